@@ -1,0 +1,125 @@
+#include "platform/text/Cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace {
+
+// One conversion with replacement of what cannot be converted. `unitIn` is the
+// code unit width of the input, so that a bad unit is skipped whole.
+std::string convert(const char* to, const char* from, const char* in, size_t inLen,
+                    size_t unitIn, std::string_view replacement)
+{
+    std::string out;
+    if (inLen == 0)
+        return out;
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    out.reserve(inLen * 2);
+    char buf[4096];
+    char* src = const_cast<char*>(in);
+    size_t left = inLen;
+    while (left > 0) {
+        char* dst = buf;
+        size_t room = sizeof buf;
+        size_t rc = iconv(cd, &src, &left, &dst, &room);
+        out.append(buf, size_t(dst - buf));
+        if (rc != size_t(-1))
+            continue;
+        if (errno == E2BIG)
+            continue;
+        // EILSEQ or EINVAL (truncated sequence): replace and skip one unit.
+        out.append(replacement);
+        size_t skip = std::min(unitIn, left);
+        src += skip;
+        left -= skip;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Flush any shift state.
+    char* dst = buf;
+    size_t room = sizeof buf;
+    iconv(cd, nullptr, nullptr, &dst, &room);
+    out.append(buf, size_t(dst - buf));
+    iconv_close(cd);
+    return out;
+}
+
+std::u16string bytesToU16(const std::string& s)
+{
+    std::u16string r(s.size() / 2, u'\0');
+    for (size_t i = 0; i < r.size(); ++i)
+        r[i] = char16_t(uint8_t(s[2 * i]) | (uint8_t(s[2 * i + 1]) << 8));
+    return r;
+}
+
+std::string u16ToBytes(std::u16string_view s)
+{
+    std::string r(s.size() * 2, '\0');
+    for (size_t i = 0; i < s.size(); ++i) {
+        r[2 * i] = char(s[i] & 0xFF);
+        r[2 * i + 1] = char(s[i] >> 8);
+    }
+    return r;
+}
+
+const std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+const std::string_view kReplacementUtf16le = std::string_view("\xFD\xFF", 2);
+
+} // namespace
+
+std::string Cp932ToUtf8(std::string_view s)
+{
+    return convert("UTF-8", "CP932", s.data(), s.size(), 1, kReplacementUtf8);
+}
+
+std::string Utf8ToCp932(std::string_view s)
+{
+    return convert("CP932", "UTF-8", s.data(), s.size(), 1, "?");
+}
+
+std::u16string Cp932ToUtf16(std::string_view s)
+{
+    return bytesToU16(convert("UTF-16LE", "CP932", s.data(), s.size(), 1, kReplacementUtf16le));
+}
+
+std::string Utf16ToCp932(std::u16string_view s)
+{
+    std::string bytes = u16ToBytes(s);
+    return convert("CP932", "UTF-16LE", bytes.data(), bytes.size(), 2, "?");
+}
+
+std::string Utf16ToUtf8(std::u16string_view s)
+{
+    std::string bytes = u16ToBytes(s);
+    return convert("UTF-8", "UTF-16LE", bytes.data(), bytes.size(), 2, kReplacementUtf8);
+}
+
+std::u16string Utf8ToUtf16(std::string_view s)
+{
+    return bytesToU16(convert("UTF-16LE", "UTF-8", s.data(), s.size(), 1, kReplacementUtf16le));
+}
+
+int Cp932CharStart(std::string_view s, int pos)
+{
+    int i = 0;
+    while (i < int(s.size())) {
+        int len = (IsDBCSLeadByte(BYTE(s[i])) && i + 1 < int(s.size())) ? 2 : 1;
+        if (pos < i + len)
+            return i;
+        i += len;
+    }
+    return int(s.size());
+}
+
+int Cp932SafeCut(std::string_view s, int nBytes)
+{
+    if (nBytes <= 0)
+        return 0;
+    if (nBytes >= int(s.size()))
+        return int(s.size());
+    // A cut inside a character moves back to that character's start.
+    return Cp932CharStart(s, nBytes);
+}

@@ -1,0 +1,3 @@
+#include "platform/text/CString.h"
+#include <gtest/gtest.h>
+TEST(Smoke, Builds) { EXPECT_EQ(CString("ab").GetLength(), 2); }
