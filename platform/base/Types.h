@@ -3,6 +3,7 @@
 // The scalar types and the small geometry structs the program is written in.
 // Widths are fixed: files store these values as they are.
 
+#include <cstddef>
 #include <cstdint>
 
 using BOOL = int32_t;

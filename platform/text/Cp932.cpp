@@ -2,15 +2,43 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
 namespace {
 
-// One conversion with replacement of what cannot be converted. `unitIn` is the
-// code unit width of the input, so that a bad unit is skipped whole.
+enum class Input { Cp932, Utf8, Utf16le };
+
+// How many bytes make the character at p that could not be converted, so that
+// it is replaced by one mark: a whole UTF-8 sequence or surrogate pair when it
+// is well formed, else one code unit.
+size_t badCharLength(Input kind, const char* p, size_t left)
+{
+    const auto b = [&](size_t i) { return uint8_t(p[i]); };
+    switch (kind) {
+    case Input::Cp932:
+        return 1;
+    case Input::Utf16le:
+        if (left >= 4 && (b(1) & 0xFC) == 0xD8 && (b(3) & 0xFC) == 0xDC)
+            return 4;
+        return std::min<size_t>(2, left);
+    case Input::Utf8: {
+        size_t n = b(0) >= 0xF0 && b(0) < 0xF8 ? 4 : b(0) >= 0xE0 ? 3 : b(0) >= 0xC0 ? 2 : 1;
+        if (n > left)
+            return 1;
+        for (size_t i = 1; i < n; ++i)
+            if ((b(i) & 0xC0) != 0x80)
+                return 1;
+        return n;
+    }
+    }
+    return 1;
+}
+
+// One conversion with replacement of what cannot be converted.
 std::string convert(const char* to, const char* from, const char* in, size_t inLen,
-                    size_t unitIn, std::string_view replacement)
+                    Input kind, std::string_view replacement)
 {
     std::string out;
     if (inLen == 0)
@@ -33,7 +61,7 @@ std::string convert(const char* to, const char* from, const char* in, size_t inL
             continue;
         // EILSEQ or EINVAL (truncated sequence): replace and skip one unit.
         out.append(replacement);
-        size_t skip = std::min(unitIn, left);
+        size_t skip = badCharLength(kind, src, left);
         src += skip;
         left -= skip;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
@@ -72,34 +100,34 @@ const std::string_view kReplacementUtf16le = std::string_view("\xFD\xFF", 2);
 
 std::string Cp932ToUtf8(std::string_view s)
 {
-    return convert("UTF-8", "CP932", s.data(), s.size(), 1, kReplacementUtf8);
+    return convert("UTF-8", "CP932", s.data(), s.size(), Input::Cp932, kReplacementUtf8);
 }
 
 std::string Utf8ToCp932(std::string_view s)
 {
-    return convert("CP932", "UTF-8", s.data(), s.size(), 1, "?");
+    return convert("CP932", "UTF-8", s.data(), s.size(), Input::Utf8, "?");
 }
 
 std::u16string Cp932ToUtf16(std::string_view s)
 {
-    return bytesToU16(convert("UTF-16LE", "CP932", s.data(), s.size(), 1, kReplacementUtf16le));
+    return bytesToU16(convert("UTF-16LE", "CP932", s.data(), s.size(), Input::Cp932, kReplacementUtf16le));
 }
 
 std::string Utf16ToCp932(std::u16string_view s)
 {
     std::string bytes = u16ToBytes(s);
-    return convert("CP932", "UTF-16LE", bytes.data(), bytes.size(), 2, "?");
+    return convert("CP932", "UTF-16LE", bytes.data(), bytes.size(), Input::Utf16le, "?");
 }
 
 std::string Utf16ToUtf8(std::u16string_view s)
 {
     std::string bytes = u16ToBytes(s);
-    return convert("UTF-8", "UTF-16LE", bytes.data(), bytes.size(), 2, kReplacementUtf8);
+    return convert("UTF-8", "UTF-16LE", bytes.data(), bytes.size(), Input::Utf16le, kReplacementUtf8);
 }
 
 std::u16string Utf8ToUtf16(std::string_view s)
 {
-    return bytesToU16(convert("UTF-16LE", "UTF-8", s.data(), s.size(), 1, kReplacementUtf16le));
+    return bytesToU16(convert("UTF-16LE", "UTF-8", s.data(), s.size(), Input::Utf8, kReplacementUtf16le));
 }
 
 int Cp932CharStart(std::string_view s, int pos)
