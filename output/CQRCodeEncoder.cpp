@@ -370,8 +370,11 @@ bool CQRCodeEncoder::EncodeSegments(const BYTE* text, int length, int group)
     return true;
 }
 
+// Terminator, byte alignment and pad bytes; m_nDataBits keeps the length of
+// the segments alone.
 void CQRCodeEncoder::PadDataCodewords(int capacity)
 {
+    const int dataBits = m_nDataBits;
     int capacityBits = capacity * 8;
     int terminator = capacityBits - m_nDataBits < 4 ? capacityBits - m_nDataBits : 4;
     PutBits(0, terminator);
@@ -380,6 +383,7 @@ void CQRCodeEncoder::PadDataCodewords(int capacity)
     int used = m_nDataBits / 8;
     for (int i = used; i < capacity; ++i)
         m_dataCodewords[i] = (i - used) % 2 == 0 ? 0xEC : 0x11;
+    m_nDataBits = dataBits;
 }
 
 // Splits the data codewords into blocks, adds each block's error correction
