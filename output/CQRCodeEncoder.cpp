@@ -212,7 +212,7 @@ void MakeGenerator(int degree, BYTE* out)
     }
 }
 
-bool MaskBit(int mask, int x, int y)
+constexpr bool MaskBit(int mask, int x, int y)
 {
     // x is the column, y the row.
     switch (mask) {
@@ -228,6 +228,48 @@ bool MaskBit(int mask, int x, int y)
 }
 
 constexpr int kLevelFormatBits[4] = {1, 0, 3, 2}; // L, M, Q, H
+
+// Penalties of one row or column of 0/1 modules: each run of five or more
+// (3 + length - 5), and each 1011101 with light or the edge on both sides (40).
+int LineScore(const BYTE* line, int size)
+{
+    int score = 0;
+    int run = 1;
+    unsigned window = line[0];
+    for (int k = 1; k < size; ++k) {
+        if (line[k] == line[k - 1]) {
+            ++run;
+        } else {
+            if (run >= 5)
+                score += 3 + (run - 5);
+            run = 1;
+        }
+        window = ((window << 1) | line[k]) & 0x7F;
+        if (k >= 6 && window == 0x5D) {
+            const int first = k - 6;
+            if ((first == 0 || !line[first - 1]) && (k + 1 == size || !line[k + 1]))
+                score += 40;
+        }
+    }
+    if (run >= 5)
+        score += 3 + (run - 5);
+    return score;
+}
+
+template <int Mask>
+void ApplyMaskPattern(BYTE (*modules)[CQRCodeEncoder::MaxSymbolSize], int size)
+{
+    for (int x = 0; x < size; ++x) {
+        BYTE* column = modules[x];
+        for (int y = 0; y < size; ++y) {
+            BYTE m = column[y];
+            if (m & CQRCodeEncoder::ModuleFunction)
+                continue;
+            bool dark = ((m & CQRCodeEncoder::ModuleData) != 0) != MaskBit(Mask, x, y);
+            column[y] = BYTE((m & ~CQRCodeEncoder::ModuleMasked) | (dark ? CQRCodeEncoder::ModuleMasked : 0));
+        }
+    }
+}
 
 } // namespace
 
@@ -551,59 +593,48 @@ void CQRCodeEncoder::PlaceCodewords()
 
 void CQRCodeEncoder::ApplyMask(int mask)
 {
-    for (int x = 0; x < m_nSymbolSize; ++x) {
-        for (int y = 0; y < m_nSymbolSize; ++y) {
-            BYTE& m = m_modules[x][y];
-            if (m & ModuleFunction)
-                continue;
-            bool dark = ((m & ModuleData) != 0) != MaskBit(mask, x, y);
-            m = BYTE((m & ~ModuleMasked) | (dark ? ModuleMasked : 0));
-        }
+    // One loop per pattern, so that the pattern test is not a switch per module.
+    switch (mask) {
+    case 0: ApplyMaskPattern<0>(m_modules, m_nSymbolSize); break;
+    case 1: ApplyMaskPattern<1>(m_modules, m_nSymbolSize); break;
+    case 2: ApplyMaskPattern<2>(m_modules, m_nSymbolSize); break;
+    case 3: ApplyMaskPattern<3>(m_modules, m_nSymbolSize); break;
+    case 4: ApplyMaskPattern<4>(m_modules, m_nSymbolSize); break;
+    case 5: ApplyMaskPattern<5>(m_modules, m_nSymbolSize); break;
+    case 6: ApplyMaskPattern<6>(m_modules, m_nSymbolSize); break;
+    default: ApplyMaskPattern<7>(m_modules, m_nSymbolSize); break;
     }
 }
 
 int CQRCodeEncoder::MaskScore(const BYTE modules[MaxSymbolSize][MaxSymbolSize], int size)
 {
-    auto dark = [modules](int x, int y) { return (modules[x][y] & ModuleMasked) != 0; };
+    if (size < 1)
+        return 0;
+    BYTE line[MaxSymbolSize];
     int score = 0;
-
-    // Runs of five or more, and finder-like 1:1:3:1:1 sequences with light
-    // or the edge on both sides, in rows and then in columns.
-    static constexpr bool kFinderLike[7] = {true, false, true, true, true, false, true};
-    for (int pass = 0; pass < 2; ++pass) {
-        auto at = [&](int line, int k) { return pass == 0 ? dark(k, line) : dark(line, k); };
-        for (int line = 0; line < size; ++line) {
-            int run = 1;
-            for (int k = 1; k <= size; ++k) {
-                if (k < size && at(line, k) == at(line, k - 1)) {
-                    ++run;
-                    continue;
-                }
-                if (run >= 5)
-                    score += 3 + (run - 5);
-                run = 1;
-            }
-            for (int k = 0; k + 7 <= size; ++k) {
-                bool match = true;
-                for (int p = 0; p < 7 && match; ++p)
-                    match = at(line, k + p) == kFinderLike[p];
-                if (match && (k == 0 || !at(line, k - 1)) && (k + 7 == size || !at(line, k + 7)))
-                    score += 40;
-            }
-        }
-    }
-
     int darkCount = 0;
     for (int x = 0; x < size; ++x) {
         for (int y = 0; y < size; ++y) {
-            bool d = dark(x, y);
-            darkCount += d;
-            if (x + 1 < size && y + 1 < size && dark(x + 1, y) == d && dark(x, y + 1) == d && dark(x + 1, y + 1) == d)
-                score += 3;
+            line[y] = modules[x][y] & ModuleMasked;
+            darkCount += line[y];
         }
+        score += LineScore(line, size);
+    }
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x)
+            line[x] = modules[x][y] & ModuleMasked;
+        score += LineScore(line, size);
     }
 
-    int total = size * size;
+    for (int x = 0; x + 1 < size; ++x) {
+        const BYTE* a = modules[x];
+        const BYTE* b = modules[x + 1];
+        for (int y = 0; y + 1 < size; ++y)
+            if ((((a[y] ^ a[y + 1]) | (a[y] ^ b[y]) | (a[y] ^ b[y + 1])) & ModuleMasked) == 0)
+                score += 3;
+    }
+
+    const int total = size * size;
     int deviation = 20 * darkCount - 10 * total;
     if (deviation < 0)
         deviation = -deviation;
