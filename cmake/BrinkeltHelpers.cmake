@@ -21,12 +21,12 @@ function(brinkelt_library name)
   endif()
 endfunction()
 
-# brinkelt_test(name DEPS ...): a GoogleTest executable of every .cpp under the
-# calling folder, run by CTest. The shared main gives each run a fresh data root
+# brinkelt_test(name DEPS ...): a GoogleTest executable of every .cpp in the
+# calling folder (sub-folders are suites of their own), run by CTest. The shared main gives each run a fresh data root
 # so that no test touches the real home folder.
 function(brinkelt_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Core)
