@@ -137,27 +137,32 @@ static std::string makePrivateFolder(const std::string& p)
     return std::string();
 }
 
+static std::string privateTempFolder()
+{
+    std::string root = Cp932ToUtf8(BrinkeltDataRoot().str());
+    if (!root.empty()) {
+        CreateFolderTree(root.c_str());
+        return makePrivateFolder(root + "/tmp");
+    }
+    const char* env = getenv("TMPDIR");
+    std::string base = env && *env == '/' ? env : "/tmp";
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    std::string own = makePrivateFolder(base + "/brinkelt-" + std::to_string(geteuid()));
+    if (!own.empty())
+        return own;
+    // Our usual name is taken by something we cannot trust: use a fresh
+    // folder, the same one for the rest of the run.
+    static const std::string fresh = [&] {
+        std::string templ = base + "/brinkelt-XXXXXX";
+        return mkdtemp(templ.data()) ? templ : std::string();
+    }();
+    return fresh;
+}
+
 CString GetTempPath()
 {
-    static const std::string folder = [] {
-        std::string root = Cp932ToUtf8(BrinkeltDataRoot().str());
-        if (!root.empty()) {
-            CreateFolderTree(root.c_str());
-            return makePrivateFolder(root + "/tmp");
-        }
-        const char* env = getenv("TMPDIR");
-        std::string base = env && *env == '/' ? env : "/tmp";
-        while (base.size() > 1 && base.back() == '/')
-            base.pop_back();
-        std::string own = makePrivateFolder(base + "/brinkelt-" + std::to_string(geteuid()));
-        if (!own.empty())
-            return own;
-        // Our usual name is taken by something we cannot trust: use a fresh one.
-        std::string templ = base + "/brinkelt-XXXXXX";
-        if (mkdtemp(templ.data()))
-            return templ;
-        return std::string();
-    }();
+    std::string folder = privateTempFolder();
     return folder.empty() ? CString() : PathFromNative(folder + "/");
 }
 
