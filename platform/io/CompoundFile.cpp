@@ -1,5 +1,6 @@
 #include "platform/io/CompoundFile.h"
 
+#include "platform/io/SafeSave.h"
 #include "platform/text/Cp932.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -67,6 +68,13 @@ bool readWholeFile(const std::string& osPath, std::vector<BYTE>& out, int& err)
     out.resize(done);
     ::close(fd);
     return true;
+}
+
+mode_t currentUmask()
+{
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
 }
 
 bool fileExists(const std::string& osPath)
@@ -276,19 +284,12 @@ HRESULT CRootStorage::Commit()
     if (!m_writable)
         return STG_E_ACCESSDENIED;
     initGsf();
-    const std::string target = OsPath(m_path);
-    std::string tmp = target + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return errno == EACCES || errno == EROFS ? STG_E_ACCESSDENIED : STG_E_WRITEFAULT;
-    ::close(fd);
-
+    CSafeSaveFile file(m_path, 0666 & ~currentUmask());
+    if (!file.IsOpen())
+        return file.Error() == EACCES || file.Error() == EROFS ? STG_E_ACCESSDENIED : STG_E_WRITEFAULT;
     bool ok = false;
     {
-        GError* err = nullptr;
-        GObjectPtr<GsfOutput> sink(gsf_output_stdio_new(tmp.c_str(), &err));
-        if (err)
-            g_error_free(err);
+        GObjectPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(file.TempPath().c_str(), file.Stream(), TRUE));
         if (sink) {
             GObjectPtr<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
             if (ole) {
@@ -298,32 +299,7 @@ HRESULT CRootStorage::Commit()
             ok = (gsf_output_is_closed(sink.get()) || gsf_output_close(sink.get())) && ok;
         }
     }
-    if (ok) {
-        // Make the new bytes durable before they replace the old file.
-        int tfd = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
-        if (tfd >= 0) {
-            ok = ::fsync(tfd) == 0;
-            ::close(tfd);
-        }
-    }
-    if (ok) {
-        // The new file keeps the old one's permissions, or the usual ones.
-        struct stat old;
-        mode_t perms;
-        if (::stat(target.c_str(), &old) == 0) {
-            perms = old.st_mode & 07777;
-        } else {
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            perms = 0666 & ~mask;
-        }
-        ::chmod(tmp.c_str(), perms);
-    }
-    if (!ok || ::rename(tmp.c_str(), target.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return STG_E_WRITEFAULT;
-    }
-    return S_OK;
+    return ok && file.Commit() ? S_OK : STG_E_WRITEFAULT;
 }
 
 HRESULT StgIsStorageFile(const char* path)

@@ -1,5 +1,8 @@
 #include "platform/system/FileSystem.h"
 
+#include "platform/io/CFile.h"
+#include "platform/io/SafeSave.h"
+
 #include "platform/system/KnownFolders.h"
 #include "platform/text/Cp932.h"
 
@@ -16,17 +19,17 @@
 
 std::string NativePath(const CString& path)
 {
-    return Cp932ToUtf8(path.str());
+    return OsPath(path);
 }
 
 CString PathFromNative(const std::string& native)
 {
-    return CStringFromUtf8(native);
+    return FromOsPath(native);
 }
 
 static std::string native(const char* path)
 {
-    return path ? Cp932ToUtf8(path) : std::string();
+    return path ? OsPath(CString(path)) : std::string();
 }
 
 DWORD GetFileAttributes(const char* path)
@@ -198,49 +201,10 @@ UINT GetTempFileName(const char* folder, const char* prefix, UINT unique, CStrin
     return 0;
 }
 
-static bool writeAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
 bool WriteFileAtomically(const CString& path, const std::string& bytes, unsigned newFileMode)
 {
-    std::string target = NativePath(path);
-    size_t slash = target.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : target.substr(0, slash ? slash : 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    if (base.empty())
-        return false;
-    std::string temp = dir + "/." + base + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    struct stat st;
-    mode_t mode = stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : mode_t(newFileMode);
-    bool ok = fchmod(fd, mode) == 0 && writeAll(fd, bytes) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok)
-        ok = rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    // Make the rename itself survive a power cut.
-    int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        fsync(dfd);
-        close(dfd);
-    }
-    return true;
+    CSafeSaveFile file(path, newFileMode);
+    return file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
 bool ReadWholeFile(const CString& path, std::string& bytes, bool* missing)

@@ -1,6 +1,7 @@
 #include "platform/io/CArchive.h"
 #include "platform/io/CFile.h"
 #include "platform/io/CMemFile.h"
+#include "platform/io/SafeSave.h"
 
 #include "TempDir.h"
 
@@ -181,4 +182,40 @@ TEST(CArchive, ReadsWideStringsAsCodePage932)
     CString s;
     in >> s;
     EXPECT_EQ(s, "あい"_sj);
+}
+
+TEST(CSafeSaveFile, ReplacesOnlyWhenCommitted)
+{
+    TempDir dir;
+    const std::string path = dir.path("page.jpg");
+    {
+        CFile f(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        f.Write("good", 4);
+    }
+    auto content = [&] {
+        CFile f(path.c_str(), CFile::modeRead);
+        std::string s(size_t(f.GetLength()), '\0');
+        f.Read(s.data(), UINT(s.size()));
+        return s;
+    };
+    {
+        CSafeSaveFile save(path.c_str());
+        ASSERT_TRUE(save.IsOpen());
+        save.Write("half", 4);
+        // Dropped without Commit, as a writer that fails halfway does.
+    }
+    EXPECT_EQ(content(), "good");
+    EXPECT_EQ(QDir(QString::fromStdString(dir.root())).entryList(QDir::Files | QDir::Hidden).size(), 1)
+        << "no temporary file is left behind";
+    {
+        CSafeSaveFile save(path.c_str());
+        fputs("better", save.Stream());
+        EXPECT_TRUE(save.Commit());
+    }
+    EXPECT_EQ(content(), "better");
+
+    CSafeSaveFile nowhere(dir.path("no/folder/x.jpg").c_str());
+    EXPECT_FALSE(nowhere.IsOpen());
+    EXPECT_EQ(nowhere.Error(), ENOENT);
+    EXPECT_FALSE(nowhere.Commit());
 }
