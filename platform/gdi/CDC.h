@@ -85,6 +85,8 @@ public:
     CFont* SelectObject(CFont* font);
     CBitmap* SelectObject(CBitmap* bitmap);
     CGdiObject* SelectObject(CGdiObject* object);
+    // Selecting a region sets it as the clip region (a copy, device units).
+    int SelectObject(CRgn* rgn) { return SelectClipRgn(rgn, RGN_COPY); }
     // Handle forms; the handle must belong to a live wrapper or stock object.
     HGDIOBJ SelectObject(HGDIOBJ object);
     HGDIOBJ GetCurrentObject(UINT kind) const;

@@ -19,7 +19,9 @@ public:
         static int argc = 1;
         static char name[] = "test_platform_gdi";
         static char* argv[] = {name, nullptr};
-        m_app = new QGuiApplication(argc, argv);
+        // Another suite compiled into the same program may have made one.
+        if (!QCoreApplication::instance())
+            m_app = new QGuiApplication(argc, argv);
         SetScreenMetrics(ScreenMetrics{});
     }
     void TearDown() override

@@ -22,9 +22,15 @@ public:
         static int argc = 1;
         static char name[] = "test_platform_image";
         static char* argv[] = {name, nullptr};
-        m_app = new QGuiApplication(argc, argv);
+        // Another suite compiled into the same program may have made one.
+        if (!QCoreApplication::instance())
+            m_app = new QGuiApplication(argc, argv);
     }
-    void TearDown() override { delete m_app; }
+    void TearDown() override
+    {
+        delete m_app;
+        m_app = nullptr;
+    }
 
 private:
     QGuiApplication* m_app = nullptr;
