@@ -1,0 +1,228 @@
+// Bit-block transfers with ternary raster operations.
+#include "platform/gdi/CDC.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+BYTE Rop3(DWORD rop)
+{
+    return BYTE((rop >> 16) & 0xFF);
+}
+
+bool UsesSource(DWORD rop)
+{
+    BYTE r = Rop3(rop);
+    return ((r >> 2) ^ r) & 0x33;
+}
+
+bool UsesPattern(DWORD rop)
+{
+    BYTE r = Rop3(rop);
+    return ((r >> 4) ^ r) & 0x0F;
+}
+
+// The truth table of the operation applied bit by bit: bit (P<<2 | S<<1 | D)
+// of the operation code is the result for those three input bits.
+uint32_t ApplyRop3(BYTE rop, uint32_t p, uint32_t s, uint32_t d)
+{
+    uint32_t r = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (rop & (1u << i))
+            r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    }
+    return r;
+}
+
+QRgb Mono(QRgb c)
+{
+    return qGray(c) >= 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+}
+
+} // namespace
+
+bool CDC::IsMonochrome() const
+{
+    return m_kind == Kind::Memory && m_state.bitmap &&
+           static_cast<const BitmapData*>(m_state.bitmap.get())->bitsPixel == 1;
+}
+
+BOOL CDC::Blit(const QRect& d, const QImage* source, DWORD rop)
+{
+    if (d.isEmpty())
+        return TRUE;
+    BYTE r3 = Rop3(rop);
+    QImage* dst = RasterTarget();
+    if (!dst) {
+        // Printers and PDF have no pixels to combine with: the mask idioms
+        // come out right when AND leaves white out and OR and XOR leave black out.
+        QPainter* p = Setup(false, false, false);
+        if (!p)
+            return FALSE;
+        if (!UsesSource(rop)) {
+            QBrush brush = r3 == 0x00 ? QBrush(Qt::black) : r3 == 0xFF ? QBrush(Qt::white) : MakeQBrush(CurBrush());
+            p->fillRect(d, brush);
+            return TRUE;
+        }
+        if (!source)
+            return FALSE;
+        QImage img = source->convertToFormat(QImage::Format_ARGB32);
+        if (r3 == 0x33)
+            img.invertPixels(QImage::InvertRgb);
+        QRgb neutral = 0;
+        bool keyed = false;
+        if (r3 == 0x88) {
+            neutral = qRgb(255, 255, 255);
+            keyed = true;
+        } else if (r3 == 0xEE || r3 == 0x66) {
+            neutral = qRgb(0, 0, 0);
+            keyed = true;
+        }
+        if (keyed) {
+            for (int y = 0; y < img.height(); ++y) {
+                QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    if ((row[x] | 0xFF000000u) == (neutral | 0xFF000000u))
+                        row[x] = 0;
+            }
+        }
+        p->drawImage(d, img);
+        return TRUE;
+    }
+
+    QRegion area = QRegion(d).intersected(dst->rect());
+    if (m_state.clip)
+        area = area.intersected(*m_state.clip);
+    if (area.isEmpty())
+        return TRUE;
+    // Pixels are written directly: the painter must not hold the image.
+    EndPainter();
+    QImage pattern;
+    QRgb patColor = 0;
+    if (UsesPattern(rop)) {
+        const BrushData* bd = CurBrush();
+        QBrush b = MakeQBrush(bd);
+        if (b.style() == Qt::TexturePattern)
+            pattern = b.textureImage().convertToFormat(QImage::Format_RGB32);
+        else if (b.style() == Qt::SolidPattern)
+            patColor = b.color().rgb();
+        else
+            patColor = qRgb(255, 255, 255); // a null brush paints nothing, which as a pattern is white
+    }
+    const bool mono = IsMonochrome();
+    const bool argb = dst->format() == QImage::Format_ARGB32_Premultiplied;
+    for (const QRect& r : area) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(dst->scanLine(y));
+            const QRgb* srow = source ? reinterpret_cast<const QRgb*>(source->constScanLine(y - d.top())) : nullptr;
+            for (int x = r.left(); x <= r.right(); ++x) {
+                uint32_t P = patColor;
+                if (!pattern.isNull()) {
+                    int px = ((x - m_state.brushOrg.x) % pattern.width() + pattern.width()) % pattern.width();
+                    int py = ((y - m_state.brushOrg.y) % pattern.height() + pattern.height()) % pattern.height();
+                    P = pattern.pixel(px, py);
+                }
+                uint32_t S = srow ? srow[x - d.left()] : 0;
+                uint32_t v = ApplyRop3(r3, P, S, row[x]) | 0xFF000000u;
+                if (mono)
+                    v = Mono(v);
+                row[x] = argb ? (v | 0xFF000000u) : v;
+            }
+        }
+    }
+    Touched();
+    return TRUE;
+}
+
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, int srcWidth,
+                     int srcHeight, DWORD rop)
+{
+    QPoint d0 = ToOutput(POINT{x, y}), d1 = ToOutput(POINT{x + width, y + height});
+    QRect d = QRect(QPoint(std::min(d0.x(), d1.x()), std::min(d0.y(), d1.y())),
+                    QSize(std::abs(d1.x() - d0.x()), std::abs(d1.y() - d0.y())));
+    if (!UsesSource(rop))
+        return Blit(d, nullptr, rop);
+    if (!src)
+        return FALSE;
+    QImage* simg = src->RasterTarget();
+    if (!simg)
+        return FALSE;
+    QPoint s0 = src->ToOutput(POINT{xSrc, ySrc}), s1 = src->ToOutput(POINT{xSrc + srcWidth, ySrc + srcHeight});
+    QRect s = QRect(QPoint(std::min(s0.x(), s1.x()), std::min(s0.y(), s1.y())),
+                    QSize(std::abs(s1.x() - s0.x()), std::abs(s1.y() - s0.y())));
+    if (d.isEmpty() || s.isEmpty())
+        return TRUE;
+    QImage piece = simg->copy(s).convertToFormat(QImage::Format_RGB32);
+    // Colour and monochrome meet through the two DCs' colours.
+    bool srcMono = src->IsMonochrome();
+    bool dstMono = IsMonochrome();
+    if (srcMono && !dstMono) {
+        QRgb fg = ToQRgb(m_state.textColor), bg = ToQRgb(m_state.bkColor);
+        for (int yy = 0; yy < piece.height(); ++yy) {
+            QRgb* row = reinterpret_cast<QRgb*>(piece.scanLine(yy));
+            for (int xx = 0; xx < piece.width(); ++xx)
+                row[xx] = qGray(row[xx]) >= 128 ? bg : fg;
+        }
+    } else if (!srcMono && dstMono) {
+        QRgb key = ToQRgb(src->m_state.bkColor) & 0xFFFFFF;
+        for (int yy = 0; yy < piece.height(); ++yy) {
+            QRgb* row = reinterpret_cast<QRgb*>(piece.scanLine(yy));
+            for (int xx = 0; xx < piece.width(); ++xx)
+                row[xx] = (row[xx] & 0xFFFFFF) == key ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+        }
+    }
+    bool flipX = (d1.x() < d0.x()) != (s1.x() < s0.x());
+    bool flipY = (d1.y() < d0.y()) != (s1.y() < s0.y());
+    if (piece.size() != d.size())
+        piece = piece.scaled(d.size(), Qt::IgnoreAspectRatio,
+                             m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+    if (flipX || flipY)
+        piece = piece.mirrored(flipX, flipY);
+    return Blit(d, &piece, rop);
+}
+
+BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int ySrc, DWORD rop)
+{
+    return StretchBlt(x, y, width, height, src, xSrc, ySrc, width, height, rop);
+}
+
+BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
+{
+    if (UsesSource(rop))
+        return FALSE;
+    return StretchBlt(x, y, width, height, nullptr, 0, 0, 0, 0, rop);
+}
+
+BOOL CDC::StretchImage(int x, int y, int width, int height, const QImage& image, const QRect& srcRect, DWORD rop)
+{
+    if (image.isNull())
+        return FALSE;
+    QPoint d0 = ToOutput(POINT{x, y}), d1 = ToOutput(POINT{x + width, y + height});
+    QRect d = QRect(QPoint(std::min(d0.x(), d1.x()), std::min(d0.y(), d1.y())),
+                    QSize(std::abs(d1.x() - d0.x()), std::abs(d1.y() - d0.y())));
+    QRect s = srcRect.normalized();
+    if (d.isEmpty() || s.isEmpty())
+        return TRUE;
+    if (!RasterTarget() && (rop == SRCCOPY)) {
+        // Vector targets keep the picture's own resolution.
+        QPainter* p = Setup(false, false, false);
+        if (!p)
+            return FALSE;
+        p->setRenderHint(QPainter::SmoothPixmapTransform, m_state.stretchMode == HALFTONE);
+        QImage piece = image.copy(s);
+        if (d1.x() < d0.x() || d1.y() < d0.y())
+            piece = piece.mirrored(d1.x() < d0.x(), d1.y() < d0.y());
+        p->drawImage(d, piece);
+        return TRUE;
+    }
+    QImage piece = image.copy(s).convertToFormat(QImage::Format_RGB32);
+    if (piece.size() != d.size())
+        piece = piece.scaled(d.size(), Qt::IgnoreAspectRatio,
+                             m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+    if (d1.x() < d0.x() || d1.y() < d0.y())
+        piece = piece.mirrored(d1.x() < d0.x(), d1.y() < d0.y());
+    return Blit(d, &piece, rop);
+}

@@ -1,0 +1,605 @@
+// Lines, shapes, rectangle fills and pixels.
+#include "platform/gdi/CDC.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Cosmetic dash patterns in pixels, as the platform draws thin styled pens.
+const QList<qreal> kCosmeticDash{18, 6};
+const QList<qreal> kCosmeticDot{3, 3};
+const QList<qreal> kCosmeticDashDot{9, 6, 3, 6};
+const QList<qreal> kCosmeticDashDotDot{9, 3, 3, 3, 3, 3};
+
+QImage HatchTile(int hatch, QRgb fg, QRgb bg, bool opaque)
+{
+    QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            bool h = y == 0, v = x == 0, f = ((x - y) & 7) == 0, b = ((x + y) & 7) == 7;
+            bool on = false;
+            switch (hatch) {
+            case HS_HORIZONTAL: on = h; break;
+            case HS_VERTICAL: on = v; break;
+            case HS_FDIAGONAL: on = f; break;
+            case HS_BDIAGONAL: on = b; break;
+            case HS_CROSS: on = h || v; break;
+            case HS_DIAGCROSS: on = f || b; break;
+            default: break;
+            }
+            tile.setPixel(x, y, on ? fg : (opaque ? bg : 0u));
+        }
+    }
+    return tile;
+}
+
+} // namespace
+
+int CDC::PenOutputWidth() const
+{
+    const PenData* pd = CurPen();
+    if (!pd || pd->width == 0)
+        return 1;
+    return std::max(1, int(std::lround(pd->width * OutputScaleX())));
+}
+
+bool CDC::PenInsideFrame() const
+{
+    const PenData* pd = CurPen();
+    return pd && (pd->style & PS_STYLE_MASK) == PS_INSIDEFRAME;
+}
+
+QPen CDC::MakeQPen() const
+{
+    const PenData* pd = CurPen();
+    if (!pd || pd->IsNull())
+        return QPen(Qt::NoPen);
+    int w = PenOutputWidth();
+    int kind = int(pd->style & PS_STYLE_MASK);
+    QPen pen{QColor::fromRgb(ToQRgb(pd->color))};
+    bool cosmetic = w <= 1;
+    pen.setWidth(cosmetic ? 0 : w);
+    if (cosmetic) {
+        // A line leaves out its last pixel, so joined segments never touch a
+        // pixel twice and XOR feedback erases cleanly.
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+    } else if (pd->IsGeometric()) {
+        switch (pd->style & PS_ENDCAP_MASK) {
+        case PS_ENDCAP_SQUARE: pen.setCapStyle(Qt::SquareCap); break;
+        case PS_ENDCAP_FLAT: pen.setCapStyle(Qt::FlatCap); break;
+        default: pen.setCapStyle(Qt::RoundCap); break;
+        }
+        switch (pd->style & PS_JOIN_MASK) {
+        case PS_JOIN_BEVEL: pen.setJoinStyle(Qt::BevelJoin); break;
+        case PS_JOIN_MITER: pen.setJoinStyle(Qt::MiterJoin); break;
+        default: pen.setJoinStyle(Qt::RoundJoin); break;
+        }
+    } else {
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    if (kind >= PS_DASH && kind <= PS_DASHDOTDOT) {
+        if (cosmetic) {
+            static const QList<qreal>* patterns[] = {&kCosmeticDash, &kCosmeticDot, &kCosmeticDashDot,
+                                                     &kCosmeticDashDotDot};
+            pen.setDashPattern(*patterns[kind - PS_DASH]);
+        } else if (pd->IsGeometric()) {
+            // Dashes three widths long, dots and gaps one width.
+            static const QList<qreal> geo[] = {{3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+            pen.setDashPattern(geo[kind - PS_DASH]);
+        }
+        // A wide pen of the simple kind is drawn solid.
+    } else if (kind == PS_USERSTYLE && !pd->dashes.empty()) {
+        QList<qreal> pattern;
+        for (DWORD d : pd->dashes) {
+            double len = cosmetic ? double(d) : d * OutputScaleX() / w;
+            pattern << std::max(len, 0.01);
+        }
+        if (pattern.size() % 2)
+            pattern << pattern; // an odd list repeats with dashes and gaps swapped
+        pen.setDashPattern(pattern);
+    }
+    return pen;
+}
+
+QBrush CDC::MakeQBrush(const BrushData* bd) const
+{
+    if (!bd || bd->lb.lbStyle == BS_NULL)
+        return QBrush(Qt::NoBrush);
+    switch (bd->lb.lbStyle) {
+    case BS_SOLID:
+        return QBrush(QColor::fromRgb(ToQRgb(bd->lb.lbColor)));
+    case BS_HATCHED:
+        return QBrush(HatchTile(int(bd->lb.lbHatch), ToQRgb(bd->lb.lbColor), ToQRgb(m_state.bkColor),
+                                m_state.bkMode == OPAQUE));
+    case BS_PATTERN:
+    case BS_DIBPATTERN: {
+        if (bd->pattern.isNull())
+            return QBrush(Qt::NoBrush);
+        if (!bd->monoPattern)
+            return QBrush(bd->pattern);
+        // Monochrome patterns take the DC's colours: 0 bits text, 1 bits background.
+        QImage tile = bd->pattern.convertToFormat(QImage::Format_RGB32);
+        QRgb fg = ToQRgb(m_state.textColor), bg = ToQRgb(m_state.bkColor);
+        for (int y = 0; y < tile.height(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(tile.scanLine(y));
+            for (int x = 0; x < tile.width(); ++x)
+                row[x] = qGray(row[x]) >= 128 ? bg : fg;
+        }
+        return QBrush(tile);
+    }
+    default:
+        return QBrush(Qt::NoBrush);
+    }
+}
+
+QPainter* CDC::Setup(bool withPen, bool withBrush, bool useRop)
+{
+    QPainter* p = Painter();
+    if (!p)
+        return nullptr;
+    ApplyClip(p);
+    if (useRop)
+        ApplyRop(p);
+    else
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setPen(withPen ? MakeQPen() : QPen(Qt::NoPen));
+    p->setBrush(withBrush ? MakeQBrush(CurBrush()) : QBrush(Qt::NoBrush));
+    p->setBrushOrigin(QPoint(m_state.brushOrg.x, m_state.brushOrg.y));
+    return p;
+}
+
+// --- lines ---
+
+CPoint CDC::MoveTo(int x, int y)
+{
+    CPoint old = m_state.curPos;
+    m_state.curPos = CPoint(x, y);
+    if (InPath())
+        PathMoveTo(ToOutput(m_state.curPos));
+    return old;
+}
+
+void CDC::StrokePolyline(const QPolygon& pts, bool closed, bool)
+{
+    if (m_state.rop2 == R2_NOP || pts.size() < 2)
+        return;
+    QPainter* p = Setup(true, false);
+    if (!p || p->pen().style() == Qt::NoPen)
+        return;
+    if (p->pen().style() != Qt::SolidLine && m_state.bkMode == OPAQUE) {
+        // The gaps of a styled line show the background colour.
+        QPen gap = p->pen();
+        gap.setStyle(Qt::SolidLine);
+        gap.setColor(QColor::fromRgb(ToQRgb(m_state.bkColor)));
+        QPen fg = p->pen();
+        p->setPen(gap);
+        closed ? p->drawPolygon(pts) : p->drawPolyline(pts);
+        p->setPen(fg);
+    }
+    if (closed)
+        p->drawPolygon(pts);
+    else
+        p->drawPolyline(pts);
+    Touched();
+}
+
+BOOL CDC::LineTo(int x, int y)
+{
+    QPoint from = ToOutput(m_state.curPos);
+    m_state.curPos = CPoint(x, y);
+    QPoint to = ToOutput(m_state.curPos);
+    if (InPath()) {
+        PathLineTo(from, to);
+        return TRUE;
+    }
+    StrokePolyline(QPolygon({from, to}), false, true);
+    return TRUE;
+}
+
+BOOL CDC::Polyline(const POINT* points, int count)
+{
+    if (!points || count < 2)
+        return FALSE;
+    QPolygon poly(count);
+    for (int i = 0; i < count; ++i)
+        poly[i] = ToOutput(points[i]);
+    if (InPath()) {
+        PathMoveTo(poly[0]);
+        for (int i = 1; i < count; ++i)
+            PathLineTo(poly[i - 1], poly[i]);
+        return TRUE;
+    }
+    StrokePolyline(poly, false, true);
+    return TRUE;
+}
+
+BOOL CDC::PolylineTo(const POINT* points, int count)
+{
+    if (!points || count < 1)
+        return FALSE;
+    QPolygon poly(count + 1);
+    poly[0] = ToOutput(m_state.curPos);
+    for (int i = 0; i < count; ++i)
+        poly[i + 1] = ToOutput(points[i]);
+    m_state.curPos = points[count - 1];
+    if (InPath()) {
+        for (int i = 1; i <= count; ++i)
+            PathLineTo(poly[i - 1], poly[i]);
+        return TRUE;
+    }
+    StrokePolyline(poly, false, true);
+    return TRUE;
+}
+
+BOOL CDC::Polygon(const POINT* points, int count)
+{
+    if (!points || count < 2)
+        return FALSE;
+    QPolygon poly(count);
+    for (int i = 0; i < count; ++i)
+        poly[i] = ToOutput(points[i]);
+    if (InPath()) {
+        QPainterPath fig;
+        fig.addPolygon(poly);
+        fig.closeSubpath();
+        PathAddClosed(fig);
+        return TRUE;
+    }
+    if (m_state.rop2 == R2_NOP)
+        return TRUE;
+    QPainter* p = Setup(true, true);
+    if (!p)
+        return FALSE;
+    p->drawPolygon(poly, m_state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    Touched();
+    return TRUE;
+}
+
+BOOL CDC::PolyPolygon(const POINT* points, const int* counts, int polygons)
+{
+    if (!points || !counts || polygons < 1)
+        return FALSE;
+    QPainterPath path;
+    path.setFillRule(m_state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    for (int k = 0, at = 0; k < polygons; ++k) {
+        if (counts[k] < 2)
+            return FALSE;
+        QPolygon poly(counts[k]);
+        for (int i = 0; i < counts[k]; ++i)
+            poly[i] = ToOutput(points[at + i]);
+        at += counts[k];
+        path.addPolygon(poly);
+        path.closeSubpath();
+    }
+    if (InPath()) {
+        PathAddClosed(path);
+        return TRUE;
+    }
+    QPainter* p = Setup(true, true);
+    if (!p)
+        return FALSE;
+    p->drawPath(path);
+    Touched();
+    return TRUE;
+}
+
+BOOL CDC::PolyBezier(const POINT* points, int count)
+{
+    if (!points || count < 4 || (count - 1) % 3 != 0)
+        return FALSE;
+    m_state.curPos = points[0];
+    return PolyBezierTo(points + 1, count - 1);
+}
+
+BOOL CDC::PolyBezierTo(const POINT* points, int count)
+{
+    if (!points || count < 3 || count % 3 != 0)
+        return FALSE;
+    QPoint start = ToOutput(m_state.curPos);
+    QPainterPath path(start);
+    for (int i = 0; i + 2 < count; i += 3)
+        path.cubicTo(ToOutput(points[i]), ToOutput(points[i + 1]), ToOutput(points[i + 2]));
+    m_state.curPos = points[count - 1];
+    if (InPath()) {
+        if (!m_figureOpen)
+            m_path.moveTo(start);
+        for (int i = 0; i + 2 < count; i += 3)
+            m_path.cubicTo(ToOutput(points[i]), ToOutput(points[i + 1]), ToOutput(points[i + 2]));
+        m_figureOpen = true;
+        return TRUE;
+    }
+    if (m_state.rop2 == R2_NOP)
+        return TRUE;
+    QPainter* p = Setup(true, false);
+    if (!p)
+        return FALSE;
+    p->drawPath(path);
+    Touched();
+    return TRUE;
+}
+
+// --- closed shapes ---
+
+namespace {
+
+// The outline a pen of width w follows for a shape in the box d (right and
+// bottom exclusive): thin pens run on the outermost pixels, wide ones are
+// centred on the box edge, inside-frame ones stay within the box.
+QRectF ShapeBox(const QRect& d, int w, bool insideFrame)
+{
+    if (w <= 1)
+        return QRectF(d.x(), d.y(), d.width() - 1, d.height() - 1);
+    if (insideFrame)
+        return QRectF(d).adjusted(w / 2.0, w / 2.0, -w / 2.0, -w / 2.0);
+    return QRectF(d);
+}
+
+} // namespace
+
+BOOL CDC::Rectangle(int l, int t, int r, int b)
+{
+    QRect d = OutputRect(l, t, r, b);
+    if (InPath()) {
+        QPainterPath fig;
+        fig.addRect(d);
+        PathAddClosed(fig);
+        return TRUE;
+    }
+    if (d.width() < 1 || d.height() < 1 || m_state.rop2 == R2_NOP)
+        return TRUE;
+    QPainter* p = Setup(true, true);
+    if (!p)
+        return FALSE;
+    int w = p->pen().style() == Qt::NoPen ? 1 : PenOutputWidth();
+    if (w > 1) {
+        QPen pen = p->pen();
+        pen.setJoinStyle(Qt::MiterJoin);
+        p->setPen(pen);
+    }
+    p->drawRect(ShapeBox(d, w, PenInsideFrame()));
+    Touched();
+    return TRUE;
+}
+
+BOOL CDC::Ellipse(int l, int t, int r, int b)
+{
+    QRect d = OutputRect(l, t, r, b);
+    if (InPath()) {
+        QPainterPath fig;
+        fig.addEllipse(QRectF(d));
+        PathAddClosed(fig);
+        return TRUE;
+    }
+    if (d.width() < 1 || d.height() < 1 || m_state.rop2 == R2_NOP)
+        return TRUE;
+    QPainter* p = Setup(true, true);
+    if (!p)
+        return FALSE;
+    int w = p->pen().style() == Qt::NoPen ? 1 : PenOutputWidth();
+    p->drawEllipse(ShapeBox(d, w, PenInsideFrame()));
+    Touched();
+    return TRUE;
+}
+
+BOOL CDC::RoundRect(int l, int t, int r, int b, int ellipseWidth, int ellipseHeight)
+{
+    QRect d = OutputRect(l, t, r, b);
+    double rx = std::abs(ellipseWidth) * OutputScaleX() / 2.0;
+    double ry = std::abs(ellipseHeight) * OutputScaleY() / 2.0;
+    if (InPath()) {
+        QPainterPath fig;
+        fig.addRoundedRect(QRectF(d), rx, ry);
+        PathAddClosed(fig);
+        return TRUE;
+    }
+    if (d.width() < 1 || d.height() < 1 || m_state.rop2 == R2_NOP)
+        return TRUE;
+    QPainter* p = Setup(true, true);
+    if (!p)
+        return FALSE;
+    int w = p->pen().style() == Qt::NoPen ? 1 : PenOutputWidth();
+    p->drawRoundedRect(ShapeBox(d, w, PenInsideFrame()), rx, ry);
+    Touched();
+    return TRUE;
+}
+
+BOOL CDC::RoundRect(const RECT* rect, POINT ellipse)
+{
+    return rect ? RoundRect(rect->left, rect->top, rect->right, rect->bottom, ellipse.x, ellipse.y) : FALSE;
+}
+
+// kind 0 arc, 1 chord, 2 pie, 3 arc joined to the current position.
+BOOL CDC::ArcShape(int kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2)
+{
+    QRect d = OutputRect(l, t, r, b);
+    if (d.width() < 1 || d.height() < 1)
+        return TRUE;
+    bool thin = PenOutputWidth() <= 1 || CurPen()->IsNull();
+    QRectF box = ShapeBox(d, thin ? 1 : PenOutputWidth(), PenInsideFrame() && kind != 0 && kind != 3);
+    QPointF c = box.center();
+    double rx = std::max(box.width() / 2.0, 0.5), ry = std::max(box.height() / 2.0, 0.5);
+    // Start and end are radials through the two points; Qt wants the
+    // parameter angle of the ellipse, counter-clockwise on screen.
+    auto angleOf = [&](int x, int y) {
+        QPoint q = ToOutput(POINT{x, y});
+        return std::atan2(-(q.y() - c.y()) / ry, (q.x() - c.x()) / rx) * 180.0 / M_PI;
+    };
+    double a0 = angleOf(x1, y1), a1 = angleOf(x2, y2);
+    double span = a1 - a0;
+    if (m_state.arcDirection == AD_COUNTERCLOCKWISE) {
+        while (span <= 0)
+            span += 360;
+    } else {
+        while (span >= 0)
+            span -= 360;
+    }
+    if (std::abs(a1 - a0) < 1e-9)
+        span = m_state.arcDirection == AD_COUNTERCLOCKWISE ? 360 : -360;
+
+    QPainterPath path;
+    if (kind == 2) {
+        path.moveTo(c);
+        path.arcTo(box, a0, span);
+        path.closeSubpath();
+    } else {
+        path.arcMoveTo(box, a0);
+        path.arcTo(box, a0, span);
+        if (kind == 1)
+            path.closeSubpath();
+    }
+    if (kind == 3) {
+        QPointF start = path.pointAtPercent(0);
+        QPainterPath joined(QPointF(ToOutput(m_state.curPos)));
+        joined.lineTo(start);
+        joined.connectPath(path);
+        path = joined;
+        m_state.curPos = FromOutput(path.currentPosition().toPoint());
+    }
+    if (InPath()) {
+        if (kind == 1 || kind == 2) {
+            PathAddClosed(path);
+        } else {
+            if (!m_figureOpen)
+                m_path.moveTo(path.elementAt(0));
+            m_path.connectPath(path);
+            m_figureOpen = true;
+        }
+        return TRUE;
+    }
+    if (m_state.rop2 == R2_NOP)
+        return TRUE;
+    QPainter* p = Setup(true, kind == 1 || kind == 2);
+    if (!p)
+        return FALSE;
+    p->drawPath(path);
+    Touched();
+    return TRUE;
+}
+
+BOOL CDC::Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ArcShape(0, l, t, r, b, x1, y1, x2, y2); }
+BOOL CDC::ArcTo(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ArcShape(3, l, t, r, b, x1, y1, x2, y2); }
+BOOL CDC::Chord(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ArcShape(1, l, t, r, b, x1, y1, x2, y2); }
+BOOL CDC::Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ArcShape(2, l, t, r, b, x1, y1, x2, y2); }
+
+BOOL CDC::Arc(const RECT* rc, POINT s, POINT e)
+{
+    return rc ? Arc(rc->left, rc->top, rc->right, rc->bottom, s.x, s.y, e.x, e.y) : FALSE;
+}
+
+BOOL CDC::Chord(const RECT* rc, POINT s, POINT e)
+{
+    return rc ? Chord(rc->left, rc->top, rc->right, rc->bottom, s.x, s.y, e.x, e.y) : FALSE;
+}
+
+BOOL CDC::Pie(const RECT* rc, POINT s, POINT e)
+{
+    return rc ? Pie(rc->left, rc->top, rc->right, rc->bottom, s.x, s.y, e.x, e.y) : FALSE;
+}
+
+// --- rectangle fills: they copy the brush, whatever SetROP2 says ---
+
+void CDC::FillRect(const RECT* rect, CBrush* brush)
+{
+    if (!rect || !brush || !brush->Brush())
+        return;
+    QPainter* p = Setup(false, false, false);
+    if (!p)
+        return;
+    p->setBrushOrigin(QPoint(m_state.brushOrg.x, m_state.brushOrg.y));
+    p->fillRect(OutputRect(rect->left, rect->top, rect->right, rect->bottom), MakeQBrush(brush->Brush()));
+    Touched();
+}
+
+void CDC::FillSolidRect(const RECT* rect, COLORREF color)
+{
+    if (!rect)
+        return;
+    // Like the class library, this leaves the colour as the background colour.
+    SetBkColor(color);
+    QPainter* p = Setup(false, false, false);
+    if (!p)
+        return;
+    p->fillRect(OutputRect(rect->left, rect->top, rect->right, rect->bottom), QColor::fromRgb(ToQRgb(color)));
+    Touched();
+}
+
+void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF color)
+{
+    RECT r{x, y, x + cx, y + cy};
+    FillSolidRect(&r, color);
+}
+
+void CDC::FrameRect(const RECT* rect, CBrush* brush)
+{
+    if (!rect || !brush || !brush->Brush())
+        return;
+    QRect d = OutputRect(rect->left, rect->top, rect->right, rect->bottom);
+    if (d.isEmpty())
+        return;
+    QRegion frame = QRegion(d).subtracted(QRegion(d.adjusted(1, 1, -1, -1)));
+    FillOutputRegion(frame, MakeQBrush(brush->Brush()), false);
+}
+
+void CDC::InvertRect(const RECT* rect)
+{
+    if (!rect)
+        return;
+    QPainter* p = Setup(false, false, false);
+    if (!p || !RasterOpsWork())
+        return;
+    p->setCompositionMode(QPainter::RasterOp_NotDestination);
+    p->fillRect(OutputRect(rect->left, rect->top, rect->right, rect->bottom), Qt::black);
+    Touched();
+}
+
+void CDC::DrawFocusRect(const RECT* rect)
+{
+    if (!rect)
+        return;
+    QRect d = OutputRect(rect->left, rect->top, rect->right, rect->bottom);
+    QPainter* p = Setup(false, false, false);
+    if (!p || !RasterOpsWork() || d.width() < 2 || d.height() < 2)
+        return;
+    // Every other pixel of the border, inverted: drawing it twice removes it.
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p->setPen(QPen(QColor(255, 255, 255), 0, Qt::CustomDashLine, Qt::FlatCap));
+    QPen pen = p->pen();
+    pen.setDashPattern({1, 1});
+    p->setPen(pen);
+    p->drawRect(QRect(d.x(), d.y(), d.width() - 1, d.height() - 1));
+    Touched();
+}
+
+COLORREF CDC::SetPixel(int x, int y, COLORREF color)
+{
+    return SetPixelV(x, y, color) ? (color & 0xFFFFFF) : COLORREF(-1);
+}
+
+BOOL CDC::SetPixelV(int x, int y, COLORREF color)
+{
+    QPoint d = ToOutput(POINT{x, y});
+    if (!SurfaceRect().contains(d) || (m_state.clip && !m_state.clip->contains(d)))
+        return FALSE;
+    QPainter* p = Setup(false, false, false);
+    if (!p)
+        return FALSE;
+    p->fillRect(QRect(d, QSize(1, 1)), QColor::fromRgb(ToQRgb(color)));
+    Touched();
+    return TRUE;
+}
+
+COLORREF CDC::GetPixel(int x, int y) const
+{
+    QImage* img = RasterTarget();
+    QPoint d = ToOutput(POINT{x, y});
+    if (!img || !img->rect().contains(d))
+        return COLORREF(-1);
+    return FromQRgb(img->pixel(d));
+}

@@ -1,0 +1,330 @@
+// Fonts and text: CP932 text drawn and measured with Qt fonts, faces mapped
+// onto the installed Japanese fonts.
+#include "platform/gdi/CDC.h"
+
+#include "platform/gdi/FontSubstitution.h"
+#include "platform/text/Cp932.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+int RoundPx(double v)
+{
+    return int(std::lround(v));
+}
+
+QString FaceOf(const LOGFONTA& lf)
+{
+    size_t n = strnlen(lf.lfFaceName, LF_FACESIZE);
+    return QString::fromStdString(Cp932ToUtf8(std::string_view(lf.lfFaceName, n)));
+}
+
+QString TextOf(const char* text, int count)
+{
+    if (!text)
+        return QString();
+    size_t n = count < 0 ? std::strlen(text) : size_t(count);
+    return QString::fromStdString(Cp932ToUtf8(std::string_view(text, n)));
+}
+
+} // namespace
+
+QFont CDC::MakeQFont(bool attribute) const
+{
+    const FontData* fd = CurFont();
+    LOGFONTA lf = fd ? fd->lf : LOGFONTA{};
+    double sx = attribute ? CDC::OutputScaleX() : OutputScaleX();
+    double sy = attribute ? CDC::OutputScaleY() : OutputScaleY();
+    if (attribute && IsPreviewDC()) {
+        sx = std::abs(double(m_state.vpExt.cx) / m_state.winExt.cx);
+        sy = std::abs(double(m_state.vpExt.cy) / m_state.winExt.cy);
+    }
+    QFont f;
+    f.setFamilies(FaceFamilies(FaceOf(lf)));
+    f.setKerning(false);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    if (lf.lfHeight < 0) {
+        f.setPixelSize(std::max(1, RoundPx(-lf.lfHeight * sy)));
+    } else {
+        // A positive height is the cell (ascent plus descent), zero a default size.
+        int cell = lf.lfHeight > 0 ? std::max(1, RoundPx(lf.lfHeight * sy)) : MulDiv(16, m_caps.logPixelsY, 96);
+        f.setPixelSize(std::max(1, cell));
+        QFontMetricsF fm(f);
+        double h = fm.ascent() + fm.descent();
+        if (h > 0)
+            f.setPixelSize(std::max(1, RoundPx(cell * cell / h)));
+    }
+    if (lf.lfWeight > 0)
+        f.setWeight(QFont::Weight(std::clamp<int>(lf.lfWeight, 1, 1000)));
+    f.setItalic(lf.lfItalic != 0);
+    f.setUnderline(lf.lfUnderline != 0);
+    f.setStrikeOut(lf.lfStrikeOut != 0);
+    if (lf.lfWidth != 0) {
+        double avg = QFontMetricsF(f).averageCharWidth();
+        double want = std::abs(lf.lfWidth) * sx;
+        if (avg > 0)
+            f.setStretch(std::clamp(RoundPx(want * 100.0 / avg), 1, 4000));
+    }
+    return f;
+}
+
+void CDC::DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int baselineDy, const QString& s,
+                       const int* advances, int advanceCount)
+{
+    QFontMetrics fm(font);
+    const FontData* fd = CurFont();
+    double esc = fd ? fd->lf.lfEscapement / 10.0 : 0.0;
+    p->save();
+    p->translate(ref);
+    if (esc != 0.0)
+        p->rotate(-esc); // counter-clockwise on the screen
+    p->setFont(font);
+    if (m_state.bkMode == OPAQUE) {
+        int width = fm.horizontalAdvance(s);
+        p->fillRect(QRect(dx, baselineDy - fm.ascent(), width, fm.ascent() + fm.descent()),
+                    QColor::fromRgb(ToQRgb(m_state.bkColor)));
+    }
+    p->setPen(QColor::fromRgb(ToQRgb(m_state.textColor)));
+    if (!advances) {
+        p->drawText(QPoint(dx, baselineDy), s);
+    } else {
+        double x = dx;
+        for (int i = 0; i < s.size(); ++i) {
+            QString ch = s.mid(i, s.at(i).isHighSurrogate() ? 2 : 1);
+            p->drawText(QPointF(x, baselineDy), ch);
+            x += i < advanceCount ? advances[i] : fm.horizontalAdvance(ch);
+            if (ch.size() == 2)
+                ++i;
+        }
+    }
+    p->restore();
+}
+
+BOOL CDC::TextOut(int x, int y, const char* text, int count)
+{
+    return ExtTextOut(x, y, 0, nullptr, text, count, nullptr);
+}
+
+BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, int count, const int* dx)
+{
+    if (count < 0)
+        return FALSE;
+    QString s = TextOf(text, count);
+    bool updateCp = (m_state.textAlign & TA_UPDATECP) != 0;
+    QPoint ref = ToOutput(updateCp ? POINT(m_state.curPos) : POINT{x, y});
+    QPainter* p = Setup(false, false, false);
+    if (!p)
+        return FALSE;
+    QRect box = rect ? OutputRect(rect->left, rect->top, rect->right, rect->bottom) : QRect();
+    if (rect && (options & ETO_OPAQUE))
+        p->fillRect(box, QColor::fromRgb(ToQRgb(m_state.bkColor)));
+    if (rect && (options & ETO_CLIPPED))
+        p->setClipRect(box, m_state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+
+    QFont font = MakeQFont();
+    QFontMetrics fm(font);
+    // Per-byte advances become per-character ones: a double-byte character
+    // takes the sum of its two entries.
+    std::vector<int> adv;
+    if (dx && text) {
+        for (int i = 0; i < count; ++i) {
+            int a = dx[i];
+            if (IsDBCSLeadByte(BYTE(text[i])) && i + 1 < count)
+                a += dx[++i];
+            adv.push_back(std::max(0, RoundPx(a * OutputScaleX())));
+        }
+    }
+    int width = adv.empty() ? fm.horizontalAdvance(s) : [&] { int w = 0; for (int a : adv) w += a; return w; }();
+    int hx = 0;
+    UINT align = m_state.textAlign;
+    if ((align & TA_CENTER) == TA_CENTER)
+        hx = -width / 2;
+    else if (align & TA_RIGHT)
+        hx = -width;
+    int vy = fm.ascent();
+    if ((align & TA_BASELINE) == TA_BASELINE)
+        vy = 0;
+    else if (align & TA_BOTTOM)
+        vy = -fm.descent();
+    DrawTextLine(p, font, ref, hx, vy, s, adv.empty() ? nullptr : adv.data(), int(adv.size()));
+    if (rect && (options & ETO_CLIPPED))
+        m_clipApplied = false;
+    if (updateCp) {
+        SIZE w{width, 0};
+        if (!IsPreviewDC())
+            DPtoLP(&w);
+        m_state.curPos.x += w.cx;
+    }
+    Touched();
+    return TRUE;
+}
+
+CSize CDC::GetTextExtent(const char* text, int count) const
+{
+    QFont font = MakeQFont(true);
+    QFontMetrics fm(font);
+    SIZE s{fm.horizontalAdvance(TextOf(text, count < 0 ? 0 : count)), fm.ascent() + fm.descent()};
+    DPtoLP(&s);
+    return CSize(s);
+}
+
+BOOL CDC::GetTextMetrics(TEXTMETRIC* tm) const
+{
+    if (!tm)
+        return FALSE;
+    QFont font = MakeQFont(true);
+    QFontMetrics fm(font);
+    const FontData* fd = CurFont();
+    auto toLogicalY = [&](int v) { SIZE s{0, v}; DPtoLP(&s); return int(s.cy); };
+    auto toLogicalX = [&](int v) { SIZE s{v, 0}; DPtoLP(&s); return int(s.cx); };
+    *tm = TEXTMETRIC{};
+    tm->tmAscent = toLogicalY(fm.ascent());
+    tm->tmDescent = toLogicalY(fm.descent());
+    tm->tmHeight = toLogicalY(fm.ascent() + fm.descent());
+    tm->tmInternalLeading = toLogicalY(std::max(0, fm.ascent() + fm.descent() - font.pixelSize()));
+    tm->tmExternalLeading = toLogicalY(std::max(0, fm.leading()));
+    tm->tmAveCharWidth = toLogicalX(fm.averageCharWidth());
+    tm->tmMaxCharWidth = toLogicalX(fm.maxWidth());
+    tm->tmWeight = fd && fd->lf.lfWeight ? fd->lf.lfWeight : FW_NORMAL;
+    tm->tmItalic = fd ? fd->lf.lfItalic : 0;
+    tm->tmUnderlined = fd ? fd->lf.lfUnderline : 0;
+    tm->tmCharSet = fd ? fd->lf.lfCharSet : DEFAULT_CHARSET;
+    return TRUE;
+}
+
+int CDC::GetTextFace(int count, char* faceName) const
+{
+    const FontData* fd = CurFont();
+    if (!fd || !faceName || count <= 0)
+        return 0;
+    int n = std::min<int>(count - 1, int(strnlen(fd->lf.lfFaceName, LF_FACESIZE)));
+    std::memcpy(faceName, fd->lf.lfFaceName, size_t(n));
+    faceName[n] = '\0';
+    return n;
+}
+
+namespace {
+
+// '&' marks a mnemonic unless DT_NOPREFIX; "&&" is a literal ampersand.
+QString StripPrefix(const QString& s)
+{
+    QString out;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i] == QLatin1Char('&') && i + 1 < s.size())
+            ++i;
+        else if (s[i] == QLatin1Char('&'))
+            continue;
+        out += s[i];
+    }
+    return out;
+}
+
+QString ExpandTabs(const QString& s)
+{
+    QString out;
+    for (QChar c : s) {
+        if (c == QLatin1Char('\t'))
+            out += QString(8 - out.size() % 8, QLatin1Char(' '));
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Greedy wrapping: at the last space that fits, else between characters.
+QStringList Wrap(const QString& line, const QFontMetrics& fm, int width)
+{
+    QStringList out;
+    QString rest = line;
+    while (!rest.isEmpty() && fm.horizontalAdvance(rest) > width) {
+        int fit = 1;
+        while (fit < rest.size() && fm.horizontalAdvance(rest.left(fit + 1)) <= width)
+            ++fit;
+        int space = rest.left(fit + 1).lastIndexOf(QLatin1Char(' '));
+        int cut = space > 0 ? space : fit;
+        out << rest.left(cut);
+        rest = rest.mid(cut);
+        if (space > 0)
+            rest = rest.mid(1);
+    }
+    out << rest;
+    return out;
+}
+
+} // namespace
+
+int CDC::DrawText(const char* text, int count, RECT* rect, UINT format)
+{
+    if (!rect)
+        return 0;
+    QString s = TextOf(text, count);
+    if (!(format & DT_NOPREFIX))
+        s = StripPrefix(s);
+    if (format & DT_EXPANDTABS)
+        s = ExpandTabs(s);
+    QFont font = MakeQFont();
+    QFontMetrics fm(font);
+    QRect box = OutputRect(rect->left, rect->top, rect->right, rect->bottom);
+
+    QStringList lines;
+    if (format & DT_SINGLELINE) {
+        lines << QString(s).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    } else {
+        QString norm = s;
+        norm.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        for (const QString& l : norm.split(QLatin1Char('\n')))
+            lines << ((format & DT_WORDBREAK) ? Wrap(l, fm, std::max(1, box.width())) : QStringList{l});
+    }
+    if (format & DT_END_ELLIPSIS)
+        for (QString& l : lines)
+            l = fm.elidedText(l, Qt::ElideRight, box.width());
+
+    int lineH = fm.ascent() + fm.descent();
+    int totalH = lineH * int(lines.size());
+    int maxW = 0;
+    for (const QString& l : lines)
+        maxW = std::max(maxW, fm.horizontalAdvance(l));
+
+    bool yDown = (m_state.vpExt.cy < 0) == (m_state.winExt.cy < 0);
+    int logicalH = int(std::lround(totalH / OutputScaleY()));
+    if (format & DT_CALCRECT) {
+        int logicalW = int(std::lround(maxW / OutputScaleX()));
+        bool xRight = (m_state.vpExt.cx < 0) == (m_state.winExt.cx < 0);
+        if (!(format & DT_WORDBREAK) || lines.size() > 1 || maxW > 0)
+            rect->right = rect->left + (xRight ? logicalW : -logicalW);
+        rect->bottom = rect->top + (yDown ? logicalH : -logicalH);
+        return logicalH;
+    }
+
+    QPainter* p = Setup(false, false, false);
+    if (!p)
+        return 0;
+    if (!(format & DT_NOCLIP))
+        p->setClipRect(box, m_state.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+    int y = box.top();
+    if (format & DT_SINGLELINE) {
+        if (format & DT_BOTTOM)
+            y = box.bottom() + 1 - lineH;
+        else if (format & DT_VCENTER)
+            y = box.top() + (box.height() - lineH) / 2;
+    }
+    for (const QString& l : lines) {
+        int w = fm.horizontalAdvance(l);
+        int x = box.left();
+        if (format & DT_CENTER)
+            x = box.left() + (box.width() - w) / 2;
+        else if (format & DT_RIGHT)
+            x = box.right() + 1 - w;
+        DrawTextLine(p, font, QPoint(x, y), 0, fm.ascent(), l, nullptr, 0);
+        y += lineH;
+    }
+    m_clipApplied = false;
+    Touched();
+    return logicalH;
+}
