@@ -7,7 +7,9 @@
 
 #include <vector>
 
+class CDC;
 class CFile;
+class CRgn;
 class kvoFileHeader;
 
 // Rotates p about centre by whole degrees (positive turns clockwise on a y-down
@@ -58,6 +60,8 @@ public:
     void GetFrame(kvoGeometryData* out) const;
     // Inside the closed polygon or on its boundary.
     BOOL PtInPolygon(const POINT* p) const;
+    // The winding polygon region of the points; FALSE (region emptied) under 3 points.
+    BOOL CreateRegion(CRgn* rgn) const;
 
     // Generators; each empties the list first.
     void BuildEllipseArc(RECT* rect, int startDeg, int endDeg, int n);
@@ -65,10 +69,17 @@ public:
 
     virtual void InsertAt(int after, const POINT* p);
     virtual ~kvoGeometryData() = default;
+    // The region of the figure the points trace by their types (1 move, 2/10
+    // line, 4/12 a Bezier run of three points), made through a path on dc;
+    // without a dc the plain polygon region.
+    virtual BOOL DrawPath(CDC* dc, CRgn* rgn, const std::vector<int>* types);
     // The record: int32 count, then each point as int32 x, int32 y.
     // Read appends; a count the file cannot hold fails without appending.
     virtual BOOL Read(CFile* file, kvoFileHeader* header);
     virtual BOOL Write(CFile* file, kvoFileHeader* header);
+    // out becomes the points in device pixels of dc's output, print preview
+    // and printer scaling included.
+    virtual BOOL ToDevice(CDC* dc, kvoGeometryData* out);
 
 private:
     void BuildFrame(const RECT& r);

@@ -8,6 +8,10 @@
 
 #include <memory>
 
+class CDC;
+struct BitmapData;
+using HBITMAP = BitmapData*;
+
 class kvoLibrary {
 public:
     virtual ~kvoLibrary() = default;
@@ -30,6 +34,10 @@ public:
     // r (in: the shape whose aspect to keep) becomes the largest rectangle of
     // that aspect centred in a frame of frame's size placed at (0, 0).
     static void FitRectKeepAspect(RECT& r, const RECT& frame);
+
+    // Draws the bitmap at (x, y) of dc, leaving dc's pixels where the bitmap
+    // has the transparent colour. The bitmap itself comes back unchanged.
+    static void DrawTransparentBitmap(CDC* dc, HBITMAP bitmap, short x, short y, COLORREF transparent);
 
     // A file name base + number (no folder, no extension) for which nothing of
     // folder\name.extension exists, trying start + 1 .. 10000; NULL when none is
