@@ -1,0 +1,324 @@
+#include "platform/image/CDib.h"
+
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+int DibStride(int width, int bitCount)
+{
+    return int(((int64_t(width) * bitCount + 31) & ~int64_t(31)) / 8);
+}
+
+namespace {
+
+bool ValidBitCount(int b)
+{
+    return b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32;
+}
+
+// Entries of the colour table (or 3 masks) after the header.
+size_t TableBytes(const BITMAPINFOHEADER& bi)
+{
+    size_t n = 0;
+    if (bi.biBitCount <= 8)
+        n = (bi.biClrUsed ? bi.biClrUsed : (1u << bi.biBitCount)) * 4;
+    else
+        n = size_t(bi.biClrUsed) * 4;
+    if (bi.biCompression == BI_BITFIELDS)
+        n += 12;
+    return n;
+}
+
+// Value of a channel under a mask, scaled to 0..255.
+int Channel(uint32_t v, uint32_t mask)
+{
+    if (!mask)
+        return 0;
+    int shift = std::countr_zero(mask);
+    uint32_t m = mask >> shift;
+    uint32_t c = (v & mask) >> shift;
+    return int(c * 255 / m);
+}
+
+} // namespace
+
+const BITMAPINFOHEADER* CDib::GetBI() const
+{
+    return m_data.empty() ? nullptr : reinterpret_cast<const BITMAPINFOHEADER*>(m_data.data());
+}
+
+BITMAPINFOHEADER* CDib::GetBI()
+{
+    return m_data.empty() ? nullptr : reinterpret_cast<BITMAPINFOHEADER*>(m_data.data());
+}
+
+int CDib::GetWidth() const { return GetBI() ? GetBI()->biWidth : 0; }
+int CDib::GetHeight() const { return GetBI() ? std::abs(GetBI()->biHeight) : 0; }
+int CDib::GetBitCount() const { return GetBI() ? GetBI()->biBitCount : 0; }
+int CDib::GetStride() const { return GetBI() ? DibStride(GetWidth(), GetBitCount()) : 0; }
+
+int CDib::GetColorCount() const
+{
+    const BITMAPINFOHEADER* bi = GetBI();
+    if (!bi)
+        return 0;
+    if (bi->biBitCount <= 8)
+        return int(bi->biClrUsed ? bi->biClrUsed : (1u << bi->biBitCount));
+    return int(bi->biClrUsed);
+}
+
+size_t CDib::BitsOffset() const
+{
+    const BITMAPINFOHEADER* bi = GetBI();
+    return bi ? bi->biSize + TableBytes(*bi) : 0;
+}
+
+const RGBQUAD* CDib::GetColorTable() const
+{
+    return GetBI() ? reinterpret_cast<const RGBQUAD*>(m_data.data() + GetBI()->biSize) : nullptr;
+}
+
+RGBQUAD* CDib::GetColorTable()
+{
+    return GetBI() ? reinterpret_cast<RGBQUAD*>(m_data.data() + GetBI()->biSize) : nullptr;
+}
+
+const BYTE* CDib::GetBits() const { return m_data.empty() ? nullptr : m_data.data() + BitsOffset(); }
+BYTE* CDib::GetBits() { return m_data.empty() ? nullptr : m_data.data() + BitsOffset(); }
+
+BOOL CDib::Create(int width, int height, int bitCount, const RGBQUAD* palette, int paletteCount)
+{
+    if (width <= 0 || height <= 0 || width > 65535 || height > 65535 || !ValidBitCount(bitCount))
+        return FALSE;
+    int maxColors = bitCount <= 8 ? (1 << bitCount) : 0;
+    if (paletteCount < 0 || paletteCount > maxColors)
+        return FALSE;
+    BITMAPINFOHEADER bi;
+    bi.biWidth = width;
+    bi.biHeight = height;
+    bi.biBitCount = WORD(bitCount);
+    bi.biClrUsed = DWORD(bitCount <= 8 && paletteCount > 0 ? paletteCount : 0);
+    size_t image = size_t(DibStride(width, bitCount)) * size_t(height);
+    if (image > kMaxPackedSize)
+        return FALSE;
+    bi.biSizeImage = DWORD(image);
+    std::vector<BYTE> data(sizeof(bi) + TableBytes(bi) + image, 0);
+    std::memcpy(data.data(), &bi, sizeof(bi));
+    auto* table = reinterpret_cast<RGBQUAD*>(data.data() + sizeof(bi));
+    int n = int(TableBytes(bi) / 4);
+    for (int i = 0; i < n; ++i) {
+        if (palette && i < paletteCount) {
+            table[i] = palette[i];
+        } else {
+            BYTE g = BYTE(n > 1 ? i * 255 / (n - 1) : 0);
+            table[i] = RGBQUAD{g, g, g, 0};
+        }
+    }
+    m_data = std::move(data);
+    return TRUE;
+}
+
+BOOL CDib::CreateFromPacked(const void* data, size_t size)
+{
+    if (!data || size < sizeof(BITMAPINFOHEADER) || size > kMaxPackedSize)
+        return FALSE;
+    BITMAPINFOHEADER bi;
+    std::memcpy(&bi, data, sizeof(bi));
+    if (bi.biSize < sizeof(BITMAPINFOHEADER) || bi.biSize > size || bi.biPlanes != 1 ||
+        !ValidBitCount(bi.biBitCount) || bi.biWidth <= 0 || bi.biHeight == 0 || bi.biWidth > 65535 ||
+        bi.biHeight > 65535 || bi.biHeight < -65535)
+        return FALSE;
+    if (bi.biCompression != BI_RGB &&
+        !(bi.biCompression == BI_BITFIELDS && (bi.biBitCount == 16 || bi.biBitCount == 32)))
+        return FALSE;
+    if (bi.biBitCount <= 8 && bi.biClrUsed > (1u << bi.biBitCount))
+        return FALSE;
+    if (bi.biBitCount > 8 && bi.biClrUsed > 256)
+        return FALSE;
+    uint64_t need = uint64_t(bi.biSize) + TableBytes(bi) +
+                    uint64_t(DibStride(bi.biWidth, bi.biBitCount)) * uint64_t(std::abs(bi.biHeight));
+    if (need > size)
+        return FALSE;
+    const BYTE* p = static_cast<const BYTE*>(data);
+    m_data.assign(p, p + need);
+    return TRUE;
+}
+
+QImage CDib::ToImage() const
+{
+    const BITMAPINFOHEADER* bi = GetBI();
+    if (!bi)
+        return QImage();
+    int w = GetWidth(), h = GetHeight(), bpp = bi->biBitCount, stride = GetStride();
+    bool bottomUp = bi->biHeight > 0;
+    QImage img(w, h, QImage::Format_RGB32);
+    const RGBQUAD* table = GetColorTable();
+    int colors = GetColorCount();
+    uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F};
+    if (bpp == 32)
+        masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (bi->biCompression == BI_BITFIELDS)
+        std::memcpy(masks, m_data.data() + bi->biSize, sizeof(masks)); // the masks come first
+    const BYTE* bits = GetBits();
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = bits + size_t(bottomUp ? h - 1 - y : y) * size_t(stride);
+        QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            int index = -1;
+            switch (bpp) {
+            case 1: index = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
+            case 4: index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;
+            case 8: index = row[x]; break;
+            case 16: {
+                uint32_t v = uint32_t(row[x * 2]) | uint32_t(row[x * 2 + 1]) << 8;
+                out[x] = qRgb(Channel(v, masks[0]), Channel(v, masks[1]), Channel(v, masks[2]));
+                break;
+            }
+            case 24: out[x] = qRgb(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]); break;
+            case 32: {
+                uint32_t v;
+                std::memcpy(&v, row + x * 4, 4);
+                out[x] = qRgb(Channel(v, masks[0]), Channel(v, masks[1]), Channel(v, masks[2]));
+                break;
+            }
+            }
+            if (index >= 0)
+                out[x] = index < colors ? qRgb(table[index].rgbRed, table[index].rgbGreen, table[index].rgbBlue)
+                                        : qRgb(0, 0, 0);
+        }
+    }
+    if (bi->biXPelsPerMeter > 0)
+        img.setDotsPerMeterX(bi->biXPelsPerMeter);
+    if (bi->biYPelsPerMeter > 0)
+        img.setDotsPerMeterY(bi->biYPelsPerMeter);
+    return img;
+}
+
+BOOL CDib::CreateFromImage(const QImage& image, int bitCount)
+{
+    if (image.isNull() || !ValidBitCount(bitCount))
+        return FALSE;
+    QImage src = image.convertToFormat(QImage::Format_RGB32);
+    QImage indexed;
+    std::vector<RGBQUAD> palette;
+    if (bitCount <= 8) {
+        if (bitCount == 1) {
+            indexed = src.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::AvoidDither);
+        } else {
+            indexed = src.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+            if (indexed.colorCount() > (1 << bitCount)) {
+                // Too many colours for the depth: the sixteen standard colours.
+                static const QList<QRgb> vga{0xff000000, 0xff800000, 0xff008000, 0xff808000, 0xff000080, 0xff800080,
+                                             0xff008080, 0xffc0c0c0, 0xff808080, 0xffff0000, 0xff00ff00, 0xffffff00,
+                                             0xff0000ff, 0xffff00ff, 0xff00ffff, 0xffffffff};
+                QList<QRgb> table = vga;
+                if (bitCount == 8)
+                    for (int i = 0; i < 216; ++i)
+                        table << qRgb(i / 36 * 51, i / 6 % 6 * 51, i % 6 * 51);
+                indexed = src.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither);
+            }
+        }
+        for (QRgb c : indexed.colorTable())
+            palette.push_back(RGBQUAD{BYTE(qBlue(c)), BYTE(qGreen(c)), BYTE(qRed(c)), 0});
+    }
+    CDib out;
+    if (!out.Create(src.width(), src.height(), bitCount, palette.empty() ? nullptr : palette.data(),
+                    int(palette.size())))
+        return FALSE;
+    BITMAPINFOHEADER* bi = out.GetBI();
+    bi->biXPelsPerMeter = src.dotsPerMeterX();
+    bi->biYPelsPerMeter = src.dotsPerMeterY();
+    int h = src.height(), stride = out.GetStride();
+    BYTE* bits = out.GetBits();
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = bits + size_t(h - 1 - y) * size_t(stride);
+        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        for (int x = 0; x < src.width(); ++x) {
+            QRgb c = in[x];
+            switch (bitCount) {
+            case 1:
+            case 4:
+            case 8: {
+                int index = indexed.pixelIndex(x, y);
+                if (bitCount == 1)
+                    row[x >> 3] |= BYTE(index << (7 - (x & 7)));
+                else if (bitCount == 4)
+                    row[x >> 1] |= BYTE(index << ((x & 1) ? 0 : 4));
+                else
+                    row[x] = BYTE(index);
+                break;
+            }
+            case 16: {
+                uint16_t v = uint16_t((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | (qBlue(c) >> 3));
+                row[x * 2] = BYTE(v & 0xFF);
+                row[x * 2 + 1] = BYTE(v >> 8);
+                break;
+            }
+            case 24:
+                row[x * 3] = BYTE(qBlue(c)), row[x * 3 + 1] = BYTE(qGreen(c)), row[x * 3 + 2] = BYTE(qRed(c));
+                break;
+            case 32:
+                row[x * 4] = BYTE(qBlue(c)), row[x * 4 + 1] = BYTE(qGreen(c)), row[x * 4 + 2] = BYTE(qRed(c));
+                row[x * 4 + 3] = 0;
+                break;
+            }
+        }
+    }
+    m_data = std::move(out.m_data);
+    return TRUE;
+}
+
+BOOL CDib::CreateFromBitmap(HBITMAP bitmap)
+{
+    if (!bitmap || bitmap->image.isNull())
+        return FALSE;
+    return CreateFromImage(bitmap->image, bitmap->bitsPixel == 1 ? 1 : 24);
+}
+
+CBitmap* CDib::CreateBitmap() const
+{
+    if (IsEmpty())
+        return nullptr;
+    auto* bm = new CBitmap;
+    if (!bm->CreateFromImage(ToImage())) {
+        delete bm;
+        return nullptr;
+    }
+    return bm;
+}
+
+BOOL CDib::Draw(CDC* dc, CRect& dest, CRect& source, CPalette*, int)
+{
+    if (!dc || IsEmpty())
+        return FALSE;
+    return dc->StretchImage(dest.left, dest.top, dest.Width(), dest.Height(), ToImage(),
+                            QRect(source.left, source.top, source.Width(), source.Height()), SRCCOPY);
+}
+
+BOOL CDib::SaveBMP(const QString& path) const
+{
+    if (IsEmpty())
+        return FALSE;
+    // BITMAPFILEHEADER: "BM", file size, two reserved words, offset of the bits.
+    BYTE header[14] = {'B', 'M'};
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = BYTE(v >> (8 * i));
+    };
+    put32(2, uint32_t(sizeof(header) + m_data.size()));
+    put32(10, uint32_t(sizeof(header) + BitsOffset()));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return FALSE;
+    if (file.write(reinterpret_cast<const char*>(header), sizeof(header)) != qint64(sizeof(header)) ||
+        file.write(reinterpret_cast<const char*>(m_data.data()), qint64(m_data.size())) != qint64(m_data.size())) {
+        file.cancelWriting();
+        return FALSE;
+    }
+    return file.commit() ? TRUE : FALSE;
+}

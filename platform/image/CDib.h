@@ -1,0 +1,108 @@
+#pragma once
+
+// A device-independent bitmap kept in its packed form: BITMAPINFOHEADER, the
+// colour table (or the three masks of BI_BITFIELDS), then the rows, bottom
+// row first, each padded to 4 bytes. The packed bytes are also what Write
+// stores and Read takes back, and what a BMP file holds after its file header.
+
+#include "platform/base/Geometry.h"
+#include "platform/gdi/GdiTypes.h"
+
+#include <QImage>
+#include <QString>
+
+#include <vector>
+
+class CDC;
+class CBitmap;
+class CPalette;
+
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_BITFIELDS = 3;
+
+struct BITMAPINFOHEADER {
+    DWORD biSize = 40;
+    LONG biWidth = 0;
+    LONG biHeight = 0;
+    WORD biPlanes = 1;
+    WORD biBitCount = 0;
+    DWORD biCompression = BI_RGB;
+    DWORD biSizeImage = 0;
+    LONG biXPelsPerMeter = 0;
+    LONG biYPelsPerMeter = 0;
+    DWORD biClrUsed = 0;
+    DWORD biClrImportant = 0;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "the header is stored as it is");
+
+// Bytes of one row: ((width x bits + 31) & ~31) / 8.
+int DibStride(int width, int bitCount);
+
+class CDib {
+public:
+    CDib() = default;
+
+    // A zeroed bottom-up bitmap; 1, 4, 8, 16, 24 or 32 bits. For 8 bits or
+    // fewer the palette (count entries, at most 2^bits) defaults to greys.
+    BOOL Create(int width, int height, int bitCount, const RGBQUAD* palette = nullptr, int paletteCount = 0);
+    // Takes a copy of packed bytes after checking every size against what is
+    // there; FALSE (and this bitmap unchanged) for anything damaged or compressed.
+    BOOL CreateFromPacked(const void* data, size_t size);
+    BOOL CreateFromImage(const QImage& image, int bitCount = 24);
+    BOOL CreateFromBitmap(HBITMAP bitmap);
+    // A new colour bitmap of the pixels; the caller owns it. NULL when empty.
+    CBitmap* CreateBitmap() const;
+    QImage ToImage() const;
+
+    BOOL IsEmpty() const { return m_data.empty(); }
+    // Bytes of the packed form, which Write writes.
+    long GetSize() const { return long(m_data.size()); }
+    const BYTE* GetPacked() const { return m_data.empty() ? nullptr : m_data.data(); }
+    const BITMAPINFOHEADER* GetBI() const;
+    BITMAPINFOHEADER* GetBI();
+    int GetWidth() const;
+    int GetHeight() const; // rows, whatever their order
+    CSize GetDimensions() const { return CSize(GetWidth(), GetHeight()); }
+    int GetBitCount() const;
+    int GetStride() const;
+    int GetColorCount() const;
+    const RGBQUAD* GetColorTable() const;
+    RGBQUAD* GetColorTable();
+    const BYTE* GetBits() const;
+    BYTE* GetBits();
+
+    // Stretched into the logical rectangle dest; source in pixels, top row 0.
+    // The palette and the mode are accepted as the callers pass them; every
+    // target has true colour.
+    BOOL Draw(CDC* dc, CRect& dest, CRect& source, CPalette* palette = nullptr, int mode = 1);
+
+    // The packed form through any file with Write (const void*, UINT) and
+    // Read (void*, UINT) -> UINT; the file's exceptions reach the caller.
+    template <class File>
+    BOOL Write(File* file) const
+    {
+        if (!file || m_data.empty())
+            return FALSE;
+        file->Write(m_data.data(), UINT(m_data.size()));
+        return TRUE;
+    }
+    template <class File>
+    BOOL Read(File* file, int size)
+    {
+        if (!file || size < int(sizeof(BITMAPINFOHEADER)) || size_t(size) > kMaxPackedSize)
+            return FALSE;
+        std::vector<BYTE> buf(static_cast<size_t>(size));
+        if (file->Read(buf.data(), UINT(size)) != UINT(size))
+            return FALSE;
+        return CreateFromPacked(buf.data(), buf.size());
+    }
+
+    // A BMP file (file header and packed bytes), replaced only when complete.
+    BOOL SaveBMP(const QString& path) const;
+
+    static constexpr size_t kMaxPackedSize = size_t(1) << 30;
+
+private:
+    size_t BitsOffset() const;
+    std::vector<BYTE> m_data;
+};
