@@ -6,9 +6,12 @@
 
 #include "platform/base/Types.h"
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 class CDC;
+struct BITMAPINFOHEADER;
 struct BitmapData;
 using HBITMAP = BitmapData*;
 
@@ -34,6 +37,13 @@ public:
     // r (in: the shape whose aspect to keep) becomes the largest rectangle of
     // that aspect centred in a frame of frame's size placed at (0, 0).
     static void FitRectKeepAspect(RECT& r, const RECT& frame);
+
+    // A new packed DIB holding the uncompressed bottom-up packed DIB dib (size
+    // bytes: header, colour table or masks, rows) turned by angle radians,
+    // counter-clockwise on the screen for a positive angle; pixels the source
+    // does not cover get the background. Empty for top-down, compressed or
+    // damaged input.
+    static std::vector<BYTE> RotateDib(const BITMAPINFOHEADER* dib, size_t size, float angle, COLORREF background);
 
     // Draws the bitmap at (x, y) of dc, leaving dc's pixels where the bitmap
     // has the transparent colour. The bitmap itself comes back unchanged.
