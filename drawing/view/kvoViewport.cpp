@@ -16,7 +16,8 @@ void kvoViewportMapping::Compute(double z, int cw, int ch, int pw, int ph, int m
     // reach 0 and leave no mapping at all, so it stays at least 1.
     const int k = std::max(1, TruncToInt(32760.0 / m));
     const int winX = horzSize * k * 10, winY = vertSize * k * 10;
-    const int vpX = TruncToInt(double(horzRes * k) * z), vpY = TruncToInt(double(vertRes * k) * z);
+    const int vpX = TruncToInt(double(int64_t(horzRes) * k) * z),
+              vpY = TruncToInt(double(int64_t(vertRes) * k) * z);
     const double rx = double(vpX) / winX, ry = double(vpY) / winY;
     // The smaller pixel ratio serves both axes.
     if (ry > rx) {

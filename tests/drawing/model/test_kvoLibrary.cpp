@@ -225,6 +225,9 @@ TEST(kvoLibrary, UniqueFileName)
     EXPECT_EQ(kvoLibrary::GetUniqueFileName(folder.c_str(), "pic", "bmp", 9999), nullptr);
     EXPECT_EQ(kvoLibrary::GetUniqueFileName(folder.c_str(), "pic", "bmp", 10000), nullptr);
     EXPECT_EQ(kvoLibrary::GetUniqueFileName(nullptr, "pic", "bmp", 0), nullptr);
+    // A name longer than the result buffer is refused rather than overrunning it.
+    const std::string longBase(300, 'n');
+    EXPECT_EQ(kvoLibrary::GetUniqueFileName(folder.c_str(), longBase.c_str(), "bmp", 0), nullptr);
 }
 
 TEST(kvoLibrary, UniqueFileNameSeesADoubleByteFolderEndingInTheBackslashByte)
