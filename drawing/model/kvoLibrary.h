@@ -5,6 +5,7 @@
 // generator works in radians from the positive x axis towards positive y.
 
 #include "platform/base/Types.h"
+#include "platform/gdi/GdiTypes.h"
 
 #include <cstddef>
 #include <memory>
@@ -12,8 +13,6 @@
 
 class CDC;
 struct BITMAPINFOHEADER;
-struct BitmapData;
-using HBITMAP = BitmapData*;
 
 class kvoLibrary {
 public:
@@ -55,7 +54,8 @@ public:
     static const char* GetUniqueFileName(const char* folder, const char* base, const char* extension, int start);
 
     // At most n points along an arc of the ellipse about (0, 0) with radii
-    // rx, ry, turned by rotation; both end points are always included.
+    // rx, ry, turned by rotation; both end points are always included, so
+    // n below 2 gives no points.
     static std::unique_ptr<POINT[]> GetEllipseArcPoints(int& count, float start, float end, int n, float rx,
                                                         float ry, float rotation);
 };
