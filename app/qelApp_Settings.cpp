@@ -5,7 +5,7 @@
 #include "app/qelSettingsRegistry.h"
 #include "app/qelShellUtil.h"
 #include "platform/system/FileSystem.h"
-#include "platform/system/ScreenMetrics.h"
+#include "platform/system/DesktopMetrics.h"
 
 #include <algorithm>
 
@@ -65,7 +65,7 @@ void qelApp::UseUserSettingsFile()
 BOOL qelApp::LoadSettings()
 {
     // The window rectangle: keep the caption reachable on the work area.
-    ScreenMetrics metrics = GetScreenMetrics();
+    DesktopMetrics metrics = GetDesktopMetrics();
     const int W = metrics.rcWorkArea.right - metrics.rcWorkArea.left;
     const int H = metrics.rcWorkArea.bottom - metrics.rcWorkArea.top;
     const int X = metrics.cxFrame + 3 * metrics.cxSize;

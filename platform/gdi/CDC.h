@@ -85,6 +85,8 @@ public:
     CFont* SelectObject(CFont* font);
     CBitmap* SelectObject(CBitmap* bitmap);
     CGdiObject* SelectObject(CGdiObject* object);
+    // Selecting a region sets it as the clip region (a copy, device units).
+    int SelectObject(CRgn* rgn) { return SelectClipRgn(rgn, RGN_COPY); }
     // Handle forms; the handle must belong to a live wrapper or stock object.
     HGDIOBJ SelectObject(HGDIOBJ object);
     HGDIOBJ GetCurrentObject(UINT kind) const;
@@ -305,7 +307,6 @@ protected:
     QFont MakeQFont(bool attribute = false) const;
     void DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int baselineDy, const QString& s,
                       const int* advances, int advanceCount);
-    void DrawShape(const QPainterPath& outline, bool fill, const QPainterPath* strokeOutline = nullptr);
     void StrokePolyline(const QPolygon& points, bool closed, bool skipLast);
     BOOL ArcShape(int kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2);
     void FillOutputRegion(const QRegion& region, const QBrush& brush, bool useRop);

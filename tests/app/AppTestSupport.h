@@ -6,7 +6,7 @@
 
 #include "platform/system/KnownFolders.h"
 #include "platform/system/Registry.h"
-#include "platform/system/ScreenMetrics.h"
+#include "platform/system/DesktopMetrics.h"
 #include "platform/text/CString.h"
 
 #include <gtest/gtest.h>
@@ -60,13 +60,13 @@ class FakeScreen {
 public:
     FakeScreen()
     {
-        ScreenMetrics m;
+        DesktopMetrics m;
         m.rcWorkArea = RECT {0, 0, 1280, 1000};
         m.cxFrame = 4;
         m.cyFrame = 4;
         m.cxSize = 36;
         m.cyCaption = 23;
-        SetScreenMetricsOverride(&m);
+        SetDesktopMetricsOverride(&m);
     }
-    ~FakeScreen() { SetScreenMetricsOverride(nullptr); }
+    ~FakeScreen() { SetDesktopMetricsOverride(nullptr); }
 };

@@ -1,4 +1,4 @@
-#include "platform/system/ScreenMetrics.h"
+#include "platform/system/DesktopMetrics.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,17 +8,17 @@
 
 namespace {
 std::mutex overrideMutex;
-std::optional<ScreenMetrics> overrideMetrics;
+std::optional<DesktopMetrics> overrideMetrics;
 }
 
-ScreenMetrics GetScreenMetrics()
+DesktopMetrics GetDesktopMetrics()
 {
     {
         std::lock_guard lock(overrideMutex);
         if (overrideMetrics)
             return *overrideMetrics;
     }
-    ScreenMetrics m;
+    DesktopMetrics m;
     // Without a GUI application (command-line tools) the defaults stand.
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -29,7 +29,7 @@ ScreenMetrics GetScreenMetrics()
     return m;
 }
 
-void SetScreenMetricsOverride(const ScreenMetrics* metrics)
+void SetDesktopMetricsOverride(const DesktopMetrics* metrics)
 {
     std::lock_guard lock(overrideMutex);
     if (metrics)
@@ -40,7 +40,7 @@ void SetScreenMetricsOverride(const ScreenMetrics* metrics)
 
 int GetSystemMetrics(int index)
 {
-    ScreenMetrics m = GetScreenMetrics();
+    DesktopMetrics m = GetDesktopMetrics();
     switch (index) {
     case SM_CYCAPTION: return m.cyCaption;
     case SM_CXSIZE: return m.cxSize;
@@ -54,6 +54,6 @@ BOOL GetWorkArea(RECT* rect)
 {
     if (!rect)
         return FALSE;
-    *rect = GetScreenMetrics().rcWorkArea;
+    *rect = GetDesktopMetrics().rcWorkArea;
     return TRUE;
 }

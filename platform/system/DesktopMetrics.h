@@ -10,7 +10,7 @@ constexpr int SM_CXSIZE = 30;
 constexpr int SM_CXFRAME = 32;
 constexpr int SM_CYFRAME = 33;
 
-struct ScreenMetrics {
+struct DesktopMetrics {
     RECT rcWorkArea {0, 0, 1920, 1040};
     int cxFrame = 4;
     int cyFrame = 4;
@@ -19,9 +19,9 @@ struct ScreenMetrics {
 };
 
 // The primary screen's metrics, or the override while one is set.
-ScreenMetrics GetScreenMetrics();
+DesktopMetrics GetDesktopMetrics();
 // nullptr returns to the real screen. The metrics are copied.
-void SetScreenMetricsOverride(const ScreenMetrics* metrics);
+void SetDesktopMetricsOverride(const DesktopMetrics* metrics);
 
 int GetSystemMetrics(int index);
 // The work area, as SystemParametersInfo(SPI_GETWORKAREA) gives it.

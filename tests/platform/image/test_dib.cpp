@@ -1,0 +1,263 @@
+// The packed device-independent bitmap: layouts of every depth, its byte
+// form, drawing through a DC and BMP files an independent reader accepts.
+#include "platform/gdi/CDC.h"
+#include "platform/image/CDib.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class GuiEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_platform_image";
+        static char* argv[] = {name, nullptr};
+        // Another suite compiled into the same program may have made one.
+        if (!QCoreApplication::instance())
+            m_app = new QGuiApplication(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    QGuiApplication* m_app = nullptr;
+};
+const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+// A file in memory with the Read/Write calls of the program's files.
+struct MemoryFile {
+    std::vector<BYTE> bytes;
+    size_t pos = 0;
+    void Write(const void* p, UINT n)
+    {
+        const BYTE* b = static_cast<const BYTE*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    }
+    UINT Read(void* p, UINT n)
+    {
+        UINT k = UINT(std::min<size_t>(n, bytes.size() - pos));
+        std::memcpy(p, bytes.data() + pos, k);
+        pos += k;
+        return k;
+    }
+};
+
+// Four colours in a 5 x 3 picture, so rows need padding at every depth.
+QImage Sample(bool blackAndWhite)
+{
+    QImage img(5, 3, QImage::Format_RGB32);
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            img.setPixel(x, y, blackAndWhite ? ((x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0))
+                                             : colours[(x + y) % 4]);
+    return img;
+}
+
+TEST(Dib, EveryDepthKeepsThePixelsAndTheLayout)
+{
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        QImage src = Sample(bits == 1);
+        CDib dib;
+        ASSERT_TRUE(dib.CreateFromImage(src, bits)) << bits;
+        const BITMAPINFOHEADER* bi = dib.GetBI();
+        ASSERT_NE(bi, nullptr);
+        EXPECT_EQ(bi->biSize, 40u);
+        EXPECT_EQ(bi->biWidth, 5);
+        EXPECT_EQ(bi->biHeight, 3) << "rows are stored bottom-up";
+        EXPECT_EQ(bi->biBitCount, bits);
+        EXPECT_EQ(dib.GetStride(), DibStride(5, bits));
+        EXPECT_EQ(dib.GetStride() % 4, 0);
+        int table = bits <= 8 ? dib.GetColorCount() * 4 : 0;
+        EXPECT_EQ(dib.GetSize(), long(40 + table + dib.GetStride() * 3)) << bits;
+        EXPECT_EQ(dib.ToImage(), src) << bits;
+    }
+    // The first stored row is the bottom one: (0, 2) of the sample is blue,
+    // (0, 0) red; bytes run blue, green, red.
+    CDib dib;
+    dib.CreateFromImage(Sample(false), 24);
+    const BYTE* bottom = dib.GetBits();
+    EXPECT_EQ(bottom[0], 255);
+    EXPECT_EQ(bottom[2], 0);
+    const BYTE* top = dib.GetBits() + 2 * dib.GetStride();
+    EXPECT_EQ(top[0], 0);
+    EXPECT_EQ(top[2], 255);
+}
+
+TEST(Dib, BitfieldsSixteenBitsAreRead)
+{
+    // 5-6-5 masks after the header, as 16-bit screens keep them.
+    std::vector<BYTE> packed(40 + 12 + 4, 0);
+    BITMAPINFOHEADER bi;
+    bi.biWidth = 2;
+    bi.biHeight = 1;
+    bi.biBitCount = 16;
+    bi.biCompression = BI_BITFIELDS;
+    std::memcpy(packed.data(), &bi, 40);
+    const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
+    std::memcpy(packed.data() + 40, masks, 12);
+    packed[52] = 0x00, packed[53] = 0xF8; // pure red
+    packed[54] = 0xE0, packed[55] = 0x07; // pure green
+    CDib dib;
+    ASSERT_TRUE(dib.CreateFromPacked(packed.data(), packed.size()));
+    QImage img = dib.ToImage();
+    EXPECT_EQ(img.pixel(0, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(img.pixel(1, 0) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST(Dib, ReadTakesBackWhatWriteWrote)
+{
+    CDib dib;
+    ASSERT_TRUE(dib.CreateFromImage(Sample(false), 8));
+    MemoryFile file;
+    ASSERT_TRUE(dib.Write(&file));
+    EXPECT_EQ(long(file.bytes.size()), dib.GetSize());
+    CDib back;
+    ASSERT_TRUE(back.Read(&file, int(file.bytes.size())));
+    EXPECT_EQ(back.GetSize(), dib.GetSize());
+    EXPECT_EQ(std::memcmp(back.GetPacked(), dib.GetPacked(), size_t(dib.GetSize())), 0);
+}
+
+TEST(Dib, DamagedBytesAreRefusedAndChangeNothing)
+{
+    CDib good;
+    good.CreateFromImage(Sample(false), 24);
+    std::vector<BYTE> bytes(good.GetPacked(), good.GetPacked() + good.GetSize());
+    auto header = [&](auto change) {
+        std::vector<BYTE> b = bytes;
+        BITMAPINFOHEADER bi;
+        std::memcpy(&bi, b.data(), 40);
+        change(bi);
+        std::memcpy(b.data(), &bi, 40);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<BYTE> bytes;
+    };
+    const Case cases[] = {
+        {"one byte short", std::vector<BYTE>(bytes.begin(), bytes.end() - 1)},
+        {"header only", std::vector<BYTE>(bytes.begin(), bytes.begin() + 40)},
+        {"huge width", header([](BITMAPINFOHEADER& bi) { bi.biWidth = 0x7FFFFFFF; })},
+        {"height that needs more rows", header([](BITMAPINFOHEADER& bi) { bi.biHeight = 4000; })},
+        {"zero width", header([](BITMAPINFOHEADER& bi) { bi.biWidth = 0; })},
+        {"seven bits", header([](BITMAPINFOHEADER& bi) { bi.biBitCount = 7; })},
+        {"run-length compressed", header([](BITMAPINFOHEADER& bi) { bi.biCompression = 1; })},
+        {"header size past the end", header([](BITMAPINFOHEADER& bi) { bi.biSize = 100000; })},
+        {"too many colours", header([](BITMAPINFOHEADER& bi) { bi.biBitCount = 8, bi.biClrUsed = 257; })},
+    };
+    for (const Case& c : cases) {
+        CDib dib;
+        dib.CreateFromImage(Sample(true), 1);
+        long before = dib.GetSize();
+        EXPECT_FALSE(dib.CreateFromPacked(c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_EQ(dib.GetSize(), before) << c.what;
+        MemoryFile file;
+        file.bytes = c.bytes;
+        EXPECT_FALSE(dib.Read(&file, int(c.bytes.size()))) << c.what;
+    }
+    // A size larger than what the file holds reads short.
+    MemoryFile file;
+    file.bytes = bytes;
+    CDib dib;
+    EXPECT_FALSE(dib.Read(&file, int(bytes.size()) + 10));
+    EXPECT_FALSE(dib.Read(&file, -1));
+}
+
+TEST(Dib, DrawsStretchedIntoALogicalRectangle)
+{
+    CDib dib;
+    QImage two(2, 2, QImage::Format_RGB32);
+    two.setPixel(0, 0, qRgb(255, 0, 0));
+    two.setPixel(1, 0, qRgb(0, 255, 0));
+    two.setPixel(0, 1, qRgb(0, 0, 255));
+    two.setPixel(1, 1, qRgb(0, 0, 0));
+    dib.CreateFromImage(two, 24);
+    QImage target(40, 40, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    CDC dc;
+    dc.CreateForImage(&target);
+    dc.SetMapMode(MM_ANISOTROPIC);
+    dc.SetWindowExt(2, 2);
+    dc.SetViewportExt(1, 1);
+    CRect dest(20, 20, 60, 60), src(0, 0, 2, 2);
+    ASSERT_TRUE(dib.Draw(&dc, dest, src));
+    dc.Flush();
+    EXPECT_EQ(target.pixel(12, 12) & 0xFFFFFF, 0xFF0000u); // top row of the picture on top
+    EXPECT_EQ(target.pixel(27, 12) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(target.pixel(12, 27) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(target.pixel(30, 30) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(target.pixel(9, 9) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+TEST(Dib, BitmapsConvertBothWays)
+{
+    CDib dib;
+    dib.CreateFromImage(Sample(false), 4);
+    std::unique_ptr<CBitmap> bitmap(dib.CreateBitmap());
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->GetSize(), CSize(5, 3));
+    CDib back;
+    ASSERT_TRUE(back.CreateFromBitmap(*bitmap));
+    EXPECT_EQ(back.GetBitCount(), 24);
+    EXPECT_EQ(back.ToImage(), Sample(false));
+
+    CBitmap mono;
+    const BYTE rows[] = {0xA0, 0x00}; // 1 0 1 0 0 0 ...
+    mono.CreateBitmap(4, 1, 1, 1, rows);
+    CDib monoDib;
+    ASSERT_TRUE(monoDib.CreateFromBitmap(mono));
+    EXPECT_EQ(monoDib.GetBitCount(), 1);
+    EXPECT_EQ(monoDib.ToImage().pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(monoDib.ToImage().pixel(1, 0) & 0xFFFFFF, 0x000000u);
+    CDib empty;
+    EXPECT_EQ(empty.CreateBitmap(), nullptr);
+}
+
+TEST(Dib, BmpFilesOpenInAnIndependentReader)
+{
+    QString identify = QStandardPaths::findExecutable("identify");
+    ASSERT_FALSE(identify.isEmpty()) << "identify (ImageMagick) is needed for this check";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (int bits : {1, 4, 8, 24, 32}) {
+        QImage src = Sample(bits == 1);
+        CDib dib;
+        ASSERT_TRUE(dib.CreateFromImage(src, bits));
+        QString path = dir.filePath(QString("sample%1.bmp").arg(bits));
+        ASSERT_TRUE(dib.SaveBMP(path));
+        QProcess p;
+        p.start(identify, {"-format", "%w %h %[hex:p{0,0}] %[hex:p{1,0}] %[hex:p{4,2}]", path});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        QStringList got = QString::fromLatin1(p.readAllStandardOutput()).split(' ');
+        ASSERT_EQ(got.size(), 5) << bits;
+        EXPECT_EQ(got[0], "5");
+        EXPECT_EQ(got[1], "3");
+        for (int i = 0; i < 3; ++i) {
+            const QPoint at[] = {{0, 0}, {1, 0}, {4, 2}};
+            QRgb want = src.pixel(at[i]);
+            QString hex = QString("%1%2%3")
+                              .arg(qRed(want), 2, 16, QLatin1Char('0'))
+                              .arg(qGreen(want), 2, 16, QLatin1Char('0'))
+                              .arg(qBlue(want), 2, 16, QLatin1Char('0'))
+                              .toUpper();
+            EXPECT_TRUE(got[2 + i].startsWith(hex)) << bits << " bits, pixel " << i << ": " << got[2 + i].toStdString();
+        }
+    }
+}
+
+} // namespace
