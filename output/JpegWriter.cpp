@@ -80,21 +80,26 @@ const char* convertRows(const BITMAPINFOHEADER* dib, std::vector<BYTE>& rgb)
     for (int y = 0; y < height; ++y) {
         const BYTE* src = pixels + size_t(height - 1 - y) * size_t(stride);
         BYTE* out = rgb.data() + size_t(y) * size_t(width) * 3;
-        for (int x = 0; x < width; ++x, out += 3) {
-            switch (bits) {
-            case 1:
-            case 4:
-            case 8: {
-                const int perByte = 8 / bits;
+        // One loop per depth: the export calls this for pages of tens of
+        // millions of pixels.
+        switch (bits) {
+        case 1:
+        case 4:
+        case 8: {
+            const int perByte = 8 / bits;
+            const unsigned mask = (1u << bits) - 1;
+            for (int x = 0; x < width; ++x, out += 3) {
                 const unsigned shift = unsigned(8 - bits * (x % perByte + 1));
-                const unsigned index = (src[x / perByte] >> shift) & ((1u << bits) - 1);
+                const unsigned index = (src[x / perByte] >> shift) & mask;
                 const RGBQUAD q = int(index) < tableSize ? table[index] : RGBQUAD{};
                 out[0] = q.rgbRed;
                 out[1] = q.rgbGreen;
                 out[2] = q.rgbBlue;
-                break;
             }
-            case 16: {
+            break;
+        }
+        case 16:
+            for (int x = 0; x < width; ++x, out += 3) {
                 const unsigned v = unsigned(src[2 * x]) | (unsigned(src[2 * x + 1]) << 8);
                 if (green6) {
                     out[0] = expand5((v >> 11) & 0x1F);
@@ -104,19 +109,18 @@ const char* convertRows(const BITMAPINFOHEADER* dib, std::vector<BYTE>& rgb)
                     out[1] = expand5((v >> 5) & 0x1F);
                 }
                 out[2] = expand5(v & 0x1F);
-                break;
             }
-            case 24:
-                out[0] = src[3 * x + 2];
-                out[1] = src[3 * x + 1];
-                out[2] = src[3 * x];
-                break;
-            case 32:
-                out[0] = src[4 * x + 2];
-                out[1] = src[4 * x + 1];
-                out[2] = src[4 * x];
-                break;
+            break;
+        case 24:
+        case 32: {
+            const int n = bits / 8;
+            for (int x = 0; x < width; ++x, out += 3, src += n) {
+                out[0] = src[2];
+                out[1] = src[1];
+                out[2] = src[0];
             }
+            break;
+        }
         }
     }
     return "";
