@@ -29,7 +29,7 @@ function(brinkelt_test name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/test_main.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Core)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} platform GTest::gtest GTest::gmock Qt6::Widgets)
   target_compile_definitions(${name} PRIVATE
     BRINKELT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BRINKELT_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")

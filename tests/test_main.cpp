@@ -1,8 +1,12 @@
 // Shared main of the test programs: moves every user and common data folder
-// under a fresh temporary root before anything reads it.
+// under a fresh temporary root before anything reads it, and gives every suite
+// one offscreen GUI application on fixed 96-dpi screen metrics, so that fonts,
+// widgets and drawing never depend on the machine's monitor.
+#include "platform/gdi/DeviceCaps.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -13,6 +17,10 @@ int main(int argc, char** argv)
     if (!root.isValid())
         return 2;
     setenv("BRINKELT_ROOT", root.path().toLocal8Bit().constData(), 1);
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    SetScreenMetrics(ScreenMetrics{});
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

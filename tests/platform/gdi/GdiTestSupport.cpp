@@ -2,41 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QProcess>
 
 #include <cstdlib>
-
-namespace {
-
-// Fonts need a GUI application; every test here runs at 96 dpi.
-class GuiEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "test_platform_gdi";
-        static char* argv[] = {name, nullptr};
-        // Another suite compiled into the same program may have made one.
-        if (!QCoreApplication::instance())
-            m_app = new QGuiApplication(argc, argv);
-        SetScreenMetrics(ScreenMetrics{});
-    }
-    void TearDown() override
-    {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QGuiApplication* m_app = nullptr;
-};
-
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new GuiEnvironment);
-
-} // namespace
 
 ImageDC::ImageDC(int w, int h, QRgb fill) : image(w, h, QImage::Format_RGB32)
 {
