@@ -101,8 +101,9 @@ BOOL MessageChannelServer::Listen(const char* name)
     if (address.IsEmpty())
         return FALSE;
     const QString path = QString::fromStdString(NativePath(address));
+    // The private folder keeps others out. No socket options: with them the
+    // server would rename its socket over a live one of the same name.
     m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(path)) {
         // A socket file left by a process that ended without closing it.
         QLocalSocket probe;

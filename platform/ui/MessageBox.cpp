@@ -88,9 +88,15 @@ void appendRecord(const char* file, const MessageBoxCall& call)
 int nextScriptedAnswer()
 {
     static size_t used = 0;
+    static std::string script;
     const char* env = getenv("BRINKELT_MESSAGEBOX_ANSWERS");
     if (!env)
         return 0;
+    // A new script starts from its first answer.
+    if (script != env) {
+        script = env;
+        used = 0;
+    }
     const QStringList answers = QString::fromUtf8(env).split(',', Qt::SkipEmptyParts);
     if (used >= size_t(answers.size()))
         return 0;
