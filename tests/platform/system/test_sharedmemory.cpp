@@ -21,13 +21,12 @@ TEST(SharedMemory, NameIsPrivateToTheUserAndDataRoot)
     EXPECT_EQ(name[0], '/');
     EXPECT_EQ(name.find('/', 1), std::string::npos);
     EXPECT_NE(name.find(".u" + std::to_string(geteuid())), std::string::npos);
-    const char* root = getenv("BRINKELT_ROOT");
-    ASSERT_TRUE(root);
-    const std::string here = name;
+    ASSERT_TRUE(getenv("BRINKELT_ROOT"));
+    const std::string root = getenv("BRINKELT_ROOT");
     setenv("BRINKELT_ROOT", "/somewhere/else", 1);
-    EXPECT_NE(NamedSharedMemory::SystemName(kName), here);
-    setenv("BRINKELT_ROOT", here.c_str(), 1);
-    setenv("BRINKELT_ROOT", root, 1);
+    EXPECT_NE(NamedSharedMemory::SystemName(kName), name);
+    setenv("BRINKELT_ROOT", root.c_str(), 1);
+    EXPECT_EQ(NamedSharedMemory::SystemName(kName), name);
 }
 
 TEST(SharedMemory, SecondHolderSeesTheFirstWordAndTheLastRemovesIt)
