@@ -1,14 +1,52 @@
 #include "app/qelApp.h"
 
 #include "app/qelLog.h"
+#include "app/qelMainFrame.h"
+#include "platform/system/FileSystem.h"
+#include "platform/system/MessageChannel.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QObject>
+
+namespace {
+
+qelApp* g_theApp = nullptr;
+
+} // namespace
+
+qelApp* AfxGetApp()
+{
+    return g_theApp;
+}
 
 // The log starts before anything else can write to it.
 qelApp::qelApp()
+    : m_services(std::make_unique<qelAppServices>())
 {
     StartLog();
+    if (!g_theApp)
+        g_theApp = this;
+    AfxSetAppTitle("ブリンケルトデザイナー3"_sj);
 }
 
 qelApp::~qelApp()
 {
     EndLog();
+    if (!m_strExtractFolder.IsEmpty()) {
+        ClearExtractFolder();
+        RemoveDirectory(m_strExtractFolder);
+    }
+    DeleteQueuedFiles();
+    m_eventFilter.reset();
+    m_channel.reset();
+    if (m_pMainWnd)
+        AfxSetMainWindow(nullptr);
+    m_pMainWnd.reset();
+    if (g_theApp == this)
+        g_theApp = nullptr;
+}
+
+void qelApp::SetServices(std::unique_ptr<qelAppServices> services)
+{
+    m_services = services ? std::move(services) : std::make_unique<qelAppServices>();
 }

@@ -1,13 +1,28 @@
 #pragma once
 
-// The application object: here its settings (ini file and registry), its
-// folders and the eighteen last-used folders. Start-up, document opening and
-// the other duties come with their own work.
+// The application object: start-up and shutdown, its settings (ini file and
+// registry), its folders and the eighteen last-used folders.
 
+#include "app/qelAppServices.h"
+#include "app/qelCommandLineInfo.h"
+#include "app/qelWaitDialog.h"
 #include "platform/base/Geometry.h"
 #include "platform/system/Profile.h"
 #include "platform/system/Registry.h"
+#include "platform/system/SharedMemory.h"
 #include "platform/text/CString.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MessageChannelServer;
+class QEvent;
+class QObject;
+class QPlainTextEdit;
+class QWidget;
+class qelMainFrame;
+struct ChannelMessage;
 
 // What SaveSettings takes from the main frame, its active drawing view and
 // that view's page. It arrives holding the settings as they stand; a source
@@ -39,12 +54,66 @@ public:
 // The ini file of the settings, in the per-user data folder.
 inline constexpr const char* kSettingsFileName = "Tolbreck Brinkelt3.ini";
 
+// The single-instance block: its first word is the first instance's main
+// window (0 until that instance has finished its start-up).
+inline constexpr const char* kSingleInstanceName = "_TolbreckWemblorDesignerVer3.0_";
+inline constexpr size_t kSingleInstanceSize = 524;
+
+// The launcher path that the first parameter chooses at the end of start-up.
+enum class qelLaunchPath {
+    Blank,             // "b", "B": blank document, template and picture
+    FloorPlan,         // "M": blank document, cloud share, extraction, floor plans
+    Perspective,       // "T": blank document, extraction, perspective palette
+    ShellCommand,      // none, "R", "S" without a document: the shell command alone
+    ShownThenShell,    // "S" with a document, any other text: window shown, then the shell command
+};
+qelLaunchPath ChooseLaunchPath(const CString& param0, const CString& param2,
+                               const std::function<BOOL(const char*)>& pathExists);
+// The command a second start forwards to the first instance; 0 for none.
+UINT SecondStartCommand(const CString& param0);
+// Whether the online updater runs before the program starts.
+BOOL RunsOnlineUpdater(const CString& fileName, const CString& param0);
+// Whether the file name (its part after the last separator) names a document.
+BOOL IsDocumentFileName(const CString& fileName);
+
+// What the key pre-translation needs of the active drawing view: its
+// in-place text input and the view itself; both NULL when there is none.
+struct qelInPlaceInput {
+    QPlainTextEdit* input = nullptr;
+    QWidget* view = nullptr;
+};
+
 class qelApp : public CAppProfile {
 public:
     qelApp();
     ~qelApp();
     qelApp(const qelApp&) = delete;
     qelApp& operator=(const qelApp&) = delete;
+
+    // --- start-up (qelApp_Startup.cpp) ---
+    // The arguments after the program name, in code page 932.
+    void SetCommandLine(std::vector<CString> args) { m_commandLine = std::move(args); }
+    // FALSE ends the program; ExitInstance runs in either case.
+    BOOL InitInstance();
+    // The application's own commands; FALSE when the id is not one of them.
+    BOOL OnCmdMsg(UINT id);
+    // A message that a second start sent to this instance's main window.
+    void OnChannelMessage(const ChannelMessage& message);
+    void SetServices(std::unique_ptr<qelAppServices> services);
+    qelAppServices& Services() { return *m_services; }
+    qelMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
+
+    // --- documents and the start screen, until their own work replaces them
+    // (qelApp_Documents.cpp) ---
+    void ShowMainMenu(BOOL login);
+    void OnFileNew();
+    BOOL OpenDocumentFile(const char* path);
+
+    // --- shutdown and message pre-translation (qelApp_Shutdown.cpp) ---
+    int ExitInstance();
+    // TRUE when the event was handled and goes no further.
+    BOOL PreTranslateMessage(QObject* target, QEvent* event);
+    void SetInPlaceInputSource(std::function<qelInPlaceInput()> source) { m_inPlaceInputSource = std::move(source); }
 
     // --- settings (qelApp_Settings.cpp) ---
     // Makes the per-user ini file the profile of every settings call.
@@ -181,8 +250,51 @@ public:
     CString m_strCsvRuleExportFolder;
     CString m_strOpenPdfFileFolder;
 
+    // --- start-up state ---
+    BOOL m_bShowStartScreen = TRUE;
+    BOOL m_bStartScreenRunning = FALSE;
+    BOOL m_bReturningToStart = FALSE;
+    int m_nStartPage = 0;
+    int m_nStartResult = 0;
+    BOOL m_bFrameHiddenForStart = FALSE;
+    BOOL m_bSecondInstance = FALSE;
+    BOOL m_bLoginOnShow = FALSE;
+    BOOL m_bShareNextFloorPlan = FALSE;
+    BOOL m_bOpening = FALSE;
+    CString m_strOpenedPath;
+    // Temporary files of the open and save paths, deleted at exit. Kept as
+    // strings: a fixed buffer would cut long paths.
+    CString m_szOpenCopy;
+    CString m_szSaveCopy;
+    // Files deleted when the application object ends.
+    std::vector<CString> m_lstDeleteAtExit;
+    CString m_strPrinterDevice;
+    NamedSharedMemory m_hSharedBlock;
+    void* m_pSharedBlock = nullptr;
+    qelWaitDialog m_waitDialog;
+    qelWaiInfotDialog m_waitInfoDialog;
+
 private:
     void SetLastFolder(CString qelApp::*member, const char* valueName, const char* path, BOOL save);
+    // Start-up steps (qelApp_Startup.cpp).
+    BOOL CheckSingleInstance(const CMyAppCommandLineInfo& cmdInfo);
+    // FALSE when an update is to be installed and the program must end.
+    BOOL RunOnlineUpdater();
+    BOOL RunLauncherPath(const CMyAppCommandLineInfo& cmdInfo);
+    void RegisterMainWindow();
+    BOOL ProcessShellCommand(const CMyAppCommandLineInfo& cmdInfo);
+    void DeleteQueuedFiles();
+    void InstallMessageFilter();
+    void PostToMainWindow(UINT command);
 
     const qelSettingsSource* m_pSettingsSource = nullptr;
+    std::vector<CString> m_commandLine;
+    std::unique_ptr<qelAppServices> m_services;
+    std::unique_ptr<qelMainFrame> m_pMainWnd;
+    std::unique_ptr<MessageChannelServer> m_channel;
+    std::unique_ptr<QObject> m_eventFilter;
+    std::function<qelInPlaceInput()> m_inPlaceInputSource;
 };
+
+// The program's application object; NULL when none is alive.
+qelApp* AfxGetApp();

@@ -1,0 +1,25 @@
+#include "platform/ui/Messages.h"
+
+#include <QCoreApplication>
+
+qelMessageEvent::qelMessageEvent(UINT msg, WPARAM w, LPARAM l)
+    : QEvent(EventType())
+    , message(msg)
+    , wParam(w)
+    , lParam(l)
+{
+}
+
+QEvent::Type qelMessageEvent::EventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+BOOL PostMessage(QObject* receiver, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!receiver)
+        return FALSE;
+    QCoreApplication::postEvent(receiver, new qelMessageEvent(message, wParam, lParam));
+    return TRUE;
+}
