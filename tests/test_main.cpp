@@ -11,6 +11,14 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps its caches for the life of the process; they are not leaks of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     QTemporaryDir root;
@@ -19,7 +27,10 @@ int main(int argc, char** argv)
     setenv("BRINKELT_ROOT", root.path().toLocal8Bit().constData(), 1);
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
+    // Kept to the end of the process: Qt's widget module frees some of its
+    // start-up allocations only with the process.
+    static QApplication* app = new QApplication(argc, argv);
+    (void)app;
     SetScreenMetrics(ScreenMetrics{});
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
