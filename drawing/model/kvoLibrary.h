@@ -12,6 +12,7 @@
 #include <vector>
 
 class CDC;
+class kvoFillDraw;
 struct BITMAPINFOHEADER;
 
 class kvoLibrary {
@@ -58,4 +59,12 @@ public:
     // n below 2 gives no points.
     static std::unique_ptr<POINT[]> GetEllipseArcPoints(int& count, float start, float end, int n, float rx,
                                                         float ry, float rotation);
+
+    // A new, empty fill painter for the kind word of a stored fill record
+    // (the caller owns it), or NULL for a kind no painter answers to.
+    static kvoFillDraw* CreateFillDraw(DWORD kind);
+    // The painters register the factory that CreateFillDraw runs; NULL puts
+    // back the one that makes nothing. Returns the factory it replaces.
+    using FillDrawFactory = kvoFillDraw* (*)(DWORD kind);
+    static FillDrawFactory SetFillDrawFactory(FillDrawFactory factory);
 };

@@ -1,4 +1,4 @@
-#include "drawing/view/kvoViewport.h"
+#include "drawing/model/kvoViewport.h"
 
 #include "drawing/model/FloatToInt.h"
 #include "platform/gdi/CDC.h"

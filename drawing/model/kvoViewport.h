@@ -8,6 +8,7 @@
 
 class CDC;
 class GdiWindowSurface;
+class kvoViewInterface;
 
 // The numbers a mapping is made from and what it comes to, apart from any
 // device context so that the arithmetic can be followed on its own.
@@ -49,6 +50,8 @@ public:
     CSize* DeviceToLogicalSize(CSize* out, SIZE* inout);
 
     GdiWindowSurface* m_pOwner = nullptr;
+    // Set when the owner window is a page view; hit tests need its conversions.
+    kvoViewInterface* m_pOwnerView = nullptr;
     int m_clientCx = 0, m_clientCy = 0; // pixels
     int m_pageCx = 0, m_pageCy = 0;     // logical units
     int m_minMarginX = 0, m_minMarginY = 0;

@@ -1,4 +1,4 @@
-#include "drawing/view/kvoViewport.h"
+#include "drawing/model/kvoViewport.h"
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/DeviceCaps.h"

@@ -1,0 +1,204 @@
+#pragma once
+
+// Base of every drawable page object: its point list, line style, optional
+// fill, state flags and handles, the operations through which the view, the
+// tools, the undo history and the document work on any object, and the head
+// of every object record.
+//
+// Subclasses keep the order of the virtual operations below and append
+// their own after the last one.
+
+#include "drawing/model/kvoGeometryData.h"
+#include "drawing/model/kvoLineDraw.h"
+#include "platform/base/qelOwnedPtrArray.h"
+
+#include <vector>
+
+class CArchive;
+class CDC;
+class CFile;
+class CRgn;
+class kvoDocument;
+class kvoFileHeader;
+class kvoFillDraw;
+class kvoHandle;
+class kvoViewport;
+
+// State flags.
+constexpr DWORD KVO_VISIBLE = 0x1;
+constexpr DWORD KVO_SELECTED = 0x8;
+constexpr DWORD KVO_BUILD_HANDLES = 0x10;
+constexpr DWORD KVO_LOCKED = 0x20;
+constexpr DWORD KVO_OPEN = 0x40;
+constexpr DWORD KVO_LIVE = 0x100;
+constexpr DWORD KVO_DRAW_FILL = 0x200;
+constexpr DWORD KVO_XOR_SELECTION = 0x400;
+
+// Extra bits in a handle's kind word.
+constexpr DWORD KVO_FRAME_HANDLE = 0x10000000;
+constexpr DWORD KVO_VERTEX_HANDLE = 0x20000000;
+constexpr DWORD KVO_CENTER_HANDLE = 0x40000000;
+
+// The document's file header, handed through to the readers and writers of
+// an archive; the document class provides it.
+kvoFileHeader* GetDocumentFileHeader(kvoDocument* doc);
+
+class kvoGraphicObject {
+public:
+    kvoGraphicObject(const POINT* points, int count, kvoViewport* owner, DWORD flags);
+    kvoGraphicObject(const kvoGraphicObject& other);
+    kvoGraphicObject& operator=(const kvoGraphicObject&) = delete;
+    // The copy body of every class's copy constructor.
+    kvoGraphicObject* CopyFrom(const kvoGraphicObject& src);
+
+    static void RotatePoint(const POINT* centre, POINT* p, int degrees);
+
+    // Plain access to the fields.
+    DWORD GetFlags() const { return m_dwFlags; }
+    void SetFlags(DWORD flags) { m_dwFlags = flags; }
+    BOOL HasFlags(DWORD bits) const { return (m_dwFlags & bits) == bits; }
+    DWORD GetKind() const { return m_dwKind; }
+    void SetKind(DWORD kind) { m_dwKind = kind; }
+    kvoGraphicObject* GetParent() const { return m_pParent; }
+    void SetParent(kvoGraphicObject* parent) { m_pParent = parent; }
+    kvoLineDraw* GetLineDraw() { return &m_lineDraw; }
+    kvoFillDraw* GetFillDraw() const { return m_pFillDraw; }
+    // Takes ownership; the fill held before is deleted.
+    void SetFillDraw(kvoFillDraw* fill);
+    double GetRotationAngle() const { return m_dRotation; }
+    double GetPivotAngle() const { return m_dPivot; }
+    kvoHandle* GetCenterHandle() const { return m_pCenterHandle; }
+    // Takes ownership; the centre handle held before is deleted.
+    void SetCenterHandle(kvoHandle* handle);
+    int GetVertexHandleCount() const { return m_vertexHandles.GetCount(); }
+    int GetFrameHandleCount() const { return m_frameHandles.GetCount(); }
+    const std::vector<int>& GetPointTypes() const { return m_pointTypes; }
+    BOOL IsFirstTrackStepPending() const { return m_bFirstTrack; }
+
+    virtual BOOL Flip(int mode);
+    virtual BOOL SetPoints(const POINT* points, int n, kvoViewport* owner, DWORD flags);
+    virtual BOOL SetGeometry(const kvoGeometryData* geometry, kvoViewport* owner, DWORD flags);
+    virtual BOOL Create(const POINT* points, const int* types, int n, kvoViewport* owner, DWORD flags);
+    virtual void AddPointType(int type);
+    virtual kvoGeometryData* GetShapeOutline();
+    virtual int IsTextContainer();
+    virtual void Reserved7(int, int, int);
+    virtual ~kvoGraphicObject();
+    virtual kvoGeometryData* GetOutline();
+    virtual kvoGeometryData* GetGeometry();
+    virtual void GetBoundRect(RECT* out);
+    virtual kvoGraphicObject* GetRoot();
+    virtual kvoViewport* GetViewport();
+    virtual kvoGraphicObject* HitTest(const POINT* pt);
+    virtual void OnDraw(CDC* dc);
+    virtual void DrawHandle(CDC* dc);
+    virtual void DrawFrame(CDC* dc, kvoLineDraw* line);
+    virtual void DrawLine(CDC* dc, kvoLineDraw* line);
+    virtual void DrawFill(CDC* dc, kvoFillDraw* fill);
+    virtual BOOL HitTestInside(int x, int y);
+    virtual BOOL HitTestOutline(int x, int y);
+    virtual kvoHandle* HitTestHandle(int x, int y);
+    virtual void GetUpdateRect(RECT* out);
+    virtual kvoGraphicObject* Clone();
+    virtual void BeginTrack(int dragMode, kvoGraphicObject* handle);
+    virtual void Track(const POINT* prev, const POINT* cur, UINT keyFlags, kvoGraphicObject* handle, CDC* dc);
+    virtual void EndTrack(int dragMode, kvoGraphicObject* handle);
+    virtual BOOL HitTestRect(const RECT* rc, int unused);
+    virtual void MoveCenterHandleTo(const POINT* pt);
+    // anchor 1 centre, 2 top, 3 left, 4 right, 5 bottom; others do not move.
+    virtual void MoveTo(const POINT* target, int anchor);
+    virtual POINT* GetCenter(POINT* out);
+    virtual int IndexOfFrameHandle(kvoGraphicObject* handle);
+    virtual int IndexOfVertexHandle(kvoGraphicObject* handle);
+    virtual kvoHandle* GetVertexHandle(int i);
+    virtual kvoHandle* GetFrameHandle(int i);
+    virtual BOOL GetRegionEx(CDC* dc, CRgn* rgn);
+    virtual BOOL GetRegion(CDC* dc, CRgn* rgn);
+    virtual BOOL GetDeviceRegion(CDC* dc, CRgn* rgn);
+    virtual void MoveBy(const SIZE* size);
+    virtual int GetPointCount();
+    virtual POINT* GetPoint(POINT* out, int i);
+    virtual void SetPoint(int i, const POINT* p);
+    virtual void SetPointType(int i, int type);
+    virtual void Rotate(int degrees);
+    virtual void RotateAbout(int degrees, const POINT* centre);
+    virtual void Scale(double sx, double sy);
+    virtual void SetToolMode(int toolId);
+    virtual void Recalc();
+    virtual POINT* GetReferencePoint(POINT* out);
+    virtual void SetDefaults();
+    virtual void Invalidate();
+    virtual BOOL CanEditMode(int viewMode);
+    virtual void OnLButtonDblClk(UINT keyFlags, int x, int y);
+    virtual void OnLButtonDown(UINT keyFlags, int x, int y);
+    virtual void OnLButtonUp(UINT keyFlags, int x, int y);
+    virtual void OnMouseMove(UINT keyFlags, int x, int y);
+    virtual void OnRButtonDown(UINT keyFlags, int x, int y);
+    virtual void OnRButtonUp(UINT keyFlags, int x, int y);
+    virtual void OnRButtonDblClk(UINT keyFlags, int x, int y);
+    virtual BOOL Read(CFile* file, kvoFileHeader* header);
+    virtual BOOL Write(CFile* file, kvoFileHeader* header);
+    virtual void Deactivate();
+    virtual void Serialize(CArchive& ar, kvoDocument* doc);
+    virtual void OnDrawContent(CDC* dc);
+    virtual POINT* GetBottomPoint(POINT* out);
+    virtual POINT* GetTopPoint(POINT* out);
+    virtual POINT* GetRightPoint(POINT* out);
+    virtual POINT* GetLeftPoint(POINT* out);
+    virtual BOOL GetFrameHandleBounds(RECT* out);
+
+protected:
+    // Both handle lists emptied, their handles deleted.
+    void DeleteHandles();
+    BOOL IsShown() const { return HasFlags(KVO_VISIBLE | KVO_LIVE); }
+
+    kvoViewport* m_pViewport = nullptr;
+    kvoGraphicObject* m_pParent = nullptr;
+    DWORD m_dwFlags = 0;
+    kvoLineDraw m_lineDraw{1, 0, PS_SOLID, FALSE, 0, nullptr};
+    kvoFillDraw* m_pFillDraw = nullptr;
+    DWORD m_dwKind = 1;
+    kvoHandle* m_pCenterHandle = nullptr;
+    qelOwnedPtrArray<kvoHandle> m_vertexHandles{TRUE};
+    qelOwnedPtrArray<kvoHandle> m_frameHandles{TRUE};
+    kvoGeometryData m_dragOutline;
+    double m_dPivot = 0.0;
+    double m_dRotation = 0.0;
+    double m_dScaleX = 1.0, m_dScaleY = 1.0;
+    POINT m_dragCenter{0, 0};
+    POINT m_dragMean{0, 0};
+    kvoGeometryData m_points;
+    std::vector<int> m_pointTypes;
+    POINT m_dragHandleStart{0, 0};
+    double m_dDragRatio = 0.0;
+    int m_nOption = 0;
+    int m_vertexDrag[5] = {0, 0, 0, 0, 0};
+    BOOL m_bFirstTrack = TRUE;
+};
+
+// The small square that marks a vertex, a frame position or the rotation
+// centre of a selected object. Its hit square is 8 x 8 pixels at the zoom of
+// its viewport, rebuilt whenever it is recalculated or drawn.
+class kvoHandle : public kvoGraphicObject {
+public:
+    kvoHandle();
+    kvoHandle(const kvoHandle& other);
+
+    // handleBits: one of the KVO_*_HANDLE bits. FALSE without a parent.
+    BOOL Create(const POINT* position, kvoViewport* owner, kvoGraphicObject* parent, DWORD handleBits);
+    const POINT& GetPosition() const { return m_position; }
+
+    kvoGraphicObject* Clone() override;
+    void MoveTo(const POINT* target, int anchor) override;
+    void MoveBy(const SIZE* size) override;
+    POINT* GetCenter(POINT* out) override;
+    BOOL HitTestInside(int x, int y) override;
+    void OnDraw(CDC* dc) override;
+    void Recalc() override;
+    virtual kvoHandle* HitTestPoint(int x, int y);
+
+private:
+    void SetSquare(const RECT& r);
+
+    POINT m_position{0, 0};
+};

@@ -1,0 +1,691 @@
+#include "drawing/model/kvoLineDraw.h"
+
+#include "drawing/model/FloatToInt.h"
+#include "drawing/model/kvoGeometryData.h"
+#include "drawing/model/kvoGraphicObject.h"
+#include "platform/gdi/CDC.h"
+#include "platform/io/CFile.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void PutLE32(BYTE* p, uint32_t v)
+{
+    p[0] = BYTE(v);
+    p[1] = BYTE(v >> 8);
+    p[2] = BYTE(v >> 16);
+    p[3] = BYTE(v >> 24);
+}
+
+uint32_t GetLE32(const BYTE* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+} // namespace
+
+kvoLineDraw kvoNoLine(1, 0, PS_NULL, FALSE, 0, "なし"_sj);
+kvoLineDraw kvoSolidLine(1, 0, PS_SOLID, FALSE, 0, "実線"_sj);
+kvoLineDraw kvoDotLine(1, 0, PS_DOT, FALSE, 0, "点線"_sj);
+kvoLineDraw kvoDashLine(1, 0, PS_DASH, FALSE, 0, "破線"_sj);
+kvoLineDraw kvoDashDotLine(1, 0, PS_DASHDOT, FALSE, 0, "破線2"_sj);
+kvoLineDraw kvoDashDotDotLine(1, 0, PS_DASHDOTDOT, FALSE, 0, "破線3"_sj);
+kvoLineDraw kvoFeedbackLine(1, 0, PS_DOT, TRUE, R2_NOTXORPEN, nullptr);
+kvoLineDraw kvoFeedbackSolidLine(1, 0, PS_SOLID, TRUE, R2_NOTXORPEN, nullptr);
+
+const kvoLineDraw* const* GetNamedLineStyles(int* count)
+{
+    static const kvoLineDraw* const styles[] = {&kvoNoLine,  &kvoSolidLine,   &kvoDotLine,
+                                                &kvoDashLine, &kvoDashDotLine, &kvoDashDotDotLine};
+    if (count)
+        *count = 6;
+    return styles;
+}
+
+kvoLineDraw::kvoLineDraw(int width, COLORREF color, UINT style, BOOL useRop, int rop2, const char* name)
+{
+    SetAttributes(width, color, style, useRop, rop2, name);
+}
+
+kvoLineDraw::kvoLineDraw(const kvoLineDraw& other)
+{
+    CopyFrom(other);
+}
+
+kvoLineDraw::~kvoLineDraw()
+{
+    delete m_pPen;
+    delete m_pDashPath;
+}
+
+int kvoLineDraw::SetAttributes(int width, COLORREF color, UINT style, BOOL useRop, int rop2, const char* name)
+{
+    SetWidth(width);
+    m_logPen.lopnColor = color;
+    m_logPen.lopnStyle = style;
+    m_useRop = useRop;
+    m_rop2 = rop2;
+    SetName(name);
+    return 1;
+}
+
+kvoLineDraw* kvoLineDraw::CopyFrom(const kvoLineDraw& other)
+{
+    if (&other == this)
+        return this;
+    m_logPen = other.m_logPen;
+    m_useRop = other.m_useRop;
+    m_rop2 = other.m_rop2;
+    m_name = other.m_name;
+    m_roundCaps = other.m_roundCaps;
+    m_closeLast = other.m_closeLast;
+    return this;
+}
+
+// --- the bracket -------------------------------------------------------------
+
+void kvoLineDraw::SelectPen(CDC* dc)
+{
+    if (NoLine())
+        return;
+    if (m_useRop)
+        m_savedRop = dc->SetROP2(m_rop2);
+    const int width = GetWidth();
+    if (Dashed()) {
+        delete m_pDashPath;
+        m_pDashPath = nullptr;
+        m_pSavedPen = dc->GetCurrentPen();
+        int kind = 4;
+        switch (m_logPen.lopnStyle) {
+        case PS_DASH: kind = 1; break;
+        case PS_DOT: kind = 2; break;
+        case PS_DASHDOT: kind = 3; break;
+        case PS_DASHDOTDOT: kind = 4; break;
+        default: break;
+        }
+        UINT pattern[6];
+        const UINT n = BuildDashPattern(pattern, m_roundCaps, UINT(width), kind);
+        m_pDashPath = new kvoDashPath(dc, pattern, n);
+        dc->BeginPath();
+        return;
+    }
+    delete m_pPen;
+    m_pPen = new CPen(int(m_logPen.lopnStyle), width >= 2 ? width : 0, m_logPen.lopnColor);
+    m_pSavedPen = dc->SelectObject(m_pPen);
+    m_savedBkMode = dc->SetBkMode(TRANSPARENT);
+}
+
+void kvoLineDraw::RestorePen(CDC* dc)
+{
+    if (NoLine())
+        return;
+    if (m_useRop)
+        dc->SetROP2(m_savedRop);
+    const int width = GetWidth();
+    if (Dashed()) {
+        if (m_closeLast)
+            dc->CloseFigure();
+        dc->EndPath();
+        LOGBRUSH lb;
+        lb.lbStyle = BS_SOLID;
+        lb.lbColor = m_logPen.lopnColor;
+        const int style = m_roundCaps ? (PS_GEOMETRIC | PS_INSIDEFRAME | PS_ENDCAP_ROUND | PS_JOIN_ROUND)
+                                      : (PS_GEOMETRIC | PS_INSIDEFRAME | PS_ENDCAP_FLAT | PS_JOIN_MITER);
+        CPen stroke;
+        stroke.CreatePen(style, width >= 2 ? width : 0, &lb);
+        CPen* previous = dc->SelectObject(&stroke);
+        dc->StrokePath();
+        if (previous)
+            dc->SelectObject(previous);
+        dc->AbortPath();
+        if (m_pSavedPen)
+            dc->SelectObject(m_pSavedPen);
+    } else {
+        if (m_pSavedPen)
+            dc->SelectObject(m_pSavedPen);
+        dc->SetBkMode(m_savedBkMode);
+    }
+    m_pSavedPen = nullptr;
+    delete m_pPen;
+    m_pPen = nullptr;
+    delete m_pDashPath;
+    m_pDashPath = nullptr;
+}
+
+// --- lines -------------------------------------------------------------------
+
+void kvoLineDraw::DrawPolyline(CDC* dc, const kvoGeometryData* points, BOOL open)
+{
+    if (NoLine() || !points)
+        return;
+    const int n = points->GetCount();
+    if (n < 2)
+        return;
+    SelectPen(dc);
+    const POINT* p = points->GetData();
+    if (m_pDashPath) {
+        m_pDashPath->MoveTo(p[0].x, p[0].y);
+        for (int i = 1; i < n; ++i)
+            m_pDashPath->LineTo(p[i].x, p[i].y);
+        if (!open)
+            m_pDashPath->LineTo(p[0].x, p[0].y);
+    } else {
+        dc->MoveTo(p[0]);
+        for (int i = 1; i < n; ++i)
+            dc->LineTo(p[i]);
+        if (!open && n > 2)
+            dc->LineTo(p[0]);
+    }
+    RestorePen(dc);
+}
+
+void kvoLineDraw::DrawObject(CDC* dc, kvoGraphicObject* object)
+{
+    if (NoLine() || !object)
+        return;
+    DrawPolyline(dc, object->GetOutline(), (object->GetFlags() & 0x40) != 0);
+}
+
+void kvoLineDraw::DrawPoints(CDC* dc, const POINT* points, int count, BOOL open)
+{
+    if (NoLine() || !points || count < 1)
+        return;
+    SelectPen(dc);
+    if (m_pDashPath) {
+        m_pDashPath->MoveTo(points[0].x, points[0].y);
+        for (int i = 1; i < count; ++i)
+            m_pDashPath->LineTo(points[i].x, points[i].y);
+        if (!open)
+            m_pDashPath->LineTo(points[0].x, points[0].y);
+    } else {
+        dc->MoveTo(points[0]);
+        for (int i = 1; i < count; ++i)
+            dc->LineTo(points[i]);
+        if (!open)
+            dc->LineTo(points[0]);
+    }
+    RestorePen(dc);
+}
+
+void kvoLineDraw::DrawRect(CDC* dc, const RECT* r)
+{
+    if (NoLine() || !r)
+        return;
+    const POINT p[5] = {{r->left, r->top}, {r->left, r->bottom}, {r->right, r->bottom}, {r->right, r->top},
+                        {r->left, r->top}};
+    SelectPen(dc);
+    if (m_pDashPath) {
+        m_pDashPath->MoveTo(p[0].x, p[0].y);
+        for (int i = 1; i < 5; ++i)
+            m_pDashPath->LineTo(p[i].x, p[i].y);
+    } else {
+        dc->MoveTo(p[0]);
+        for (int i = 1; i < 5; ++i)
+            dc->LineTo(p[i]);
+    }
+    RestorePen(dc);
+}
+
+void kvoLineDraw::DrawLine(CDC* dc, const POINT* from, const POINT* to)
+{
+    if (NoLine() || !from || !to)
+        return;
+    SelectPen(dc);
+    if (m_pDashPath) {
+        m_pDashPath->MoveTo(from->x, from->y);
+        m_pDashPath->LineTo(to->x, to->y);
+    } else {
+        dc->MoveTo(*from);
+        dc->LineTo(*to);
+    }
+    RestorePen(dc);
+}
+
+// --- curves ------------------------------------------------------------------
+
+void kvoLineDraw::DrawBezier(CDC* dc, const POINT* points, int count, BOOL close)
+{
+    if (NoLine() || !points || count < 1)
+        return;
+    m_closeLast = close;
+    SelectPen(dc);
+    if (m_pDashPath) {
+        m_pDashPath->MoveTo(points[0].x, points[0].y);
+        // Only whole curves: a count that is not a multiple of three would
+        // otherwise reach past the array.
+        for (int k = 0; 3 * k + 2 < count; ++k)
+            m_pDashPath->BezierTo(&points[3 * k]);
+    } else {
+        dc->PolyBezierTo(points, count);
+    }
+    RestorePen(dc);
+}
+
+void kvoLineDraw::DrawBezierGeometry(CDC* dc, const kvoGeometryData* points, BOOL close)
+{
+    if (!points)
+        return;
+    std::vector<POINT> copy(points->GetData(), points->GetData() + points->GetCount());
+    DrawBezier(dc, copy.data(), int(copy.size()), close);
+}
+
+void kvoLineDraw::DrawEllipse(CDC* dc, const RECT* rect, double angle)
+{
+    if (NoLine() || !rect)
+        return;
+    SelectPen(dc);
+    if (!m_pDashPath) {
+        if (angle == 0.0) {
+            CGdiObject* old = dc->SelectStockObject(NULL_BRUSH);
+            dc->Ellipse(rect);
+            if (old)
+                dc->SelectObject(old);
+        } else {
+            RECT bounds = *rect;
+            const POINT centre{LONG((int64_t(rect->left) + rect->right) / 2),
+                               LONG((int64_t(rect->top) + rect->bottom) / 2)};
+            DrawArcSteps(dc, &bounds, 0, 360, TruncToInt(angle), &centre, TRUE, 1);
+        }
+    }
+    RestorePen(dc);
+}
+
+void kvoLineDraw::DrawArc(CDC* dc, RECT* rect, int start, int end, int angle, int closeMode)
+{
+    if (NoLine() || !rect)
+        return;
+    SelectPen(dc);
+    if (!m_pDashPath) {
+        const POINT centre{LONG((int64_t(rect->left) + rect->right) / 2),
+                           LONG((int64_t(rect->top) + rect->bottom) / 2)};
+        DrawArcSteps(dc, rect, start, end, angle, &centre, TRUE, closeMode);
+    }
+    RestorePen(dc);
+}
+
+void kvoLineDraw::DrawRoundRect(CDC* dc, const RECT* rect, int cornerWidth, int cornerHeight, int angle)
+{
+    if (NoLine() || !rect)
+        return;
+    SelectPen(dc);
+    if (!m_pDashPath) {
+        kvoGeometryData points;
+        points.BuildRoundRect(rect, cornerWidth, cornerHeight);
+        points.Rotate(int((int64_t(rect->left) + rect->right) / 2), int((int64_t(rect->top) + rect->bottom) / 2),
+                      angle);
+        if (points.GetCount() > 0) {
+            dc->MoveTo(points.GetAt(0));
+            DrawBezierGeometry(dc, &points, TRUE);
+        }
+    }
+    RestorePen(dc);
+}
+
+void kvoLineDraw::DrawArcSteps(CDC* dc, RECT* b, int start, int end, int angle, const POINT* centre,
+                               BOOL moveFirst, int closeMode)
+{
+    int s = (start - 90) % 360;
+    if (s < 0)
+        s += 360;
+    int e = (end - 90) % 360;
+    if (e < 0)
+        e += 360;
+    if (s >= e)
+        e += 360;
+    if (b->left > b->right)
+        std::swap(b->left, b->right);
+    if (b->top > b->bottom)
+        std::swap(b->top, b->bottom);
+    const float rx = float(int64_t(b->right) - b->left) * 0.5f;
+    const float ry = float(int64_t(b->bottom) - b->top) * 0.5f;
+    const LONG cx = LONG((int64_t(b->left) + b->right) / 2);
+    const LONG cy = LONG((int64_t(b->top) + b->bottom) / 2);
+    const float k = 0.017453292f;
+    auto pointAt = [&](int d) {
+        const float a = float(d) * k;
+        POINT p{cx + TruncToInt(std::cos(a) * rx), cy + TruncToInt(std::sin(a) * ry)};
+        RotatePoint(centre, &p, angle);
+        return p;
+    };
+    const POINT first = pointAt(s);
+    if (moveFirst)
+        dc->MoveTo(first);
+    for (int d = s; d <= e; ++d)
+        dc->LineTo(pointAt(d));
+    if (std::abs(s - e) == 360 || s == e)
+        dc->LineTo(first);
+    if (closeMode == 2) {
+        dc->LineTo(cx, cy);
+        dc->LineTo(first);
+    } else if (closeMode == 3) {
+        dc->LineTo(first);
+    }
+}
+
+// --- regions -----------------------------------------------------------------
+
+BOOL kvoLineDraw::RegionFromPath(CDC* dc, CRgn* out, kvoGeometryData& points)
+{
+    CPen pen(PS_INSIDEFRAME, 1, m_logPen.lopnColor);
+    CPen* previous = dc->SelectObject(&pen);
+    dc->BeginPath();
+    // The curve goes through a solid width-1 style of its own: this line's
+    // attributes and any drawing in progress stay untouched.
+    kvoLineDraw solid(1, m_logPen.lopnColor, PS_SOLID, FALSE, 0, nullptr);
+    if (points.GetCount() > 0) {
+        dc->MoveTo(points.GetAt(0));
+        solid.DrawBezierGeometry(dc, &points, TRUE);
+    }
+    dc->CloseFigure();
+    BOOL ok = dc->EndPath();
+    if (ok)
+        ok = out->CreateFromPath(dc);
+    else
+        dc->AbortPath();
+    if (previous)
+        dc->SelectObject(previous);
+    return ok;
+}
+
+BOOL kvoLineDraw::GetEllipseRegion(CDC* dc, CRgn* out, const RECT* bounds, int angle)
+{
+    if (!dc || !out || !bounds)
+        return FALSE;
+    RECT r = *bounds;
+    kvoGeometryData points;
+    points.BuildEllipseArc(&r, 0, 360, 120);
+    points.Rotate(int((int64_t(r.left) + r.right) / 2), int((int64_t(r.top) + r.bottom) / 2), angle);
+    return RegionFromPath(dc, out, points);
+}
+
+BOOL kvoLineDraw::GetRoundRectRegion(CDC* dc, CRgn* out, const RECT* bounds, int cornerWidth, int cornerHeight,
+                                     int angle)
+{
+    if (!dc || !out || !bounds)
+        return FALSE;
+    kvoGeometryData points;
+    points.BuildRoundRect(bounds, cornerWidth, cornerHeight);
+    points.Rotate(int((int64_t(bounds->left) + bounds->right) / 2),
+                  int((int64_t(bounds->top) + bounds->bottom) / 2), angle);
+    return RegionFromPath(dc, out, points);
+}
+
+// --- record ------------------------------------------------------------------
+
+BOOL kvoLineDraw::Write(CFile* file, kvoFileHeader*)
+{
+    if (!file)
+        return FALSE;
+    BYTE buf[20];
+    PutLE32(buf, m_logPen.lopnStyle);
+    PutLE32(buf + 4, uint32_t(m_logPen.lopnWidth.x));
+    PutLE32(buf + 8, uint32_t(m_logPen.lopnWidth.y));
+    PutLE32(buf + 12, m_logPen.lopnColor);
+    PutLE32(buf + 16, uint32_t(m_useRop));
+    try {
+        file->Write(buf, 20);
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL kvoLineDraw::Read(CFile* file, kvoFileHeader*)
+{
+    if (!file)
+        return FALSE;
+    try {
+        BYTE buf[20];
+        // The pen record first and the flag after it, each kept once it is
+        // complete: a record cut short keeps what was read.
+        if (file->Read(buf, 16) != 16)
+            return FALSE;
+        m_logPen.lopnStyle = GetLE32(buf);
+        m_logPen.lopnWidth = POINT{LONG(int32_t(GetLE32(buf + 4))), LONG(int32_t(GetLE32(buf + 8)))};
+        m_logPen.lopnColor = GetLE32(buf + 12);
+        if (file->Read(buf + 16, 4) != 4)
+            return FALSE;
+        m_useRop = int32_t(GetLE32(buf + 16));
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// --- dashes ------------------------------------------------------------------
+
+UINT BuildDashPattern(UINT* out, BOOL roundCaps, UINT w, int kind)
+{
+    const UINT dash = roundCaps ? 2 * w : 3 * w;
+    const UINT dot = roundCaps ? 1 : w;
+    const UINT gap = roundCaps ? 2 * w : w;
+    switch (kind) {
+    case 1:
+        out[0] = dash, out[1] = gap;
+        return 2;
+    case 2:
+        out[0] = dot, out[1] = gap;
+        return 2;
+    case 3:
+        out[0] = dash, out[1] = gap, out[2] = dot, out[3] = gap;
+        return 4;
+    case 4:
+        out[0] = dash, out[1] = gap, out[2] = dot, out[3] = gap, out[4] = dot, out[5] = gap;
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+kvoDashPath::kvoDashPath(CDC* dc, const UINT* pattern, UINT count) : m_pDC(dc)
+{
+    SetPattern(pattern, count);
+}
+
+void kvoDashPath::SetPattern(const UINT* pattern, UINT count)
+{
+    if (pattern && count > 0)
+        m_pattern.assign(pattern, pattern + count);
+    else
+        m_pattern.clear();
+    // A zero-length entry would never run out; such a pattern draws whole lines.
+    for (UINT v : m_pattern)
+        if (v == 0) {
+            m_pattern.clear();
+            break;
+        }
+    m_count = UINT(m_pattern.size());
+    Reset();
+}
+
+void kvoDashPath::Reset()
+{
+    m_index = 0;
+    m_left = m_count ? m_pattern[0] : 0;
+}
+
+void kvoDashPath::MoveTo(int x, int y)
+{
+    Reset();
+    m_x = x;
+    m_y = y;
+    m_pDC->MoveTo(x, y);
+}
+
+void kvoDashPath::LineTo(int x, int y)
+{
+    if (!m_count) {
+        m_pDC->LineTo(x, y);
+        m_x = x;
+        m_y = y;
+        return;
+    }
+    const int64_t dx = int64_t(x) - m_x, dy = int64_t(y) - m_y;
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int64_t M = xMajor ? std::llabs(dx) : std::llabs(dy);
+    const int64_t m = xMajor ? std::llabs(dy) : std::llabs(dx);
+    const int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+    int* major = xMajor ? &m_x : &m_y;
+    int* minor = xMajor ? &m_y : &m_x;
+    const int majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+    int64_t error = M;
+    for (int64_t i = 0; i < M; ++i) {
+        error -= m;
+        if (error <= 0) {
+            *minor += minorStep;
+            error += M;
+        }
+        *major += majorStep;
+        if (--m_left == 0) {
+            m_index = (m_index + 1) % m_count;
+            m_left = m_pattern[m_index];
+            if (m_index & 1)
+                m_pDC->LineTo(m_x, m_y);
+            else
+                m_pDC->MoveTo(m_x, m_y);
+            if (i == M - 1) {
+                m_x = x;
+                m_y = y;
+                return;
+            }
+        }
+    }
+    if (!(m_index & 1))
+        m_pDC->LineTo(x, y);
+    m_x = x;
+    m_y = y;
+}
+
+namespace {
+
+struct DPoint {
+    double x, y;
+};
+
+double Dist(DPoint a, DPoint b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+DPoint Mid(DPoint a, DPoint b, double t)
+{
+    return DPoint{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+// de Casteljau at t: left gets [0, t], right [t, 1].
+void Split(const DPoint c[4], double t, DPoint left[4], DPoint right[4])
+{
+    const DPoint a = Mid(c[0], c[1], t), b = Mid(c[1], c[2], t), d = Mid(c[2], c[3], t);
+    const DPoint ab = Mid(a, b, t), bd = Mid(b, d, t);
+    const DPoint p = Mid(ab, bd, t);
+    left[0] = c[0], left[1] = a, left[2] = ab, left[3] = p;
+    right[0] = p, right[1] = bd, right[2] = d, right[3] = c[3];
+}
+
+// Rounds half away from zero for positive and towards it for negative
+// values: + 0.5, then truncated towards zero.
+int RoundHalf(double v)
+{
+    return TruncToInt(v + 0.5);
+}
+
+struct Walk {
+    double target;
+    double t = 0.0;
+    double length = 0.0;
+    bool reached = false;
+};
+
+void WalkBezierLength(const DPoint c[4], Walk& w, int depth)
+{
+    if (w.reached)
+        return;
+    const double polygon = Dist(c[0], c[1]) + Dist(c[1], c[2]) + Dist(c[2], c[3]);
+    const double chord = Dist(c[0], c[3]);
+    // Past this depth the halves are below any unit; taking them whole keeps
+    // a degenerate curve from recursing without end.
+    if (depth < 40 && (polygon - chord > 0.5 || w.length + polygon > w.target + 0.5)) {
+        DPoint left[4], right[4];
+        Split(c, 0.5, left, right);
+        WalkBezierLength(left, w, depth + 1);
+        if (!w.reached)
+            WalkBezierLength(right, w, depth + 1);
+        return;
+    }
+    w.length += polygon;
+    w.t += std::ldexp(1.0, -depth);
+    if (std::fabs(w.length - w.target) <= 0.5)
+        w.reached = true;
+}
+
+double FindParam(const DPoint c[4], UINT& unitsLeft)
+{
+    double target = unitsLeft;
+    double corr = 0.0;
+    if (unitsLeft < 3) {
+        const DPoint r0{double(RoundHalf(c[0].x)), double(RoundHalf(c[0].y))};
+        corr = Dist(c[0], c[3]) - Dist(r0, c[3]);
+        target += corr;
+    }
+    Walk w;
+    w.target = target;
+    // A target of 0 counts as reached before anything is walked.
+    w.reached = target == 0.0;
+    WalkBezierLength(c, w, 0);
+    const int64_t covered = int64_t(w.length - corr + 0.5);
+    const int64_t left = int64_t(unitsLeft) - covered;
+    unitsLeft = left > 0 ? UINT(left) : 0;
+    return w.t > 1.0 ? 1.0 : w.t;
+}
+
+} // namespace
+
+double FindBezierParam(const kvoBezierCurve& curve, UINT& unitsLeft)
+{
+    DPoint c[4];
+    for (int i = 0; i < 4; ++i)
+        c[i] = DPoint{curve.x[i], curve.y[i]};
+    return FindParam(c, unitsLeft);
+}
+
+void kvoDashPath::BezierTo(const POINT* p)
+{
+    if (!m_count) {
+        m_pDC->PolyBezierTo(p, 3);
+        m_x = p[2].x;
+        m_y = p[2].y;
+        return;
+    }
+    DPoint curve[4] = {{double(m_x), double(m_y)},
+                       {double(p[0].x), double(p[0].y)},
+                       {double(p[1].x), double(p[1].y)},
+                       {double(p[2].x), double(p[2].y)}};
+    // Every pass but the last ends a pattern entry; the cap only guards
+    // against a curve of absurd length.
+    for (int pass = 0; pass < (1 << 20); ++pass) {
+        const double t = FindParam(curve, m_left);
+        DPoint piece[4], rest[4];
+        Split(curve, t, piece, rest);
+        POINT q[4];
+        for (int i = 0; i < 4; ++i)
+            q[i] = POINT{RoundHalf(piece[i].x), RoundHalf(piece[i].y)};
+        m_x = q[3].x;
+        m_y = q[3].y;
+        if (m_index & 1)
+            m_pDC->MoveTo(q[3]);
+        else
+            m_pDC->PolyBezierTo(q + 1, 3);
+        if (m_left != 0)
+            return;
+        m_index = (m_index + 1) % m_count;
+        m_left = m_pattern[m_index];
+        for (int i = 0; i < 4; ++i)
+            curve[i] = rest[i];
+        // Ended exactly with an entry: the rest is a single point.
+        if (t >= 1.0)
+            return;
+    }
+}

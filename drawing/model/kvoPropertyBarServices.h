@@ -1,0 +1,33 @@
+#pragma once
+
+// What the drawing library calls in the property bars and style pages.
+
+#include "platform/base/Types.h"
+
+class CDC;
+class CWnd;
+class kvoText;
+class qelDialogBar;
+struct TextDrawParams;
+
+// How a line-end combo box draws an item: the bars supply these.
+using kvoLineEndDrawFn = void (*)(CDC* dc, int x1, int y1, int x2, int y2, COLORREF color);
+
+class kvoPropertyBarServices {
+public:
+    virtual ~kvoPropertyBarServices() = default;
+    // qelDialogBars::ShowBar: brings the property bar in line with the
+    // active tool and the selection.
+    virtual void ShowBar(qelDialogBar* current, BOOL force) = 0;
+    // The bar shown now, handed back to ShowBar.
+    virtual qelDialogBar* GetCurrentBar() = 0;
+    // The text dialog on params; IDOK or IDCANCEL. At IDOK params holds the
+    // block with the device-context word 0. balloon hides the position lock.
+    virtual int RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF textColor, BOOL balloon) = 0;
+    // qelTextInputCtrl::AttachText: the in-place editor on a text object.
+    virtual void AttachText(kvoText* text, int mode, int x, int y) = 0;
+};
+
+kvoPropertyBarServices* GetPropertyBarServices();
+// NULL puts the stand-in back.
+void SetPropertyBarServices(kvoPropertyBarServices* services);

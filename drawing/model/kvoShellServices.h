@@ -1,0 +1,101 @@
+#pragma once
+
+// What the drawing library calls in the application shell: its shared
+// routines, the application object's settings and folders, the main editing
+// view, the main frame and a few dialogs. The shell installs its own
+// implementation at start-up (SetShellServices); until then a stand-in gives
+// the answers of a program without a main window.
+
+#include "platform/base/Geometry.h"
+#include "platform/text/CString.h"
+
+class CDib;
+class CView;
+class CWnd;
+class kvoBannerParam;
+class kvoDocument;
+class kvoGraphicObject;
+class kvoImageList;
+class kvoText;
+class kvoViewInterface;
+
+// The program's tip window: a window with a text, sized to it.
+class kvoToolTipWindow {
+public:
+    virtual ~kvoToolTipWindow() = default;
+    // At (x, y) of the parent's client area, sized to the text plus 6 pixels
+    // each way; FALSE when the window cannot be made.
+    virtual BOOL Create(CWnd* parent, int x, int y, const char* text, DWORD style, UINT id) = 0;
+    // Resizes to the new text, keeping the top-left corner.
+    virtual void SetText(const char* text) = 0;
+};
+
+class kvoShellServices {
+public:
+    virtual ~kvoShellServices() = default;
+
+    // --- shared routines ---
+    // One entry in the application log when logging is on.
+    virtual void WriteLog(const char* text) = 0;
+    // The page drawn into a cx x cy picture; the caller deletes it.
+    virtual CDib* CreatePageThumbnail(CView* view, kvoGraphicObject* page, int cx, int cy) = 0;
+    // qelApp::GetActiveKvoView: the active page view, NULL without one.
+    virtual kvoViewInterface* GetActiveKvoView() = 0;
+    // qelWaitDialog::Refresh: repaints the wait dialog when it exists.
+    virtual void RefreshWaitDialog() = 0;
+
+    // --- application object ---
+    // Reads a "name/file" index into list; FALSE when it cannot be opened.
+    virtual BOOL LoadIndexFile(const char* folder, kvoImageList* list, const char* indexName) = 0;
+    virtual kvoImageList* GetTextureList() = 0;
+    virtual kvoImageList* GetPatternList() = 0;
+    // With a trailing backslash.
+    virtual CString GetProgramFolder() = 0;
+    virtual CString GetExtractFolder() = 0;
+    virtual void ClearExtractFolder() = 0;
+    virtual void RefreshFontsForPrinter() = 0;
+    // Print settings: added margin (flag, millimetres) and fit to paper.
+    virtual BOOL GetAddBlankFlag() = 0;
+    virtual void SetAddBlankFlag(BOOL on) = 0;
+    virtual int GetAddBlankLen() = 0;
+    virtual void SetAddBlankLen(int mm) = 0;
+    virtual BOOL GetFitToPaper() = 0;
+    virtual void SetFitToPaper(BOOL on) = 0;
+    // Image output settings for printing.
+    virtual int GetOldImageMode() = 0;
+    virtual int GetPrintMode() = 0;
+    // The operation-guidance flag and its registry value.
+    virtual void LoadGuidanceFlag() = 0;
+    virtual void SaveGuidanceFlag() = 0;
+    virtual BOOL GetGuidanceFlag() = 0;
+    virtual void SetGuidanceFlag(BOOL on) = 0;
+    // The program-wide two-colour drawing flag.
+    virtual int GetTwoColorFlag() = 0;
+
+    // --- main editing view ---
+    virtual void InsertObjectAt(UINT flags, int x, int y, kvoGraphicObject* source) = 0;
+    virtual void ReloadFavoriteCategories() = 0;
+    // Posts a command (the favourites registrations 1524 to 1623) to the view.
+    virtual void PostViewCommand(UINT id) = 0;
+    virtual void SetKeepToolOnce(BOOL on) = 0;
+    virtual kvoText* GetLastCreatedText() = 0;
+    virtual void SetLastCreatedText(kvoText* text) = 0;
+    virtual void SetInPlaceEditorFlag(BOOL on) = 0;
+
+    // --- main frame ---
+    virtual kvoDocument* GetDocument() = 0;
+    virtual void UpdateStatusBar() = 0;
+    virtual void UpdateGuidanceMenu() = 0;
+    virtual CWnd* GetCurrentPaletteBar() = 0;
+
+    // --- dialogs ---
+    // The title dialog on a copy of style; IDOK or IDCANCEL. At IDOK style
+    // and positionLock hold what the user chose.
+    virtual int RunBannerDialog(CWnd* parent, kvoBannerParam* style, BOOL* positionLock) = 0;
+    // A tip window without a window yet; the caller deletes it.
+    virtual kvoToolTipWindow* NewToolTip() = 0;
+};
+
+kvoShellServices* GetShellServices();
+// NULL puts the stand-in back.
+void SetShellServices(kvoShellServices* services);
