@@ -14,7 +14,6 @@
 #include <vector>
 
 class CDC;
-class CString;
 class kvoDrawLineEnd;
 
 // Font types of the enumeration.
