@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <cstdlib>
+
 namespace {
 
 const CString kHorizontal =
@@ -37,14 +41,64 @@ QImage RenderVertical()
     return c.Image().copy();
 }
 
-TEST(Paragraphs, Render)
+// Blocks of 4 x 4 pixels whose mean grey differs by more than 40 levels:
+// anti-aliasing and rasteriser noise stay far below that, while a character
+// out of place changes dozens of blocks.
+int DifferentBlocks(const QImage& a, const QImage& b)
 {
-    QImage h = RenderHorizontal();
-    QImage v = RenderVertical();
-    MaybeSave(h, "horizontal.png");
-    MaybeSave(v, "vertical.png");
-    EXPECT_GT(CountInk(h), 1000);
-    EXPECT_GT(CountInk(v), 1000);
+    const QImage ga = a.convertToFormat(QImage::Format_Grayscale8);
+    const QImage gb = b.convertToFormat(QImage::Format_Grayscale8);
+    int count = 0;
+    for (int by = 0; by + 4 <= ga.height(); by += 4)
+        for (int bx = 0; bx + 4 <= ga.width(); bx += 4) {
+            int sa = 0, sb = 0;
+            for (int y = by; y < by + 4; ++y)
+                for (int x = bx; x < bx + 4; ++x) {
+                    sa += ga.constScanLine(y)[x];
+                    sb += gb.constScanLine(y)[x];
+                }
+            count += std::abs(sa - sb) > 40 * 16 ? 1 : 0;
+        }
+    return count;
+}
+
+void CompareWithReference(const QImage& image, const char* name)
+{
+    MaybeSave(image, name);
+    QImage reference(QString::fromLatin1(BRINKELT_TEST_DATA_DIR "/") + QString::fromLatin1(name));
+    ASSERT_FALSE(reference.isNull()) << name;
+    ASSERT_EQ(reference.size(), image.size()) << name;
+    EXPECT_LE(DifferentBlocks(image, reference), 20) << name;
+    QRect ink = InkBox(image), refInk = InkBox(reference);
+    EXPECT_NEAR(ink.left(), refInk.left(), 2) << name;
+    EXPECT_NEAR(ink.right(), refInk.right(), 2) << name;
+    EXPECT_NEAR(ink.top(), refInk.top(), 2) << name;
+    EXPECT_NEAR(ink.bottom(), refInk.bottom(), 2) << name;
+}
+
+TEST(Paragraphs, HorizontalMatchesTheReference)
+{
+    CompareWithReference(RenderHorizontal(), "horizontal.png");
+}
+
+TEST(Paragraphs, VerticalMatchesTheReference)
+{
+    CompareWithReference(RenderVertical(), "vertical.png");
+}
+
+TEST(Paragraphs, ComparisonCatchesACharacterOutOfPlace)
+{
+    // The same paragraph with one character shifted by half its size.
+    QImage image = RenderHorizontal();
+    QImage moved = image.copy();
+    const QRect cell(30, 25, 34, 34);
+    moved.fill(Qt::white);
+    QPainter p(&moved);
+    p.drawImage(QPoint(0, 0), image);
+    p.fillRect(cell, Qt::white);
+    p.drawImage(cell.topLeft() + QPoint(0, 17), image.copy(cell));
+    p.end();
+    EXPECT_GT(DifferentBlocks(image, moved), 20);
 }
 
 } // namespace
