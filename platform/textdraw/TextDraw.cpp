@@ -5,18 +5,26 @@
 #include "platform/textdraw/TextLayout.h"
 #include "platform/textdraw/TextPaint.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 
 using namespace textdraw;
 
 namespace {
 
+LONG ToLong(double v)
+{
+    return LONG(std::clamp(v, double(INT_MIN), double(INT_MAX)));
+}
+
 // The occupied box in whole logical units, grown outwards.
 RECT Outer(const QRectF& r)
 {
     constexpr double eps = 1e-6;
-    return RECT{LONG(std::floor(r.left() + eps)), LONG(std::floor(r.top() + eps)), LONG(std::ceil(r.right() - eps)),
-                LONG(std::ceil(r.bottom() - eps))};
+    return RECT{ToLong(std::floor(r.left() + eps)), ToLong(std::floor(r.top() + eps)),
+                ToLong(std::ceil(r.right() - eps)), ToLong(std::ceil(r.bottom() - eps))};
 }
 
 bool FitsRect(const Layout& L)
@@ -53,7 +61,8 @@ int qelGetDrawRect(TextDrawParams* params)
     }
     RECT o = Outer(L.occupied);
     if (L.vertical)
-        o = RECT{o.left, o.top, o.left + (o.bottom - o.top), o.top + (o.right - o.left)};
+        o = RECT{o.left, o.top, ToLong(double(o.left) + (double(o.bottom) - o.top)),
+                 ToLong(double(o.top) + (double(o.right) - o.left))};
     r = o;
     return 1;
 }
@@ -72,7 +81,8 @@ int qelGetFitSize(TextDrawParams* params)
     };
     // Sizes beyond the rectangle's longer side can never fit.
     const RECT& r = params->rect;
-    int hi = std::max(std::abs(r.right - r.left), std::abs(r.bottom - r.top));
+    const long long side = std::max(std::llabs(1LL * r.right - r.left), std::llabs(1LL * r.bottom - r.top));
+    int hi = int(std::min<long long>(side, kMaxCharSize));
     int lo = 0;
     while (lo < hi) {
         int mid = lo + (hi - lo + 1) / 2;

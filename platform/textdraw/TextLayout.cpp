@@ -238,7 +238,7 @@ VerticalForm VerticalFormOf(char16_t c)
 bool ForbiddenAtLineStart(char16_t c)
 {
     return In(c, u"、。，．」』）］｝〕〉》】〙〗ー・：；？！ヽヾゝゞ々〻‐゠–〜～…‥") || In(c, kSmallKana)
-           || In(c, u")]},.!?:;%｡｣､ｰ") ;
+           || In(c, u")]},.!?:;%｡｣､ｰ");
 }
 
 bool ForbiddenAtLineEnd(char16_t c)
@@ -318,8 +318,9 @@ Layout LayoutText(const TextDrawParams& params, const LayoutOptions& options)
         return L;
     L.valid = true;
     L.vertical = params.direction == kDirectionVertical;
-    L.charWidth = params.charWidth;
-    L.charHeight = params.charHeight;
+    // Sizes from a damaged record are held to ten metres.
+    L.charWidth = std::min(params.charWidth, kMaxCharSize);
+    L.charHeight = std::min(params.charHeight, kMaxCharSize);
     L.font = FontSpecOf(params.face, params.style);
     L.face = MeasureFace(L.font);
     L.textBytes = params.text;

@@ -88,6 +88,8 @@ struct Layout {
     QPointF FromPage(QPointF p) const;
 };
 
+constexpr int kMaxCharSize = 100000;
+
 struct LayoutOptions {
     // Centre the block of lines across the rectangle (banners); text objects
     // start at the top or the right edge.

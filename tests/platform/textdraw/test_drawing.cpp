@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 QRect Draw(Canvas& c, TextDrawParams p)
@@ -283,6 +285,37 @@ TEST(DrawText, KeepsToTheCallersClip)
     CString text = "あいうえお"_sj;
     QRect ink = Draw(c, Params(&c.dc, text, RECT{10, 10, 290, 90}));
     EXPECT_LT(ink.right(), 60);
+}
+
+} // namespace
+
+namespace {
+
+// Sizes, rectangles and angles as a damaged record could carry them.
+TEST(DrawText, ExtremeValuesNeitherCrashNorOverflow)
+{
+    CString text = "あいう\r\nABC"_sj;
+    const RECT rects[] = {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {INT_MAX, INT_MAX, INT_MIN, INT_MIN}, {0, 0, 0, 0}};
+    for (const RECT& r : rects) {
+        for (int size : {1, INT_MAX}) {
+            for (int direction : {0, 90}) {
+                Canvas c(100, 100);
+                TextDrawParams p = Params(&c.dc, text, r, size);
+                p.direction = direction;
+                p.rotation = INT_MIN;
+                p.lineBreak = 1;
+                p.underline = textdraw::kUnderlineWavy;
+                qelDrawText(&p, 0);
+                TextDrawParams q = p;
+                EXPECT_EQ(qelGetDrawRect(&q), 1);
+                EXPECT_LE(q.rect.left, q.rect.right);
+                q = p;
+                qelGetFitSize(&q);
+                q = p;
+                qelGetCharPos(&q, 0, 0);
+            }
+        }
+    }
 }
 
 } // namespace
