@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,35 @@ size_t badCharLength(Input kind, const char* p, size_t left)
     return 1;
 }
 
+// Opening a converter costs far more than a short conversion, and text is
+// converted per character while drawing: each thread keeps the ones it used.
+iconv_t converter(const char* to, const char* from)
+{
+    struct Cached {
+        std::string to, from;
+        iconv_t cd;
+    };
+    struct Cache {
+        std::vector<Cached> items;
+        ~Cache()
+        {
+            for (auto& c : items)
+                iconv_close(c.cd);
+        }
+    };
+    thread_local Cache cache;
+    for (auto& c : cache.items)
+        if (c.to == to && c.from == from) {
+            iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+            return c.cd;
+        }
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    cache.items.push_back(Cached{to, from, cd});
+    return cd;
+}
+
 // One conversion with replacement of what cannot be converted.
 std::string convert(const char* to, const char* from, const char* in, size_t inLen,
                     Input kind, std::string_view replacement)
@@ -43,9 +73,7 @@ std::string convert(const char* to, const char* from, const char* in, size_t inL
     std::string out;
     if (inLen == 0)
         return out;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+    iconv_t cd = converter(to, from);
     out.reserve(inLen * 2);
     char buf[4096];
     char* src = const_cast<char*>(in);
@@ -71,7 +99,6 @@ std::string convert(const char* to, const char* from, const char* in, size_t inL
     size_t room = sizeof buf;
     iconv(cd, nullptr, nullptr, &dst, &room);
     out.append(buf, size_t(dst - buf));
-    iconv_close(cd);
     return out;
 }
 
