@@ -22,6 +22,7 @@ class kvoDocument;
 class kvoFileHeader;
 class kvoFillDraw;
 class kvoHandle;
+class kvoViewInterface;
 class kvoViewport;
 
 // State flags.
@@ -151,6 +152,9 @@ protected:
     // Both handle lists emptied, their handles deleted.
     void DeleteHandles();
     BOOL IsShown() const { return HasFlags(KVO_VISIBLE | KVO_LIVE); }
+    // How near an outline a point must lie to hit it: the line width, but
+    // never less than 16 pixels of the view.
+    int GetOutlineTolerance(kvoViewInterface* view);
 
     kvoViewport* m_pViewport = nullptr;
     kvoGraphicObject* m_pParent = nullptr;
@@ -176,29 +180,6 @@ protected:
     BOOL m_bFirstTrack = TRUE;
 };
 
-// The small square that marks a vertex, a frame position or the rotation
-// centre of a selected object. Its hit square is 8 x 8 pixels at the zoom of
-// its viewport, rebuilt whenever it is recalculated or drawn.
-class kvoHandle : public kvoGraphicObject {
-public:
-    kvoHandle();
-    kvoHandle(const kvoHandle& other);
-
-    // handleBits: one of the KVO_*_HANDLE bits. FALSE without a parent.
-    BOOL Create(const POINT* position, kvoViewport* owner, kvoGraphicObject* parent, DWORD handleBits);
-    const POINT& GetPosition() const { return m_position; }
-
-    kvoGraphicObject* Clone() override;
-    void MoveTo(const POINT* target, int anchor) override;
-    void MoveBy(const SIZE* size) override;
-    POINT* GetCenter(POINT* out) override;
-    BOOL HitTestInside(int x, int y) override;
-    void OnDraw(CDC* dc) override;
-    void Recalc() override;
-    virtual kvoHandle* HitTestPoint(int x, int y);
-
-private:
-    void SetSquare(const RECT& r);
-
-    POINT m_position{0, 0};
-};
+// kvoHandle, which every object owns for its handles, is a kvoRect; both are
+// declared after the base so that users of the base see them complete.
+#include "drawing/model/kvoRect.h"

@@ -35,19 +35,7 @@ BOOL kvoGraphicObject::HitTestOutline(int x, int y)
 {
     if (!IsShown() || !m_pViewport || !m_pViewport->m_pOwnerView)
         return FALSE;
-    kvoViewInterface* view = m_pViewport->m_pOwnerView;
-    const int w = m_lineDraw.GetWidth();
-    SIZE s{0, w};
-    CSize px;
-    view->LogicalToDeviceSize(&px, &s);
-    int tolerance = w;
-    if (px.cy <= 16) {
-        // The near zone never shrinks below 16 pixels at the current zoom.
-        SIZE z{0, 16};
-        CSize logical;
-        view->DeviceToLogicalSize(&logical, &z);
-        tolerance = logical.cy;
-    }
+    const int tolerance = GetOutlineTolerance(m_pViewport->m_pOwnerView);
     const int n = GetPointCount();
     POINT a, b;
     for (int i = 0; i + 1 < n; ++i) {
@@ -61,6 +49,21 @@ BOOL kvoGraphicObject::HitTestOutline(int x, int y)
     GetPoint(&a, 0);
     GetPoint(&b, n - 1);
     return kvoLibrary::IsPointNearLine(x, y, a.x, a.y, b.x, b.y, tolerance);
+}
+
+int kvoGraphicObject::GetOutlineTolerance(kvoViewInterface* view)
+{
+    const int w = m_lineDraw.GetWidth();
+    SIZE s{0, w};
+    CSize px;
+    view->LogicalToDeviceSize(&px, &s);
+    if (px.cy > 16)
+        return w;
+    // The near zone never shrinks below 16 pixels at the current zoom.
+    SIZE z{0, 16};
+    CSize logical;
+    view->DeviceToLogicalSize(&logical, &z);
+    return logical.cy;
 }
 
 kvoHandle* kvoGraphicObject::HitTestHandle(int x, int y)

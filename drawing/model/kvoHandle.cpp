@@ -1,4 +1,4 @@
-#include "drawing/model/kvoGraphicObject.h"
+#include "drawing/model/kvoHandle.h"
 
 #include "drawing/model/kvoControlKitServices.h"
 #include "drawing/model/kvoViewInterface.h"
@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr DWORD kDisabled = 0x2;
+constexpr DWORD kDisabled = KVO_HANDLE_DISABLED;
 constexpr int kHandleSize = 8;
-constexpr int kRotateToolId = 3008;
+constexpr int kRotateToolId = KVO_TOOL_ROTATE;
 
 constexpr COLORREF kFrameBrush = RGB(0, 255, 0);
 constexpr COLORREF kVertexBrush = 0xFF0000;
@@ -25,16 +25,16 @@ RECT SquareAround(POINT p)
 
 } // namespace
 
-kvoHandle::kvoHandle() : kvoGraphicObject(nullptr, 0, nullptr, 0)
+kvoHandle::kvoHandle()
 {
     m_dwKind = 0x10;
-    m_dwFlags = 0x301;
 }
 
-kvoHandle::kvoHandle(const kvoHandle& other) : kvoGraphicObject(other)
+kvoHandle::kvoHandle(const kvoHandle& other) : kvoRect(other)
 {
     m_position = other.m_position;
     m_dwKind = other.m_dwKind;
+    m_frameOutline.Copy(other.m_frameOutline);
 }
 
 BOOL kvoHandle::Create(const POINT* position, kvoViewport* owner, kvoGraphicObject* parent, DWORD handleBits)
@@ -42,18 +42,12 @@ BOOL kvoHandle::Create(const POINT* position, kvoViewport* owner, kvoGraphicObje
     m_dwKind |= handleBits;
     if (position)
         m_position = *position;
-    const POINT corners[4] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
-    const int types[4] = {1, 2, 2, 2};
-    if (!kvoGraphicObject::Create(corners, types, 4, owner, 0x101))
-        return FALSE;
-    m_pointTypes.assign(8, 2);
-    m_pointTypes[0] = 1;
-    m_vertexHandles.DeleteAll();
-    Recalc();
-    if (!parent)
+    const RECT empty{0, 0, 0, 0};
+    if (!SetRect(&empty, owner, 0x101) || !parent)
         return FALSE;
     m_pParent = parent;
     SetFillDraw(nullptr);
+    m_frameOutline.Copy(m_points);
     return TRUE;
 }
 
@@ -66,7 +60,7 @@ kvoGraphicObject* kvoHandle::Clone()
 
 void kvoHandle::MoveTo(const POINT* target, int anchor)
 {
-    kvoGraphicObject::MoveTo(target, anchor);
+    kvoRect::MoveTo(target, anchor);
     m_position = *target;
 }
 
@@ -103,6 +97,7 @@ void kvoHandle::SetSquare(const RECT& r)
 {
     const POINT corners[4] = {{r.left, r.top}, {r.left, r.bottom}, {r.right, r.bottom}, {r.right, r.top}};
     m_points.SetPoints(corners, 4);
+    m_frameOutline.Copy(m_points);
 }
 
 void kvoHandle::Recalc()
