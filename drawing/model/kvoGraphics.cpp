@@ -1,5 +1,7 @@
 #include "drawing/model/kvoGraphics.h"
 
+#include "drawing/model/kvoDrawLineEnd.h"
+
 #include "drawing/model/kvoPrinterServices.h"
 #include "platform/gdi/CDC.h"
 
@@ -12,11 +14,10 @@
 
 CFont kvoGraphics::DefaultGuiFont;
 qelOwnedPtrArray<FontRecord> kvoGraphics::FontList(TRUE);
-std::vector<kvoLineEndEntry> kvoGraphics::LineEndList;
+qelOwnedPtrArray<kvoDrawLineEnd> kvoGraphics::LineEndList;
 
 namespace {
 
-kvoLineEndListBuilder g_lineEndBuilder = nullptr;
 kvoFontSource* g_fontSource = nullptr;
 
 kvoFontSource* CurrentFontSource()
@@ -167,9 +168,9 @@ void kvoGraphics::Initialize()
     if (stock && stock->GetObject(int(sizeof(lf)), &lf) > 0)
         DefaultGuiFont.CreateFontIndirect(&lf);
 
-    LineEndList.clear();
-    if (g_lineEndBuilder)
-        LineEndList = g_lineEndBuilder();
+    LineEndList.RemoveAll(TRUE);
+    for (const KVODRAWLINEEND* r = kvoDrawLineEnd::GetLineEndTable(); r->nId != KVO_LINEEND_TABLE_END; ++r)
+        LineEndList.Add(new kvoDrawLineEnd(r));
 
     BuildFontList();
 }
@@ -227,25 +228,20 @@ CSize kvoGraphics::GetTextExtent(CDC* dc, const char* text, CFont* font)
 
 kvoDrawLineEnd* kvoGraphics::FindLineEnd(int id)
 {
-    for (const kvoLineEndEntry& e : LineEndList)
-        if (e.id == id)
-            return e.shape.get();
+    for (kvoDrawLineEnd* shape : LineEndList)
+        if (shape->nId == id)
+            return shape;
     return nullptr;
 }
 
 int kvoGraphics::GetLineEndCount()
 {
-    return int(LineEndList.size());
+    return LineEndList.GetCount();
 }
 
 int kvoGraphics::CompareCharset(BYTE a, BYTE b)
 {
     return CharsetRank(a) - CharsetRank(b);
-}
-
-void kvoGraphics::RegisterLineEndListBuilder(kvoLineEndListBuilder builder)
-{
-    g_lineEndBuilder = builder;
 }
 
 void kvoGraphics::SetFontSource(kvoFontSource* source)

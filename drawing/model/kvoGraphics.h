@@ -60,15 +60,6 @@ public:
 // The installed fonts, as Qt's font database knows them.
 kvoFontSource* GetInstalledFontSource();
 
-// One shape of the line-end list with the id it answers to.
-struct kvoLineEndEntry {
-    int id = 0;
-    std::shared_ptr<kvoDrawLineEnd> shape;
-};
-// Makes one shape per record of the static line-end table, in table order,
-// up to and not including the record with the id 10000.
-using kvoLineEndListBuilder = std::vector<kvoLineEndEntry> (*)();
-
 class kvoGraphics {
 public:
     kvoGraphics() = default;
@@ -88,13 +79,11 @@ public:
     // Rank of a over rank of b in the character-set preference.
     static int CompareCharset(BYTE a, BYTE b);
 
-    // The line-end shapes register how their list is made; until then the
-    // list stays empty.
-    static void RegisterLineEndListBuilder(kvoLineEndListBuilder builder);
     // NULL puts the installed fonts back.
     static void SetFontSource(kvoFontSource* source);
 
     static CFont DefaultGuiFont;
     static qelOwnedPtrArray<FontRecord> FontList;
-    static std::vector<kvoLineEndEntry> LineEndList;
+    // One shape per record of the static line-end table, in table order.
+    static qelOwnedPtrArray<kvoDrawLineEnd> LineEndList;
 };

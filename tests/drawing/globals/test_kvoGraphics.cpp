@@ -3,6 +3,7 @@
 #include "FakePrinter.h"
 
 #include "drawing/model/kvoGraphics.h"
+#include "drawing/model/kvoDrawLineEnd.h"
 
 #include "platform/gdi/CDC.h"
 #include "platform/text/CString.h"
@@ -288,7 +289,7 @@ TEST_F(kvoGraphicsTextExtent, LogicalUnitsAndTheDCsOwnFontAfterwards)
     dc.SelectObject(before);
 }
 
-TEST(kvoGraphicsInitialize, DefaultFontAndEmptyLineEndList)
+TEST(kvoGraphicsInitialize, DefaultFontAndLineEndList)
 {
     FakeFonts fonts;
     fonts.screen = {{"Arial", ANSI_CHARSET}};
@@ -314,47 +315,17 @@ TEST(kvoGraphicsInitialize, DefaultFontAndEmptyLineEndList)
     EXPECT_EQ(measured.cx, expected.cx);
     EXPECT_EQ(measured.cy, expected.cy);
 
-    // No line-end shapes are registered in this suite.
-    EXPECT_EQ(kvoGraphics::GetLineEndCount(), 0);
-    EXPECT_EQ(kvoGraphics::FindLineEnd(0), nullptr);
-    EXPECT_EQ(kvoGraphics::FindLineEnd(10000), nullptr);
-}
-
-// Stand-ins for shapes: the list only keeps them and hands them out.
-int g_shapeStorage[3];
-kvoDrawLineEnd* Shape(int i)
-{
-    return static_cast<kvoDrawLineEnd*>(static_cast<void*>(&g_shapeStorage[i]));
-}
-
-std::vector<kvoLineEndEntry> ThreeShapes()
-{
-    std::vector<kvoLineEndEntry> list;
-    for (int id = 0; id < 3; ++id)
-        list.push_back({id, std::shared_ptr<kvoDrawLineEnd>(Shape(id), [](kvoDrawLineEnd*) {})});
-    return list;
-}
-
-TEST(kvoGraphicsInitialize, RegisteredLineEndsAreFoundById)
-{
-    FakeFonts fonts;
-    ScopedFonts useFonts(&fonts);
-    kvoGraphics::RegisterLineEndListBuilder(&ThreeShapes);
-    kvoGraphics graphics;
-    graphics.Initialize();
-    EXPECT_EQ(kvoGraphics::GetLineEndCount(), 3);
-    EXPECT_EQ(kvoGraphics::FindLineEnd(0), Shape(0));
-    EXPECT_EQ(kvoGraphics::FindLineEnd(2), Shape(2));
-    EXPECT_EQ(kvoGraphics::FindLineEnd(3), nullptr);
-    EXPECT_EQ(kvoGraphics::FindLineEnd(10000), nullptr);
+    // The line-end list holds the ten shapes of the static table, by id.
+    ASSERT_EQ(kvoGraphics::GetLineEndCount(), 10);
+    for (int id = 0; id < 10; ++id) {
+        ASSERT_NE(kvoGraphics::FindLineEnd(id), nullptr) << id;
+        EXPECT_EQ(kvoGraphics::FindLineEnd(id)->nId, id);
+    }
+    EXPECT_EQ(kvoGraphics::FindLineEnd(10000), nullptr) << "the closing record is no shape";
 
     // A second start-up builds the list afresh, not twice as long.
     graphics.Initialize();
-    EXPECT_EQ(kvoGraphics::GetLineEndCount(), 3);
-
-    kvoGraphics::RegisterLineEndListBuilder(nullptr);
-    graphics.Initialize();
-    EXPECT_EQ(kvoGraphics::GetLineEndCount(), 0);
+    EXPECT_EQ(kvoGraphics::GetLineEndCount(), 10);
 }
 
 } // namespace
