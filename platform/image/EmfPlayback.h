@@ -18,6 +18,10 @@
 
 namespace Emf {
 
+// Pen widths and font sizes in device pixels stay below this: no page needs
+// more, and larger ones overflow the arithmetic of text and pen drawing.
+constexpr int kMaxSize = 4096;
+
 // Keeps mapped coordinates where the device's integer arithmetic is safe.
 inline int Clamp(double v)
 {

@@ -242,7 +242,7 @@ void Player::CreatePen(const Record& r)
     UINT style = r.U32(12);
     int width = r.I32(16);
     auto pen = std::make_unique<CPen>();
-    int w = width <= 0 ? 0 : std::max(1, Clamp(width * ScaleX()));
+    int w = width <= 0 ? 0 : std::clamp(Clamp(width * ScaleX()), 1, kMaxSize);
     pen->CreatePen(int(style & (PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK)), w, r.U32(24));
     *Slot(r.U32(8)) = std::move(pen);
 }
@@ -260,13 +260,13 @@ void Player::ExtCreatePen(const Record& r)
     uint32_t dashes = r.U32(48);
     auto pen = std::make_unique<CPen>();
     bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
-    int w = geometric && width > 0 ? std::max(1, Clamp(width * ScaleX())) : 0;
+    int w = geometric && width > 0 ? std::clamp(Clamp(width * ScaleX()), 1, kMaxSize) : 0;
     if (brushStyle == BS_NULL)
         style = (style & ~UINT(PS_STYLE_MASK)) | PS_NULL;
     std::vector<DWORD> entries;
     if ((style & PS_STYLE_MASK) == PS_USERSTYLE && dashes <= 16 && r.Has(52, size_t(dashes) * 4)) {
         for (uint32_t i = 0; i < dashes; ++i)
-            entries.push_back(DWORD(std::max(0, Clamp(r.U32(52 + i * 4) * ScaleX()))));
+            entries.push_back(DWORD(std::clamp(Clamp(r.U32(52 + i * 4) * ScaleX()), 0, kMaxSize)));
     } else if ((style & PS_STYLE_MASK) == PS_USERSTYLE) {
         style = (style & ~UINT(PS_STYLE_MASK)) | PS_SOLID;
     }
@@ -321,8 +321,8 @@ void Player::CreateFont(const Record& r)
     if (!r.Has(8, 4 + 92) || !Slot(r.U32(8)))
         return;
     LOGFONTA lf;
-    lf.lfHeight = Clamp(r.I32(12) * ScaleY());
-    lf.lfWidth = Clamp(r.I32(16) * ScaleX());
+    lf.lfHeight = std::clamp(Clamp(r.I32(12) * ScaleY()), -kMaxSize, kMaxSize);
+    lf.lfWidth = std::clamp(Clamp(r.I32(16) * ScaleX()), -kMaxSize, kMaxSize);
     lf.lfEscapement = r.I32(20);
     lf.lfOrientation = r.I32(24);
     lf.lfWeight = r.I32(28);

@@ -7,6 +7,8 @@
 #include "platform/image/ImageIO.h"
 #include "platform/text/Cp932.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -204,11 +206,13 @@ void Player::Text(const Record& r, bool wide)
     POINT ref = Map(r.I32(36), r.I32(40));
     uint32_t chars = r.U32(44), offString = r.U32(48), options = r.U32(52), offDx = r.U32(72);
     size_t unit = wide ? 2 : 1;
-    if (chars == 0 || chars > (1u << 20) || !r.Has(offString, size_t(chars) * unit))
+    if (chars == 0 || chars > 16384 || !r.Has(offString, size_t(chars) * unit))
         return;
     size_t perChar = options & ETO_PDY ? 2 : 1;
     bool haveDx = offDx != 0 && r.Has(offDx, size_t(chars) * perChar * 4);
-    auto advance = [&](size_t i) { return haveDx ? Clamp(r.I32(offDx + i * perChar * 4) * ScaleX()) : 0; };
+    auto advance = [&](size_t i) {
+        return haveDx ? std::clamp(Clamp(r.I32(offDx + i * perChar * 4) * ScaleX()), -4 * kMaxSize, 4 * kMaxSize) : 0;
+    };
 
     std::string bytes;
     std::vector<int> dx;
@@ -290,11 +294,19 @@ void Player::Bitmap(const Record& r)
     POINT a = Map(x, y), b = Map(double(x) + cx, double(y) + cy);
     if (a.x == b.x || a.y == b.y)
         return;
+    QRect dest = QRect(QPoint(a.x, a.y), QPoint(b.x, b.y)).normalized().adjusted(0, 0, -1, -1);
+    // Only what can show is worked on: a bitmap stretched far past the
+    // surface is not scaled whole first.
+    RECT box;
+    m_dc->GetClipBox(&box);
+    QRect visible = dest & QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1));
+    if (visible.isEmpty())
+        return;
     QImage image;
     if (!MakeDib(r, offBmi, cbBmi, offBits, cbBits, image)) {
         // A block transfer without a source paints with the brush.
         if (r.type != STRETCHDIBITS && cbBmi == 0)
-            m_dc->PatBlt(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y), rop);
+            m_dc->PatBlt(visible.x(), visible.y(), visible.width(), visible.height(), rop);
         return;
     }
     QRect source;
@@ -311,7 +323,24 @@ void Player::Bitmap(const Record& r)
     source &= image.rect();
     if (source.isEmpty())
         return;
-    m_dc->StretchImage(a.x, a.y, b.x - a.x, b.y - a.y, image, source, rop);
+    if (visible == dest) {
+        m_dc->StretchImage(a.x, a.y, b.x - a.x, b.y - a.y, image, source, rop);
+        return;
+    }
+    // The visible part, rendered at its size, goes out pixel for pixel.
+    QImage part(visible.size(), QImage::Format_RGB32);
+    part.fill(Qt::white);
+    {
+        QPainter p(&part);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, m_dc->GetStretchBltMode() == HALFTONE);
+        p.translate(-visible.topLeft());
+        QPointF centre = QRectF(dest).center();
+        p.translate(centre);
+        p.scale(b.x < a.x ? -1 : 1, b.y < a.y ? -1 : 1);
+        p.translate(-centre);
+        p.drawImage(QRectF(dest.x(), dest.y(), dest.width(), dest.height()), image, QRectF(source));
+    }
+    m_dc->StretchImage(visible.x(), visible.y(), visible.width(), visible.height(), part, part.rect(), rop);
 }
 
 } // namespace Emf
