@@ -172,6 +172,12 @@ QImage CDib::ToImage() const
     for (int y = 0; y < h; ++y) {
         const BYTE* row = bits + size_t(bottomUp ? h - 1 - y : y) * size_t(stride);
         QRgb* out = reinterpret_cast<QRgb*>(img.scanLine(y));
+        // Photos are 24-bit and large: their rows go without the general case.
+        if (bpp == 24) {
+            for (int x = 0; x < w; ++x, row += 3)
+                out[x] = qRgb(row[2], row[1], row[0]);
+            continue;
+        }
         for (int x = 0; x < w; ++x) {
             int index = -1;
             switch (bpp) {
