@@ -47,16 +47,24 @@ BOOL RasterImage::Draw(CDC* dc, CPoint point, CSize size)
         return FALSE;
     QImage image = m_dib.ToImage();
     int old = dc->SetStretchBltMode(FENNICK_GetDrawImageOLDMode() ? COLORONCOLOR : HALFTONE);
-    if (FENNICK_GetDrawImagePrintMode() && !FENNICK_GetDrawImageEPSMode() && dc->IsPrinting() &&
-        !dc->RasterTarget()) {
-        POINT corners[2] = {{point.x, point.y}, {point.x + size.cx, point.y + size.cy}};
-        dc->LPtoDP(corners, 2);
+    POINT corners[2] = {{point.x, point.y}, {point.x + size.cx, point.y + size.cy}};
+    dc->LPtoDP(corners, 2);
+    BOOL ok;
+    if (dc->RasterTarget()) {
+        int saved = dc->SaveDC();
+        dc->SetMapMode(MM_TEXT);
+        dc->SetWindowOrg(0, 0);
+        dc->SetViewportOrg(0, 0);
+        ok = ImageIO::StretchVisible(dc, corners[0], corners[1], image, image.rect(), SRCCOPY);
+        dc->RestoreDC(saved);
+    } else {
         int w = std::abs(corners[1].x - corners[0].x), h = std::abs(corners[1].y - corners[0].y);
-        if (w > 0 && h > 0 && (w < image.width() || h < image.height()))
+        if (FENNICK_GetDrawImagePrintMode() && !FENNICK_GetDrawImageEPSMode() && dc->IsPrinting() && w > 0 &&
+            h > 0 && (w < image.width() || h < image.height()))
             image = image.scaled(std::min(w, image.width()), std::min(h, image.height()), Qt::IgnoreAspectRatio,
                                  Qt::SmoothTransformation);
+        ok = dc->StretchImage(point.x, point.y, size.cx, size.cy, image, image.rect(), SRCCOPY);
     }
-    BOOL ok = dc->StretchImage(point.x, point.y, size.cx, size.cy, image, image.rect(), SRCCOPY);
     dc->SetStretchBltMode(old);
     return ok;
 }

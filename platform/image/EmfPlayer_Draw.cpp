@@ -7,8 +7,6 @@
 #include "platform/image/ImageIO.h"
 #include "platform/text/Cp932.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 
@@ -294,21 +292,19 @@ void Player::Bitmap(const Record& r)
     POINT a = Map(x, y), b = Map(double(x) + cx, double(y) + cy);
     if (a.x == b.x || a.y == b.y)
         return;
-    QRect dest = QRect(QPoint(a.x, a.y), QPoint(b.x, b.y)).normalized().adjusted(0, 0, -1, -1);
-    // Only what can show is worked on: a bitmap stretched far past the
-    // surface is not scaled whole first.
-    RECT box;
-    m_dc->GetClipBox(&box);
-    QRect visible = dest & QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1));
-    if (visible.isEmpty())
-        return;
-    QImage image;
-    if (!MakeDib(r, offBmi, cbBmi, offBits, cbBits, image)) {
-        // A block transfer without a source paints with the brush.
-        if (r.type != STRETCHDIBITS && cbBmi == 0)
+    // A block transfer without a source paints with the brush.
+    if (r.type != STRETCHDIBITS && cbBmi == 0) {
+        RECT box;
+        m_dc->GetClipBox(&box);
+        QRect visible = QRect(QPoint(a.x, a.y), QPoint(b.x, b.y)).normalized().adjusted(0, 0, -1, -1) &
+                        QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1));
+        if (!visible.isEmpty())
             m_dc->PatBlt(visible.x(), visible.y(), visible.width(), visible.height(), rop);
         return;
     }
+    QImage image;
+    if (!MakeDib(r, offBmi, cbBmi, offBits, cbBits, image))
+        return;
     QRect source;
     if (r.type == STRETCHDIBITS) {
         int32_t biHeight = r.I32(offBmi + 8);
@@ -323,24 +319,7 @@ void Player::Bitmap(const Record& r)
     source &= image.rect();
     if (source.isEmpty())
         return;
-    if (visible == dest) {
-        m_dc->StretchImage(a.x, a.y, b.x - a.x, b.y - a.y, image, source, rop);
-        return;
-    }
-    // The visible part, rendered at its size, goes out pixel for pixel.
-    QImage part(visible.size(), QImage::Format_RGB32);
-    part.fill(Qt::white);
-    {
-        QPainter p(&part);
-        p.setRenderHint(QPainter::SmoothPixmapTransform, m_dc->GetStretchBltMode() == HALFTONE);
-        p.translate(-visible.topLeft());
-        QPointF centre = QRectF(dest).center();
-        p.translate(centre);
-        p.scale(b.x < a.x ? -1 : 1, b.y < a.y ? -1 : 1);
-        p.translate(-centre);
-        p.drawImage(QRectF(dest.x(), dest.y(), dest.width(), dest.height()), image, QRectF(source));
-    }
-    m_dc->StretchImage(visible.x(), visible.y(), visible.width(), visible.height(), part, part.rect(), rop);
+    ImageIO::StretchVisible(m_dc, a, b, image, source, rop);
 }
 
 } // namespace Emf

@@ -9,7 +9,9 @@
 #include <cstddef>
 #include <vector>
 
+class CDC;
 class QImage;
+class QRect;
 
 namespace ImageIO {
 
@@ -37,6 +39,12 @@ bool DecodePng(const BYTE* data, size_t size, CDib& dib);
 bool DecodeTiff(const BYTE* data, size_t size, CDib& dib);
 // Any other format Qt reads (GIF and the like); no resolution is taken.
 bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib);
+
+// The source part of image stretched onto the device rectangle with corners
+// a and b (swapped corners mirror it). Only what lies inside the DC's clip
+// box is scaled, so that a picture zoomed far past the surface costs no
+// more than the surface. The DC must map logical units 1:1 to its device.
+BOOL StretchVisible(CDC* dc, POINT a, POINT b, const QImage& image, const QRect& source, DWORD rop);
 
 enum class Format { Unknown, Bmp, Jpeg, Png, Tiff, Emf };
 Format Sniff(const BYTE* data, size_t size);

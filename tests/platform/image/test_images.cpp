@@ -516,6 +516,36 @@ TEST(RasterImages, ClipboardAndBitmapsCarryThePixels)
     EXPECT_FALSE(CMetafileImage().CreateFromBitmap(bitmap));
 }
 
+TEST(RasterImages, PictureZoomedFarPastTheSurfaceDrawsWhatShows)
+{
+    // The surface sees the middle of the picture's bottom right block.
+    // Scaled whole first, the picture would take hundreds of gigabytes.
+    CDibImage image;
+    image.GetDib()->CreateFromImage(Quadrants(), 24);
+    struct Case {
+        CPoint at;
+        CSize size;
+    };
+    const Case cases[] = {
+        {CPoint(-149975, -149975), CSize(200000, 200000)},          // 6250 pixels per picture pixel
+        {CPoint(-22499975, -22499975), CSize(30000000, 30000000)},  // past what Qt draws exactly
+    };
+    for (const Case& c : cases) {
+        QImage target(100, 100, QImage::Format_RGB32);
+        target.fill(Qt::white);
+        CDC dc;
+        dc.CreateForImage(&target);
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(1, 1);
+        dc.SetViewportExt(2, 2);
+        ASSERT_TRUE(image.Draw(&dc, c.at, c.size));
+        EXPECT_EQ(dc.GetMapMode(), MM_ANISOTROPIC);
+        dc.Flush();
+        for (QPoint p : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99)})
+            EXPECT_TRUE(Near(target.pixel(p), kQuadrants[3], 2)) << c.size.cx << ": " << Hex(target.pixel(p));
+    }
+}
+
 // A 2 x 2 checkerboard of 1-pixel squares drawn at half size.
 QImage HalfSizeChecker()
 {
