@@ -2,6 +2,7 @@
 // form, drawing through a DC and BMP files an independent reader accepts.
 #include "platform/gdi/CDC.h"
 #include "platform/image/CDib.h"
+#include "platform/io/CMemFile.h"
 
 #include <gtest/gtest.h>
 
@@ -261,3 +262,52 @@ TEST(Dib, BmpFilesOpenInAnIndependentReader)
 }
 
 } // namespace
+
+TEST(Dib, PixelsReadAndWrittenOneByOne)
+{
+    // Every depth: what SetColor stores, GetColor gives back (the nearest
+    // palette entry at 8 bits or fewer).
+    for (int bits : {1, 4, 8, 16, 24, 32}) {
+        CDib dib;
+        ASSERT_TRUE(dib.CreateFromImage(Sample(bits == 1), bits));
+        COLORREF want = bits == 1 ? RGB(255, 255, 255) : RGB(0, 0, 255);
+        ASSERT_TRUE(dib.SetColor(4, 2, want)) << bits;
+        EXPECT_EQ(dib.GetColor(4, 2), want) << bits;
+        EXPECT_EQ(dib.ToImage().pixel(4, 2) & 0xFFFFFF, ToQRgb(want) & 0xFFFFFF) << bits;
+        EXPECT_EQ(dib.GetColor(0, 0), FromQRgb(Sample(bits == 1).pixel(0, 0))) << bits;
+        EXPECT_EQ(dib.GetColor(5, 0), CLR_INVALID);
+        EXPECT_EQ(dib.GetColor(0, -1), CLR_INVALID);
+        EXPECT_FALSE(dib.SetColor(0, 3, want));
+    }
+    CDib empty;
+    EXPECT_EQ(empty.GetColor(0, 0), CLR_INVALID);
+}
+
+TEST(Dib, ProgramFilesAndBmpFiles)
+{
+    CDib dib;
+    ASSERT_TRUE(dib.CreateFromImage(Sample(false), 24));
+    dib.GetBI()->biXPelsPerMeter = 3937;
+    dib.GetBI()->biYPelsPerMeter = 3937;
+    CMemFile file;
+    ASSERT_TRUE(dib.Write(static_cast<CFile*>(&file)));
+    EXPECT_EQ(long(file.GetLength()), dib.GetSize());
+    file.SeekToBegin();
+    CDib back;
+    ASSERT_TRUE(back.Read(static_cast<CFile*>(&file), int(dib.GetSize())));
+    EXPECT_EQ(std::memcmp(back.GetPacked(), dib.GetPacked(), size_t(dib.GetSize())), 0);
+
+    QTemporaryDir dir;
+    std::string path = dir.filePath("sample.bmp").toStdString();
+    ASSERT_TRUE(dib.Write(path.c_str()));
+    CDib fromFile;
+    ASSERT_TRUE(fromFile.Read(path.c_str()));
+    EXPECT_EQ(fromFile.ToImage(), Sample(false));
+    EXPECT_EQ(fromFile.GetBI()->biXPelsPerMeter, 3937);
+    // A folder that does not exist: no file, and FALSE.
+    EXPECT_FALSE(dib.Write(dir.filePath("no/such/folder.bmp").toStdString().c_str()));
+    EXPECT_FALSE(CDib().Write(path.c_str())) << "an empty bitmap writes nothing";
+    EXPECT_TRUE(fromFile.Read(path.c_str()));
+    EXPECT_FALSE(fromFile.Read(dir.filePath("missing.bmp").toStdString().c_str()));
+    EXPECT_EQ(fromFile.ToImage(), Sample(false)) << "a failed read keeps the bitmap";
+}
