@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -15,28 +14,6 @@
 #include <vector>
 
 namespace {
-
-class GuiEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "test_platform_image";
-        static char* argv[] = {name, nullptr};
-        // Another suite compiled into the same program may have made one.
-        if (!QCoreApplication::instance())
-            m_app = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QGuiApplication* m_app = nullptr;
-};
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 // A file in memory with the Read/Write calls of the program's files.
 struct MemoryFile {

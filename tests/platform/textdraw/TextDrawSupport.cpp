@@ -3,35 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QGuiApplication>
 
 #include <cstdlib>
 
 namespace {
-
-class GuiEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "test_platform_textdraw";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            m_app = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    QGuiApplication* m_app = nullptr;
-};
-
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new GuiEnvironment);
 
 bool IsInk(QRgb p)
 {
