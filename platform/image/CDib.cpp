@@ -2,7 +2,11 @@
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/image/ImageIO.h"
+#include "platform/io/CFile.h"
+#include "platform/io/SafeSave.h"
 
+#include <QPainter>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -203,7 +207,18 @@ BOOL CDib::CreateFromImage(const QImage& image, int bitCount)
 {
     if (image.isNull() || !ValidBitCount(bitCount))
         return FALSE;
-    QImage src = image.convertToFormat(QImage::Format_RGB32);
+    QImage src;
+    if (image.hasAlphaChannel()) {
+        // Transparent parts show the paper, not black.
+        src = QImage(image.size(), QImage::Format_RGB32);
+        src.fill(Qt::white);
+        src.setDotsPerMeterX(image.dotsPerMeterX());
+        src.setDotsPerMeterY(image.dotsPerMeterY());
+        QPainter p(&src);
+        p.drawImage(0, 0, image);
+    } else {
+        src = image.convertToFormat(QImage::Format_RGB32);
+    }
     QImage indexed;
     std::vector<RGBQUAD> palette;
     if (bitCount <= 8) {
@@ -321,4 +336,175 @@ BOOL CDib::SaveBMP(const QString& path) const
         return FALSE;
     }
     return file.commit() ? TRUE : FALSE;
+}
+
+namespace {
+
+void Masks(const BITMAPINFOHEADER* bi, const BYTE* packed, uint32_t masks[3])
+{
+    masks[0] = 0x7C00, masks[1] = 0x03E0, masks[2] = 0x001F;
+    if (bi->biBitCount == 32)
+        masks[0] = 0xFF0000, masks[1] = 0xFF00, masks[2] = 0xFF;
+    if (bi->biCompression == BI_BITFIELDS)
+        std::memcpy(masks, packed + bi->biSize, 3 * sizeof(uint32_t));
+}
+
+uint32_t Encode(int value, uint32_t mask)
+{
+    if (!mask)
+        return 0;
+    int shift = std::countr_zero(mask);
+    uint32_t m = mask >> shift;
+    return (uint32_t(value) * m / 255) << shift & mask;
+}
+
+uint32_t Get32(const BYTE* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+} // namespace
+
+COLORREF CDib::GetColor(int x, int y) const
+{
+    const BITMAPINFOHEADER* bi = GetBI();
+    if (!bi || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
+        return CLR_INVALID;
+    const BYTE* row = GetBits() + size_t(bi->biHeight > 0 ? GetHeight() - 1 - y : y) * size_t(GetStride());
+    int index = -1;
+    switch (bi->biBitCount) {
+    case 1: index = (row[x >> 3] >> (7 - (x & 7))) & 1; break;
+    case 4: index = (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF; break;
+    case 8: index = row[x]; break;
+    case 24: return RGB(row[x * 3 + 2], row[x * 3 + 1], row[x * 3]);
+    default: {
+        uint32_t masks[3];
+        Masks(bi, m_data.data(), masks);
+        uint32_t v = bi->biBitCount == 16 ? uint32_t(row[x * 2]) | uint32_t(row[x * 2 + 1]) << 8 : Get32(row + x * 4);
+        return RGB(Channel(v, masks[0]), Channel(v, masks[1]), Channel(v, masks[2]));
+    }
+    }
+    if (index >= GetColorCount())
+        return RGB(0, 0, 0);
+    const RGBQUAD& q = GetColorTable()[index];
+    return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
+}
+
+BOOL CDib::SetColor(int x, int y, COLORREF color)
+{
+    BITMAPINFOHEADER* bi = GetBI();
+    if (!bi || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
+        return FALSE;
+    BYTE* row = GetBits() + size_t(bi->biHeight > 0 ? GetHeight() - 1 - y : y) * size_t(GetStride());
+    int r = GetRValue(color), g = GetGValue(color), b = GetBValue(color);
+    int bits = bi->biBitCount;
+    if (bits <= 8) {
+        const RGBQUAD* table = GetColorTable();
+        int best = 0, bestDistance = INT32_MAX;
+        for (int i = 0; i < GetColorCount(); ++i) {
+            int dr = table[i].rgbRed - r, dg = table[i].rgbGreen - g, db = table[i].rgbBlue - b;
+            int d = dr * dr + dg * dg + db * db;
+            if (d < bestDistance)
+                best = i, bestDistance = d;
+        }
+        if (bits == 1)
+            row[x >> 3] = BYTE((row[x >> 3] & ~(1 << (7 - (x & 7)))) | best << (7 - (x & 7)));
+        else if (bits == 4)
+            row[x >> 1] = BYTE((x & 1) ? (row[x >> 1] & 0xF0) | best : (row[x >> 1] & 0x0F) | best << 4);
+        else
+            row[x] = BYTE(best);
+        return TRUE;
+    }
+    if (bits == 24) {
+        row[x * 3] = BYTE(b), row[x * 3 + 1] = BYTE(g), row[x * 3 + 2] = BYTE(r);
+        return TRUE;
+    }
+    uint32_t masks[3];
+    Masks(bi, m_data.data(), masks);
+    uint32_t v = Encode(r, masks[0]) | Encode(g, masks[1]) | Encode(b, masks[2]);
+    if (bits == 16) {
+        row[x * 2] = BYTE(v), row[x * 2 + 1] = BYTE(v >> 8);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            row[x * 4 + i] = BYTE(v >> (8 * i));
+    }
+    return TRUE;
+}
+
+BOOL CDib::Write(CFile* file) const
+{
+    return Write<CFile>(file);
+}
+
+BOOL CDib::Read(CFile* file, int size)
+{
+    return Read<CFile>(file, size);
+}
+
+BOOL CDib::CreateFromBmp(const void* data, size_t size)
+{
+    const BYTE* d = static_cast<const BYTE*>(data);
+    constexpr size_t kFileHeader = 14;
+    if (!d || size < kFileHeader + 12 || d[0] != 'B' || d[1] != 'M' || size > ImageIO::kMaxFileSize)
+        return FALSE;
+    uint32_t offBits = Get32(d + 10);
+    uint32_t headerSize = Get32(d + kFileHeader);
+    if (headerSize == sizeof(BITMAPINFOHEADER) && size >= kFileHeader + headerSize) {
+        BITMAPINFOHEADER bi;
+        std::memcpy(&bi, d + kFileHeader, sizeof(bi));
+        if (bi.biCompression == BI_RGB || bi.biCompression == BI_BITFIELDS) {
+            // The rows start where the file header says, which need not be
+            // right after the colour table.
+            uint64_t table = ValidBitCount(bi.biBitCount) && bi.biClrUsed <= 256 ? TableBytes(bi) : 0;
+            uint64_t front = kFileHeader + headerSize + table;
+            if (offBits >= front && offBits < size) {
+                std::vector<BYTE> packed(d + kFileHeader, d + front);
+                packed.insert(packed.end(), d + offBits, d + size);
+                CDib out;
+                if (out.CreateFromPacked(packed.data(), packed.size())) {
+                    ImageIO::CompleteResolution(out);
+                    *this = std::move(out);
+                    return TRUE;
+                }
+            }
+            return FALSE;
+        }
+    }
+    // Run-length rows, old and extended headers: Qt's reader, our header's
+    // resolution.
+    CDib out;
+    if (!ImageIO::DecodeWithQt(d, size, out))
+        return FALSE;
+    if (headerSize >= sizeof(BITMAPINFOHEADER) && size >= kFileHeader + 32) {
+        out.GetBI()->biXPelsPerMeter = std::max<LONG>(0, LONG(Get32(d + kFileHeader + 24)));
+        out.GetBI()->biYPelsPerMeter = std::max<LONG>(0, LONG(Get32(d + kFileHeader + 28)));
+        ImageIO::CompleteResolution(out);
+    }
+    *this = std::move(out);
+    return TRUE;
+}
+
+BOOL CDib::Read(const char* path)
+{
+    std::vector<BYTE> bytes;
+    if (!ImageIO::ReadWholeFile(path, bytes))
+        return FALSE;
+    return CreateFromBmp(bytes.data(), bytes.size());
+}
+
+BOOL CDib::Write(const char* path) const
+{
+    if (IsEmpty() || !path || !*path)
+        return FALSE;
+    BYTE header[14] = {'B', 'M'};
+    auto put32 = [&](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = BYTE(v >> (8 * i));
+    };
+    put32(2, uint32_t(sizeof(header) + m_data.size()));
+    put32(10, uint32_t(sizeof(header) + BitsOffset()));
+    CSafeSaveFile file{CString(path)};
+    if (!file.IsOpen() || !file.Write(header, sizeof(header)) || !file.Write(m_data.data(), m_data.size()))
+        return FALSE;
+    return file.Commit() ? TRUE : FALSE;
 }

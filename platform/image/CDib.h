@@ -15,9 +15,11 @@
 
 class CDC;
 class CBitmap;
+class CFile;
 class CPalette;
 
 constexpr DWORD BI_RGB = 0;
+constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 constexpr DWORD BI_BITFIELDS = 3;
 
 struct BITMAPINFOHEADER {
@@ -49,6 +51,11 @@ public:
     // there; FALSE (and this bitmap unchanged) for anything damaged or compressed.
     BOOL CreateFromPacked(const void* data, size_t size);
     BOOL CreateFromImage(const QImage& image, int bitCount = 24);
+    // A BMP file's bytes: file header, then a header of 40 bytes or more and
+    // the rows, wherever the file header places them. Formats the packed form
+    // cannot hold as they are (run-length, extended headers) are decoded to
+    // 24 bits. FALSE, and this bitmap unchanged, for anything damaged.
+    BOOL CreateFromBmp(const void* data, size_t size);
     BOOL CreateFromBitmap(HBITMAP bitmap);
     // A new colour bitmap of the pixels; the caller owns it. NULL when empty.
     CBitmap* CreateBitmap() const;
@@ -70,6 +77,10 @@ public:
     RGBQUAD* GetColorTable();
     const BYTE* GetBits() const;
     BYTE* GetBits();
+    // One pixel, top row 0; CLR_INVALID outside the bitmap. SetColor picks
+    // the nearest palette entry at 8 bits or fewer.
+    COLORREF GetColor(int x, int y) const;
+    BOOL SetColor(int x, int y, COLORREF color);
 
     // Stretched into the logical rectangle dest; source in pixels, top row 0.
     // The palette and the mode are accepted as the callers pass them; every
@@ -97,8 +108,13 @@ public:
         return CreateFromPacked(buf.data(), buf.size());
     }
 
+    BOOL Write(CFile* file) const;
+    BOOL Read(CFile* file, int size);
+
     // A BMP file (file header and packed bytes), replaced only when complete.
     BOOL SaveBMP(const QString& path) const;
+    BOOL Write(const char* path) const;
+    BOOL Read(const char* path);
 
     static constexpr size_t kMaxPackedSize = size_t(1) << 30;
 

@@ -1,0 +1,44 @@
+#pragma once
+
+// Helpers shared by the picture classes: whole-file reads with a size cap,
+// and the decoders of the raster formats, each over bytes in memory so that
+// a damaged file is refused before anything is allocated for it.
+
+#include "platform/image/CDib.h"
+
+#include <cstddef>
+#include <vector>
+
+class QImage;
+
+namespace ImageIO {
+
+// No picture file the program reads comes near this; larger ones are refused
+// rather than read into memory.
+constexpr size_t kMaxFileSize = size_t(512) << 20;
+// Pixels a decoded picture may have (a 24-bit DIB of this many pixels stays
+// below the packed form's limit).
+constexpr int64_t kMaxPixels = int64_t(128) << 20;
+
+bool ReadWholeFile(const char* path, std::vector<BYTE>& out, size_t limit = kMaxFileSize);
+// The first bytes of a file (fewer when it is shorter).
+bool ReadHead(const char* path, BYTE* buffer, size_t capacity, size_t& read);
+bool SizeAcceptable(int64_t width, int64_t height);
+
+// Pixels per metre from a resolution in a unit: 1 inch, 2 centimetre, 3 metre.
+LONG PelsPerMeter(double value, int unit);
+// A picture that states a horizontal resolution only gets the same vertical
+// one, so that nothing divides by a missing resolution.
+void CompleteResolution(CDib& dib);
+
+// Each leaves dib unchanged when it returns false.
+bool DecodeJpeg(const BYTE* data, size_t size, CDib& dib);
+bool DecodePng(const BYTE* data, size_t size, CDib& dib);
+bool DecodeTiff(const BYTE* data, size_t size, CDib& dib);
+// Any other format Qt reads (GIF and the like); no resolution is taken.
+bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib);
+
+enum class Format { Unknown, Bmp, Jpeg, Png, Tiff, Emf };
+Format Sniff(const BYTE* data, size_t size);
+
+} // namespace ImageIO

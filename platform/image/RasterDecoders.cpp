@@ -1,0 +1,256 @@
+// JPEG through libjpeg, TIFF through libtiff, PNG through Qt with the pHYs
+// chunk read here (Qt reports 96 dpi for a PNG that states none).
+
+#include "platform/image/ImageIO.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <tiffio.h>
+
+namespace ImageIO {
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void JpegErrorExit(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1);
+}
+
+void JpegSilent(j_common_ptr, int) {}
+
+// Fills dib from an open decompressor; the caller's setjmp catches errors.
+bool ReadJpegRows(jpeg_decompress_struct& cinfo, CDib& dib)
+{
+    bool cmyk = cinfo.out_color_space == JCS_CMYK;
+    bool grey = cinfo.out_color_space == JCS_GRAYSCALE;
+    int w = int(cinfo.output_width), h = int(cinfo.output_height);
+    if (!dib.Create(w, h, grey ? 8 : 24))
+        return false;
+    int stride = dib.GetStride();
+    // From libjpeg's pool, so that an error jumping out of here leaks nothing.
+    JSAMPARRAY line = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                JDIMENSION(w * cinfo.output_components), 1);
+    BYTE* bits = dib.GetBits();
+    while (cinfo.output_scanline < cinfo.output_height) {
+        int y = int(cinfo.output_scanline);
+        if (jpeg_read_scanlines(&cinfo, line, 1) != 1)
+            return false;
+        BYTE* out = bits + size_t(h - 1 - y) * size_t(stride);
+        if (grey) {
+            std::memcpy(out, line[0], size_t(w));
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            const JSAMPLE* s = line[0] + x * cinfo.output_components;
+            int r = s[0], g = s[1], b = s[2];
+            if (cmyk) {
+                // Adobe writes CMYK inverted: the samples are already 255 - ink.
+                int k = s[3];
+                r = s[0] * k / 255, g = s[1] * k / 255, b = s[2] * k / 255;
+            }
+            out[x * 3] = BYTE(b), out[x * 3 + 1] = BYTE(g), out[x * 3 + 2] = BYTE(r);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeJpeg(const BYTE* data, size_t size, CDib& dib)
+{
+    if (!data || size < 4 || size > kMaxFileSize)
+        return false;
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    CDib out;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegErrorExit;
+    err.mgr.emit_message = JpegSilent;
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !SizeAcceptable(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
+        cinfo.out_color_space = JCS_CMYK;
+    else if (cinfo.jpeg_color_space == JCS_GRAYSCALE)
+        cinfo.out_color_space = JCS_GRAYSCALE;
+    else
+        cinfo.out_color_space = JCS_RGB;
+    LONG xRes = 0, yRes = 0;
+    if (cinfo.saw_JFIF_marker && cinfo.density_unit != 0) {
+        xRes = PelsPerMeter(cinfo.X_density, cinfo.density_unit == 1 ? 1 : 2);
+        yRes = PelsPerMeter(cinfo.Y_density, cinfo.density_unit == 1 ? 1 : 2);
+    }
+    jpeg_start_decompress(&cinfo);
+    bool ok = ReadJpegRows(cinfo, out);
+    if (ok)
+        jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok)
+        return false;
+    out.GetBI()->biXPelsPerMeter = xRes;
+    out.GetBI()->biYPelsPerMeter = yRes;
+    CompleteResolution(out);
+    dib = std::move(out);
+    return true;
+}
+
+namespace {
+
+uint32_t BigEndian32(const BYTE* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// The pHYs chunk before the first IDAT, in pixels per metre; 0 without one.
+void PngResolution(const BYTE* d, size_t n, LONG& x, LONG& y)
+{
+    x = y = 0;
+    size_t at = 8;
+    while (at + 12 <= n) {
+        uint32_t length = BigEndian32(d + at);
+        const BYTE* type = d + at + 4;
+        if (length > n - at - 12)
+            return;
+        if (std::memcmp(type, "IDAT", 4) == 0 || std::memcmp(type, "IEND", 4) == 0)
+            return;
+        if (std::memcmp(type, "pHYs", 4) == 0 && length == 9) {
+            if (d[at + 16] == 1) {
+                x = LONG(std::min<uint32_t>(BigEndian32(d + at + 8), 100000000));
+                y = LONG(std::min<uint32_t>(BigEndian32(d + at + 12), 100000000));
+            }
+            return;
+        }
+        at += 12 + length;
+    }
+}
+
+} // namespace
+
+bool DecodePng(const BYTE* data, size_t size, CDib& dib)
+{
+    if (!data || size < 8 || std::memcmp(data, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return false;
+    CDib out;
+    if (!DecodeWithQt(data, size, out))
+        return false;
+    LONG x, y;
+    PngResolution(data, size, x, y);
+    out.GetBI()->biXPelsPerMeter = x;
+    out.GetBI()->biYPelsPerMeter = y;
+    CompleteResolution(out);
+    dib = std::move(out);
+    return true;
+}
+
+namespace {
+
+struct TiffSource {
+    const BYTE* data;
+    toff_t size;
+    toff_t pos;
+};
+
+tmsize_t TiffRead(thandle_t h, void* buf, tmsize_t n)
+{
+    auto* s = static_cast<TiffSource*>(h);
+    if (n <= 0 || s->pos >= s->size)
+        return 0;
+    toff_t k = std::min<toff_t>(toff_t(n), s->size - s->pos);
+    std::memcpy(buf, s->data + s->pos, size_t(k));
+    s->pos += k;
+    return tmsize_t(k);
+}
+
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return 0; }
+
+toff_t TiffSeek(thandle_t h, toff_t off, int whence)
+{
+    auto* s = static_cast<TiffSource*>(h);
+    toff_t base = whence == SEEK_CUR ? s->pos : whence == SEEK_END ? s->size : 0;
+    if (off > UINT64_MAX - base)
+        return toff_t(-1);
+    s->pos = base + off;
+    return s->pos;
+}
+
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t h) { return static_cast<TiffSource*>(h)->size; }
+int TiffMap(thandle_t, void**, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, void*, toff_t) {}
+int TiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+} // namespace
+
+bool DecodeTiff(const BYTE* data, size_t size, CDib& dib)
+{
+    if (!data || size < 8 || size > kMaxFileSize)
+        return false;
+    TiffSource src{data, toff_t(size), 0};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxPixels * 4));
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
+    TIFF* tif = TIFFClientOpenExt("picture", "rm", &src, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                                  TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tif)
+        return false;
+    uint32_t w = 0, h = 0;
+    bool ok = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1 &&
+              SizeAcceptable(w, h);
+    std::vector<uint32_t> raster;
+    if (ok) {
+        raster.resize(size_t(w) * size_t(h));
+        ok = TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
+    }
+    float xRes = 0, yRes = 0;
+    uint16_t unit = RESUNIT_INCH;
+    bool hasX = TIFFGetField(tif, TIFFTAG_XRESOLUTION, &xRes) == 1;
+    bool hasY = TIFFGetField(tif, TIFFTAG_YRESOLUTION, &yRes) == 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    TIFFClose(tif);
+    CDib out;
+    if (!ok || !out.Create(int(w), int(h), 24))
+        return false;
+    int stride = out.GetStride();
+    BYTE* bits = out.GetBits();
+    for (uint32_t y = 0; y < h; ++y) {
+        BYTE* row = bits + size_t(h - 1 - y) * size_t(stride);
+        const uint32_t* in = raster.data() + size_t(y) * w;
+        for (uint32_t x = 0; x < w; ++x) {
+            uint32_t p = in[x];
+            // Premultiplied samples over the white paper.
+            int a = int(TIFFGetA(p));
+            row[x * 3] = BYTE(std::min(255, int(TIFFGetB(p)) + 255 - a));
+            row[x * 3 + 1] = BYTE(std::min(255, int(TIFFGetG(p)) + 255 - a));
+            row[x * 3 + 2] = BYTE(std::min(255, int(TIFFGetR(p)) + 255 - a));
+        }
+    }
+    // Unit "none" gives an aspect ratio only, no physical size.
+    int u = unit == RESUNIT_CENTIMETER ? 2 : unit == RESUNIT_INCH ? 1 : 0;
+    out.GetBI()->biXPelsPerMeter = hasX ? PelsPerMeter(xRes, u) : 0;
+    out.GetBI()->biYPelsPerMeter = hasY ? PelsPerMeter(yRes, u) : 0;
+    CompleteResolution(out);
+    dib = std::move(out);
+    return true;
+}
+
+} // namespace ImageIO
