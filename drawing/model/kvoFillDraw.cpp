@@ -15,6 +15,8 @@ int g_savedState = 0;
 
 } // namespace
 
+kvoFillDraw::kvoFillDraw() = default;
+
 kvoFillDraw::kvoFillDraw(const kvoFillDraw& other) : m_dwKind(other.m_dwKind) {}
 
 kvoFillDraw::~kvoFillDraw() = default;

@@ -32,7 +32,7 @@ constexpr DWORD KVO_FILL_SYMBOL = 0x1000000;
 
 class kvoFillDraw {
 public:
-    kvoFillDraw() = default;
+    kvoFillDraw();
     // A copy has the kind word, never a saved clip region.
     kvoFillDraw(const kvoFillDraw& other);
     kvoFillDraw& operator=(const kvoFillDraw&) = delete;
