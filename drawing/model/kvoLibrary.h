@@ -61,10 +61,16 @@ public:
                                                         float ry, float rotation);
 
     // A new, empty fill painter for the kind word of a stored fill record
-    // (the caller owns it), or NULL for a kind no painter answers to.
+    // (the caller owns it), or NULL for a kind no painter answers to. The
+    // first of the eight painter bits in the factory's order decides; a bit
+    // whose painter is not registered gives NULL, never another painter.
     static kvoFillDraw* CreateFillDraw(DWORD kind);
-    // The painters register the factory that CreateFillDraw runs; NULL puts
-    // back the one that makes nothing. Returns the factory it replaces.
+    // Replaces the whole factory (test doubles do); NULL puts back the
+    // painters' own. Returns the factory it replaces.
     using FillDrawFactory = kvoFillDraw* (*)(DWORD kind);
     static FillDrawFactory SetFillDrawFactory(FillDrawFactory factory);
+    // A painter registers the maker of its empty painter for its kind bit
+    // (one of the eight); returns the maker it replaces, NULL for any other bit.
+    using FillDrawMaker = kvoFillDraw* (*)();
+    static FillDrawMaker RegisterFillDraw(DWORD kindBit, FillDrawMaker maker);
 };

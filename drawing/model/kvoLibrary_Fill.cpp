@@ -1,13 +1,52 @@
 #include "drawing/model/kvoLibrary.h"
 
+#include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoPatternDraw.h"
+
+#include <iterator>
+
 namespace {
 
-kvoFillDraw* NoFill(DWORD)
+kvoFillDraw* MakePattern()
 {
+    return new kvoPatternDraw;
+}
+
+kvoFillDraw* MakeBrush()
+{
+    return new kvoBrushDraw(BS_SOLID, 0xC0C0C0, 0);
+}
+
+kvoFillDraw* MakeGradient()
+{
+    return new kvoGradientDraw;
+}
+
+struct FillEntry {
+    DWORD bit;
+    kvoLibrary::FillDrawMaker make;
+};
+
+// Tested in this order: the pattern painter's word carries no brush bit, but
+// words written by other painters may carry several bits, and the first one
+// here has always decided. Texture, image, text, banner and symbol painters
+// fill their entries when they register.
+FillEntry g_fillTable[] = {
+    {KVO_FILL_PATTERN, &MakePattern},  {KVO_FILL_TEXTURE, nullptr}, {KVO_FILL_BRUSH, &MakeBrush},
+    {KVO_FILL_GRADIENT, &MakeGradient}, {KVO_FILL_IMAGE, nullptr},  {KVO_FILL_TEXT, nullptr},
+    {KVO_FILL_BANNER, nullptr},        {KVO_FILL_SYMBOL, nullptr},
+};
+
+kvoFillDraw* MakeFromTable(DWORD kind)
+{
+    for (const FillEntry& e : g_fillTable)
+        if (kind & e.bit)
+            return e.make ? e.make() : nullptr;
     return nullptr;
 }
 
-kvoLibrary::FillDrawFactory g_fillFactory = &NoFill;
+kvoLibrary::FillDrawFactory g_fillFactory = &MakeFromTable;
 
 } // namespace
 
@@ -19,6 +58,18 @@ kvoFillDraw* kvoLibrary::CreateFillDraw(DWORD kind)
 kvoLibrary::FillDrawFactory kvoLibrary::SetFillDrawFactory(FillDrawFactory factory)
 {
     const FillDrawFactory previous = g_fillFactory;
-    g_fillFactory = factory ? factory : &NoFill;
+    g_fillFactory = factory ? factory : &MakeFromTable;
     return previous;
+}
+
+kvoLibrary::FillDrawMaker kvoLibrary::RegisterFillDraw(DWORD kindBit, FillDrawMaker maker)
+{
+    for (FillEntry& e : g_fillTable) {
+        if (e.bit == kindBit) {
+            const FillDrawMaker previous = e.make;
+            e.make = maker;
+            return previous;
+        }
+    }
+    return nullptr;
 }

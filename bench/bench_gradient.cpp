@@ -1,0 +1,57 @@
+// Times one paint of a page-sized gradient (A4, 2100 x 2970 units) of each of
+// the nine kinds on a screen image at zoom 100.
+
+#include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoViewport.h"
+#include "platform/gdi/CDC.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <chrono>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    constexpr int kPageCx = 2100, kPageCy = 2970, kRounds = 20;
+
+    kvoViewport vp;
+    vp.m_pageCx = kPageCx;
+    vp.m_pageCy = kPageCy;
+    vp.m_zoom = 100.0;
+    {
+        // The client area the page just fills at this zoom.
+        CDC probe;
+        QImage one(1, 1, QImage::Format_RGB32);
+        probe.CreateForImage(&one);
+        vp.SetMapping(&probe, 1.0, 1, 1, kPageCx, kPageCy, 0, 0);
+        SIZE s{kPageCx, kPageCy};
+        probe.LPtoDP(&s);
+        vp.m_clientCx = s.cx;
+        vp.m_clientCy = s.cy;
+    }
+    QImage image(vp.m_clientCx, vp.m_clientCy, QImage::Format_RGB32);
+    std::printf("page %d x %d pixels, %d paints per kind\n", image.width(), image.height(), kRounds);
+
+    const RECT page{0, 0, kPageCx, kPageCy};
+    for (int type = 0; type < 9; ++type) {
+        kvoGradientDraw g;
+        g.SetGradientType(type);
+        g.SetColor1(RGB(255, 240, 200));
+        g.SetColor2(RGB(20, 60, 160));
+        double total = 0;
+        for (int r = 0; r < kRounds; ++r) {
+            image.fill(Qt::white);
+            CDC dc;
+            dc.CreateForImage(&image);
+            vp.PrepareDC(&dc);
+            const auto t0 = std::chrono::steady_clock::now();
+            g.FillRect(&dc, &page);
+            dc.Flush();
+            total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        }
+        std::printf("gradient type %d: %8.2f ms per paint\n", type, total / kRounds);
+    }
+    return 0;
+}
