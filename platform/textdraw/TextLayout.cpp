@@ -55,21 +55,21 @@ struct FaceCache {
 
 std::mutex g_cacheMutex;
 
-FaceCache& CacheFor(const FontSpec& spec)
+FaceCache& CacheFor(const FontSpec& fontSpec)
 {
     static QHash<QString, std::shared_ptr<FaceCache>> caches;
-    QString key = spec.families.join(QLatin1Char('|')) + QLatin1String(spec.bold ? "|b" : "|")
-                  + QLatin1String(spec.italic ? "i" : "");
+    QString key = fontSpec.families.join(QLatin1Char('|')) + QLatin1String(fontSpec.bold ? "|b" : "|")
+                  + QLatin1String(fontSpec.italic ? "i" : "");
     auto it = caches.find(key);
     if (it != caches.end())
         return **it;
     auto c = std::make_shared<FaceCache>();
-    c->font.setFamilies(spec.families);
+    c->font.setFamilies(fontSpec.families);
     c->font.setPixelSize(int(kMeasureSize));
     c->font.setKerning(false);
     c->font.setHintingPreference(QFont::PreferNoHinting);
-    c->font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
-    c->font.setItalic(spec.italic);
+    c->font.setWeight(fontSpec.bold ? QFont::Bold : QFont::Normal);
+    c->font.setItalic(fontSpec.italic);
     QFontMetricsF fm(c->font);
     double asc = fm.ascent() / kMeasureSize;
     // The IPA faces put the ideographic em box 0.88 em above the baseline;
@@ -79,10 +79,10 @@ FaceCache& CacheFor(const FontSpec& spec)
     return **caches.insert(key, c);
 }
 
-CharMeasure MeasureChar(const FontSpec& spec, char16_t c)
+CharMeasure MeasureChar(const FontSpec& fontSpec, char16_t c)
 {
     std::lock_guard lock(g_cacheMutex);
-    FaceCache& cache = CacheFor(spec);
+    FaceCache& cache = CacheFor(fontSpec);
     auto it = cache.chars.find(c);
     if (it != cache.chars.end())
         return it->second;
