@@ -137,10 +137,12 @@ void kvoGraphicObjectEx::Recalc()
     m_points.GetBoundRect(&b);
     const POINT corners[4] = {{b.left, b.top}, {b.left, b.bottom}, {b.right, b.bottom}, {b.right, b.top}};
     m_points.SetPoints(corners, 4);
+    // The frame outline follows the corners even without handles: drawing
+    // culls by it and the centre is taken from it.
+    GetRotatedFrame(&m_frameOutline);
     // Without handles the object keeps the shape its set-up gave it.
     if (m_frameHandles.GetCount() == 0)
         return;
-    GetRotatedFrame(&m_frameOutline);
     BuildShape(&m_points, &m_shape);
     const int n = std::min(m_frameHandles.GetCount(), m_frameOutline.GetCount());
     for (int i = 0; i < n; ++i)

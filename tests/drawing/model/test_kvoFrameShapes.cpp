@@ -234,3 +234,44 @@ TEST(kvoFrameShapeOutline, FlipMirrorsTheCurveAndKeepsItClockwise)
 }
 
 } // namespace
+
+namespace {
+
+TEST(kvoFrameShapeOutline, WithoutHandlesTheSetUpShapeStaysAndIsStillDrawn)
+{
+    // Generation order from 12 o'clock, not the reversed order of a recalculation.
+    kvoEllipse bare(&kFrame, nullptr, 0x301);
+    kvoEllipse full(&kFrame, nullptr, kNew);
+    full.Recalc();
+    ASSERT_EQ(bare.GetShape().GetCount(), 120);
+    EXPECT_EQ(Show(bare.GetShape().GetAt(1)), Show(full.GetShape().GetAt(118)));
+    const SIZE d{40, 0};
+    bare.MoveBy(&d);
+    EXPECT_EQ(Show(First(bare)), "(100,0)");
+    POINT c;
+    EXPECT_EQ(Show(*bare.GetCenter(&c)), "(140,50)");
+
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateForImage(&image));
+    bare.OnDraw(&dc);
+    EXPECT_LT(qGray(image.pixel(100, 0)), 128);
+}
+
+TEST(kvoFrameShapeOutline, HandleDragRegeneratesTheShape)
+{
+    kvoPie pie(&kFrame, nullptr, kNew, 0, 90);
+    kvoHandle* h = pie.GetFrameHandle(4);
+    POINT from{200, 100}, to{300, 300};
+    pie.BeginTrack(3, h);
+    pie.Track(&from, &to, 0x5, h, nullptr);
+    pie.EndTrack(3, h);
+    EXPECT_TRUE(Near(First(pie), {150, 0}, 2));
+    EXPECT_TRUE(Near(pie.GetShape().GetAt(pie.GetShape().GetCount() - 2), {300, 150}, 2));
+    EXPECT_EQ(Show(Last(pie)), "(150,150)");
+    POINT c;
+    EXPECT_EQ(Show(*pie.GetFrameHandle(4)->GetCenter(&c)), "(300,300)");
+}
+
+} // namespace
