@@ -178,7 +178,7 @@ kvoGraphicObject* kvoPolygon::Clone()
 
 void kvoPolygon::SetToolMode(int toolId)
 {
-    const bool vertexTool = toolId == 3011 || toolId == 3008 || toolId == 3001;
+    const bool vertexTool = toolId == KVO_TOOL_VERTEX || toolId == KVO_TOOL_ROTATE || toolId == KVO_TOOL_INSERT_VERTEX;
     // A straight line always shows its end points, never its frame.
     const bool showVertices = vertexTool || m_points.GetCount() == 2;
     kvoHandle* v = GetVertexHandle(0);

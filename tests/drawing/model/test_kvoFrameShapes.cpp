@@ -221,7 +221,8 @@ TEST(kvoFrameShapeOutline, FlipMirrorsTheCurveAndKeepsItClockwise)
         kvoChord chord(&kFrame, nullptr, kNew, c.start, c.end);
         EXPECT_TRUE(arc.Flip(c.mode));
         EXPECT_TRUE(chord.Flip(c.mode));
-        for (kvoGraphicObjectEx* o : {static_cast<kvoGraphicObjectEx*>(&arc), static_cast<kvoGraphicObjectEx*>(&chord)}) {
+        kvoGraphicObjectEx* const both[2] = {&arc, &chord};
+        for (kvoGraphicObjectEx* o : both) {
             EXPECT_EQ(o->GetRotationAngle(), c.rotation);
             EXPECT_TRUE(Near(First(*o), c.first, 3));
             EXPECT_TRUE(Near(Last(*o), c.last, 3));
