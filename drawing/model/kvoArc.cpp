@@ -1,0 +1,154 @@
+#include "drawing/model/kvoArc.h"
+
+#include "drawing/model/kvoPolygon.h"
+#include "platform/io/CFile.h"
+
+kvoArc::kvoArc()
+    : m_endLineEnd(kvoDrawLineEnd::FindLineEndRecord(0)), m_startLineEnd(kvoDrawLineEnd::FindLineEndRecord(0))
+{
+    m_dwKind = KIND;
+}
+
+kvoArc::kvoArc(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end) : kvoArc()
+{
+    Create(rect, owner, flags, start, end);
+}
+
+kvoArc::kvoArc(const kvoArc& other) : kvoGraphicObjectEx(other), m_start(other.m_start), m_end(other.m_end)
+{
+    m_endLineEnd.Assign(other.m_endLineEnd);
+    m_startLineEnd.Assign(other.m_startLineEnd);
+}
+
+kvoArc::~kvoArc() = default;
+
+BOOL kvoArc::Create(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end)
+{
+    if (!SetRect(rect, owner, flags))
+        return FALSE;
+    m_start = start;
+    m_end = end;
+    BuildShape(&m_points, &m_shape);
+    m_dwKind = KIND;
+    const kvoDrawLineEnd none(kvoDrawLineEnd::FindLineEndRecord(0));
+    m_endLineEnd.Assign(none);
+    m_startLineEnd.Assign(none);
+    return TRUE;
+}
+
+void kvoArc::Reshape(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end)
+{
+    if (!SetRect(rect, owner, flags))
+        return;
+    SetCornersAsGiven(rect);
+    m_start = start;
+    m_end = end;
+    BuildShape(&m_points, &m_shape);
+}
+
+void kvoArc::SetStartAngle(int degrees)
+{
+    m_start = NormalizeAngle(degrees);
+    Recalc();
+}
+
+void kvoArc::SetEndAngle(int degrees)
+{
+    m_end = NormalizeAngle(degrees);
+    Recalc();
+}
+
+BOOL kvoArc::Flip(int mode)
+{
+    // The turn and the mirrored angles together mirror the curve, which
+    // still runs clockwise from start to end.
+    kvoRect::Flip(mode);
+    const int s = m_start, e = m_end;
+    if (mode == 1) {
+        SetStartAngle(180 - e);
+        SetEndAngle(180 - s);
+    } else if (mode == 2) {
+        SetEndAngle(180 - s);
+        SetStartAngle(180 - e);
+    }
+    return TRUE;
+}
+
+void kvoArc::DrawLine(CDC* dc, kvoLineDraw* line)
+{
+    if (!line)
+        return;
+    const int n = m_shape.GetCount();
+    // Line ends belong to the finished drawing, never to inverted feedback.
+    if (!line->UsesRop() && n >= 2) {
+        kvoPolygon ends(m_pViewport);
+        ends.SetFlags(ends.GetFlags() | KVO_OPEN);
+        ends.GetLineDraw()->CopyFrom(*line);
+        ends.GetLastLineEnd()->Assign(m_endLineEnd);
+        ends.GetFirstLineEnd()->Assign(m_startLineEnd);
+        const POINT& first = m_shape.GetAt(0);
+        int k = 1;
+        while (k < n - 1 && m_shape.GetAt(k).x == first.x && m_shape.GetAt(k).y == first.y)
+            ++k;
+        const POINT points[4] = {first, m_shape.GetAt(k), m_shape.GetAt(n - 2), m_shape.GetAt(n - 1)};
+        const int types[4] = {2, 2, 2, 2};
+        ends.Create(points, types, 4, m_pViewport, ends.GetFlags());
+        ends.DrawLineEnds(dc);
+    }
+    line->DrawPolyline(dc, &m_shape, TRUE);
+}
+
+void kvoArc::DrawFill(CDC*, kvoFillDraw*) {}
+
+kvoGraphicObject* kvoArc::Clone()
+{
+    return new kvoArc(*this);
+}
+
+void kvoArc::BuildShape(const kvoGeometryData* corners, kvoGeometryData* out)
+{
+    if (!corners || !out)
+        return;
+    RECT b;
+    corners->GetBoundRect(&b);
+    out->BuildEllipseArc(&b, m_start, m_end, GetSegmentCount(m_start, m_end));
+}
+
+BOOL kvoArc::Write(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    try {
+        if (!kvoGraphicObjectEx::Write(file, header))
+            return FALSE;
+        WriteInt32(file, m_start);
+        WriteInt32(file, m_end);
+        if (!m_startLineEnd.Write(file) || !m_endLineEnd.Write(file))
+            return FALSE;
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL kvoArc::Read(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    try {
+        if (!kvoGraphicObjectEx::Read(file, header))
+            return FALSE;
+        int s = 0, e = 0;
+        if (!ReadInt32(file, &s) || !ReadInt32(file, &e))
+            return FALSE;
+        m_start = s;
+        m_end = e;
+        const BOOL endsRead = m_startLineEnd.Read(file, header) && m_endLineEnd.Read(file, header);
+        Recalc();
+        if (!endsRead)
+            return FALSE;
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}

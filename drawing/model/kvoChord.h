@@ -1,0 +1,35 @@
+#pragma once
+
+// A segment of the ellipse in the frame, cut off by a straight edge: the
+// curve runs clockwise from the start angle to the end angle (clock degrees
+// on the unturned frame) and the closing edge is the chord.
+
+#include "drawing/model/kvoGraphicObjectEx.h"
+
+class kvoChord : public kvoGraphicObjectEx {
+public:
+    static constexpr DWORD KIND = 0x12003;
+
+    kvoChord();
+    kvoChord(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end);
+    kvoChord(const kvoChord& other);
+
+    // The angles are stored as given.
+    BOOL Create(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end);
+    // While the step tool drags: the corners as given, the frame handles left alone.
+    void Reshape(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end);
+    void SetStartAngle(int degrees);
+    void SetEndAngle(int degrees);
+    int GetStartAngle() const { return m_start; }
+    int GetEndAngle() const { return m_end; }
+
+    BOOL Flip(int mode) override;
+    kvoGraphicObject* Clone() override;
+    BOOL Read(CFile* file, kvoFileHeader* header) override;
+    BOOL Write(CFile* file, kvoFileHeader* header) override;
+    void BuildShape(const kvoGeometryData* corners, kvoGeometryData* out) override;
+
+protected:
+    int m_start = 0;
+    int m_end = 180;
+};

@@ -1,0 +1,125 @@
+#include "drawing/model/kvoPie.h"
+
+#include "platform/io/CFile.h"
+
+kvoPie::kvoPie()
+{
+    m_dwKind = KIND;
+}
+
+kvoPie::kvoPie(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end) : kvoPie()
+{
+    SetRect(rect, owner, flags, start, end);
+}
+
+kvoPie::kvoPie(const kvoPie& other) : kvoGraphicObjectEx(other), m_start(other.m_start), m_end(other.m_end)
+{
+}
+
+BOOL kvoPie::SetUp(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end, BOOL moveHandles)
+{
+    if (!kvoRect::SetRect(rect, owner, flags))
+        return FALSE;
+    SetCornersAsGiven(rect);
+    if (moveHandles) {
+        kvoGeometryData frame;
+        m_points.GetFrame(&frame);
+        for (int i = 0; i < m_frameHandles.GetCount() && i < frame.GetCount(); ++i)
+            if (kvoHandle* h = m_frameHandles.GetAt(i))
+                h->MoveTo(&frame.GetAt(i), 1);
+    }
+    m_start = start;
+    m_end = end;
+    BuildShape(&m_points, &m_shape);
+    return TRUE;
+}
+
+BOOL kvoPie::SetRect(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end)
+{
+    return SetUp(rect, owner, flags, start, end, TRUE);
+}
+
+void kvoPie::SetRectForTracking(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end)
+{
+    SetUp(rect, owner, flags, start, end, FALSE);
+}
+
+void kvoPie::SetStartAngle(int degrees)
+{
+    m_start = NormalizeAngle(degrees);
+    Recalc();
+}
+
+void kvoPie::SetEndAngle(int degrees)
+{
+    m_end = NormalizeAngle(degrees);
+    Recalc();
+}
+
+BOOL kvoPie::Flip(int mode)
+{
+    // The turn and the mirrored angles together mirror the curve, which
+    // still runs clockwise from start to end.
+    kvoRect::Flip(mode);
+    const int s = m_start, e = m_end;
+    if (mode == 1) {
+        SetStartAngle(180 - e);
+        SetEndAngle(180 - s);
+    } else if (mode == 2) {
+        SetEndAngle(180 - s);
+        SetStartAngle(180 - e);
+    }
+    return TRUE;
+}
+
+kvoGraphicObject* kvoPie::Clone()
+{
+    return new kvoPie(*this);
+}
+
+void kvoPie::BuildShape(const kvoGeometryData* corners, kvoGeometryData* out)
+{
+    if (!corners || !out)
+        return;
+    RECT b;
+    corners->GetBoundRect(&b);
+    out->BuildEllipseArc(&b, m_start, m_end, GetSegmentCount(m_start, m_end));
+    // The closing edges through the centre make the sector.
+    POINT c;
+    corners->GetCenter(&c);
+    out->Add(&c);
+}
+
+BOOL kvoPie::Write(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    try {
+        if (!kvoGraphicObjectEx::Write(file, header))
+            return FALSE;
+        WriteInt32(file, m_start);
+        WriteInt32(file, m_end);
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL kvoPie::Read(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    try {
+        if (!kvoGraphicObjectEx::Read(file, header))
+            return FALSE;
+        int s = 0, e = 0;
+        if (!ReadInt32(file, &s) || !ReadInt32(file, &e))
+            return FALSE;
+        m_start = s;
+        m_end = e;
+        Recalc();
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}

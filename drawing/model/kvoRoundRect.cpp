@@ -1,0 +1,134 @@
+#include "drawing/model/kvoRoundRect.h"
+
+#include "drawing/model/FloatToInt.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CRgn.h"
+#include "platform/io/CFile.h"
+
+#include <algorithm>
+#include <utility>
+
+kvoRoundRect::kvoRoundRect()
+{
+    m_dwKind = KIND;
+}
+
+kvoRoundRect::kvoRoundRect(const RECT* rect, kvoViewport* owner, DWORD flags) : kvoRoundRect()
+{
+    SetRect(rect, owner, flags);
+}
+
+kvoRoundRect::kvoRoundRect(const kvoRoundRect& other)
+    : kvoGraphicObjectEx(other), m_cornerWidth(other.m_cornerWidth), m_cornerHeight(other.m_cornerHeight)
+{
+}
+
+BOOL kvoRoundRect::SetRect(const RECT* rect, kvoViewport* owner, DWORD flags)
+{
+    if (!kvoRect::SetRect(rect, owner, flags))
+        return FALSE;
+    // A frame dragged up or to the left arrives reversed; the corners are
+    // normalised, and the shape must be built on the same rectangle.
+    RECT r = *rect;
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    m_shape.BuildRoundRect(&r, m_cornerWidth, m_cornerHeight);
+    m_dwKind = KIND;
+    return TRUE;
+}
+
+void kvoRoundRect::SetCornerRadius(int r)
+{
+    RECT b;
+    GetBoundRect(&b);
+    const int m = std::min(b.right - b.left, b.bottom - b.top);
+    m_cornerWidth = m_cornerHeight = std::min(r, m);
+    Recalc();
+}
+
+void kvoRoundRect::Recalc()
+{
+    if (m_points.GetCount() > 0) {
+        RECT b;
+        m_points.GetBoundRect(&b);
+        const int w = b.right - b.left, h = b.bottom - b.top;
+        if (m_cornerWidth >= 0 && m_cornerHeight >= 0) {
+            const int c = std::max(m_cornerWidth, m_cornerHeight);
+            m_cornerWidth = m_cornerHeight = std::min(c, std::min(w, h));
+        } else {
+            int m = std::min(w, h);
+            if (m > 20)
+                m /= 2;
+            m_cornerWidth = m_cornerHeight = m;
+        }
+    }
+    kvoGraphicObjectEx::Recalc();
+}
+
+void kvoRoundRect::DrawLine(CDC* dc, kvoLineDraw* line)
+{
+    if (!line || m_shape.GetCount() == 0)
+        return;
+    if (dc)
+        dc->MoveTo(m_shape.GetAt(0));
+    line->DrawBezierGeometry(dc, &m_shape, TRUE);
+    line->DrawLine(dc, &m_shape.GetAt(0), &m_shape.GetAt(m_shape.GetCount() - 1));
+}
+
+kvoGraphicObject* kvoRoundRect::Clone()
+{
+    return new kvoRoundRect(*this);
+}
+
+BOOL kvoRoundRect::GetDeviceRegion(CDC* dc, CRgn* rgn)
+{
+    kvoLineDraw pen(1, 0, PS_SOLID, FALSE, 0, nullptr);
+    RECT b;
+    m_points.GetBoundRect(&b);
+    return pen.GetRoundRectRegion(dc, rgn, &b, m_cornerWidth, m_cornerHeight, TruncToInt(m_dRotation));
+}
+
+void kvoRoundRect::BuildShape(const kvoGeometryData* corners, kvoGeometryData* out)
+{
+    if (!corners || !out)
+        return;
+    RECT b;
+    corners->GetBoundRect(&b);
+    out->BuildRoundRect(&b, m_cornerWidth, m_cornerHeight);
+}
+
+BOOL kvoRoundRect::Write(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    try {
+        if (!kvoGraphicObjectEx::Write(file, header))
+            return FALSE;
+        WriteInt32(file, m_cornerWidth);
+        WriteInt32(file, m_cornerHeight);
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL kvoRoundRect::Read(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    try {
+        if (!kvoGraphicObjectEx::Read(file, header))
+            return FALSE;
+        // The shape follows the sizes read at the container's next recalculation.
+        int w = 0, h = 0;
+        if (!ReadInt32(file, &w) || !ReadInt32(file, &h))
+            return FALSE;
+        m_cornerWidth = w;
+        m_cornerHeight = h;
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
