@@ -12,8 +12,9 @@
 
 namespace {
 
-// Marks are never closer than this on screen, however far out the zoom.
-constexpr int kMinMarkStepPixels = 2;
+// Ten grid steps never span fewer pixels than this, so marks stay 2 pixels
+// apart however far out the zoom.
+constexpr int kMinTenStepsPixels = 20;
 
 RECT Normalised(RECT r)
 {
@@ -107,7 +108,7 @@ void kvoCanvas::DrawGridMarks(CDC* dc, const RECT& P, const RECT& C, BOOL dots)
 {
     SIZE s{20 * m_nGridPitch, 0};
     dc->LPtoDP(&s);
-    const double step = std::max(int(std::abs(s.cx)), 10 * kMinMarkStepPixels) * 0.1;
+    const double step = std::max(int(std::abs(s.cx)), kMinTenStepsPixels) * 0.1;
     RECT pd = P, cd = C;
     dc->LPtoDP(&pd);
     dc->LPtoDP(&cd);
