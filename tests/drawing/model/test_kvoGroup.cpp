@@ -189,6 +189,36 @@ TEST(kvoGroup, ResizeKeepsEachChildsPlaceInProportion)
     EXPECT_TRUE(EqualRect(Bounds(*b), RECT{600, 200, 800, 400}));
 }
 
+// Drags the bottom-right corner of a group of two rectangles; the bounds of
+// its children afterwards.
+std::vector<RECT> DragCorner(UINT keyFlags)
+{
+    const RECT empty{0, 0, 0, 0};
+    kvoGroup g(&empty, nullptr, 0x311);
+    kvoRect* a = MakeRect(0, 0, 100, 100);
+    kvoRect* b = MakeRect(300, 100, 400, 200);
+    g.AddChild(a);
+    g.AddChild(b);
+    kvoHandle* h = g.GetFrameHandle(4);
+    POINT prev;
+    h->GetCenter(&prev);
+    g.BeginTrack(3, h);
+    const POINT cur{prev.x + 200, prev.y + 20};
+    g.Track(&prev, &cur, 0x1 | keyFlags, h, nullptr);
+    g.EndTrack(3, h);
+    return {Bounds(*a), Bounds(*b)};
+}
+
+TEST(kvoGroup, ShiftDoesNotChangeHowAGroupIsResized)
+{
+    const std::vector<RECT> plain = DragCorner(0);
+    const std::vector<RECT> shifted = DragCorner(0x4);
+    for (size_t i = 0; i < plain.size(); ++i)
+        EXPECT_TRUE(EqualRect(plain[i], shifted[i])) << i;
+    // The corners keep the proportions: the drag grew the group 1.5 times.
+    EXPECT_TRUE(EqualRect(plain[0], RECT{0, 0, 150, 150}));
+}
+
 TEST(kvoGroup, CopyClonesChildrenUnderTheNewGroup)
 {
     kvoGroup g;
