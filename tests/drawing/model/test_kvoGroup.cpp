@@ -2,6 +2,7 @@
 
 #include "drawing/model/kvoFillDraw.h"
 #include "drawing/model/kvoGroup.h"
+#include "drawing/model/kvoViewport.h"
 #include "drawing/model/kvoPaper.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +252,26 @@ TEST(kvoGroup, HitsTheChildrenInsideAndNothingWhenHidden)
     EXPECT_FALSE(g.HitTestInside(150, 50));
     g.SetFlags(0x201);
     EXPECT_FALSE(g.HitTestInside(50, 50));
+}
+
+TEST(kvoGroup, RubberBandMeetsTheChildrenOrTheSelectedGroupsArea)
+{
+    kvoViewport viewport;
+    const RECT empty{0, 0, 0, 0};
+    kvoGroup g(&empty, &viewport, 0x301);
+    g.AddChild(MakeRect(0, 0, 100, 100));
+    g.AddChild(MakeRect(300, 0, 400, 100));
+    const RECT onChild{50, 50, 150, 60}, between{150, 20, 250, 80}, away{600, 600, 700, 700};
+    EXPECT_TRUE(g.IntersectsRect(&onChild));
+    EXPECT_FALSE(g.IntersectsRect(&between));
+    // Selected, the group is met anywhere in its bounds.
+    g.SetFlags(g.GetFlags() | KVO_SELECTED);
+    EXPECT_TRUE(g.IntersectsRect(&between));
+    EXPECT_FALSE(g.IntersectsRect(&away));
+
+    kvoGroup loose;
+    loose.AddChild(MakeRect(0, 0, 100, 100));
+    EXPECT_FALSE(loose.IntersectsRect(&onChild)); // no viewport
 }
 
 } // namespace
