@@ -43,6 +43,10 @@ constexpr DWORD KVO_CENTER_HANDLE = 0x40000000;
 // The document's file header, handed through to the readers and writers of
 // an archive; the document class provides it.
 kvoFileHeader* GetDocumentFileHeader(kvoDocument* doc);
+// Until a document class answers, whoever holds a header (tests) can name
+// it; returns the resolver it replaces, NULL for none.
+using DocumentFileHeaderResolver = kvoFileHeader* (*)(kvoDocument* doc);
+DocumentFileHeaderResolver SetDocumentFileHeaderResolver(DocumentFileHeaderResolver resolver);
 
 class kvoGraphicObject {
 public:

@@ -114,11 +114,16 @@ BOOL kvoGraphicObject::Read(CFile* file, kvoFileHeader* header)
 void kvoGraphicObject::Serialize(CArchive& ar, kvoDocument* doc)
 {
     kvoFileHeader* header = GetDocumentFileHeader(doc);
+    // A record that fails stops the document there: read on, the next
+    // record would start inside this one; written on, the file would be
+    // saved short and look sound.
+    ar.Flush();
     if (ar.IsLoading()) {
-        ar.Flush();
-        Read(ar.GetFile(), header);
+        if (!Read(ar.GetFile(), header))
+            throw CArchiveException(CArchiveException::badSchema);
         ar.Flush();
     } else {
-        Write(ar.GetFile(), header);
+        if (!Write(ar.GetFile(), header))
+            throw CArchiveException(CArchiveException::genericException);
     }
 }

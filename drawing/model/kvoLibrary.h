@@ -13,6 +13,7 @@
 
 class CDC;
 class kvoFillDraw;
+class kvoGraphicObject;
 struct BITMAPINFOHEADER;
 
 class kvoLibrary {
@@ -73,4 +74,10 @@ public:
     // (one of the eight); returns the maker it replaces, NULL for any other bit.
     using FillDrawMaker = kvoFillDraw* (*)();
     static FillDrawMaker RegisterFillDraw(DWORD kindBit, FillDrawMaker maker);
+
+    // Callbacks of the undo history after it has hidden or revived an
+    // object: they keep exactly one live page of the canvas current. Only
+    // pages are looked at; the step is not used.
+    static void OnPageHidden(kvoGraphicObject* object, int step);
+    static void OnPageRevived(kvoGraphicObject* object, int step);
 };

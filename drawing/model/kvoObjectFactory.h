@@ -1,0 +1,53 @@
+#pragma once
+
+// Turns the kind word of a stored record into a new, empty object of the
+// right class. The kind word's class bits are tested in a fixed order and
+// the first one set decides; a bit whose class has not registered a maker
+// gives NULL rather than some other class, so that a reader never takes a
+// record for something it is not.
+
+#include "platform/base/Types.h"
+
+class kvoDocument;
+class kvoGraphicObject;
+class kvoViewport;
+
+class kvoObjectFactory {
+public:
+    // Makes the object of one class bit from a rectangle, with the factory's
+    // owner viewport.
+    using Maker = kvoGraphicObject* (*)(const RECT* rect, kvoViewport* owner);
+
+    static kvoObjectFactory* GetInstance();
+    static void DestroyInstance();
+
+    kvoObjectFactory();
+    kvoObjectFactory(const kvoObjectFactory&) = delete;
+    kvoObjectFactory& operator=(const kvoObjectFactory&) = delete;
+    virtual ~kvoObjectFactory();
+
+    // NULL when no registered class answers to the kind word.
+    kvoGraphicObject* CreateObject(UINT kind, const RECT* rect);
+    // CreateObject with the empty rectangle, or 800 x 500 for OLE objects.
+    kvoGraphicObject* CreateObjectOfKind(UINT kind);
+
+    // A class registers the maker for its bit; returns the maker it
+    // replaces. Bits the factory does not test are refused (NULL).
+    Maker RegisterMaker(DWORD kindBit, Maker maker);
+
+    kvoViewport* GetOwnerViewport() const { return m_pViewport; }
+    void SetOwnerViewport(kvoViewport* owner) { m_pViewport = owner; }
+    kvoDocument* GetDocument() const { return m_pDocument; }
+    void SetDocument(kvoDocument* doc) { m_pDocument = doc; }
+
+private:
+    struct Entry {
+        DWORD bit;
+        Maker make;
+    };
+    static constexpr int kEntryCount = 18;
+
+    Entry m_makers[kEntryCount];
+    kvoViewport* m_pViewport = nullptr;
+    kvoDocument* m_pDocument = nullptr;
+};

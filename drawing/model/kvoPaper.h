@@ -1,0 +1,61 @@
+#pragma once
+
+// One page of a document: a group whose children are the page's objects in
+// stacking order and whose outline is the page rectangle (0.1 mm). A page
+// keeps its rectangle whatever its children do.
+
+#include "drawing/model/kvoGroup.h"
+#include "platform/base/Geometry.h"
+
+constexpr DWORD KVO_KIND_PAPER_BIT = 0x8;
+constexpr DWORD KVO_KIND_PAPER = 0x4B;
+
+// The program-wide image display mode the page drawing follows: 0 normal,
+// 1 thumbnail, 2 grey; the main frame's commands set it.
+int GetImageDisplayMode();
+void SetImageDisplayMode(int mode);
+
+class kvoPaper : public kvoGroup {
+public:
+    kvoPaper();
+    kvoPaper(const RECT* rect, kvoViewport* owner);
+    kvoPaper(const kvoPaper& other);
+
+    // The outline becomes the 8-point outline of the normalised rectangle.
+    void SetPaperRect(const RECT* rect);
+    CSize GetPaperSize();
+    // NULL when n is not below the count.
+    kvoGraphicObject* GetVisibleObjectAt(int n);
+    // The children's outline bounds widened to the page's aspect ratio from
+    // the page's top-left corner.
+    void GetDrawingExtent(RECT* out);
+    // Below 0 when a lies below b where they overlap; 0 when they do not.
+    int CompareOverlapOrder(kvoGraphicObject* a, kvoGraphicObject* b);
+    // Stand-ins for pictures in the thumbnail and grey display modes.
+    void DrawImagePlaceholder(CDC* dc, kvoGraphicObject* picture);
+    void DrawGroupReduced(CDC* dc, kvoGroup* group);
+    BOOL GetBorder() const { return m_bBorder; }
+    void SetBorder(BOOL on) { m_bBorder = on; }
+
+    ~kvoPaper() override;
+    kvoGraphicObject* HitTest(const POINT* p) override;
+    void OnDraw(CDC* dc) override;
+    // The page border: one solid black pixel whatever the zoom.
+    void DrawLine(CDC* dc, kvoLineDraw* line) override;
+    kvoGraphicObject* Clone() override;
+    BOOL GetRegion(CDC* dc, CRgn* rgn) override;
+    // The printer's printable area in device units.
+    BOOL GetDeviceRegion(CDC* dc, CRgn* rgn) override;
+    void Recalc() override;
+    void OnDrawContent(CDC* dc) override;
+    void DrawChildren(CDC* dc) override;
+    void AddChild(kvoGraphicObject* child) override;
+
+    virtual int GetVisibleObjectCount();
+
+private:
+    // The canvas this page belongs to, NULL when it has none.
+    class kvoCanvas* GetCanvas() const;
+
+    BOOL m_bBorder = TRUE;
+};

@@ -1,0 +1,191 @@
+#include "drawing/model/kvoCanvas.h"
+
+#include "drawing/model/kvoFillDraw.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr DWORD KVO_KIND_PICTURE_BIT = 0x100;
+constexpr DWORD KVO_KIND_LINE_TEXT_BIT = 0x40000;
+constexpr COLORREF kPlaceholderGrey = RGB(240, 240, 240);
+constexpr COLORREF kSelectionGrey = 0xA6A6A6;
+// Pictures at most this many pixels wide or high are drawn as they are.
+constexpr int kPlaceholderMinPixels = 30;
+
+BOOL IsPicture(kvoGraphicObject* o)
+{
+    return (o->GetKind() & KVO_KIND_PICTURE_BIT) != 0;
+}
+
+BOOL IsReducibleGroup(kvoGraphicObject* o)
+{
+    return (o->GetKind() & KVO_KIND_GROUP_BIT) && !(o->GetKind() & KVO_KIND_LINE_TEXT_BIT);
+}
+
+// Switches dc to plain device pixels with both origins at 0 for as long as
+// it lives.
+class DevicePixels {
+public:
+    explicit DevicePixels(CDC* dc)
+        : m_dc(dc), m_mode(dc->GetMapMode()), m_winOrg(dc->GetWindowOrg()), m_winExt(dc->GetWindowExt()),
+          m_vpOrg(dc->GetViewportOrg()), m_vpExt(dc->GetViewportExt())
+    {
+        m_dc->SetMapMode(MM_TEXT);
+        m_dc->SetWindowOrg(0, 0);
+        m_dc->SetViewportOrg(0, 0);
+    }
+    ~DevicePixels()
+    {
+        m_dc->SetMapMode(m_mode);
+        m_dc->SetWindowExt(m_winExt);
+        m_dc->SetViewportExt(m_vpExt);
+        m_dc->SetWindowOrg(m_winOrg);
+        m_dc->SetViewportOrg(m_vpOrg);
+    }
+    DevicePixels(const DevicePixels&) = delete;
+    DevicePixels& operator=(const DevicePixels&) = delete;
+
+private:
+    CDC* m_dc;
+    int m_mode;
+    CPoint m_winOrg;
+    CSize m_winExt;
+    CPoint m_vpOrg;
+    CSize m_vpExt;
+};
+
+} // namespace
+
+void kvoPaper::OnDraw(CDC* dc)
+{
+    if (!dc || !IsShown())
+        return;
+    const CSize size = GetPaperSize();
+    if (m_pFillDraw) {
+        const RECT r{0, 0, size.cx, size.cy};
+        m_pFillDraw->FillRect(dc, &r);
+    }
+    kvoCanvas* canvas = GetCanvas();
+    if (canvas && (canvas->GetFlags() & KVO_CANVAS_GRID))
+        canvas->DrawGrid(dc);
+    DrawLine(dc, nullptr);
+    DrawChildren(dc);
+    if (canvas)
+        canvas->DrawPrintableArea(dc);
+}
+
+void kvoPaper::DrawLine(CDC* dc, kvoLineDraw*)
+{
+    if (!dc)
+        return;
+    RECT r;
+    GetBoundRect(&r);
+    dc->LPtoDP(&r);
+    DevicePixels pixels(dc);
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen* oldPen = dc->SelectObject(&pen);
+    HGDIOBJ oldBrush = dc->SelectObject(GetStockObject(NULL_BRUSH));
+    dc->Rectangle(&r);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+}
+
+void kvoPaper::DrawChildren(CDC* dc)
+{
+    if (!dc)
+        return;
+    const int mode = GetImageDisplayMode();
+    for (kvoGraphicObject* child : m_children) {
+        if (!child)
+            continue;
+        if (mode == 1 || mode == 2) {
+            if (IsPicture(child)) {
+                DrawImagePlaceholder(dc, child);
+                continue;
+            }
+            if (IsReducibleGroup(child)) {
+                DrawGroupReduced(dc, static_cast<kvoGroup*>(child));
+                continue;
+            }
+        }
+        child->OnDraw(dc);
+    }
+
+    // Selection lies on top of every object.
+    kvoDotLine.SetColor(kSelectionGrey);
+    for (kvoGraphicObject* child : m_children) {
+        if (!child || !child->HasFlags(KVO_SELECTED | KVO_LIVE | KVO_VISIBLE))
+            continue;
+        kvoLineDraw* line = (child->GetFlags() & KVO_XOR_SELECTION) ? &kvoFeedbackLine : &kvoDotLine;
+        child->DrawFrame(dc, line);
+        child->DrawLine(dc, line);
+        child->DrawHandle(dc);
+    }
+    kvoDotLine.SetColor(0);
+}
+
+void kvoPaper::DrawImagePlaceholder(CDC* dc, kvoGraphicObject* picture)
+{
+    if (!dc || !picture || !picture->HasFlags(KVO_VISIBLE | KVO_LIVE))
+        return;
+    RECT r;
+    picture->GetOutline()->GetBoundRect(&r);
+    const int mode = GetImageDisplayMode();
+    if (mode == 1) {
+        RECT d = r;
+        dc->LPtoDP(&d);
+        if (std::abs(d.right - d.left) <= kPlaceholderMinPixels ||
+            std::abs(d.bottom - d.top) <= kPlaceholderMinPixels) {
+            picture->OnDraw(dc);
+            return;
+        }
+    } else if (mode != 2) {
+        picture->OnDraw(dc);
+        return;
+    }
+    dc->FillSolidRect(&r, kPlaceholderGrey);
+    picture->DrawLine(dc, picture->GetLineDraw());
+}
+
+void kvoPaper::DrawGroupReduced(CDC* dc, kvoGroup* group)
+{
+    if (!dc || !group || !group->HasFlags(KVO_VISIBLE | KVO_LIVE))
+        return;
+    for (int i = 0; i < group->GetChildCount(); ++i) {
+        kvoGraphicObject* child = group->GetChild(i);
+        if (!child)
+            continue;
+        if (IsReducibleGroup(child)) {
+            DrawGroupReduced(dc, static_cast<kvoGroup*>(child));
+            continue;
+        }
+        const DWORD flags = child->GetFlags();
+        child->SetFlags(flags & ~KVO_SELECTED);
+        if (IsPicture(child))
+            DrawImagePlaceholder(dc, child);
+        else
+            child->OnDraw(dc);
+        child->SetFlags(child->GetFlags() | (flags & KVO_SELECTED));
+    }
+}
+
+void kvoPaper::OnDrawContent(CDC* dc)
+{
+    if (!dc || !IsShown())
+        return;
+    if (!dc->IsPrinting())
+        dc->SelectClipRgn(nullptr);
+    if ((m_dwFlags & KVO_DRAW_FILL) && m_pFillDraw) {
+        const CSize size = GetPaperSize();
+        const RECT r{0, 0, size.cx, size.cy};
+        m_pFillDraw->FillRect(dc, &r);
+    }
+    if (!dc->IsPrinting() && m_bBorder)
+        DrawLine(dc, nullptr);
+    for (kvoGraphicObject* child : m_children)
+        if (child)
+            child->OnDrawContent(dc);
+}
