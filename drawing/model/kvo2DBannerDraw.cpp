@@ -1,7 +1,6 @@
 #include "drawing/model/kvo2DBannerDraw.h"
 
 #include "drawing/model/kvoFileHeader.h"
-#include "drawing/model/kvoGeometryData.h"
 #include "drawing/model/kvoGraphicObject.h"
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoPropertyDataServices.h"
@@ -11,6 +10,7 @@
 #include "platform/textdraw/TextDrawParams.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -95,15 +95,15 @@ kvoFillDraw* kvo2DBannerDraw::Clone()
 
 RECT kvo2DBannerDraw::GetDrawRect(const RECT& bounds, BOOL horizontal)
 {
-    RECT r = bounds;
     if (horizontal)
-        return r;
-    kvoGeometryData frame(&r), turned;
-    POINT c;
-    frame.GetCenter(&c);
-    frame.GetRotated(c.x, c.y, 90, &turned);
-    turned.GetBoundRect(&r);
-    return r;
+        return bounds;
+    // The frame turned a quarter about its centre, in whole units: a turn
+    // through sine and cosine would shift the edges by a unit.
+    const int64_t cx = (int64_t(bounds.left) + bounds.right) / 2;
+    const int64_t cy = (int64_t(bounds.top) + bounds.bottom) / 2;
+    const int64_t x1 = cx - (bounds.bottom - cy), x2 = cx - (bounds.top - cy);
+    const int64_t y1 = cy + (bounds.left - cx), y2 = cy + (bounds.right - cx);
+    return RECT{LONG(std::min(x1, x2)), LONG(std::min(y1, y2)), LONG(std::max(x1, x2)), LONG(std::max(y1, y2))};
 }
 
 void kvo2DBannerDraw::Paint(CDC* dc, kvoGraphicObject* banner)

@@ -11,6 +11,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
