@@ -23,8 +23,6 @@ kvoFillDraw* MakeBannerDraw()
     return new kvo2DBannerDraw;
 }
 
-// The painter is known to the fill factory as soon as the program holds it.
-const bool g_registered = (kvo2DBannerDraw::Register(), true);
 
 // A string stored with its terminator: the length, then length + 1 bytes of
 // which the first length count. Checked against what the file still holds.
@@ -75,9 +73,9 @@ kvo2DBannerDraw::kvo2DBannerDraw(const kvo2DBannerDraw& other) : kvoFillDraw(oth
 
 kvo2DBannerDraw::~kvo2DBannerDraw() = default;
 
-void kvo2DBannerDraw::Register()
+kvoLibrary::FillDrawMaker kvo2DBannerDraw::Register()
 {
-    kvoLibrary::RegisterFillDraw(KVO_FILL_BANNER, &MakeBannerDraw);
+    return kvoLibrary::RegisterFillDraw(KVO_FILL_BANNER, &MakeBannerDraw);
 }
 
 BOOL kvo2DBannerDraw::SetStyle(const kvoBannerParam* style)
@@ -116,7 +114,7 @@ void kvo2DBannerDraw::Paint(CDC* dc, kvoGraphicObject* banner)
         CString shown = data->ResolveUserInfoPlaceholder(stored);
         // A company field left empty still gets its banner drawn.
         if (shown.IsEmpty())
-            shown = " ";
+            shown = CString(' ');
         m_style.ownText = data->ResolveLinkPlaceholder(shown, TRUE);
     }
 

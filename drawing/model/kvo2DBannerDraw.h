@@ -4,6 +4,7 @@
 // and drawing it in one call of the text library.
 
 #include "drawing/model/kvoFillDraw.h"
+#include "drawing/model/kvoLibrary.h"
 #include "platform/textdraw/BannerParam.h"
 
 // Kind word of the banner painter's record.
@@ -32,8 +33,10 @@ public:
     // writing exchanges width and height about the same centre.
     static RECT GetDrawRect(const RECT& bounds, BOOL horizontal);
 
-    // Makes the fill factory answer the banner painter's kind bit.
-    static void Register();
+    // Makes the fill factory answer the banner painter's kind bit; part of
+    // the library's start-up, needed before banners are read. Returns the
+    // maker it replaces.
+    static kvoLibrary::FillDrawMaker Register();
 
 private:
     kvoBannerParam m_style;

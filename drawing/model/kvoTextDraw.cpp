@@ -24,8 +24,6 @@ kvoFillDraw* MakeTextDraw()
     return new kvoTextDraw;
 }
 
-// The painter is known to the fill factory as soon as the program holds it.
-const bool g_registered = (kvoTextDraw::Register(), true);
 
 void ZeroBlock(TextDrawParams& p)
 {
@@ -94,9 +92,9 @@ kvoTextDraw::kvoTextDraw(const kvoTextDraw& other)
 
 kvoTextDraw::~kvoTextDraw() = default;
 
-void kvoTextDraw::Register()
+kvoLibrary::FillDrawMaker kvoTextDraw::Register()
 {
-    kvoLibrary::RegisterFillDraw(KVO_FILL_TEXT, &MakeTextDraw);
+    return kvoLibrary::RegisterFillDraw(KVO_FILL_TEXT, &MakeTextDraw);
 }
 
 const char* kvoTextDraw::DrawingFace(const CString& face)

@@ -5,6 +5,7 @@
 // drawing of that text into the object's frame.
 
 #include "drawing/model/kvoFillDraw.h"
+#include "drawing/model/kvoLibrary.h"
 #include "platform/text/CString.h"
 #include "platform/textdraw/TextDrawParams.h"
 
@@ -47,8 +48,9 @@ public:
     // The text between the frame and the text for an object's line style.
     static int GetInset(int lineWidth, UINT lineStyle);
 
-    // Makes the fill factory answer the text painter's kind bit.
-    static void Register();
+    // Makes the fill factory answer the text painter's kind bit; part of
+    // the library's start-up. Returns the maker it replaces.
+    static kvoLibrary::FillDrawMaker Register();
 
 private:
     // Points the block's face (fallback applied) and text at the own strings

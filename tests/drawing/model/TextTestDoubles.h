@@ -4,6 +4,7 @@
 // painters, answering with the placeholder rules of the property data, and
 // an image with a DC on it for pixel probes.
 
+#include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoPropertyDataServices.h"
 #include "platform/gdi/CDC.h"
 #include "platform/text/Cp932.h"
@@ -124,4 +125,18 @@ struct PixelCanvas {
     }
     QImage image;
     CDC dc;
+};
+
+// A painter registered with the fill factory for one test; the maker it
+// replaced comes back afterwards, so other tests see the factory as it was.
+class ScopedPainter {
+public:
+    ScopedPainter(DWORD bit, kvoLibrary::FillDrawMaker replaced) : m_bit(bit), m_replaced(replaced) {}
+    ~ScopedPainter() { kvoLibrary::RegisterFillDraw(m_bit, m_replaced); }
+    ScopedPainter(const ScopedPainter&) = delete;
+    ScopedPainter& operator=(const ScopedPainter&) = delete;
+
+private:
+    DWORD m_bit;
+    kvoLibrary::FillDrawMaker m_replaced;
 };
