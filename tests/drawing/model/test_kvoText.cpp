@@ -7,6 +7,8 @@
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoText.h"
 #include "drawing/model/kvoTextDraw.h"
+#include "platform/gdi/CRgn.h"
+#include "platform/gdi/DeviceCaps.h"
 
 #include <gtest/gtest.h>
 
@@ -350,4 +352,48 @@ TEST(kvoTextDraw, FillFactoryMakesTheTextPainterOnceRegistered)
     ScopedPainter registered(KVO_FILL_TEXT, kvoTextDraw::Register());
     std::unique_ptr<kvoFillDraw> text(kvoLibrary::CreateFillDraw(0x110000));
     EXPECT_NE(dynamic_cast<kvoTextDraw*>(text.get()), nullptr);
+}
+
+TEST(kvoTextPaint, PrintPreviewKeepsItsOwnClip)
+{
+    TestPropertyData data;
+    DeviceCaps caps;
+    caps.technology = DT_RASPRINTER;
+    caps.logPixelsX = caps.logPixelsY = 600;
+    caps.horzSize = 200;
+    caps.vertSize = 287;
+    caps.horzRes = MulDiv(200, 6000, 254);
+    caps.vertRes = MulDiv(287, 6000, 254);
+    caps.physicalWidth = caps.horzRes;
+    caps.physicalHeight = caps.vertRes;
+
+    // A quarter-size preview of a 600-dpi page: 100 units are 59 screen pixels.
+    QImage screen(300, 300, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    CPreviewDC preview(caps, &screen, CSize(1, 1), CSize(4, 4), CPoint(0, 0));
+    preview.SetMapMode(MM_ANISOTROPIC);
+    preview.SetWindowExt(254, 254);
+    preview.SetViewportExt(600, 600);
+    preview.StartDoc("text");
+    CRgn own;
+    own.CreateRectRgn(0, 0, 60, 300);
+    preview.SelectClipRgn(&own);
+
+    auto t = MakeText(RECT{20, 20, 480, 200}, "あいうえおかきくけこ"_sj);
+    t->GetLineDraw()->SetStyle(PS_NULL);
+    t->SetFlags(t->GetFlags() & ~KVO_DRAW_FILL);
+    ASSERT_TRUE(preview.IsPrinting());
+    t->GetTextDraw()->Paint(&preview, t.get());
+    preview.Flush();
+
+    CRgn after;
+    ASSERT_EQ(preview.GetClipRgn(&after), 1);
+    EXPECT_TRUE(after.EqualRgn(&own)) << "the preview's clip is put back";
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (qRed(screen.pixel(x, y)) < 128)
+                ++(x < 60 ? inside : outside);
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0) << "drawn only inside the preview's own clip";
 }
