@@ -1,0 +1,79 @@
+// Times one paint of an A4 page holding 500 text objects (ten columns of
+// fifty small boxes, mixed horizontal and vertical Japanese with Latin and
+// digits) into a screen image at zoom 100.
+
+#include "drawing/model/kvoText.h"
+#include "drawing/model/kvoTextDraw.h"
+#include "drawing/model/kvoViewport.h"
+#include "platform/gdi/CDC.h"
+#include "platform/text/CString.h"
+#include "platform/textdraw/TextDrawParams.h"
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    constexpr int kPageCx = 2100, kPageCy = 2970, kRounds = 10;
+    constexpr int kColumns = 10, kRows = 50;
+
+    kvoViewport vp;
+    vp.m_pageCx = kPageCx;
+    vp.m_pageCy = kPageCy;
+    vp.m_zoom = 100.0;
+    {
+        // The client area the page just fills at this zoom.
+        CDC probe;
+        QImage one(1, 1, QImage::Format_RGB32);
+        probe.CreateForImage(&one);
+        vp.SetMapping(&probe, 1.0, 1, 1, kPageCx, kPageCy, 0, 0);
+        SIZE s{kPageCx, kPageCy};
+        probe.LPtoDP(&s);
+        vp.m_clientCx = s.cx;
+        vp.m_clientCy = s.cy;
+    }
+
+    const CString face = "ＭＳ ゴシック"_sj;
+    const CString texts[] = {"駅から徒歩5分、2LDK"_sj, "価格 2,480万円（税込）"_sj, "南向き・陽当たり良好"_sj,
+                             "Tel 03-1234-5678"_sj, "「新築」一戸建て"_sj};
+    std::vector<std::unique_ptr<kvoText>> page;
+    const int cellCx = kPageCx / kColumns, cellCy = kPageCy / kRows;
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        const int col = i % kColumns, row = i / kColumns;
+        TextDrawParams p;
+        p.face = face;
+        p.charWidth = p.charHeight = 18;
+        p.direction = (i % 7 == 0) ? textdraw::kDirectionVertical : textdraw::kDirectionHorizontal;
+        p.lineBreak = 1;
+        p.text = texts[i % 5];
+        const RECT frame{col * cellCx + 5, row * cellCy + 5, (col + 1) * cellCx - 5, (row + 1) * cellCy - 5};
+        page.push_back(std::make_unique<kvoText>(&frame, &vp, &p, 0x311));
+    }
+
+    QImage image(vp.m_clientCx, vp.m_clientCy, QImage::Format_RGB32);
+    std::printf("page %d x %d pixels, %zu text objects, %d paints\n", image.width(), image.height(), page.size(),
+                kRounds);
+    double total = 0, best = 1e30;
+    for (int r = 0; r < kRounds; ++r) {
+        image.fill(Qt::white);
+        CDC dc;
+        dc.CreateForImage(&image);
+        vp.PrepareDC(&dc);
+        const auto t0 = std::chrono::steady_clock::now();
+        for (auto& t : page)
+            t->OnDraw(&dc);
+        dc.Flush();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        total += ms;
+        best = std::min(best, ms);
+    }
+    std::printf("text page: %8.2f ms per paint (best %.2f ms)\n", total / kRounds, best);
+    return 0;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+// The text painter: the whole text style of a text object as the text
+// library's parameter block, its own face name, text and colour, and the
+// drawing of that text into the object's frame.
+
+#include "drawing/model/kvoFillDraw.h"
+#include "drawing/model/kvoLibrary.h"
+#include "platform/text/CString.h"
+#include "platform/textdraw/TextDrawParams.h"
+
+// Kind word of the text painter's record.
+constexpr DWORD KVO_TEXTDRAW_KIND = KVO_FILL_BASE | KVO_FILL_TEXT;
+
+class kvoTextDraw : public kvoFillDraw {
+public:
+    // params NULL: an all-zero block (nothing is drawn until a style is set).
+    explicit kvoTextDraw(const TextDrawParams* params = nullptr);
+    kvoTextDraw(const kvoTextDraw& other);
+
+    ~kvoTextDraw() override;
+    // Draws the text, placeholders resolved, into the object's bounds less
+    // the frame inset, clipped to the object's outline.
+    void Paint(CDC* dc, kvoGraphicObject* object) override;
+    kvoFillDraw* Clone() override;
+    BOOL Read(CFile* file, kvoFileHeader* header) override;
+    BOOL Write(CFile* file, kvoFileHeader* header) override;
+
+    // All seventeen fields; face name and text become the painter's own
+    // copies. The colour stays.
+    BOOL SetParams(const TextDrawParams* params);
+    void SetText(const char* text);
+    void SetFaceName(const char* face);
+    // Anything but 90 (vertical) is horizontal, 0.
+    void SetDirection(int direction);
+
+    TextDrawParams* GetParams() { return &m_params; }
+    const TextDrawParams* GetParams() const { return &m_params; }
+    const CString& GetText() const { return m_text; }
+    const CString& GetFaceName() const { return m_faceName; }
+    COLORREF GetColor() const { return m_color; }
+    void SetColor(COLORREF color) { m_color = color; }
+
+    // The face the library is handed for a stored face name: "System" and
+    // "FixedSys" have no Japanese glyphs and are drawn in the library-wide
+    // fallback face.
+    static const char* DrawingFace(const CString& face);
+    // The text between the frame and the text for an object's line style.
+    static int GetInset(int lineWidth, UINT lineStyle);
+
+    // Makes the fill factory answer the text painter's kind bit; part of
+    // the library's start-up. Returns the maker it replaces.
+    static kvoLibrary::FillDrawMaker Register();
+
+private:
+    // Points the block's face (fallback applied) and text at the own strings
+    // and brings the direction to 0 or 90.
+    void Repoint();
+
+    TextDrawParams m_params;
+    CString m_faceName;
+    CString m_text;
+    COLORREF m_color = 0;
+};
