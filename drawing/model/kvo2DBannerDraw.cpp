@@ -18,11 +18,6 @@ namespace {
 
 constexpr int kStyleWords = 14;
 
-kvoFillDraw* MakeBannerDraw()
-{
-    return new kvo2DBannerDraw;
-}
-
 
 // A string stored with its terminator: the length, then length + 1 bytes of
 // which the first length count. Checked against what the file still holds.
@@ -72,11 +67,6 @@ kvo2DBannerDraw::kvo2DBannerDraw(const kvo2DBannerDraw& other) : kvoFillDraw(oth
 }
 
 kvo2DBannerDraw::~kvo2DBannerDraw() = default;
-
-kvoLibrary::FillDrawMaker kvo2DBannerDraw::Register()
-{
-    return kvoLibrary::RegisterFillDraw(KVO_FILL_BANNER, &MakeBannerDraw);
-}
 
 BOOL kvo2DBannerDraw::SetStyle(const kvoBannerParam* style)
 {

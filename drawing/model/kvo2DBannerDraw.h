@@ -33,10 +33,6 @@ public:
     // writing exchanges width and height about the same centre.
     static RECT GetDrawRect(const RECT& bounds, BOOL horizontal);
 
-    // Makes the fill factory answer the banner painter's kind bit; part of
-    // the library's start-up, needed before banners are read. Returns the
-    // maker it replaces.
-    static kvoLibrary::FillDrawMaker Register();
 
 private:
     kvoBannerParam m_style;

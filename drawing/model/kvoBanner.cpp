@@ -1,11 +1,12 @@
 #include "drawing/model/kvoBanner.h"
+#include "drawing/model/kvoKinds.h"
 
 #include "drawing/model/kvo2DBannerDraw.h"
 
 kvo2DBanner::kvo2DBanner(const RECT* frame, kvoViewport* owner, const kvoBannerParam* style, DWORD flags)
     : kvoRect(frame, owner, flags)
 {
-    m_dwKind |= KVO_KIND_BANNER;
+    m_dwKind |= KVO_KIND_BANNER_BIT;
     m_lineDraw.CopyFrom(kvoNoLine);
     m_bFreeResize = TRUE;
     SetStyle(style);
@@ -14,7 +15,7 @@ kvo2DBanner::kvo2DBanner(const RECT* frame, kvoViewport* owner, const kvoBannerP
 kvo2DBanner::kvo2DBanner(kvoViewport* owner) : kvoRect()
 {
     m_pViewport = owner;
-    m_dwKind |= KVO_KIND_BANNER;
+    m_dwKind |= KVO_KIND_BANNER_BIT;
     m_lineDraw.CopyFrom(kvoNoLine);
     m_bFreeResize = TRUE;
 }

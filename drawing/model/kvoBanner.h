@@ -4,12 +4,12 @@
 // fill, a banner painter.
 
 #include "drawing/model/kvoRect.h"
+#include "drawing/model/kvoKinds.h"
 
 class kvoBannerParam;
 class kvo2DBannerDraw;
 
 // The kind bit a banner adds to the rectangle's kind word.
-constexpr DWORD KVO_KIND_BANNER = 0x100000;
 
 class kvo2DBanner : public kvoRect {
 public:

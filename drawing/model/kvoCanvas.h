@@ -5,9 +5,8 @@
 // live); the canvas draws and hit-tests only that page, with the grid.
 
 #include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoKinds.h"
 
-constexpr DWORD KVO_KIND_CANVAS_BIT = 0x200;
-constexpr DWORD KVO_KIND_CANVAS = 0x243;
 // Canvas state flags.
 constexpr DWORD KVO_CANVAS_GRID = 0x80;
 constexpr DWORD KVO_CANVAS_PRINTABLE_AREA = 0x1000;

@@ -5,15 +5,9 @@
 // outline is the rectangle that bounds its children.
 
 #include "drawing/model/kvoRect.h"
+#include "drawing/model/kvoKinds.h"
 
 #include <vector>
-
-constexpr DWORD KVO_KIND_GROUP_BIT = 0x40;
-constexpr DWORD KVO_KIND_GROUP = 0x43;
-// Banners inside groups are always written and read in the current form.
-constexpr DWORD KVO_KIND_BANNER = 0x100003;
-// A slot some writers leave in a stored child list; nothing follows it.
-constexpr DWORD KVO_KIND_PLACEHOLDER = 0x10000;
 
 class kvoGroup : public kvoRect {
 public:

@@ -1,8 +1,10 @@
 #include "drawing/model/kvoLibrary.h"
 
+#include "drawing/model/kvo2DBannerDraw.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoGradientDraw.h"
 #include "drawing/model/kvoPatternDraw.h"
+#include "drawing/model/kvoTextDraw.h"
 
 #include <iterator>
 
@@ -23,6 +25,16 @@ kvoFillDraw* MakeGradient()
     return new kvoGradientDraw;
 }
 
+kvoFillDraw* MakeText()
+{
+    return new kvoTextDraw;
+}
+
+kvoFillDraw* MakeBanner()
+{
+    return new kvo2DBannerDraw;
+}
+
 struct FillEntry {
     DWORD bit;
     kvoLibrary::FillDrawMaker make;
@@ -30,12 +42,12 @@ struct FillEntry {
 
 // Tested in this order: the pattern painter's word carries no brush bit, but
 // words written by other painters may carry several bits, and the first one
-// here has always decided. Texture, image, text, banner and symbol painters
-// fill their entries when they register.
+// here has always decided. Texture, image and symbol painters fill their
+// entries when they register.
 FillEntry g_fillTable[] = {
     {KVO_FILL_PATTERN, &MakePattern},  {KVO_FILL_TEXTURE, nullptr}, {KVO_FILL_BRUSH, &MakeBrush},
-    {KVO_FILL_GRADIENT, &MakeGradient}, {KVO_FILL_IMAGE, nullptr},  {KVO_FILL_TEXT, nullptr},
-    {KVO_FILL_BANNER, nullptr},        {KVO_FILL_SYMBOL, nullptr},
+    {KVO_FILL_GRADIENT, &MakeGradient}, {KVO_FILL_IMAGE, nullptr},  {KVO_FILL_TEXT, &MakeText},
+    {KVO_FILL_BANNER, &MakeBanner},        {KVO_FILL_SYMBOL, nullptr},
 };
 
 kvoFillDraw* MakeFromTable(DWORD kind)

@@ -1,8 +1,18 @@
 #include "drawing/model/kvoObjectFactory.h"
 
+#include "drawing/model/kvoArc.h"
+#include "drawing/model/kvoBanner.h"
+#include "platform/textdraw/BannerParam.h"
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoChord.h"
+#include "drawing/model/kvoEllipse.h"
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoPaletteServices.h"
+#include "drawing/model/kvoPie.h"
+#include "drawing/model/kvoPolygon.h"
+#include "drawing/model/kvoRoundRect.h"
+#include "drawing/model/kvoText.h"
+#include "platform/textdraw/TextDrawParams.h"
 
 namespace {
 
@@ -33,6 +43,64 @@ kvoGraphicObject* MakeRect(const RECT* rect, kvoViewport* owner)
     return new kvoRect(rect, owner, kObjectFlags);
 }
 
+kvoGraphicObject* MakeBanner(const RECT* rect, kvoViewport* owner)
+{
+    const kvoBannerParam style;
+    return new kvo2DBanner(rect, owner, &style, kObjectFlags);
+}
+
+// A new text says what to do with it, in 10 mm characters.
+kvoGraphicObject* MakeText(const RECT* rect, kvoViewport* owner)
+{
+    static const CString face = "ＭＳ Ｐゴシック"_sj;
+    static const CString prompt = "文字を入力してください"_sj;
+    TextDrawParams params{};
+    params.face = face.GetString();
+    params.charWidth = 100;
+    params.charHeight = 100;
+    params.style = 1;
+    params.underline = 5;
+    params.charSpacing = 1;
+    params.alignment = 1;
+    params.lineSpacing = 1;
+    params.direction = 0;
+    params.rotation = 0;
+    params.lineBreak = 1;
+    params.text = prompt.GetString();
+    return new kvoText(rect, owner, &params, kObjectFlags);
+}
+
+kvoGraphicObject* MakeRoundRect(const RECT* rect, kvoViewport* owner)
+{
+    return new kvoRoundRect(rect, owner, kObjectFlags);
+}
+
+kvoGraphicObject* MakeEllipse(const RECT* rect, kvoViewport* owner)
+{
+    return new kvoEllipse(rect, owner, kObjectFlags);
+}
+
+kvoGraphicObject* MakeChord(const RECT* rect, kvoViewport* owner)
+{
+    return new kvoChord(rect, owner, kObjectFlags, 0, 180);
+}
+
+kvoGraphicObject* MakePie(const RECT* rect, kvoViewport* owner)
+{
+    return new kvoPie(rect, owner, kObjectFlags, 0, 180);
+}
+
+// Arcs are open outlines: visible, build handles, open, live.
+kvoGraphicObject* MakeArc(const RECT* rect, kvoViewport* owner)
+{
+    return new kvoArc(rect, owner, 0x151, 0, 180);
+}
+
+kvoGraphicObject* MakePolygon(const RECT*, kvoViewport* owner)
+{
+    return new kvoPolygon(owner);
+}
+
 kvoObjectFactory* g_instance = nullptr;
 
 } // namespace
@@ -53,11 +121,12 @@ void kvoObjectFactory::DestroyInstance()
 kvoObjectFactory::kvoObjectFactory()
     // The order in which the class bits are tested: a word may carry the bits
     // of several ancestors, and the most derived class comes first.
-    : m_makers{{0x200, &MakeCanvas},   {0x8, &MakePaper},    {0x40000, nullptr}, {0x100000, nullptr},
-               {0x400000, &MakeFloorPlan}, {0x40, &MakeGroup}, {0x80, nullptr},    {0x100, nullptr},
-               {0x400, nullptr},       {0x800, nullptr},     {0x1000, nullptr},  {0x2000, nullptr},
-               {0x4000, nullptr},      {0x8000, nullptr},    {0x200000, nullptr}, {0x2, &MakeRect},
-               {0x80000, nullptr},     {0x4, nullptr}}
+    : m_makers{{0x200, &MakeCanvas},       {0x8, &MakePaper},        {0x40000, nullptr},
+               {0x100000, &MakeBanner},    {0x400000, &MakeFloorPlan}, {0x40, &MakeGroup},
+               {0x80, nullptr},            {0x100, nullptr},         {0x400, &MakeText},
+               {0x800, &MakeRoundRect},    {0x1000, &MakeEllipse},   {0x2000, &MakeChord},
+               {0x4000, &MakePie},         {0x8000, &MakeArc},       {0x200000, nullptr},
+               {0x2, &MakeRect},           {0x80000, nullptr},       {0x4, &MakePolygon}}
 {
 }
 

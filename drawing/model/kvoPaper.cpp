@@ -1,4 +1,5 @@
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoKinds.h"
 
 #include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoBrushDraw.h"
@@ -13,7 +14,6 @@ namespace {
 
 int g_imageDisplayMode = 0;
 
-constexpr DWORD KVO_KIND_HANDLE_BIT = 0x10;
 
 BOOL InRect(const RECT& r, LONG x, LONG y)
 {

@@ -5,10 +5,9 @@
 // keeps its rectangle whatever its children do.
 
 #include "drawing/model/kvoGroup.h"
+#include "drawing/model/kvoKinds.h"
 #include "platform/base/Geometry.h"
 
-constexpr DWORD KVO_KIND_PAPER_BIT = 0x8;
-constexpr DWORD KVO_KIND_PAPER = 0x4B;
 
 // The program-wide image display mode the page drawing follows: 0 normal,
 // 1 thumbnail, 2 grey; the main frame's commands set it.

@@ -1,4 +1,5 @@
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoKinds.h"
 
 #include "drawing/model/kvoFillDraw.h"
 #include "platform/gdi/CDC.h"
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr DWORD KVO_KIND_PICTURE_BIT = 0x100;
-constexpr DWORD KVO_KIND_LINE_TEXT_BIT = 0x40000;
 constexpr COLORREF kPlaceholderGrey = RGB(240, 240, 240);
 constexpr COLORREF kSelectionGrey = 0xA6A6A6;
 // Pictures at most this many pixels wide or high are drawn as they are.

@@ -1,4 +1,5 @@
 #include "drawing/model/kvoText.h"
+#include "drawing/model/kvoKinds.h"
 
 #include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoBrushDraw.h"
@@ -12,7 +13,7 @@
 kvoText::kvoText(const RECT* frame, kvoViewport* owner, const TextDrawParams* params, DWORD flags)
     : kvoRect(frame, owner, flags)
 {
-    m_dwKind |= KVO_KIND_TEXT;
+    m_dwKind |= KVO_KIND_TEXT_BIT;
     m_bFreeResize = TRUE;
     SetTextParams(params);
 }

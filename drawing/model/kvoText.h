@@ -5,13 +5,13 @@
 // frame to the laid-out text.
 
 #include "drawing/model/kvoRect.h"
+#include "drawing/model/kvoKinds.h"
 #include "platform/text/CString.h"
 
 struct TextDrawParams;
 class kvoTextDraw;
 
 // The kind bit a text object adds to the rectangle's kind word.
-constexpr DWORD KVO_KIND_TEXT = 0x400;
 
 class kvoText : public kvoRect {
 public:

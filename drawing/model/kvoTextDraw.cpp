@@ -19,11 +19,6 @@ namespace {
 constexpr int kBlockWords = 17;
 constexpr int kTabWidth = 16;
 
-kvoFillDraw* MakeTextDraw()
-{
-    return new kvoTextDraw;
-}
-
 
 void ZeroBlock(TextDrawParams& p)
 {
@@ -91,11 +86,6 @@ kvoTextDraw::kvoTextDraw(const kvoTextDraw& other)
 }
 
 kvoTextDraw::~kvoTextDraw() = default;
-
-kvoLibrary::FillDrawMaker kvoTextDraw::Register()
-{
-    return kvoLibrary::RegisterFillDraw(KVO_FILL_TEXT, &MakeTextDraw);
-}
 
 const char* kvoTextDraw::DrawingFace(const CString& face)
 {

@@ -48,9 +48,6 @@ public:
     // The text between the frame and the text for an object's line style.
     static int GetInset(int lineWidth, UINT lineStyle);
 
-    // Makes the fill factory answer the text painter's kind bit; part of
-    // the library's start-up. Returns the maker it replaces.
-    static kvoLibrary::FillDrawMaker Register();
 
 private:
     // Points the block's face (fallback applied) and text at the own strings

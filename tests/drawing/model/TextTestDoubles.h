@@ -126,17 +126,3 @@ struct PixelCanvas {
     QImage image;
     CDC dc;
 };
-
-// A painter registered with the fill factory for one test; the maker it
-// replaced comes back afterwards, so other tests see the factory as it was.
-class ScopedPainter {
-public:
-    ScopedPainter(DWORD bit, kvoLibrary::FillDrawMaker replaced) : m_bit(bit), m_replaced(replaced) {}
-    ~ScopedPainter() { kvoLibrary::RegisterFillDraw(m_bit, m_replaced); }
-    ScopedPainter(const ScopedPainter&) = delete;
-    ScopedPainter& operator=(const ScopedPainter&) = delete;
-
-private:
-    DWORD m_bit;
-    kvoLibrary::FillDrawMaker m_replaced;
-};

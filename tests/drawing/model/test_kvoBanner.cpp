@@ -284,7 +284,6 @@ TEST(kvo2DBannerDraw, EmptyStringsAndDamagedRecords)
 
 TEST(kvo2DBanner, ObjectRecordBringsItsPainterBackThroughTheFillFactory)
 {
-    ScopedPainter registered(KVO_FILL_BANNER, kvo2DBannerDraw::Register());
     std::unique_ptr<kvoFillDraw> made(kvoLibrary::CreateFillDraw(0x810000));
     EXPECT_NE(dynamic_cast<kvo2DBannerDraw*>(made.get()), nullptr);
 

@@ -1,7 +1,9 @@
 // Fill records byte by byte, their round trips, and the factory that turns a
 // stored kind word back into a painter.
 #include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvo2DBannerDraw.h"
 #include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoTextDraw.h"
 #include "drawing/model/kvoGraphicObject.h"
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoPatternDraw.h"
@@ -138,7 +140,7 @@ TEST(kvoFillDrawFactory, EveryKindWord)
 {
     struct Case {
         DWORD kind;
-        const char* made; // "pattern", "brush", "gradient" or nullptr
+        const char* made; // "pattern", "brush", "gradient", "text", "banner" or nullptr
     };
     const Case cases[] = {
         {0x400000, "pattern"},
@@ -156,8 +158,8 @@ TEST(kvoFillDrawFactory, EveryKindWord)
         {0x220000, nullptr},
         {0x90000, nullptr},
         {0xC0000, "gradient"},  // gradient before image
-        {0x110000, nullptr},
-        {0x810000, nullptr},
+        {0x110000, "text"},
+        {0x810000, "banner"},
         {0x1010000, nullptr},
     };
     for (const Case& c : cases) {
@@ -182,6 +184,12 @@ TEST(kvoFillDrawFactory, EveryKindWord)
             EXPECT_EQ(b->GetStyle(), BS_SOLID);
             EXPECT_EQ(b->GetColor(), 0xC0C0C0u) << "light grey";
             EXPECT_EQ(b->GetHatch(), 0);
+        } else if (made == "text") {
+            ASSERT_NE(dynamic_cast<kvoTextDraw*>(fill.get()), nullptr) << std::hex << c.kind;
+            EXPECT_EQ(fill->GetKind(), 0x110000u);
+        } else if (made == "banner") {
+            ASSERT_NE(dynamic_cast<kvo2DBannerDraw*>(fill.get()), nullptr) << std::hex << c.kind;
+            EXPECT_EQ(fill->GetKind(), 0x810000u);
         } else {
             auto* g = dynamic_cast<kvoGradientDraw*>(fill.get());
             ASSERT_NE(g, nullptr) << std::hex << c.kind;

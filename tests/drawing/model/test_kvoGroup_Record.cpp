@@ -4,6 +4,9 @@
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoObjectFactory.h"
 
+#include "drawing/model/kvoText.h"
+#include "drawing/model/kvoTextDraw.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -93,7 +96,7 @@ Bytes GroupWithChildKind(DWORD kind)
 
 TEST(kvoGroupRecord, AChildOfAnUnknownKindFailsTheRead)
 {
-    const DWORD kinds[] = {0x11003 /* a class bit nobody registered */, 0x10 /* no class bit */, 0};
+    const DWORD kinds[] = {0x200003 /* a class bit nobody registered */, 0x10 /* no class bit */, 0};
     for (DWORD kind : kinds) {
         const Bytes bytes = GroupWithChildKind(kind);
         {
@@ -257,13 +260,30 @@ TEST(kvoObjectFactory, KindWordsOfTheTreeClasses)
     };
     const Case cases[] = {
         {0x43, 0x43},   {0x4B, 0x4B}, {0x243, 0x243}, {0x3, 0x3},      {0x23, 0x3} /* simple rect comes back plain */,
-        {0x10, 0},      {0x10000, 0}, {0x11003, 0} /* its class bit is tested before the rectangle's */,
+        {0x10, 0},      {0x10000, 0},
+        {0x403, 0x403}, {0x100003, 0x100003}, {0x10803, 0x10803}, {0x11003, 0x11003}, {0x12003, 0x12003},
+        {0x14003, 0x14003}, {0x18003, 0x18003}, {0x5, 0x5},
+        {0x200003, 0} /* a class bit tested before the rectangle's that nobody registered */,
         {0x400043, 0} /* the palettes' stand-in makes no floor plan */,
     };
     for (const Case& c : cases) {
         std::unique_ptr<kvoGraphicObject> o(factory.CreateObjectOfKind(c.kind));
         EXPECT_EQ(o ? o->GetKind() : 0u, c.made) << std::hex << c.kind;
     }
+    // A new text asks for input in 10 mm characters of the proportional gothic face.
+    std::unique_ptr<kvoGraphicObject> t(factory.CreateObjectOfKind(0x403));
+    auto* text = dynamic_cast<kvoText*>(t.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), "文字を入力してください"_sj);
+    ASSERT_NE(text->GetTextDraw(), nullptr);
+    const TextDrawParams* params = text->GetTextDraw()->GetParams();
+    EXPECT_EQ(params->charWidth, 100);
+    EXPECT_EQ(params->charHeight, 100);
+    EXPECT_EQ(params->lineBreak, 1);
+    EXPECT_STREQ(params->face, "ＭＳ Ｐゴシック"_sj.GetString());
+    std::unique_ptr<kvoGraphicObject> arc(factory.CreateObjectOfKind(0x18003));
+    EXPECT_EQ(arc->GetFlags(), 0x151u) << "arcs are open outlines";
+
     std::unique_ptr<kvoGraphicObject> g(factory.CreateObjectOfKind(0x43));
     RECT r;
     g->GetBoundRect(&r);

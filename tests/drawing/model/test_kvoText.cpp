@@ -347,9 +347,8 @@ TEST(kvoText, HitInsideWithOrWithoutFill)
     EXPECT_FALSE(t->HitTestInside(200, 150));
 }
 
-TEST(kvoTextDraw, FillFactoryMakesTheTextPainterOnceRegistered)
+TEST(kvoTextDraw, FillFactoryMakesTheTextPainter)
 {
-    ScopedPainter registered(KVO_FILL_TEXT, kvoTextDraw::Register());
     std::unique_ptr<kvoFillDraw> text(kvoLibrary::CreateFillDraw(0x110000));
     EXPECT_NE(dynamic_cast<kvoTextDraw*>(text.get()), nullptr);
 }
