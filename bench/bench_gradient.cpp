@@ -6,6 +6,8 @@
 #include "platform/gdi/CDC.h"
 
 #include <QGuiApplication>
+
+#include <cstdlib>
 #include <QImage>
 
 #include <chrono>
@@ -13,6 +15,9 @@
 
 int main(int argc, char** argv)
 {
+    // Measured off screen unless a display is asked for.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     constexpr int kPageCx = 2100, kPageCy = 2970, kRounds = 20;
 

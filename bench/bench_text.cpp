@@ -10,6 +10,8 @@
 #include "platform/textdraw/TextDrawParams.h"
 
 #include <QGuiApplication>
+
+#include <cstdlib>
 #include <QImage>
 
 #include <algorithm>
@@ -20,6 +22,9 @@
 
 int main(int argc, char** argv)
 {
+    // Measured off screen unless a display is asked for.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     constexpr int kPageCx = 2100, kPageCy = 2970, kRounds = 10;
     constexpr int kColumns = 10, kRows = 50;
