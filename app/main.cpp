@@ -1,4 +1,5 @@
 #include "app/qelApp.h"
+#include "propertydata/PropertyDataServices.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -14,6 +15,9 @@ extern "C" const char* __lsan_default_suppressions()
 int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
+    // The drawing model reaches the property data through this service.
+    static CPropertyDataServices propertyData;
+    SetPropertyDataServices(&propertyData);
     qelApp app;
     std::vector<CString> args;
     const QStringList arguments = QCoreApplication::arguments();
