@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-namespace doctest {
+namespace docfiles {
 
 using Bytes = std::vector<BYTE>;
 
@@ -154,4 +154,4 @@ inline void BuildEveryClass(kvoDocument& doc)
     doc.GetFileHeader()->SetValue("用紙幅"_sj.GetString(), "4200");
 }
 
-} // namespace doctest
+} // namespace docfiles

@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-using namespace doctest;
+using namespace docfiles;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "drawing/model/kvoLineDraw.h"
 
-using namespace doctest;
+using namespace docfiles;
 
 namespace {
 
