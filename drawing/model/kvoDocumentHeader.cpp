@@ -1,3 +1,4 @@
+#include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoGraphicObject.h"
 
 #include <utility>
@@ -8,11 +9,12 @@ DocumentFileHeaderResolver g_resolver = nullptr;
 
 } // namespace
 
-// No document class yet: archives are read and written without a header,
-// which the object head does not consult, unless a resolver names one.
+// The document's own header; tests may name another through the resolver.
 kvoFileHeader* GetDocumentFileHeader(kvoDocument* doc)
 {
-    return g_resolver ? g_resolver(doc) : nullptr;
+    if (g_resolver)
+        return g_resolver(doc);
+    return doc ? doc->GetFileHeader() : nullptr;
 }
 
 DocumentFileHeaderResolver SetDocumentFileHeaderResolver(DocumentFileHeaderResolver resolver)

@@ -66,6 +66,8 @@ public:
     void SetKind(DWORD kind) { m_dwKind = kind; }
     kvoGraphicObject* GetParent() const { return m_pParent; }
     void SetParent(kvoGraphicObject* parent) { m_pParent = parent; }
+    kvoViewport* GetOwnerViewport() const { return m_pViewport; }
+    void SetOwnerViewport(kvoViewport* owner) { m_pViewport = owner; }
     kvoLineDraw* GetLineDraw() { return &m_lineDraw; }
     kvoFillDraw* GetFillDraw() const { return m_pFillDraw; }
     // Takes ownership; the fill held before is deleted.

@@ -4,7 +4,9 @@
 #include "drawing/model/kvoBanner.h"
 #include "platform/textdraw/BannerParam.h"
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoChord.h"
+#include "drawing/model/kvoLineDraw.h"
 #include "drawing/model/kvoEllipse.h"
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoPaletteServices.h"
@@ -156,4 +158,126 @@ kvoGraphicObject* kvoObjectFactory::CreateObjectOfKind(UINT kind)
     const RECT empty{0, 0, 0, 0};
     const RECT ole{0, 0, 800, 500};
     return CreateObject(kind, (kind & 0x80) ? &ole : &empty);
+}
+
+// --- prototypes -------------------------------------------------------------------
+
+void kvoObjectFactory::AddPrototype(kvoGraphicObject* prototype)
+{
+    if (prototype)
+        m_prototypes.Add(prototype);
+}
+
+void kvoObjectFactory::ReplacePrototype(kvoGraphicObject* p)
+{
+    if (!p)
+        return;
+    for (int i = 0; i < m_prototypes.GetCount(); ++i) {
+        kvoGraphicObject* old = m_prototypes.GetAt(i);
+        if (old->GetKind() == p->GetKind()) {
+            m_prototypes.RemoveAt(i);
+            delete old;
+            m_prototypes.Add(p);
+            return;
+        }
+    }
+}
+
+kvoGraphicObject* kvoObjectFactory::FindPrototype(UINT kind)
+{
+    // Another kind's prototype would hand its attributes to the wrong class.
+    for (kvoGraphicObject* p : m_prototypes)
+        if (p->GetKind() == kind)
+            return p;
+    return nullptr;
+}
+
+BOOL kvoObjectFactory::ApplyPrototype(kvoGraphicObject* obj)
+{
+    if (!obj)
+        return FALSE;
+    if (!obj->GetOwnerViewport())
+        obj->SetOwnerViewport(m_pViewport);
+    kvoGraphicObject* p = FindPrototype(obj->GetKind());
+    if (!p)
+        return FALSE;
+    obj->GetLineDraw()->CopyFrom(*p->GetLineDraw());
+    obj->SetFlags(p->GetFlags());
+    obj->SetFillDraw(p->GetFillDraw() ? p->GetFillDraw()->Clone() : nullptr);
+    const DWORD kind = obj->GetKind();
+    if (kind & KVO_KIND_POLYGON_BIT) {
+        auto* to = static_cast<kvoPolygon*>(obj);
+        auto* from = static_cast<kvoPolygon*>(p);
+        to->GetFirstLineEnd()->Assign(*from->GetFirstLineEnd());
+        to->GetLastLineEnd()->Assign(*from->GetLastLineEnd());
+    } else if (kind & KVO_KIND_PAPER_BIT) {
+        RECT bounds;
+        p->GetBoundRect(&bounds);
+        static_cast<kvoPaper*>(obj)->SetPaperRect(&bounds);
+    } else if (kind & KVO_KIND_ARC_BIT) {
+        auto* to = static_cast<kvoArc*>(obj);
+        auto* from = static_cast<kvoArc*>(p);
+        to->GetStartLineEnd()->Assign(*from->GetStartLineEnd());
+        to->GetEndLineEnd()->Assign(*from->GetEndLineEnd());
+    }
+    return TRUE;
+}
+
+kvoGraphicObject* kvoObjectFactory::ClonePrototype(UINT kind)
+{
+    kvoGraphicObject* p = FindPrototype(kind);
+    if (!p)
+        return nullptr;
+    kvoGraphicObject* clone = p->Clone();
+    if (clone && !clone->GetOwnerViewport())
+        clone->SetOwnerViewport(m_pViewport);
+    return clone;
+}
+
+void kvoObjectFactory::CreateDefaultPrototypes(int first)
+{
+    const RECT empty{0, 0, 0, 0};
+    // A3 landscape.
+    const RECT a3{0, 0, 4200, 2970};
+    const COLORREF grey = 0xA6A6A6;
+    auto add = [&](int index, kvoGraphicObject* p, DWORD flags, kvoFillDraw* fill, const kvoLineDraw* line) {
+        if (index < first) {
+            delete p;
+            delete fill;
+            return;
+        }
+        if (flags)
+            p->SetFlags(flags);
+        if (fill)
+            p->SetFillDraw(fill);
+        if (line)
+            p->GetLineDraw()->CopyFrom(*line);
+        AddPrototype(p);
+    };
+    add(0, new kvoRect(&empty, m_pViewport, kObjectFlags), 0x311, new kvoBrushDraw(0x00A6A600), &kvoSolidLine);
+    // Pictures and OLE objects (1 and 2) come with their classes.
+    {
+        auto* group = new kvoGroup(&empty, m_pViewport, kObjectFlags);
+        group->SetFillDraw(nullptr);
+        add(3, group, 0x311, nullptr, &kvoNoLine);
+    }
+    {
+        auto* polygon = new kvoPolygon(m_pViewport);
+        const POINT points[3] = {{0, 0}, {0, 0}, {0, 0}};
+        polygon->SetPoints(points, 3, m_pViewport, kObjectFlags);
+        add(4, polygon, 0x311, new kvoBrushDraw(grey), &kvoSolidLine);
+    }
+    add(5, new kvoPaper(&a3, m_pViewport), 0x301, new kvoBrushDraw(0xFFFFFF), &kvoSolidLine);
+    add(6, new kvoRoundRect(&empty, m_pViewport, kObjectFlags), 0x301, new kvoBrushDraw(grey), &kvoSolidLine);
+    add(7, new kvoEllipse(&a3, m_pViewport, kObjectFlags), 0x301, new kvoBrushDraw(grey), &kvoSolidLine);
+    add(8, new kvoChord(&a3, m_pViewport, kObjectFlags, 0, 180), 0x311, new kvoBrushDraw(grey), &kvoSolidLine);
+    add(9, new kvoPie(&a3, m_pViewport, kObjectFlags, 0, 180), 0x311, new kvoBrushDraw(grey), &kvoSolidLine);
+    {
+        auto* arc = new kvoArc(&a3, m_pViewport, 0x151, 0, 180);
+        arc->SetFillDraw(nullptr);
+        add(10, arc, 0x151, nullptr, &kvoSolidLine);
+    }
+    add(11, MakeText(&empty, m_pViewport), 0x311, nullptr, nullptr);
+    // Leader-line texts and balloons (12 and 13) come with their classes.
+    add(14, MakeBanner(&empty, m_pViewport), 0x311, nullptr, nullptr);
 }

@@ -7,6 +7,7 @@
 // record for something it is not.
 
 #include "platform/base/Types.h"
+#include "platform/base/qelOwnedPtrArray.h"
 
 class kvoDocument;
 class kvoGraphicObject;
@@ -35,6 +36,26 @@ public:
     // replaces. Bits the factory does not test are refused (NULL).
     Maker RegisterMaker(DWORD kindBit, Maker maker);
 
+    // The prototypes: one ready-made object per kind whose line, flags,
+    // fill and kind-specific attributes new objects of that kind receive.
+    // NULL is ignored; a second prototype of a kind is kept but not used.
+    virtual void AddPrototype(kvoGraphicObject* prototype);
+    // Swaps the first prototype of p's kind for p (moved to the end). When
+    // no prototype has that kind, nothing happens and p stays the caller's.
+    virtual void ReplacePrototype(kvoGraphicObject* p);
+    // Gives obj the line, flags, fill and kind attributes of its kind's
+    // prototype (never its geometry, except a page's size). FALSE for NULL
+    // or a kind without a prototype.
+    virtual BOOL ApplyPrototype(kvoGraphicObject* obj);
+    // A clone of the kind's prototype; NULL when there is none.
+    virtual kvoGraphicObject* ClonePrototype(UINT kind);
+    // The first prototype of exactly that kind word; NULL when there is none.
+    kvoGraphicObject* FindPrototype(UINT kind);
+    int GetPrototypeCount() const { return m_prototypes.GetCount(); }
+    kvoGraphicObject* GetPrototype(int i) const { return m_prototypes.GetAt(i); }
+    // The defaults with an index of first or more; start-up calls it with 0.
+    void CreateDefaultPrototypes(int first);
+
     kvoViewport* GetOwnerViewport() const { return m_pViewport; }
     void SetOwnerViewport(kvoViewport* owner) { m_pViewport = owner; }
     kvoDocument* GetDocument() const { return m_pDocument; }
@@ -48,6 +69,7 @@ private:
     static constexpr int kEntryCount = 18;
 
     Entry m_makers[kEntryCount];
+    qelOwnedPtrArray<kvoGraphicObject> m_prototypes{TRUE};
     kvoViewport* m_pViewport = nullptr;
     kvoDocument* m_pDocument = nullptr;
 };

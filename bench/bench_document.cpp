@@ -1,0 +1,75 @@
+// Times saving and loading generated documents of 1,000 and 10,000 objects
+// (mixed kinds and fills over ten pages) and reports the peak memory of the
+// process after each step.
+
+#include "KzbDump.h"
+#include "KzbGenerate.h"
+
+#include "drawing/model/kvoDocument.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// Peak resident size so far, in MiB (Linux reports KiB).
+double PeakMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+
+    std::printf("%8s %8s %10s %10s %10s %12s\n", "objects", "made", "build s", "save s", "load s", "peak MiB");
+    for (int objects : {1000, 10000}) {
+        const std::string path = (dir.path() + QStringLiteral("/bench-%1.kzb").arg(objects)).toStdString();
+        int made = 0;
+        double build = 0, save = 0, load = 0;
+        {
+            kvoDocument doc;
+            doc.Initialize();
+            auto t = std::chrono::steady_clock::now();
+            made = kzb::Generate(doc, {objects, 10, 1});
+            build = Seconds(t);
+            t = std::chrono::steady_clock::now();
+            if (!doc.OnSaveDocument(path.c_str())) {
+                std::fprintf(stderr, "save failed\n");
+                return 1;
+            }
+            save = Seconds(t);
+        }
+        {
+            kvoDocument doc;
+            auto t = std::chrono::steady_clock::now();
+            if (!doc.OnOpenDocument(path.c_str()) || kzb::CountObjects(doc) != made) {
+                std::fprintf(stderr, "load failed\n");
+                return 1;
+            }
+            load = Seconds(t);
+        }
+        std::printf("%8d %8d %10.3f %10.3f %10.3f %12.1f\n", objects, made, build, save, load, PeakMiB());
+    }
+    return 0;
+}

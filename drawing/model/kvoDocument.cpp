@@ -1,0 +1,305 @@
+#include "drawing/model/kvoDocument.h"
+
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoShellServices.h"
+#include "platform/gdi/CDC.h"
+#include "platform/image/CDib.h"
+#include "platform/io/CArchive.h"
+#include "platform/io/CompoundFile.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr const char* kContents = "Contents";
+constexpr const char* kOpenFailed = "Failed to open document.";
+constexpr const char* kSaveFailed = "Failed to save document.";
+
+[[noreturn]] void ThrowDamaged(CFile* file)
+{
+    throw CArchiveException(CArchiveException::badSchema, file ? file->GetFilePath() : CString());
+}
+
+void WriteInt32(CFile* file, int32_t v)
+{
+    BYTE b[4];
+    for (int i = 0; i < 4; ++i)
+        b[i] = BYTE(uint32_t(v) >> (8 * i));
+    file->Write(b, 4);
+}
+
+int32_t ReadInt32(CFile* file)
+{
+    BYTE b[4];
+    if (file->Read(b, 4) != 4)
+        throw CArchiveException(CArchiveException::endOfFile, file->GetFilePath());
+    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+ULONGLONG BytesLeft(CFile* file)
+{
+    const ULONGLONG length = file->GetLength(), pos = file->GetPosition();
+    return length > pos ? length - pos : 0;
+}
+
+CString Describe(const char* headline, const CException& e)
+{
+    CString text(headline);
+    const CString detail = e.GetErrorMessage();
+    if (!detail.IsEmpty()) {
+        text += "\n";
+        text += detail;
+    }
+    return text;
+}
+
+// The pictures of the document; none are kept yet, so the section is the
+// version and a count of 0, and a stored picture is more than we can read.
+void WriteImagePool(CFile* file, const kvoFileHeader* header)
+{
+    WriteInt32(file, HeaderVersion(header));
+    WriteInt32(file, 0);
+}
+
+void ReadImagePool(CFile* file)
+{
+    ReadInt32(file); // the writer's version, not needed
+    if (ReadInt32(file) != 0)
+        ThrowDamaged(file);
+}
+
+} // namespace
+
+
+kvoDocument::kvoDocument() = default;
+
+kvoDocument::~kvoDocument()
+{
+    ClearContents();
+    if (kvoObjectFactory::GetInstance()->GetDocument() == this)
+        kvoObjectFactory::GetInstance()->SetDocument(nullptr);
+}
+
+void kvoDocument::ClearContents()
+{
+    delete m_pCanvas;
+    m_pCanvas = nullptr;
+    delete m_pHeader;
+    m_pHeader = nullptr;
+    delete m_pThumbnail;
+    m_pThumbnail = nullptr;
+    m_oleItems.clear();
+}
+
+void kvoDocument::Initialize()
+{
+    ClearContents();
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    factory->SetDocument(this);
+    m_pCanvas = new kvoCanvas(factory->GetOwnerViewport());
+    m_pHeader = new kvoFileHeader;
+    m_pHeader->SetPageCount(1);
+    m_pHeader->SetDocument(this);
+    SetModifiedFlag(FALSE);
+}
+
+BOOL kvoDocument::OnNewDocument()
+{
+    Initialize();
+    return TRUE;
+}
+
+void kvoDocument::InsertPage(UINT kind)
+{
+    if (kind > 2 || !m_pCanvas)
+        return;
+    const RECT empty{0, 0, 0, 0};
+    auto* page = new kvoPaper(&empty, kvoObjectFactory::GetInstance()->GetOwnerViewport());
+    kvoObjectFactory::GetInstance()->ApplyPrototype(page);
+    m_pCanvas->InsertPage(m_pCanvas->GetCurrentPageIndex(), page);
+    m_pCanvas->NextPage();
+    SetModifiedFlag();
+}
+
+BOOL kvoDocument::OnOpenDocument(const char* path)
+{
+    Initialize();
+    if (!OpenFile(path))
+        return FALSE;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL kvoDocument::OpenFile(const char* path)
+{
+    m_error.Empty();
+    SetModifiedFlag();
+    try {
+        // Opened read-only whatever the file is: a flat file shows its bytes
+        // as "Contents" and is never converted in place, and a compound file
+        // is rewritten only by a save.
+        std::unique_ptr<CRootStorage> root;
+        HRESULT hr;
+        if (StgIsStorageFile(path) == S_FALSE)
+            hr = StgCreateDocfile(path, STGM_CONVERT | STGM_TRANSACTED | STGM_SHARE_DENY_NONE | STGM_READ, root);
+        else
+            hr = StgOpenStorage(path, STGM_TRANSACTED | STGM_SHARE_DENY_NONE | STGM_READ, root);
+        if (FAILED(hr) || !root)
+            throw CFileException(hr == STG_E_FILENOTFOUND ? CFileException::fileNotFound : CFileException::genericException,
+                                 -1, CString(path));
+        std::unique_ptr<CFile> stream = root->OpenStream(kContents);
+        if (!stream)
+            throw CArchiveException(CArchiveException::badSchema, CString(path));
+        CArchive ar(stream.get(), CArchive::load);
+        Serialize(ar);
+        ar.Close();
+    } catch (CException& e) {
+        m_error = Describe(kOpenFailed, e);
+        // Nothing half-read stays behind.
+        Initialize();
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL kvoDocument::OnSaveDocument(const char* path)
+{
+    m_error.Empty();
+    try {
+        std::unique_ptr<CRootStorage> root;
+        HRESULT hr = StgCreateDocfile(path, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, root);
+        if (FAILED(hr) || !root)
+            throw CFileException(CFileException::genericException, -1, CString(path));
+        std::unique_ptr<CFile> stream = root->CreateStream(kContents);
+        {
+            CArchive ar(stream.get(), CArchive::store);
+            Serialize(ar);
+            ar.Close();
+        }
+        if (FAILED(root->Commit()))
+            throw CFileException(CFileException::genericException, -1, CString(path));
+    } catch (CException& e) {
+        m_error = Describe(kSaveFailed, e);
+        SetModifiedFlag();
+        return FALSE;
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void kvoDocument::Serialize(CArchive& ar)
+{
+    if (!m_pCanvas || !m_pHeader)
+        Initialize();
+    ar.Flush();
+    ar.GetFile()->SeekToBegin();
+    if (ar.IsStoring()) {
+        kvoScopedHeaderVersion remembered(m_pHeader, m_pHeader->GetVersion());
+        WriteContents(ar);
+    } else {
+        ReadContents(ar);
+    }
+}
+
+void kvoDocument::WriteContents(CArchive& ar)
+{
+    CFile* file = ar.GetFile();
+    m_pHeader->SetPageCount(m_pCanvas->GetPageCount());
+    m_pHeader->SetDocument(this);
+    m_pHeader->Serialize(ar);
+    ar.Flush();
+    const int version = m_pHeader->GetVersion();
+    if (version >= KVO_VERSION_THUMBNAIL) {
+        delete m_pThumbnail;
+        m_pThumbnail = MakeThumbnail(m_pCanvas->GetPage(0), kThumbnailSize, kThumbnailSize);
+        if (!m_pThumbnail)
+            throw CArchiveException(CArchiveException::genericException, file->GetFilePath());
+        WriteInt32(file, int32_t(m_pThumbnail->GetSize()));
+        m_pThumbnail->Write(file);
+    }
+    m_pCanvas->Serialize(ar, this);
+    ar.Flush();
+    if (version >= KVO_VERSION_IMAGE_POOL)
+        WriteImagePool(file, m_pHeader);
+    // The OLE client items: none are kept yet.
+    ar << uint32_t(m_oleItems.size());
+    ar.Flush();
+    SetModifiedFlag(FALSE);
+}
+
+void kvoDocument::ReadContents(CArchive& ar)
+{
+    CFile* file = ar.GetFile();
+    Initialize();
+    // Older formats are read through their gates; the next save writes the
+    // current one.
+    kvoScopedHeaderVersion restore(m_pHeader, m_pHeader->GetVersion());
+    m_pHeader->Serialize(ar);
+    // Without the signature this is not a document: reading on would take
+    // whatever follows for one.
+    if (!m_pHeader->IsValidSignature())
+        ThrowDamaged(file);
+    ar.Flush();
+    const int version = m_pHeader->GetVersion();
+    if (version >= KVO_VERSION_THUMBNAIL) {
+        const int32_t size = ReadInt32(file);
+        auto thumbnail = std::make_unique<CDib>();
+        if (size < 0 || ULONGLONG(size) > BytesLeft(file) || !thumbnail->Read(file, size))
+            ThrowDamaged(file);
+        m_pThumbnail = thumbnail.release();
+    }
+    const int32_t kind = ReadInt32(file);
+    if (!(DWORD(kind) & KVO_KIND_CANVAS_BIT))
+        ThrowDamaged(file);
+    m_pCanvas->RemovePages(TRUE);
+    m_pCanvas->Serialize(ar, this);
+    ar.Flush();
+    if (version >= KVO_VERSION_IMAGE_POOL)
+        ReadImagePool(file);
+    uint32_t items = 0;
+    ar >> items;
+    // OLE objects are not kept yet: a stored one cannot be read.
+    if (items != 0)
+        ThrowDamaged(file);
+    m_oleItems.clear();
+    SetModifiedFlag(FALSE);
+}
+
+CDib* kvoDocument::MakeThumbnail(kvoPaper* page, int cx, int cy)
+{
+    if (!page || cx <= 0 || cy <= 0)
+        return nullptr;
+    if (CDib* made = GetShellServices()->CreatePageThumbnail(nullptr, page, cx, cy))
+        return made;
+    // Without the application's routine: the page fitted into the square,
+    // centred, on white.
+    QImage image(cx, cy, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    RECT bounds;
+    page->GetBoundRect(&bounds);
+    const int pw = std::max<int>(1, bounds.right - bounds.left);
+    const int ph = std::max<int>(1, bounds.bottom - bounds.top);
+    {
+        CDC dc;
+        if (!dc.CreateForImage(&image))
+            return nullptr;
+        const double scale = std::min(double(cx) / pw, double(cy) / ph);
+        const int w = std::max(1, int(pw * scale));
+        const int h = std::max(1, int(ph * scale));
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowOrg(bounds.left, bounds.top);
+        dc.SetWindowExt(pw, ph);
+        dc.SetViewportOrg((cx - w) / 2, (cy - h) / 2);
+        dc.SetViewportExt(w, h);
+        page->OnDraw(&dc);
+    }
+    auto dib = std::make_unique<CDib>();
+    if (!dib->CreateFromImage(image, 24))
+        return nullptr;
+    return dib.release();
+}

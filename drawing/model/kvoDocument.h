@@ -1,0 +1,72 @@
+#pragma once
+
+// The drawing library's document: one object tree (a canvas with its pages),
+// the file header with the document's properties and a thumbnail of the
+// first page, written to and read from the stream "Contents" of a compound
+// file. The application document derives from it.
+
+#include "drawing/model/kvoFileHeader.h"
+#include "platform/base/Types.h"
+#include "platform/text/CString.h"
+
+#include <memory>
+#include <vector>
+
+class CArchive;
+class CDib;
+class kvoCanvas;
+class kvoOleItem;
+class kvoPaper;
+
+class kvoDocument {
+public:
+    // The size of the stored thumbnail, in pixels either way.
+    static constexpr int kThumbnailSize = 377;
+
+    kvoDocument();
+    kvoDocument(const kvoDocument&) = delete;
+    kvoDocument& operator=(const kvoDocument&) = delete;
+    virtual ~kvoDocument();
+
+    // Deletes the canvas, header, thumbnail and OLE items.
+    void ClearContents();
+    // A fresh canvas with one page and a fresh header.
+    virtual void Initialize();
+    virtual BOOL OnNewDocument();
+    // FALSE, with GetErrorMessage, when the file cannot be read; the
+    // document is then left as initialised. The file is never written.
+    virtual BOOL OnOpenDocument(const char* path);
+    // Writes a compound file with the stream "Contents"; the old file stays
+    // in place until the new one is complete. FALSE with GetErrorMessage.
+    virtual BOOL OnSaveDocument(const char* path);
+    // The stream "Contents". Loading throws CArchiveException on damage.
+    virtual void Serialize(CArchive& ar);
+    // Kinds 0, 1 and 2: a new page after the current one, made current.
+    virtual void InsertPage(UINT kind);
+
+    // The page drawn into a new cx x cy image.
+    CDib* MakeThumbnail(kvoPaper* page, int cx, int cy);
+
+    kvoCanvas* GetCanvas() const { return m_pCanvas; }
+    kvoFileHeader* GetFileHeader() const { return m_pHeader; }
+    CDib* GetThumbnail() const { return m_pThumbnail; }
+    int GetOleItemCount() const { return int(m_oleItems.size()); }
+
+    BOOL IsModified() const { return m_modified; }
+    void SetModifiedFlag(BOOL modified = TRUE) { m_modified = modified; }
+    // Why the last open or save failed.
+    const CString& GetErrorMessage() const { return m_error; }
+
+private:
+    BOOL OpenFile(const char* path);
+    void WriteContents(CArchive& ar);
+    void ReadContents(CArchive& ar);
+
+    kvoCanvas* m_pCanvas = nullptr;
+    kvoFileHeader* m_pHeader = nullptr;
+    CDib* m_pThumbnail = nullptr;
+    // Not owned; empty until OLE objects are stored.
+    std::vector<kvoOleItem*> m_oleItems;
+    BOOL m_modified = FALSE;
+    CString m_error;
+};

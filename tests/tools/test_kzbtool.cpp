@@ -1,0 +1,132 @@
+#include "KzbDump.h"
+#include "KzbGenerate.h"
+
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "platform/io/CompoundFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string TempPath(const char* name)
+{
+    return std::string(std::getenv("BRINKELT_ROOT")) + "/" + name;
+}
+
+struct ToolRun {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun Kzbtool(const QStringList& args)
+{
+    QProcess p;
+    p.start(KZBTOOL_PATH, args);
+    ToolRun r;
+    if (!p.waitForFinished(120000))
+        return r;
+    r.code = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+std::vector<BYTE> Contents(const std::string& path)
+{
+    std::unique_ptr<CRootStorage> root;
+    if (StgOpenStorage(path.c_str(), STGM_READ, root) != S_OK)
+        return {};
+    std::unique_ptr<CFile> s = root->OpenStream("Contents");
+    std::vector<BYTE> b(size_t(s->GetLength()));
+    s->Read(b.data(), UINT(b.size()));
+    return b;
+}
+
+void Collect(const QJsonObject& o, int depth, int* objects, std::set<QString>* kinds, std::set<QString>* fills,
+             int* deepest)
+{
+    const QJsonArray children = o["children"].toArray();
+    for (const QJsonValue& v : children) {
+        const QJsonObject child = v.toObject();
+        if (depth >= 1) {
+            ++*objects;
+            kinds->insert(child["kind"].toString());
+            if (child.contains("fill"))
+                fills->insert(child["fill"].toObject()["kind"].toString());
+            *deepest = std::max(*deepest, depth);
+        }
+        Collect(child, depth + 1, objects, kinds, fills, deepest);
+    }
+}
+
+} // namespace
+
+TEST(kzbtool, GenerateIsReproducibleAndDumpListsEveryObject)
+{
+    const std::string a = TempPath("a.kzb"), b = TempPath("b.kzb"), c = TempPath("c.kzb");
+    const QStringList args = {"generate", "--objects", "60", "--pages", "3", "--seed", "42", "-o"};
+    ASSERT_EQ(Kzbtool(args + QStringList{QString::fromStdString(a)}).code, 0);
+    ASSERT_EQ(Kzbtool(args + QStringList{QString::fromStdString(b)}).code, 0);
+    EXPECT_EQ(Contents(a), Contents(b));
+    QStringList other = args;
+    other[6] = "43";
+    ASSERT_EQ(Kzbtool(other + QStringList{QString::fromStdString(c)}).code, 0);
+    EXPECT_NE(Contents(a), Contents(c));
+
+    // What the generator made in memory with the same options.
+    kvoDocument made;
+    made.Initialize();
+    const int count = kzb::Generate(made, {60, 3, 42});
+
+    const ToolRun dump = Kzbtool({"dump", QString::fromStdString(a)});
+    ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
+    QJsonParseError error;
+    const QJsonObject json = QJsonDocument::fromJson(dump.out, &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    EXPECT_EQ(json["header"].toObject()["signature"].toString(), "vrel");
+    EXPECT_EQ(json["header"].toObject()["version"].toInt(), 91530);
+    EXPECT_EQ(json["header"].toObject()["pageCount"].toInt(), 3);
+    EXPECT_EQ(json["objectCount"].toInt(), count);
+    const QJsonObject tree = json["tree"].toObject();
+    EXPECT_EQ(tree["kind"].toString(), "0x243");
+    EXPECT_EQ(tree["children"].toArray().size(), 3);
+
+    int objects = 0, deepest = 0;
+    std::set<QString> kinds, fills;
+    Collect(tree, 0, &objects, &kinds, &fills, &deepest);
+    EXPECT_EQ(objects, count);
+    for (DWORD kind : kzb::GeneratedKinds())
+        EXPECT_TRUE(kinds.count(QStringLiteral("0x%1").arg(kind, 0, 16))) << kind;
+    // Brush, gradient, text, pattern and banner painters.
+    for (uint32_t bit : {0x20000u, 0x40000u, 0x100000u, 0x400000u, 0x800000u}) {
+        bool seen = false;
+        for (const QString& fill : fills)
+            seen = seen || (fill.mid(2).toUInt(nullptr, 16) & bit);
+        EXPECT_TRUE(seen) << std::hex << bit;
+    }
+    EXPECT_GE(deepest, 2) << "groups inside groups";
+}
+
+TEST(kzbtool, BadArgumentsAndUnreadableFilesFail)
+{
+    for (const QStringList& args : {QStringList{}, QStringList{"generate", "--objects", "x", "-o", "f"},
+                                    QStringList{"generate", "--objects", "5"}, QStringList{"frobnicate"},
+                                    QStringList{"generate", "--pages", "0", "-o", "f"}})
+        EXPECT_EQ(Kzbtool(args).code, 2) << args.join(' ').toStdString();
+    const ToolRun missing = Kzbtool({"dump", QString::fromStdString(TempPath("missing.kzb"))});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_FALSE(missing.err.isEmpty());
+}

@@ -1,0 +1,117 @@
+#include "KzbDump.h"
+
+#include "drawing/model/kvoBanner.h"
+#include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoChord.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoText.h"
+#include "platform/image/CDib.h"
+
+#include <QJsonArray>
+
+namespace kzb {
+
+namespace {
+
+QString Hex(DWORD v)
+{
+    return QStringLiteral("0x%1").arg(v, 0, 16);
+}
+
+QJsonObject DumpFill(kvoFillDraw* fill)
+{
+    QJsonObject o;
+    o["kind"] = Hex(fill->GetKind());
+    if (fill->GetKind() & KVO_FILL_BRUSH) {
+        auto* brush = static_cast<kvoBrushDraw*>(fill);
+        o["style"] = int(brush->GetStyle());
+        o["color"] = Hex(brush->GetColor());
+        o["hatch"] = int(brush->GetHatch());
+        o["patternIndex"] = brush->GetPatternIndex();
+    } else if (fill->GetKind() & KVO_FILL_GRADIENT) {
+        auto* g = static_cast<kvoGradientDraw*>(fill);
+        o["color1"] = Hex(g->GetColor1());
+        o["color2"] = Hex(g->GetColor2());
+        o["type"] = g->GetGradientType();
+    }
+    return o;
+}
+
+int Count(kvoGroup* group)
+{
+    int n = 0;
+    for (int i = 0; i < group->GetChildCount(); ++i) {
+        kvoGraphicObject* child = group->GetChild(i);
+        ++n;
+        if (child->GetKind() & KVO_KIND_GROUP_BIT)
+            n += Count(static_cast<kvoGroup*>(child));
+    }
+    return n;
+}
+
+} // namespace
+
+QJsonObject DumpObject(kvoGraphicObject* object)
+{
+    QJsonObject o;
+    const DWORD kind = object->GetKind();
+    o["kind"] = Hex(kind);
+    o["flags"] = Hex(object->GetFlags());
+    QJsonArray points;
+    for (int i = 0; i < object->GetPointCount(); ++i) {
+        POINT p;
+        object->GetPoint(&p, i);
+        points.append(QJsonArray{int(p.x), int(p.y)});
+    }
+    o["points"] = points;
+    kvoLineDraw* line = object->GetLineDraw();
+    o["line"] = QJsonObject{{"name", ToQString(line->GetName())},
+                            {"width", line->GetWidth()},
+                            {"color", Hex(line->GetColor())},
+                            {"style", int(line->GetStyle())}};
+    if (object->GetFillDraw())
+        o["fill"] = DumpFill(object->GetFillDraw());
+    if (kind == KVO_KIND_TEXT)
+        o["text"] = ToQString(static_cast<kvoText*>(object)->GetText());
+    if (kind & KVO_KIND_GROUP_BIT) {
+        auto* group = static_cast<kvoGroup*>(object);
+        QJsonArray children;
+        for (int i = 0; i < group->GetChildCount(); ++i)
+            children.append(DumpObject(group->GetChild(i)));
+        o["children"] = children;
+    }
+    return o;
+}
+
+QJsonObject DumpDocument(kvoDocument& doc)
+{
+    QJsonObject out;
+    kvoFileHeader* h = doc.GetFileHeader();
+    QJsonObject header{{"signature", ToQString(h->GetSignature())},
+                       {"version", h->GetVersion()},
+                       {"pageCount", h->GetPageCount()},
+                       {"applicationFlag", h->GetApplicationFlag()}};
+    out["header"] = header;
+    QJsonArray pairs;
+    for (int i = 0; i < h->GetPairCount(); ++i)
+        pairs.append(QJsonObject{{"key", ToQString(h->GetPair(i)->key)}, {"value", ToQString(h->GetPair(i)->value)}});
+    out["pairs"] = pairs;
+    if (CDib* thumb = doc.GetThumbnail())
+        out["thumbnail"] = QJsonObject{{"width", thumb->GetWidth()}, {"height", thumb->GetHeight()}};
+    out["objectCount"] = CountObjects(doc);
+    out["tree"] = DumpObject(doc.GetCanvas());
+    return out;
+}
+
+int CountObjects(kvoDocument& doc)
+{
+    kvoCanvas* canvas = doc.GetCanvas();
+    int n = 0;
+    for (int i = 0; i < canvas->GetChildCount(); ++i)
+        n += Count(static_cast<kvoGroup*>(canvas->GetChild(i)));
+    return n;
+}
+
+} // namespace kzb

@@ -1,0 +1,168 @@
+#include "KzbGenerate.h"
+
+#include "drawing/model/kvo2DBannerDraw.h"
+#include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPatternDraw.h"
+#include "drawing/model/kvoTextDraw.h"
+#include "platform/text/CString.h"
+#include "platform/textdraw/TextDrawParams.h"
+
+#include <random>
+
+namespace kzb {
+
+namespace {
+
+// Candidates in a fixed order; the ones the factory cannot make are left out.
+constexpr DWORD kCandidates[] = {0x3, 0x10803, 0x11003, 0x12003, 0x14003, 0x18003, 0x5,
+                                 0x403, 0x100003, 0x43, 0x103, 0xA3, 0x40043, 0x80005, 0x200003, 0x400043};
+
+// Raw draws only: the distributions of the standard library differ between
+// implementations, the engine does not.
+struct Random {
+    std::mt19937 engine;
+    explicit Random(uint32_t seed) : engine(seed) {}
+    int Next(int lo, int hi) { return lo + int(engine() % uint32_t(hi - lo + 1)); }
+    COLORREF Colour() { return COLORREF(engine() & 0xFFFFFF); }
+};
+
+const RECT kPage{0, 0, 4200, 2970};
+
+kvoFillDraw* MakeFill(int which, Random& r)
+{
+    switch (which % 6) {
+    case 1:
+        return new kvoBrushDraw(r.Colour());
+    case 2: {
+        auto* g = new kvoGradientDraw;
+        g->SetColor1(r.Colour());
+        g->SetColor2(r.Colour());
+        g->SetGradientType(r.Next(0, 8));
+        return g;
+    }
+    case 3:
+        return new kvoPatternDraw(nullptr, r.Next(0, 20), r.Colour(), r.Colour());
+    case 4: {
+        static const CString face = "ＭＳ ゴシック"_sj;
+        static const CString text = "見本"_sj;
+        TextDrawParams params{};
+        params.face = face.GetString();
+        params.charWidth = 100;
+        params.charHeight = 100;
+        params.style = 1;
+        params.underline = 5;
+        params.charSpacing = 1;
+        params.alignment = 1;
+        params.lineSpacing = 1;
+        params.lineBreak = 1;
+        params.text = text.GetString();
+        return new kvoTextDraw(&params);
+    }
+    case 5:
+        return new kvo2DBannerDraw;
+    default:
+        return nullptr;
+    }
+}
+
+RECT RandomRect(Random& r)
+{
+    const int l = r.Next(0, 3600), t = r.Next(0, 2400);
+    return RECT{l, t, l + r.Next(50, 600), t + r.Next(50, 500)};
+}
+
+class Generator {
+public:
+    Generator(const GenerateOptions& o) : m_random(o.seed), m_kinds(GeneratedKinds()) {}
+
+    kvoGraphicObject* Make(DWORD kind, int depth)
+    {
+        kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+        const RECT rc = RandomRect(m_random);
+        kvoGraphicObject* o = factory->CreateObject(kind, &rc);
+        if (!o)
+            return nullptr;
+        ++m_made;
+        if (kind & KVO_KIND_POLYGON_BIT) {
+            POINT pts[6];
+            const int n = m_random.Next(3, 6);
+            for (int i = 0; i < n; ++i)
+                pts[i] = POINT{rc.left + m_random.Next(0, 600), rc.top + m_random.Next(0, 500)};
+            o->SetPoints(pts, n, factory->GetOwnerViewport(), o->GetFlags());
+        }
+        if (kind == KVO_KIND_GROUP) {
+            auto* group = static_cast<kvoGroup*>(o);
+            const int children = m_random.Next(2, 3);
+            for (int i = 0; i < children; ++i) {
+                DWORD childKind = m_kinds[size_t(m_random.Next(0, int(m_kinds.size()) - 1))];
+                // Groups nest at most two deep below the top level.
+                if (childKind == KVO_KIND_GROUP && depth >= 1)
+                    childKind = KVO_KIND_RECT;
+                if (kvoGraphicObject* child = Make(childKind, depth + 1))
+                    group->AddChild(child);
+            }
+            // One group inside another at the top level at least.
+            if (depth == 0)
+                if (kvoGraphicObject* inner = Make(KVO_KIND_GROUP, depth + 1))
+                    group->AddChild(inner);
+        } else if (!(kind & (KVO_KIND_TEXT_BIT | KVO_KIND_BANNER_BIT))) {
+            o->SetFillDraw(MakeFill(m_fill++, m_random));
+        }
+        return o;
+    }
+
+    int Run(kvoDocument& doc, const GenerateOptions& options)
+    {
+        kvoCanvas* canvas = doc.GetCanvas();
+        const int pages = options.pages < 1 ? 1 : options.pages;
+        for (int p = 1; p < pages; ++p) {
+            auto* page = new kvoPaper(&kPage, kvoObjectFactory::GetInstance()->GetOwnerViewport());
+            canvas->InsertPage(canvas->GetChildCount() - 1, page);
+            // Only the first page is current.
+            page->SetFlags(page->GetFlags() & ~KVO_VISIBLE);
+        }
+        for (int i = 0; i < options.objects; ++i) {
+            DWORD kind = m_kinds[size_t(i) % m_kinds.size()];
+            kvoGraphicObject* o = Make(kind, 0);
+            if (o)
+                canvas->GetPage(i % pages)->AddChild(o);
+        }
+        doc.SetModifiedFlag();
+        return m_made;
+    }
+
+private:
+    Random m_random;
+    std::vector<DWORD> m_kinds;
+    int m_fill = 0;
+    int m_made = 0;
+};
+
+} // namespace
+
+std::vector<DWORD> GeneratedKinds()
+{
+    std::vector<DWORD> kinds;
+    for (DWORD kind : kCandidates) {
+        kvoGraphicObject* o = kvoObjectFactory::GetInstance()->CreateObjectOfKind(kind);
+        if (o)
+            kinds.push_back(kind);
+        delete o;
+    }
+    return kinds;
+}
+
+int Generate(kvoDocument& doc, const GenerateOptions& options)
+{
+    if (!doc.GetCanvas())
+        doc.Initialize();
+    Generator g(options);
+    return g.Run(doc, options);
+}
+
+} // namespace kzb

@@ -1,0 +1,97 @@
+// kzbtool: documents for tests and benchmarks.
+//   kzbtool dump FILE
+//   kzbtool generate --objects N --pages P --seed S -o FILE
+
+#include "KzbDump.h"
+#include "KzbGenerate.h"
+
+#include "drawing/model/kvoDocument.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QJsonDocument>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int Usage()
+{
+    std::fputs("usage: kzbtool dump FILE\n"
+               "       kzbtool generate --objects N --pages P --seed S -o FILE\n",
+               stderr);
+    return 2;
+}
+
+bool ParseInt(const char* text, long long lo, long long hi, long long* out)
+{
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (!*text || *end || v < lo || v > hi)
+        return false;
+    *out = v;
+    return true;
+}
+
+int Dump(const char* path)
+{
+    kvoDocument doc;
+    if (!doc.OnOpenDocument(path)) {
+        std::fprintf(stderr, "kzbtool: %s: %s\n", path, ToQString(doc.GetErrorMessage()).toLocal8Bit().constData());
+        return 1;
+    }
+    const QByteArray json = QJsonDocument(kzb::DumpDocument(doc)).toJson(QJsonDocument::Indented);
+    std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+    return 0;
+}
+
+int Generate(int argc, char** argv)
+{
+    kzb::GenerateOptions options;
+    const char* out = nullptr;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        long long v = 0;
+        if (arg == "--objects" && ParseInt(argv[i + 1], 0, 10000000, &v))
+            options.objects = int(v);
+        else if (arg == "--pages" && ParseInt(argv[i + 1], 1, 10000, &v))
+            options.pages = int(v);
+        else if (arg == "--seed" && ParseInt(argv[i + 1], 0, 0xFFFFFFFFLL, &v))
+            options.seed = uint32_t(v);
+        else if (arg == "-o")
+            out = argv[i + 1];
+        else
+            return Usage();
+        ++i;
+    }
+    if (!out)
+        return Usage();
+    kvoDocument doc;
+    doc.Initialize();
+    kzb::Generate(doc, options);
+    if (!doc.OnSaveDocument(out)) {
+        std::fprintf(stderr, "kzbtool: %s: %s\n", out, ToQString(doc.GetErrorMessage()).toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Fonts and images need a GUI application, never a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "dump") == 0)
+        return Dump(argv[2]);
+    if (argc >= 2 && std::strcmp(argv[1], "generate") == 0)
+        return Generate(argc, argv);
+    return Usage();
+}
