@@ -14,7 +14,7 @@ kvoArc::kvoArc(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int
     Create(rect, owner, flags, start, end);
 }
 
-kvoArc::kvoArc(const kvoArc& other) : kvoGraphicObjectEx(other), m_start(other.m_start), m_end(other.m_end)
+kvoArc::kvoArc(const kvoArc& other) : kvoClockArcShape(other)
 {
     m_endLineEnd.Assign(other.m_endLineEnd);
     m_startLineEnd.Assign(other.m_startLineEnd);
@@ -26,9 +26,7 @@ BOOL kvoArc::Create(const RECT* rect, kvoViewport* owner, DWORD flags, int start
 {
     if (!SetRect(rect, owner, flags))
         return FALSE;
-    m_start = start;
-    m_end = end;
-    BuildShape(&m_points, &m_shape);
+    SetAngles(start, end);
     m_dwKind = KIND;
     const kvoDrawLineEnd none(kvoDrawLineEnd::FindLineEndRecord(0));
     m_endLineEnd.Assign(none);
@@ -41,37 +39,7 @@ void kvoArc::Reshape(const RECT* rect, kvoViewport* owner, DWORD flags, int star
     if (!SetRect(rect, owner, flags))
         return;
     SetCornersAsGiven(rect);
-    m_start = start;
-    m_end = end;
-    BuildShape(&m_points, &m_shape);
-}
-
-void kvoArc::SetStartAngle(int degrees)
-{
-    m_start = NormalizeAngle(degrees);
-    Recalc();
-}
-
-void kvoArc::SetEndAngle(int degrees)
-{
-    m_end = NormalizeAngle(degrees);
-    Recalc();
-}
-
-BOOL kvoArc::Flip(int mode)
-{
-    // The turn and the mirrored angles together mirror the curve, which
-    // still runs clockwise from start to end.
-    kvoRect::Flip(mode);
-    const int s = m_start, e = m_end;
-    if (mode == 1) {
-        SetStartAngle(180 - e);
-        SetEndAngle(180 - s);
-    } else if (mode == 2) {
-        SetEndAngle(180 - s);
-        SetStartAngle(180 - e);
-    }
-    return TRUE;
+    SetAngles(start, end);
 }
 
 void kvoArc::DrawLine(CDC* dc, kvoLineDraw* line)
@@ -109,9 +77,7 @@ void kvoArc::BuildShape(const kvoGeometryData* corners, kvoGeometryData* out)
 {
     if (!corners || !out)
         return;
-    RECT b;
-    corners->GetBoundRect(&b);
-    out->BuildEllipseArc(&b, m_start, m_end, GetSegmentCount(m_start, m_end));
+    BuildCurve(corners, out);
 }
 
 BOOL kvoArc::Write(CFile* file, kvoFileHeader* header)

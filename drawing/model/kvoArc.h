@@ -4,9 +4,9 @@
 // to the end angle, with optional line ends. Never filled.
 
 #include "drawing/model/kvoDrawLineEnd.h"
-#include "drawing/model/kvoGraphicObjectEx.h"
+#include "drawing/model/kvoClockArcShape.h"
 
-class kvoArc : public kvoGraphicObjectEx {
+class kvoArc : public kvoClockArcShape {
 public:
     static constexpr DWORD KIND = 0x18003;
 
@@ -18,15 +18,10 @@ public:
     BOOL Create(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end);
     // While the step tool drags; the line ends are kept.
     void Reshape(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end);
-    void SetStartAngle(int degrees);
-    void SetEndAngle(int degrees);
-    int GetStartAngle() const { return m_start; }
-    int GetEndAngle() const { return m_end; }
     // Drawn at the last and at the first point of the curve.
     kvoDrawLineEnd* GetEndLineEnd() { return &m_endLineEnd; }
     kvoDrawLineEnd* GetStartLineEnd() { return &m_startLineEnd; }
 
-    BOOL Flip(int mode) override;
     ~kvoArc() override;
     void DrawLine(CDC* dc, kvoLineDraw* line) override;
     void DrawFill(CDC* dc, kvoFillDraw* fill) override;
@@ -38,6 +33,4 @@ public:
 private:
     kvoDrawLineEnd m_endLineEnd;
     kvoDrawLineEnd m_startLineEnd;
-    int m_start = 0;
-    int m_end = 180;
 };

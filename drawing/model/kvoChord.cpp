@@ -12,7 +12,7 @@ kvoChord::kvoChord(const RECT* rect, kvoViewport* owner, DWORD flags, int start,
     Create(rect, owner, flags, start, end);
 }
 
-kvoChord::kvoChord(const kvoChord& other) : kvoGraphicObjectEx(other), m_start(other.m_start), m_end(other.m_end)
+kvoChord::kvoChord(const kvoChord& other) : kvoClockArcShape(other)
 {
 }
 
@@ -20,9 +20,7 @@ BOOL kvoChord::Create(const RECT* rect, kvoViewport* owner, DWORD flags, int sta
 {
     if (!SetRect(rect, owner, flags))
         return FALSE;
-    m_start = start;
-    m_end = end;
-    BuildShape(&m_points, &m_shape);
+    SetAngles(start, end);
     m_dwKind = KIND;
     return TRUE;
 }
@@ -32,37 +30,7 @@ void kvoChord::Reshape(const RECT* rect, kvoViewport* owner, DWORD flags, int st
     if (!SetRect(rect, owner, flags))
         return;
     SetCornersAsGiven(rect);
-    m_start = start;
-    m_end = end;
-    BuildShape(&m_points, &m_shape);
-}
-
-void kvoChord::SetStartAngle(int degrees)
-{
-    m_start = NormalizeAngle(degrees);
-    Recalc();
-}
-
-void kvoChord::SetEndAngle(int degrees)
-{
-    m_end = NormalizeAngle(degrees);
-    Recalc();
-}
-
-BOOL kvoChord::Flip(int mode)
-{
-    // The turn and the mirrored angles together mirror the curve, which
-    // still runs clockwise from start to end.
-    kvoRect::Flip(mode);
-    const int s = m_start, e = m_end;
-    if (mode == 1) {
-        SetStartAngle(180 - e);
-        SetEndAngle(180 - s);
-    } else if (mode == 2) {
-        SetEndAngle(180 - s);
-        SetStartAngle(180 - e);
-    }
-    return TRUE;
+    SetAngles(start, end);
 }
 
 kvoGraphicObject* kvoChord::Clone()
@@ -74,9 +42,7 @@ void kvoChord::BuildShape(const kvoGeometryData* corners, kvoGeometryData* out)
 {
     if (!corners || !out)
         return;
-    RECT b;
-    corners->GetBoundRect(&b);
-    out->BuildEllipseArc(&b, m_start, m_end, GetSegmentCount(m_start, m_end));
+    BuildCurve(corners, out);
 }
 
 BOOL kvoChord::Write(CFile* file, kvoFileHeader* header)

@@ -4,9 +4,9 @@
 // curve runs clockwise from the start angle to the end angle (clock degrees
 // on the unturned frame) and the closing edge is the chord.
 
-#include "drawing/model/kvoGraphicObjectEx.h"
+#include "drawing/model/kvoClockArcShape.h"
 
-class kvoChord : public kvoGraphicObjectEx {
+class kvoChord : public kvoClockArcShape {
 public:
     static constexpr DWORD KIND = 0x12003;
 
@@ -18,18 +18,9 @@ public:
     BOOL Create(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end);
     // While the step tool drags: the corners as given, the frame handles left alone.
     void Reshape(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end);
-    void SetStartAngle(int degrees);
-    void SetEndAngle(int degrees);
-    int GetStartAngle() const { return m_start; }
-    int GetEndAngle() const { return m_end; }
 
-    BOOL Flip(int mode) override;
     kvoGraphicObject* Clone() override;
     BOOL Read(CFile* file, kvoFileHeader* header) override;
     BOOL Write(CFile* file, kvoFileHeader* header) override;
     void BuildShape(const kvoGeometryData* corners, kvoGeometryData* out) override;
-
-protected:
-    int m_start = 0;
-    int m_end = 180;
 };

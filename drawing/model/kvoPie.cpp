@@ -12,7 +12,7 @@ kvoPie::kvoPie(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int
     SetRect(rect, owner, flags, start, end);
 }
 
-kvoPie::kvoPie(const kvoPie& other) : kvoGraphicObjectEx(other), m_start(other.m_start), m_end(other.m_end)
+kvoPie::kvoPie(const kvoPie& other) : kvoClockArcShape(other)
 {
 }
 
@@ -28,9 +28,7 @@ BOOL kvoPie::SetUp(const RECT* rect, kvoViewport* owner, DWORD flags, int start,
             if (kvoHandle* h = m_frameHandles.GetAt(i))
                 h->MoveTo(&frame.GetAt(i), 1);
     }
-    m_start = start;
-    m_end = end;
-    BuildShape(&m_points, &m_shape);
+    SetAngles(start, end);
     return TRUE;
 }
 
@@ -44,34 +42,6 @@ void kvoPie::SetRectForTracking(const RECT* rect, kvoViewport* owner, DWORD flag
     SetUp(rect, owner, flags, start, end, FALSE);
 }
 
-void kvoPie::SetStartAngle(int degrees)
-{
-    m_start = NormalizeAngle(degrees);
-    Recalc();
-}
-
-void kvoPie::SetEndAngle(int degrees)
-{
-    m_end = NormalizeAngle(degrees);
-    Recalc();
-}
-
-BOOL kvoPie::Flip(int mode)
-{
-    // The turn and the mirrored angles together mirror the curve, which
-    // still runs clockwise from start to end.
-    kvoRect::Flip(mode);
-    const int s = m_start, e = m_end;
-    if (mode == 1) {
-        SetStartAngle(180 - e);
-        SetEndAngle(180 - s);
-    } else if (mode == 2) {
-        SetEndAngle(180 - s);
-        SetStartAngle(180 - e);
-    }
-    return TRUE;
-}
-
 kvoGraphicObject* kvoPie::Clone()
 {
     return new kvoPie(*this);
@@ -81,9 +51,7 @@ void kvoPie::BuildShape(const kvoGeometryData* corners, kvoGeometryData* out)
 {
     if (!corners || !out)
         return;
-    RECT b;
-    corners->GetBoundRect(&b);
-    out->BuildEllipseArc(&b, m_start, m_end, GetSegmentCount(m_start, m_end));
+    BuildCurve(corners, out);
     // The closing edges through the centre make the sector.
     POINT c;
     corners->GetCenter(&c);

@@ -3,9 +3,9 @@
 // A sector of the ellipse in the frame: the curve from the start angle to the
 // end angle, closed through the centre of the frame.
 
-#include "drawing/model/kvoGraphicObjectEx.h"
+#include "drawing/model/kvoClockArcShape.h"
 
-class kvoPie : public kvoGraphicObjectEx {
+class kvoPie : public kvoClockArcShape {
 public:
     static constexpr DWORD KIND = 0x14003;
 
@@ -17,12 +17,7 @@ public:
     BOOL SetRect(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end);
     // The same without moving the handles, while the step tool drags.
     void SetRectForTracking(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end);
-    void SetStartAngle(int degrees);
-    void SetEndAngle(int degrees);
-    int GetStartAngle() const { return m_start; }
-    int GetEndAngle() const { return m_end; }
 
-    BOOL Flip(int mode) override;
     kvoGraphicObject* Clone() override;
     BOOL Read(CFile* file, kvoFileHeader* header) override;
     BOOL Write(CFile* file, kvoFileHeader* header) override;
@@ -30,7 +25,4 @@ public:
 
 private:
     BOOL SetUp(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end, BOOL moveHandles);
-
-    int m_start = 0;
-    int m_end = 180;
 };
