@@ -85,10 +85,8 @@ BOOL kvoArc::Write(CFile* file, kvoFileHeader* header)
     if (!file)
         return FALSE;
     try {
-        if (!kvoGraphicObjectEx::Write(file, header))
+        if (!WriteAngles(file, header))
             return FALSE;
-        WriteInt32(file, m_start);
-        WriteInt32(file, m_end);
         if (!m_startLineEnd.Write(file) || !m_endLineEnd.Write(file))
             return FALSE;
     } catch (CException&) {
@@ -102,13 +100,8 @@ BOOL kvoArc::Read(CFile* file, kvoFileHeader* header)
     if (!file)
         return FALSE;
     try {
-        if (!kvoGraphicObjectEx::Read(file, header))
+        if (!ReadAngles(file, header))
             return FALSE;
-        int s = 0, e = 0;
-        if (!ReadInt32(file, &s) || !ReadInt32(file, &e))
-            return FALSE;
-        m_start = s;
-        m_end = e;
         const BOOL endsRead = m_startLineEnd.Read(file, header) && m_endLineEnd.Read(file, header);
         Recalc();
         if (!endsRead)

@@ -44,37 +44,3 @@ void kvoChord::BuildShape(const kvoGeometryData* corners, kvoGeometryData* out)
         return;
     BuildCurve(corners, out);
 }
-
-BOOL kvoChord::Write(CFile* file, kvoFileHeader* header)
-{
-    if (!file)
-        return FALSE;
-    try {
-        if (!kvoGraphicObjectEx::Write(file, header))
-            return FALSE;
-        WriteInt32(file, m_start);
-        WriteInt32(file, m_end);
-    } catch (CException&) {
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL kvoChord::Read(CFile* file, kvoFileHeader* header)
-{
-    if (!file)
-        return FALSE;
-    try {
-        if (!kvoGraphicObjectEx::Read(file, header))
-            return FALSE;
-        int s = 0, e = 0;
-        if (!ReadInt32(file, &s) || !ReadInt32(file, &e))
-            return FALSE;
-        m_start = s;
-        m_end = e;
-        Recalc();
-    } catch (CException&) {
-        return FALSE;
-    }
-    return TRUE;
-}

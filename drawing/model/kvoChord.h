@@ -20,7 +20,5 @@ public:
     void Reshape(const RECT* rect, kvoViewport* owner, DWORD flags, int start, int end);
 
     kvoGraphicObject* Clone() override;
-    BOOL Read(CFile* file, kvoFileHeader* header) override;
-    BOOL Write(CFile* file, kvoFileHeader* header) override;
     void BuildShape(const kvoGeometryData* corners, kvoGeometryData* out) override;
 };

@@ -14,6 +14,9 @@ public:
     int GetEndAngle() const { return m_end; }
 
     BOOL Flip(int mode) override;
+    // The frame-shape record followed by the two angles.
+    BOOL Read(CFile* file, kvoFileHeader* header) override;
+    BOOL Write(CFile* file, kvoFileHeader* header) override;
 
 protected:
     kvoClockArcShape() = default;
@@ -21,6 +24,9 @@ protected:
 
     // Takes the angles as given and rebuilds the generated outline.
     void SetAngles(int start, int end);
+    // The record up to and with the angles; file exceptions reach the caller.
+    BOOL ReadAngles(CFile* file, kvoFileHeader* header);
+    BOOL WriteAngles(CFile* file, kvoFileHeader* header);
     // The curve between the angles on the bounds of the corners.
     void BuildCurve(const kvoGeometryData* corners, kvoGeometryData* out) const;
 

@@ -57,37 +57,3 @@ void kvoPie::BuildShape(const kvoGeometryData* corners, kvoGeometryData* out)
     corners->GetCenter(&c);
     out->Add(&c);
 }
-
-BOOL kvoPie::Write(CFile* file, kvoFileHeader* header)
-{
-    if (!file)
-        return FALSE;
-    try {
-        if (!kvoGraphicObjectEx::Write(file, header))
-            return FALSE;
-        WriteInt32(file, m_start);
-        WriteInt32(file, m_end);
-    } catch (CException&) {
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL kvoPie::Read(CFile* file, kvoFileHeader* header)
-{
-    if (!file)
-        return FALSE;
-    try {
-        if (!kvoGraphicObjectEx::Read(file, header))
-            return FALSE;
-        int s = 0, e = 0;
-        if (!ReadInt32(file, &s) || !ReadInt32(file, &e))
-            return FALSE;
-        m_start = s;
-        m_end = e;
-        Recalc();
-    } catch (CException&) {
-        return FALSE;
-    }
-    return TRUE;
-}
