@@ -69,6 +69,8 @@ public:
 protected:
     // Steps 1 to 4 of drawing, shared by OnDraw and OnDrawContent.
     void DrawBody(CDC* dc);
+    // Whether the shown frame, widened by the line, reaches the DC's visible area.
+    BOOL IsBodyVisible(CDC* dc) const;
     // The corners turned by trunc(angle) about the drag-start centre, drawn
     // inverting with the dotted feedback style.
     void DrawTrackFeedback(CDC* dc);

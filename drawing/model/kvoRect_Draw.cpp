@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-void kvoRect::DrawBody(CDC* dc)
+BOOL kvoRect::IsBodyVisible(CDC* dc) const
 {
     if (!dc || !IsShown() || m_frameOutline.GetCount() == 0)
-        return;
+        return FALSE;
     RECT b;
     m_frameOutline.GetBoundRect(&b);
     const int w = m_lineDraw.GetWidth();
@@ -18,7 +18,12 @@ void kvoRect::DrawBody(CDC* dc)
     b.top -= w;
     b.right += w;
     b.bottom += w;
-    if (!dc->RectVisible(&b))
+    return dc->RectVisible(&b);
+}
+
+void kvoRect::DrawBody(CDC* dc)
+{
+    if (!IsBodyVisible(dc))
         return;
     if (m_pFillDraw && (m_dwFlags & KVO_DRAW_FILL))
         DrawFill(dc, m_pFillDraw);

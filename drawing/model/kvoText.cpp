@@ -74,16 +74,7 @@ void kvoText::GetDrawRect(RECT* out, TextDrawParams* block, CDC* dc)
 
 void kvoText::DrawText(CDC* dc)
 {
-    if (!dc || !IsShown() || m_frameOutline.GetCount() == 0)
-        return;
-    RECT b;
-    m_frameOutline.GetBoundRect(&b);
-    const int w = m_lineDraw.GetWidth();
-    b.left -= w;
-    b.top -= w;
-    b.right += w;
-    b.bottom += w;
-    if (!dc->RectVisible(&b))
+    if (!IsBodyVisible(dc))
         return;
     if (m_pFillDraw && (m_dwFlags & KVO_DRAW_FILL))
         DrawFill(dc, m_pFillDraw);
