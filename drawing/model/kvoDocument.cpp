@@ -57,21 +57,6 @@ CString Describe(const char* headline, const CException& e)
     return text;
 }
 
-// The pictures of the document; none are kept yet, so the section is the
-// version and a count of 0, and a stored picture is more than we can read.
-void WriteImagePool(CFile* file, const kvoFileHeader* header)
-{
-    WriteInt32(file, HeaderVersion(header));
-    WriteInt32(file, 0);
-}
-
-void ReadImagePool(CFile* file)
-{
-    ReadInt32(file); // the writer's version, not needed
-    if (ReadInt32(file) != 0)
-        ThrowDamaged(file);
-}
-
 } // namespace
 
 
@@ -88,6 +73,7 @@ void kvoDocument::ClearContents()
 {
     delete m_pCanvas;
     m_pCanvas = nullptr;
+    m_imagePool.RemoveAll();
     delete m_pHeader;
     m_pHeader = nullptr;
     delete m_pThumbnail;
@@ -224,8 +210,10 @@ void kvoDocument::WriteContents(CArchive& ar)
     }
     m_pCanvas->Serialize(ar, this);
     ar.Flush();
-    if (version >= KVO_VERSION_IMAGE_POOL)
-        WriteImagePool(file, m_pHeader);
+    // A picture that cannot be written fails the save: the count before the
+    // records has promised it.
+    if (version >= KVO_VERSION_IMAGE_POOL && !m_imagePool.Write(file, m_pHeader))
+        throw CArchiveException(CArchiveException::genericException, file->GetFilePath());
     // The OLE client items: none are kept yet.
     ar << uint32_t(m_oleItems.size());
     ar.Flush();
@@ -259,8 +247,12 @@ void kvoDocument::ReadContents(CArchive& ar)
     m_pCanvas->RemovePages(TRUE);
     m_pCanvas->Serialize(ar, this);
     ar.Flush();
-    if (version >= KVO_VERSION_IMAGE_POOL)
-        ReadImagePool(file);
+    if (version >= KVO_VERSION_IMAGE_POOL) {
+        if (!m_imagePool.Read(file, m_pHeader))
+            ThrowDamaged(file);
+        m_imagePool.AddRefFromTree(m_pCanvas);
+        m_imagePool.RemoveUnused();
+    }
     uint32_t items = 0;
     ar >> items;
     // OLE objects are not kept yet: a stored one cannot be read.

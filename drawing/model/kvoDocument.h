@@ -6,6 +6,7 @@
 // file. The application document derives from it.
 
 #include "drawing/model/kvoFileHeader.h"
+#include "drawing/model/kvoImagePool.h"
 #include "platform/base/Types.h"
 #include "platform/text/CString.h"
 
@@ -28,7 +29,7 @@ public:
     kvoDocument& operator=(const kvoDocument&) = delete;
     virtual ~kvoDocument();
 
-    // Deletes the canvas, header, thumbnail and OLE items.
+    // Deletes the canvas, header, thumbnail, pictures and OLE items.
     void ClearContents();
     // A fresh canvas with one page and a fresh header.
     virtual void Initialize();
@@ -50,6 +51,7 @@ public:
     kvoCanvas* GetCanvas() const { return m_pCanvas; }
     kvoFileHeader* GetFileHeader() const { return m_pHeader; }
     CDib* GetThumbnail() const { return m_pThumbnail; }
+    kvoImagePool* GetImagePool() { return &m_imagePool; }
     int GetOleItemCount() const { return int(m_oleItems.size()); }
 
     BOOL IsModified() const { return m_modified; }
@@ -62,6 +64,8 @@ private:
     void WriteContents(CArchive& ar);
     void ReadContents(CArchive& ar);
 
+    // Before the canvas: the canvas's painters release their pictures into it.
+    kvoImagePool m_imagePool;
     kvoCanvas* m_pCanvas = nullptr;
     kvoFileHeader* m_pHeader = nullptr;
     CDib* m_pThumbnail = nullptr;

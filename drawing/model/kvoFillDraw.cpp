@@ -26,6 +26,26 @@ bool kvoFillDraw::IsPreviewPrinting(CDC* dc)
     return dc && dc->IsPreviewDC() && dc->IsPrinting();
 }
 
+void kvoFillDraw::GetScreenScale(CDC* dc, double& sx, double& sy)
+{
+    sx = sy = 1.0;
+    const int mode = dc->GetMapMode();
+    if (mode != MM_LOMETRIC && mode != MM_ANISOTROPIC)
+        return;
+    CDC display;
+    if (!display.CreateDC("DISPLAY", nullptr, nullptr, nullptr))
+        return;
+    SIZE d{100000, 100000};
+    display.HIMETRICtoDP(&d);
+    SIZE p{10000, 10000};
+    dc->LPtoDP(&p);
+    // A mapping that squeezes a metre into no pixel has no scale to keep.
+    if (p.cx != 0 && d.cx != 0)
+        sx = double(d.cx) / p.cx;
+    if (p.cy != 0 && d.cy != 0)
+        sy = double(d.cy) / p.cy;
+}
+
 void kvoFillDraw::Paint(CDC* dc, kvoGraphicObject* object)
 {
     if (!dc || !object)

@@ -66,6 +66,9 @@ public:
 protected:
     // The preview path of the painters: a print preview that prints.
     static bool IsPreviewPrinting(CDC* dc);
+    // Pixels of the screen per device pixel of dc, when dc maps 0.1 mm
+    // units; 1.0 otherwise. Tiled fills keep their screen size on paper by it.
+    static void GetScreenScale(CDC* dc, double& sx, double& sy);
 
     // Little-endian 32-bit words of a record. Write lets the file's
     // exception through; Read is FALSE, with out untouched, when the file

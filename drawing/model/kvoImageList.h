@@ -43,7 +43,17 @@ public:
     int GetCount() const { return m_items.GetCount(); }
     // The list takes the item.
     void Add(_kvoImageListItem* item);
+    // By path, byte by byte as the code page stores it (upper case before
+    // lower case); items of equal paths keep their order.
+    void Sort();
 
 private:
     qelOwnedPtrArray<_kvoImageListItem> m_items{TRUE};
 };
+
+// Reads an index file (folder, a backslash, indexName, one "name/file" a line) into
+// list: the last slash of a line (not a double-byte character's trail byte,
+// not its first character) parts the display name from the picture's file in
+// the same folder; other lines are skipped. Ids count the accepted lines
+// from 1. FALSE, with nothing added, when the file cannot be read.
+BOOL LoadIndexFile(const char* folder, kvoImageList* list, const char* indexName);

@@ -3,8 +3,10 @@
 #include "drawing/model/kvo2DBannerDraw.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoPatternDraw.h"
 #include "drawing/model/kvoTextDraw.h"
+#include "drawing/model/kvoTextureDraw.h"
 
 #include <iterator>
 
@@ -25,6 +27,16 @@ kvoFillDraw* MakeGradient()
     return new kvoGradientDraw;
 }
 
+kvoFillDraw* MakeImage()
+{
+    return new kvoImageDraw;
+}
+
+kvoFillDraw* MakeTexture()
+{
+    return new kvoTextureDraw;
+}
+
 kvoFillDraw* MakeText()
 {
     return new kvoTextDraw;
@@ -42,11 +54,11 @@ struct FillEntry {
 
 // Tested in this order: the pattern painter's word carries no brush bit, but
 // words written by other painters may carry several bits, and the first one
-// here has always decided. Texture, image and symbol painters fill their
-// entries when they register.
+// here has always decided. Symbol painters fill their entry when they
+// register.
 FillEntry g_fillTable[] = {
-    {KVO_FILL_PATTERN, &MakePattern},  {KVO_FILL_TEXTURE, nullptr}, {KVO_FILL_BRUSH, &MakeBrush},
-    {KVO_FILL_GRADIENT, &MakeGradient}, {KVO_FILL_IMAGE, nullptr},  {KVO_FILL_TEXT, &MakeText},
+    {KVO_FILL_PATTERN, &MakePattern},  {KVO_FILL_TEXTURE, &MakeTexture}, {KVO_FILL_BRUSH, &MakeBrush},
+    {KVO_FILL_GRADIENT, &MakeGradient}, {KVO_FILL_IMAGE, &MakeImage},  {KVO_FILL_TEXT, &MakeText},
     {KVO_FILL_BANNER, &MakeBanner},        {KVO_FILL_SYMBOL, nullptr},
 };
 

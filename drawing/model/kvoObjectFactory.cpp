@@ -9,6 +9,7 @@
 #include "drawing/model/kvoLineDraw.h"
 #include "drawing/model/kvoEllipse.h"
 #include "drawing/model/kvoGroup.h"
+#include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoPaletteServices.h"
 #include "drawing/model/kvoPie.h"
 #include "drawing/model/kvoPolygon.h"
@@ -38,6 +39,12 @@ kvoGraphicObject* MakeFloorPlan(const RECT*, kvoViewport* owner)
 kvoGraphicObject* MakeGroup(const RECT* rect, kvoViewport* owner)
 {
     return new kvoGroup(rect, owner, kObjectFlags);
+}
+
+// The picture comes from the painter's record when the object is read.
+kvoGraphicObject* MakeImage(const RECT*, kvoViewport* owner)
+{
+    return new kvoImage(nullptr, nullptr, owner);
 }
 
 kvoGraphicObject* MakeRect(const RECT* rect, kvoViewport* owner)
@@ -125,7 +132,7 @@ kvoObjectFactory::kvoObjectFactory()
     // of several ancestors, and the most derived class comes first.
     : m_makers{{0x200, &MakeCanvas},       {0x8, &MakePaper},        {0x40000, nullptr},
                {0x100000, &MakeBanner},    {0x400000, &MakeFloorPlan}, {0x40, &MakeGroup},
-               {0x80, nullptr},            {0x100, nullptr},         {0x400, &MakeText},
+               {0x80, nullptr},            {0x100, &MakeImage},         {0x400, &MakeText},
                {0x800, &MakeRoundRect},    {0x1000, &MakeEllipse},   {0x2000, &MakeChord},
                {0x4000, &MakePie},         {0x8000, &MakeArc},       {0x200000, nullptr},
                {0x2, &MakeRect},           {0x80000, nullptr},       {0x4, &MakePolygon}}
@@ -255,7 +262,11 @@ void kvoObjectFactory::CreateDefaultPrototypes(int first)
         AddPrototype(p);
     };
     add(0, new kvoRect(&empty, m_pViewport, kObjectFlags), 0x311, new kvoBrushDraw(0x00A6A600), &kvoSolidLine);
-    // Pictures and OLE objects (1 and 2) come with their classes.
+    {
+        auto* image = new kvoImage(nullptr, "", m_pViewport);
+        add(1, image, 0, nullptr, &kvoNoLine);
+    }
+    // OLE objects (2) come with their class.
     {
         auto* group = new kvoGroup(&empty, m_pViewport, kObjectFlags);
         group->SetFillDraw(nullptr);

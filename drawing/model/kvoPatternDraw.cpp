@@ -16,28 +16,6 @@ namespace {
 
 kvoImageList* g_patternList = nullptr;
 
-// Pixels of the screen per device pixel of dc, when dc maps 0.1 mm units;
-// 1.0 otherwise. Used to keep a tile's screen size on paper.
-void ScreenScale(CDC* dc, double& sx, double& sy)
-{
-    sx = sy = 1.0;
-    const int mode = dc->GetMapMode();
-    if (mode != MM_LOMETRIC && mode != MM_ANISOTROPIC)
-        return;
-    CDC display;
-    if (!display.CreateDC("DISPLAY", nullptr, nullptr, nullptr))
-        return;
-    SIZE d{100000, 100000};
-    display.HIMETRICtoDP(&d);
-    SIZE p{10000, 10000};
-    dc->LPtoDP(&p);
-    // A mapping that squeezes a metre into no pixel has no scale to keep.
-    if (p.cx != 0 && d.cx != 0)
-        sx = double(d.cx) / p.cx;
-    if (p.cy != 0 && d.cy != 0)
-        sy = double(d.cy) / p.cy;
-}
-
 int CeilDiv(int a, int b)
 {
     return b > 0 ? (a + b - 1) / b : 0;
@@ -188,7 +166,7 @@ void kvoPatternDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
             tileH = sh > 0 ? h * th / sh : th;
         } else if (dc->IsPrinting()) {
             double sx, sy;
-            ScreenScale(dc, sx, sy);
+            GetScreenScale(dc, sx, sy);
             tileW = int(std::trunc(tw / sx));
             tileH = int(std::trunc(th / sy));
         }
@@ -224,7 +202,7 @@ void kvoPatternDraw::DrawPatternRect(CDC* dc, const RECT* rect)
     if (!dc || !rect || !m_pPattern)
         return;
     double sx, sy;
-    ScreenScale(dc, sx, sy);
+    GetScreenScale(dc, sx, sy);
     SIZE size{rect->right - rect->left, rect->bottom - rect->top};
     dc->LPtoDP(&size);
     const int width = std::abs(int(size.cx)), height = std::abs(int(size.cy));

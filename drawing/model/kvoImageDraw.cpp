@@ -1,0 +1,396 @@
+#include "drawing/model/kvoImageDraw.h"
+
+#include "drawing/model/FloatToInt.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoFileHeader.h"
+#include "drawing/model/kvoGraphicObject.h"
+#include "drawing/model/kvoImagePool.h"
+#include "drawing/model/kvoLibrary.h"
+#include "drawing/model/kvoShellServices.h"
+#include "drawing/model/kvoViewport.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CRgn.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/image/CDibImage.h"
+#include "platform/image/CMetafileImage.h"
+#include "platform/io/CFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr double kRadiansPerDegree = 0.01745329251994;
+// The rotated copy's longer side stays below about this many pixels.
+constexpr int kRotatedSide = 400;
+
+ULONGLONG BytesLeft(CFile* file)
+{
+    const ULONGLONG length = file->GetLength(), pos = file->GetPosition();
+    return length > pos ? length - pos : 0;
+}
+
+int NormalisedAngle(double angle)
+{
+    int a = TruncToInt(angle + 720) % 360;
+    return a < 0 ? a + 360 : a;
+}
+
+} // namespace
+
+kvoImageDraw::kvoImageDraw(const char* path, kvoImagePool* pool)
+{
+    m_dwKind = KVO_FILL_BASE | KVO_FILL_IMAGE;
+    if (path)
+        LoadFile(path, pool);
+    m_nDrawMode = 1;
+}
+
+kvoImageDraw::kvoImageDraw(const kvoImageDraw& other)
+    : kvoFillDraw(other), m_fAngle(other.m_fAngle), m_pPool(other.m_pPool), m_nImageId(other.m_nImageId),
+      m_strPath(other.m_strPath), m_nDrawMode(other.m_nDrawMode), m_nZoom(other.m_nZoom)
+{
+    if (m_pPool && m_nImageId)
+        m_pPool->AddRef(m_nImageId);
+}
+
+kvoImageDraw::~kvoImageDraw()
+{
+    ReleaseImage();
+}
+
+kvoFillDraw* kvoImageDraw::Clone()
+{
+    return new kvoImageDraw(*this);
+}
+
+CBaseImage* kvoImageDraw::CreateImageForFile(const char* path)
+{
+    std::string tail;
+    if (path) {
+        const size_t n = std::strlen(path);
+        tail.assign(path + (n > 4 ? n - 4 : 0));
+        for (char& c : tail)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (tail == ".JPG" || tail == "JPEG")
+        return new CJpegImage;
+    if (tail == ".TIF")
+        return new CTiffImage;
+    if (tail == ".PNG")
+        return new CPngImage;
+    if (tail == ".WMF" || tail == ".DXF" || tail == ".EMF")
+        return new CMetafileImage;
+    return new CDibImage;
+}
+
+void kvoImageDraw::ReleaseImage()
+{
+    m_pRotated.reset();
+    if (m_pPool && m_nImageId)
+        m_pPool->Release(m_nImageId);
+    m_nImageId = 0;
+    m_strPath.Empty();
+}
+
+CBaseImage* kvoImageDraw::GetImage() const
+{
+    return m_pPool && m_nImageId ? m_pPool->GetImage(m_nImageId) : nullptr;
+}
+
+BOOL kvoImageDraw::IsMetafile(CBaseImage* picture)
+{
+    return picture && picture->GetBI() == nullptr;
+}
+
+BOOL kvoImageDraw::SetImage(CBaseImage* picture, kvoImagePool* pool)
+{
+    ReleaseImage();
+    if (!picture)
+        return FALSE;
+    if (!pool) {
+        // Nothing would own it.
+        delete picture;
+        return FALSE;
+    }
+    m_pPool = pool;
+    m_nImageId = pool->Add(picture);
+    pool->AddRef(m_nImageId);
+    return TRUE;
+}
+
+BOOL kvoImageDraw::LoadFile(const char* path, kvoImagePool* pool)
+{
+    ReleaseImage();
+    m_strPath = path ? path : "";
+    if (m_strPath.IsEmpty())
+        return FALSE;
+    std::unique_ptr<CBaseImage> picture(CreateImageForFile(path));
+    if (!picture->Read(path)) {
+        picture = std::make_unique<CMetafileImage>();
+        if (!picture->Read(path))
+            return FALSE;
+    }
+    if (picture->IsKindOf(CJpegImage::GetThisClass()) && !picture->HasBits())
+        return FALSE;
+    if (!pool)
+        return FALSE;
+    const CString kept = m_strPath;
+    SetImage(picture.release(), pool);
+    m_strPath = kept;
+    return TRUE;
+}
+
+BOOL kvoImageDraw::PasteFromClipboard()
+{
+    std::unique_ptr<CBaseImage> picture;
+    if (RasterImage::IsClipboardFormatAvailable())
+        picture = std::make_unique<CDibImage>();
+    else if (CMetafileImage::IsClipboardFormatAvailable())
+        picture = std::make_unique<CMetafileImage>();
+    if (!picture || !picture->CreateFromClipboard())
+        return FALSE;
+    kvoImagePool* pool = m_pPool;
+    if (!pool)
+        if (kvoDocument* doc = GetShellServices()->GetDocument())
+            pool = doc->GetImagePool();
+    return SetImage(picture.release(), pool);
+}
+
+BOOL kvoImageDraw::CopyToClipboard()
+{
+    CBaseImage* picture = GetImage();
+    return picture ? picture->SetClipboard() : FALSE;
+}
+
+CBaseImage* kvoImageDraw::GetDrawImage() const
+{
+    return m_pRotated ? m_pRotated.get() : GetImage();
+}
+
+void kvoImageDraw::DeleteDrawImage()
+{
+    m_pRotated.reset();
+}
+
+// --- painting -------------------------------------------------------------------
+
+void kvoImageDraw::Paint(CDC* dc, kvoGraphicObject* object)
+{
+    if (!dc || !object)
+        return;
+    CRgn logical;
+    if (!object->GetRegion(dc, &logical) || !logical.Exists())
+        return;
+    kvoGeometryData deviceOutline;
+    object->GetOutline()->ToDevice(dc, &deviceOutline);
+    CRgn device;
+    if (!object->GetDeviceRegion(dc, &device) || !device.Exists())
+        return;
+
+    const int angle = NormalisedAngle(object->GetRotationAngle());
+    if (angle == 0) {
+        m_pRotated.reset();
+    } else {
+        kvoViewport* viewport = object->GetViewport();
+        const int zoom = viewport && viewport->m_pOwnerView ? viewport->GetZoom() : 0;
+        RECT now, kept;
+        deviceOutline.GetBoundRect(&now);
+        m_deviceOutline.GetBoundRect(&kept);
+        const bool reuse = m_pRotated && zoom == m_nZoom && float(angle) == m_fAngle &&
+                           m_deviceOutline.GetCount() > 0 && now.right - now.left == kept.right - kept.left &&
+                           now.bottom - now.top == kept.bottom - kept.top;
+        if (!reuse) {
+            m_pRotated.reset();
+            m_nZoom = zoom;
+            m_deviceOutline.Copy(deviceOutline);
+            MakeRotatedImage(dc, object, angle);
+        }
+    }
+    m_fAngle = float(angle);
+    FillRegion(dc, &logical, &device);
+}
+
+void kvoImageDraw::MakeRotatedImage(CDC* dc, kvoGraphicObject* object, int angle)
+{
+    CBaseImage* picture = GetImage();
+    if (!picture || IsMetafile(picture) || angle % 360 == 0)
+        return;
+    // The unturned size in device units: the outline turned back, in page
+    // units (where the angle means what it says), then taken to the device.
+    kvoGeometryData outline, back, device;
+    outline.Copy(*object->GetOutline());
+    if (outline.GetCount() == 0)
+        return;
+    POINT c;
+    outline.GetCenter(&c);
+    outline.GetRotated(c.x, c.y, -angle, &back);
+    back.ToDevice(dc, &device);
+    RECT b;
+    device.GetBoundRect(&b);
+    int w = std::abs(int(b.right - b.left)), h = std::abs(int(b.bottom - b.top));
+    const int larger = std::max(w, h);
+    if (larger >= kRotatedSide) {
+        const int divisor = larger / kRotatedSide + 1;
+        w /= divisor;
+        h /= divisor;
+    }
+    if (w < 1 || h < 1)
+        return;
+
+    CDC display;
+    display.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    CDC memory;
+    CBitmap bitmap;
+    if (!memory.CreateCompatibleDC(&display) || !bitmap.CreateCompatibleBitmap(&display, w, h))
+        return;
+    CBitmap* old = memory.SelectObject(&bitmap);
+    memory.FillSolidRect(0, 0, w, h, 0xFFFFFF);
+    picture->Draw(&memory, CPoint(0, 0), CSize(w, h));
+    memory.SelectObject(old);
+
+    CDibImage flat;
+    if (!flat.CreateFromBitmap(bitmap) || !flat.GetDib())
+        return;
+    const CDib* dib = flat.GetDib();
+    const std::vector<BYTE> turned = kvoLibrary::RotateDib(dib->GetBI(), size_t(dib->GetSize()),
+                                                           float(-angle * kRadiansPerDegree), 0xFFFFFF);
+    if (turned.empty())
+        return;
+    auto rotated = std::make_unique<CDibImage>();
+    if (rotated->CreateFromHandle(turned.data(), turned.size()))
+        m_pRotated = std::move(rotated);
+}
+
+void kvoImageDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
+{
+    if (!dc || !logical)
+        return;
+    RECT box;
+    logical->GetRgnBox(&box);
+    if (IsPreviewPrinting(dc)) {
+        SaveClip(dc);
+        if (device)
+            dc->SelectClipRgn(device, RGN_AND);
+        DrawImage(dc, box);
+        RestoreClip(dc);
+        return;
+    }
+    if (IsMetafile(GetImage())) {
+        // A metafile draws its own clipping; ours would cut it at the edges.
+        dc->SelectClipRgn(nullptr);
+        if (dc->IsPrinting()) {
+            const int saved = dc->SaveDC();
+            DrawImage(dc, box);
+            dc->RestoreDC(saved);
+        } else {
+            DrawImage(dc, box);
+        }
+        return;
+    }
+    if (device)
+        dc->SelectClipRgn(device, RGN_COPY);
+    DrawImage(dc, box);
+    dc->SelectClipRgn(nullptr);
+}
+
+void kvoImageDraw::DrawImage(CDC* dc, const RECT& box)
+{
+    CBaseImage* image = GetDrawImage();
+    if (!image)
+        return;
+    if (m_nDrawMode == 1) {
+        image->Draw(dc, CPoint(box.left, box.top), CSize(box.right - box.left, box.bottom - box.top));
+        return;
+    }
+    CBaseImage* picture = GetImage();
+    SIZE tile = image->GetDimensions();
+    dc->DPtoLP(&tile);
+    // A mapping with y up gives a negative height; tiles still run down the box.
+    const int w = std::max(1, std::abs(int(tile.cx))), h = std::max(1, std::abs(int(tile.cy)));
+    for (int x = box.left; x < box.right; x += w)
+        for (int y = box.top; y < box.bottom; y += h)
+            picture->Draw(dc, CPoint(x, y), CSize(w, h));
+}
+
+// --- record ---------------------------------------------------------------------
+
+BOOL kvoImageDraw::Write(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    try {
+        if (HeaderVersion(header) >= KVO_VERSION_IMAGE_POOL) {
+            const uint32_t words[2] = {m_dwKind, uint32_t(m_nImageId)};
+            WriteWords(file, words, 2);
+            return TRUE;
+        }
+        CBaseImage* picture = GetImage();
+        if (!picture) {
+            const uint32_t words[2] = {m_dwKind, 0};
+            WriteWords(file, words, 2);
+            return TRUE;
+        }
+        const long size = picture->GetSize();
+        if (size <= 0 || size > INT32_MAX)
+            return FALSE;
+        const uint32_t words[3] = {m_dwKind, uint32_t(size), IsMetafile(picture) ? 0u : 1u};
+        WriteWords(file, words, 3);
+        const BOOL written = IsMetafile(picture) && picture->IsKindOf(CMetafileImage::GetThisClass())
+                                 ? static_cast<CMetafileImage*>(picture)->WriteforSerialize(file)
+                                 : picture->Write(file);
+        if (!written)
+            return FALSE;
+        file->Flush();
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL kvoImageDraw::Read(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    ReleaseImage();
+    kvoDocument* doc = header ? header->GetDocument() : nullptr;
+    m_pPool = doc ? doc->GetImagePool() : nullptr;
+    try {
+        uint32_t word;
+        if (HeaderVersion(header) >= KVO_VERSION_IMAGE_POOL) {
+            // References are counted once the whole tree is read.
+            if (!ReadWords(file, &word, 1))
+                return FALSE;
+            m_nImageId = int32_t(word);
+            return TRUE;
+        }
+        if (!ReadWords(file, &word, 1))
+            return FALSE;
+        const int32_t size = int32_t(word);
+        if (size == 0)
+            return TRUE;
+        if (size < 0 || ULONGLONG(size) > BytesLeft(file) || !ReadWords(file, &word, 1))
+            return FALSE;
+        std::unique_ptr<CBaseImage> picture;
+        if (word != 0) {
+            auto dib = std::make_unique<CDibImage>();
+            if (!dib->Read(file, size))
+                return FALSE;
+            picture = std::move(dib);
+        } else {
+            auto metafile = std::make_unique<CMetafileImage>();
+            if (!metafile->ReadforSerialize(file))
+                return FALSE;
+            picture = std::move(metafile);
+        }
+        // Without a document the record is walked over and the picture dropped.
+        if (m_pPool)
+            SetImage(picture.release(), m_pPool);
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -1,0 +1,346 @@
+#include "drawing/model/kvoImagePool.h"
+
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoFileHeader.h"
+#include "drawing/model/kvoGroup.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "platform/image/CDibImage.h"
+#include "platform/image/CMetafileImage.h"
+#include "platform/image/ImageIO.h"
+#include "platform/io/CArchive.h"
+#include "platform/io/CMemFile.h"
+#include "platform/io/Gzip.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+void WriteInt32(CFile* file, int32_t v)
+{
+    BYTE b[4];
+    for (int i = 0; i < 4; ++i)
+        b[i] = BYTE(uint32_t(v) >> (8 * i));
+    file->Write(b, 4);
+}
+
+int32_t ReadInt32(CFile* file)
+{
+    BYTE b[4];
+    if (file->Read(b, 4) != 4)
+        throw CArchiveException(CArchiveException::endOfFile, file->GetFilePath());
+    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+}
+
+ULONGLONG BytesLeft(CFile* file)
+{
+    const ULONGLONG length = file->GetLength(), pos = file->GetPosition();
+    return length > pos ? length - pos : 0;
+}
+
+[[noreturn]] void ThrowDamaged(CFile* file)
+{
+    throw CArchiveException(CArchiveException::badSchema, file ? file->GetFilePath() : CString());
+}
+
+// The picture of a stored stream: a metafile reads itself to its own end,
+// every other picture comes back as a DIB of the given size.
+std::unique_ptr<CBaseImage> ReadPicture(CFile* file, int kind, int size)
+{
+    if (kind == 0) {
+        auto metafile = std::make_unique<CMetafileImage>();
+        if (!metafile->ReadforSerialize(file))
+            return nullptr;
+        return metafile;
+    }
+    auto dib = std::make_unique<CDibImage>();
+    if (!dib->Read(file, size))
+        return nullptr;
+    return dib;
+}
+
+kvoImageDraw* PictureFill(kvoGraphicObject* object)
+{
+    kvoFillDraw* fill = object->GetFillDraw();
+    return fill && (fill->GetKind() & KVO_FILL_IMAGE) ? static_cast<kvoImageDraw*>(fill) : nullptr;
+}
+
+} // namespace
+
+// --- items ----------------------------------------------------------------------
+
+kvoImagePoolItem::kvoImagePoolItem(kvoImagePool* pool, CBaseImage* image, int id)
+    : m_pImage(image), m_nId(id), m_pPool(pool)
+{
+}
+
+kvoImagePoolItem::~kvoImagePoolItem()
+{
+    delete m_pImage;
+}
+
+int kvoImagePoolItem::Release()
+{
+    --m_nRefCount;
+    if (m_nRefCount < 1) {
+        delete m_pImage;
+        m_pImage = nullptr;
+    }
+    return m_nRefCount;
+}
+
+int kvoImagePoolItem::PictureKind(CBaseImage* image)
+{
+    return image && image->IsKindOf(CMetafileImage::GetThisClass()) ? 0 : 1;
+}
+
+BOOL kvoImagePoolItem::WritePictureStream(CBaseImage* image, CFile* file)
+{
+    if (!image || !file)
+        return FALSE;
+    if (PictureKind(image) == 0)
+        return static_cast<CMetafileImage*>(image)->WriteforSerialize(file);
+    return image->Write(file);
+}
+
+BOOL kvoImagePoolItem::Write(CFile* file, kvoFileHeader* header)
+{
+    if (!file || !m_pImage || m_nId < 1)
+        return FALSE;
+    const int kind = PictureKind(m_pImage);
+    try {
+        if (HeaderVersion(header) < KVO_VERSION_POOL_GZIP) {
+            const long size = m_pImage->GetSize();
+            if (size <= 0 || size > INT32_MAX)
+                return FALSE;
+            WriteInt32(file, m_nId);
+            WriteInt32(file, int32_t(size));
+            WriteInt32(file, kind);
+            const ULONGLONG start = file->GetPosition();
+            if (!WritePictureStream(m_pImage, file) || file->GetPosition() - start != ULONGLONG(size))
+                return FALSE;
+            file->Flush();
+            return TRUE;
+        }
+        // Packed whole in memory first, so that a failure leaves no part of
+        // the record behind.
+        CMemFile stream(1 << 16);
+        if (!WritePictureStream(m_pImage, &stream))
+            return FALSE;
+        std::vector<BYTE> packed;
+        if (!Gzip::Compress(stream.GetData(), size_t(stream.GetLength()), packed) || packed.size() > INT32_MAX)
+            return FALSE;
+        WriteInt32(file, m_nId);
+        WriteInt32(file, int32_t(packed.size()));
+        WriteInt32(file, kind);
+        file->Write(packed.data(), UINT(packed.size()));
+        file->Flush();
+    } catch (CFileException&) {
+        return FALSE;
+    } catch (CMemoryException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL kvoImagePoolItem::Read(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    const int32_t id = ReadInt32(file);
+    // The rest of such a record cannot be told from what follows it.
+    if (id < 1)
+        ThrowDamaged(file);
+    const int32_t size = ReadInt32(file);
+    const int32_t kind = ReadInt32(file);
+    if (size < 0 || ULONGLONG(size) > BytesLeft(file))
+        ThrowDamaged(file);
+    m_nId = id;
+    delete m_pImage;
+    m_pImage = nullptr;
+
+    if (HeaderVersion(header) < KVO_VERSION_POOL_GZIP) {
+        // The picture lies in the stream itself: one that cannot be read
+        // leaves no way to find the next record.
+        std::unique_ptr<CBaseImage> picture = ReadPicture(file, kind, size);
+        if (!picture)
+            ThrowDamaged(file);
+        m_pImage = picture.release();
+        return TRUE;
+    }
+
+    std::vector<BYTE> packed(static_cast<size_t>(size));
+    if (size && file->Read(packed.data(), UINT(size)) != UINT(size))
+        ThrowDamaged(file);
+    std::vector<BYTE> stream;
+    if (!Gzip::Decompress(packed.data(), packed.size(), stream, ImageIO::kMaxFileSize + CDib::kMaxPackedSize) ||
+        stream.size() > size_t(INT32_MAX))
+        return FALSE;
+    CMemFile memory(stream.data(), UINT(stream.size()));
+    std::unique_ptr<CBaseImage> picture = ReadPicture(&memory, kind, int(stream.size()));
+    if (!picture)
+        return FALSE;
+    m_pImage = picture.release();
+    return TRUE;
+}
+
+// --- the pool -------------------------------------------------------------------
+
+kvoImagePool::~kvoImagePool() = default;
+
+int kvoImagePool::Add(CBaseImage* image)
+{
+    if (!image)
+        return 0;
+    int id = 1;
+    while (FindItem(id))
+        ++id;
+    m_items.Add(new kvoImagePoolItem(this, image, id));
+    return id;
+}
+
+kvoImagePoolItem* kvoImagePool::FindItem(int id) const
+{
+    for (kvoImagePoolItem* item : m_items)
+        if (item && item->GetId() == id)
+            return item;
+    return nullptr;
+}
+
+CBaseImage* kvoImagePool::GetImage(int id) const
+{
+    kvoImagePoolItem* item = FindItem(id);
+    return item ? item->GetImage() : nullptr;
+}
+
+int kvoImagePool::AddRef(int id)
+{
+    kvoImagePoolItem* item = FindItem(id);
+    return item ? item->AddRef() : -1;
+}
+
+int kvoImagePool::Release(int id)
+{
+    kvoImagePoolItem* item = id ? FindItem(id) : nullptr;
+    if (!item)
+        return 0;
+    const int left = item->Release();
+    if (left < 1)
+        Remove(item);
+    return left;
+}
+
+void kvoImagePool::CollectIds(kvoGroup* group, std::vector<int>& ids)
+{
+    if (!group)
+        return;
+    for (int i = 0; i < group->GetChildCount(); ++i) {
+        kvoGraphicObject* child = group->GetChild(i);
+        if (!child)
+            continue;
+        if (child->HasFlags(KVO_LIVE))
+            if (kvoImageDraw* fill = PictureFill(child))
+                if (fill->GetImageId() > 0 && std::find(ids.begin(), ids.end(), fill->GetImageId()) == ids.end())
+                    ids.push_back(fill->GetImageId());
+        if (child->GetKind() & KVO_KIND_GROUP_BIT)
+            CollectIds(static_cast<kvoGroup*>(child), ids);
+    }
+}
+
+void kvoImagePool::AddRefFromTree(kvoGroup* group)
+{
+    if (!group)
+        return;
+    for (int i = 0; i < group->GetChildCount(); ++i) {
+        kvoGraphicObject* child = group->GetChild(i);
+        if (!child)
+            continue;
+        // Every live painter releases its reference when it goes, hidden or
+        // not; counting only the visible ones would let the last visible
+        // one take the picture from the others.
+        if (child->HasFlags(KVO_LIVE))
+            if (kvoImageDraw* fill = PictureFill(child))
+                AddRef(fill->GetImageId());
+        if (child->GetKind() & KVO_KIND_GROUP_BIT)
+            AddRefFromTree(static_cast<kvoGroup*>(child));
+    }
+}
+
+void kvoImagePool::RemoveUnused()
+{
+    for (int i = 0; i < m_items.GetCount();) {
+        kvoImagePoolItem* item = m_items.GetAt(i);
+        if (!item || item->GetRefCount() == 0)
+            Remove(item);
+        else
+            ++i;
+    }
+}
+
+kvoImagePoolItem* kvoImagePool::GetAt(int i) const
+{
+    return i >= 0 && i < m_items.GetCount() ? m_items.GetAt(i) : nullptr;
+}
+
+void kvoImagePool::Remove(kvoImagePoolItem* item)
+{
+    const int i = m_items.Find(item);
+    if (i < 0)
+        return;
+    m_items.RemoveAt(i);
+    delete item;
+}
+
+void kvoImagePool::RemoveAll()
+{
+    m_items.DeleteAll();
+}
+
+BOOL kvoImagePool::Write(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    // The pictures the saved document shows, in pool order.
+    std::vector<int> used;
+    kvoDocument* doc = header ? header->GetDocument() : nullptr;
+    if (doc && doc->GetCanvas())
+        CollectIds(doc->GetCanvas(), used);
+    std::vector<kvoImagePoolItem*> chosen;
+    for (kvoImagePoolItem* item : m_items)
+        if (item && item->GetImage() && std::find(used.begin(), used.end(), item->GetId()) != used.end())
+            chosen.push_back(item);
+    try {
+        WriteInt32(file, HeaderVersion(header));
+        WriteInt32(file, int32_t(chosen.size()));
+        for (kvoImagePoolItem* item : chosen)
+            if (!item->Write(file, header))
+                return FALSE;
+        file->Flush();
+    } catch (CFileException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL kvoImagePool::Read(CFile* file, kvoFileHeader* header)
+{
+    if (!file)
+        return FALSE;
+    try {
+        ReadInt32(file); // the writer's version, not needed
+        const int32_t count = ReadInt32(file);
+        // Every record takes at least its three words.
+        if (count < 0 || ULONGLONG(count) > BytesLeft(file) / 12)
+            return FALSE;
+        for (int32_t i = 0; i < count; ++i) {
+            auto item = std::make_unique<kvoImagePoolItem>(this, nullptr, 0);
+            if (item->Read(file, header) && !FindItem(item->GetId()))
+                m_items.Add(item.release());
+        }
+    } catch (CException&) {
+        return FALSE;
+    }
+    return TRUE;
+}

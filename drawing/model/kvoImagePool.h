@@ -1,0 +1,99 @@
+#pragma once
+
+// The pictures of one document, each held once with a numeric id and a
+// count of the painters that use it. Painters keep only the id. The pool is
+// written after the object tree, every picture packed as a gzip member, and
+// read back before the painters need it.
+
+#include "platform/base/Types.h"
+#include "platform/base/qelOwnedPtrArray.h"
+
+#include <vector>
+
+class CBaseImage;
+class CFile;
+class kvoFileHeader;
+class kvoGroup;
+class kvoImagePool;
+
+class kvoImagePoolItem {
+public:
+    // Takes image (may be NULL); refCount 0.
+    kvoImagePoolItem(kvoImagePool* pool, CBaseImage* image, int id);
+    kvoImagePoolItem(const kvoImagePoolItem&) = delete;
+    kvoImagePoolItem& operator=(const kvoImagePoolItem&) = delete;
+    virtual ~kvoImagePoolItem();
+
+    int GetId() const { return m_nId; }
+    int GetRefCount() const { return m_nRefCount; }
+    CBaseImage* GetImage() const { return m_pImage; }
+    kvoImagePool* GetPool() const { return m_pPool; }
+
+    int AddRef() { return ++m_nRefCount; }
+    // Below 1 the picture goes at once.
+    int Release();
+
+    // One record of the pool section. Write fails (nothing half-written is
+    // reported as done) when the picture cannot be written or packed.
+    BOOL Write(CFile* file, kvoFileHeader* header);
+    // FALSE when the picture cannot be made from the record, whose bytes are
+    // then consumed so that the next record can be read. A record that
+    // cannot be walked over (id 0, a length beyond the stream) throws
+    // CArchiveException: nothing after it can be trusted.
+    BOOL Read(CFile* file, kvoFileHeader* header);
+
+    // The picture's own byte form, as the pool stores it.
+    static BOOL WritePictureStream(CBaseImage* image, CFile* file);
+    // The kind word: 0 for a metafile, 1 for any other picture.
+    static int PictureKind(CBaseImage* image);
+
+private:
+    CBaseImage* m_pImage = nullptr;
+    int m_nId = 0;
+    int m_nRefCount = 0;
+    kvoImagePool* m_pPool = nullptr;
+};
+
+class kvoImagePool {
+public:
+    kvoImagePool() = default;
+    kvoImagePool(const kvoImagePool&) = delete;
+    kvoImagePool& operator=(const kvoImagePool&) = delete;
+    virtual ~kvoImagePool();
+
+    // A new item holding image (the pool takes it) with refCount 0 and the
+    // smallest free id from 1; returns the id, 0 for a NULL image.
+    int Add(CBaseImage* image);
+    kvoImagePoolItem* FindItem(int id) const;
+    CBaseImage* GetImage(int id) const;
+    // The new count; -1 when no item has the id.
+    int AddRef(int id);
+    // The count left; an item whose count falls below 1 is removed. Id 0 or
+    // an unknown id gives 0.
+    int Release(int id);
+    // One reference for every live object below group whose fill is a
+    // picture fill; groups are searched whatever their flags.
+    void AddRefFromTree(kvoGroup* group);
+    // Every item whose count is 0 leaves the pool.
+    void RemoveUnused();
+
+    int GetCount() const { return m_items.GetCount(); }
+    // NULL outside 0 .. count - 1.
+    kvoImagePoolItem* GetAt(int i) const;
+    void Remove(kvoImagePoolItem* item);
+    void RemoveAll();
+
+    // The pool section of the document the header belongs to: every item a
+    // live object of that document shows, by a picture object or a picture
+    // fill, once. FALSE when an item cannot be written; the save must fail.
+    BOOL Write(CFile* file, kvoFileHeader* header);
+    // FALSE for a damaged section. Of several records with one id the first
+    // is kept; a record whose picture cannot be made is dropped.
+    BOOL Read(CFile* file, kvoFileHeader* header);
+
+    // The ids the live objects below group use, each once, in tree order.
+    static void CollectIds(kvoGroup* group, std::vector<int>& ids);
+
+private:
+    qelOwnedPtrArray<kvoImagePoolItem> m_items{TRUE};
+};

@@ -1,0 +1,301 @@
+// Picture objects: files of every format placed at their size, turning and
+// mirroring, and the picture painter's class choice, angle and rotated copy.
+
+#include "ImageTestSupport.h"
+
+#include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoImagePool.h"
+#include "drawing/model/kvoViewport.h"
+#include "platform/gdi/CDC.h"
+#include "platform/image/CDibImage.h"
+#include "platform/image/CMetafileImage.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace imagetest;
+
+namespace {
+
+CSize ObjectSize(kvoImage& image)
+{
+    RECT r;
+    image.GetBoundRect(&r);
+    return CSize(r.right - r.left, r.bottom - r.top);
+}
+
+CBaseImage* Bitmap(int w, int h, LONG xPels, LONG yPels)
+{
+    auto* image = new CDibImage;
+    image->GetDib()->Create(w, h, 24);
+    image->GetDib()->GetBI()->biXPelsPerMeter = xPels;
+    image->GetDib()->GetBI()->biYPelsPerMeter = yPels;
+    return image;
+}
+
+} // namespace
+
+TEST(kvoImage, PictureSizeByResolutionWithTheCap)
+{
+    struct Case {
+        const char* what;
+        int w, h;
+        LONG xPels, yPels;
+        CSize size;
+    };
+    const Case cases[] = {
+        {"no resolution: 200 dpi, never capped", 1000, 500, 0, 0, CSize(1270, 635)},
+        {"no resolution, larger than 200 mm", 3000, 300, 0, 0, CSize(3810, 381)},
+        {"300 dpi, fitted into 200 mm", 3000, 1500, 11811, 11811, CSize(2000, 1000)},
+        {"300 dpi, small enough", 600, 300, 11811, 11811, CSize(508, 254)},
+        {"horizontal resolution only", 600, 300, 11811, 0, CSize(508, 254)},
+        {"negative vertical resolution", 600, 300, 11811, -5, CSize(508, 254)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CBaseImage> image(Bitmap(c.w, c.h, c.xPels, c.yPels));
+        EXPECT_EQ(kvoImage::GetPictureSize(image.get(), nullptr), c.size);
+    }
+}
+
+TEST(kvoImage, FilesOfEveryFormatBecomePictureObjectsOfTheirSize)
+{
+    kvoViewport viewport;
+    kvoImagePool pool;
+    SIZE emfPixels{100, 100};
+    CSize emfSize;
+    viewport.DeviceToLogicalSize(&emfSize, &emfPixels);
+    struct Case {
+        std::string path;
+        const ImageClass* cls;
+        CSize size;
+    };
+    const Case cases[] = {
+        {WriteBmp("a.bmp", 1000, 500, 0, 0), CDibImage::GetThisClass(), CSize(1270, 635)},
+        {WriteBmp("b.bmp", 3000, 1500, 11811, 11811), CDibImage::GetThisClass(), CSize(2000, 1000)},
+        {WriteBmp("c.bmp", 300, 150, 11811, 0), CDibImage::GetThisClass(), CSize(254, 127)},
+        {WriteQt("d.png", "PNG", 600, 300, 11811), CPngImage::GetThisClass(), CSize(508, 254)},
+        {WriteQt("e.jpeg", "JPEG", 600, 300, 11811), CJpegImage::GetThisClass(), CSize(508, 254)},
+        {WriteTiff("f.tif", 600, 300, 300), CTiffImage::GetThisClass(), CSize(508, 254)},
+        {WriteBytes("g.emf", MakeEmf(RGB(200, 0, 0))), CMetafileImage::GetThisClass(),
+         CSize(std::abs(emfSize.cx), std::abs(emfSize.cy))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        kvoImage image(&pool, c.path.c_str(), &viewport);
+        EXPECT_EQ(image.GetKind(), 0x103u);
+        EXPECT_EQ(image.GetFlags(), 0x311u);
+        EXPECT_EQ(image.GetLineDraw()->GetStyle(), UINT(PS_NULL));
+        EXPECT_STREQ(image.GetFilePath().GetString(), c.path.c_str());
+        ASSERT_TRUE(image.GetImageDraw());
+        CBaseImage* picture = image.GetImageDraw()->GetImage();
+        ASSERT_TRUE(picture);
+        EXPECT_TRUE(picture->IsKindOf(c.cls));
+        EXPECT_EQ(ObjectSize(image), c.size);
+        const bool metafile = c.cls == CMetafileImage::GetThisClass();
+        EXPECT_EQ(image.IsTextContainer(), metafile ? 3 : 2);
+    }
+    EXPECT_EQ(pool.GetCount(), 0) << "every object gave its picture back";
+}
+
+TEST(kvoImage, AFileThatDoesNotReadKeepsTheOldRectangle)
+{
+    kvoViewport viewport;
+    kvoImagePool pool;
+    kvoImage image(&pool, WriteBmp("keep.bmp", 100, 50, 0, 0).c_str(), &viewport);
+    const CSize before = ObjectSize(image);
+    const std::string junk = WriteBytes("junk.png", Bytes(300, 0x42));
+    EXPECT_FALSE(image.SetImageFile(&pool, junk.c_str(), TRUE));
+    EXPECT_EQ(ObjectSize(image), before);
+    ASSERT_TRUE(image.GetImageDraw());
+    EXPECT_EQ(image.GetImageDraw()->GetImage(), nullptr);
+    EXPECT_EQ(pool.GetCount(), 0);
+
+    kvoImage orphan(&pool, "x.bmp", nullptr);
+    EXPECT_EQ(orphan.GetImageDraw(), nullptr) << "no owner viewport, no painter";
+}
+
+TEST(kvoImage, MetafilesNeverTurnAndNothingIsMirrored)
+{
+    kvoViewport viewport;
+    kvoImagePool pool;
+    kvoImage emf(&pool, WriteBytes("turn.emf", MakeEmf(RGB(0, 0, 200))).c_str(), &viewport);
+    emf.Rotate(30);
+    EXPECT_EQ(emf.GetRotationAngle(), 0.0);
+
+    kvoImage bmp(&pool, WriteBmp("turn.bmp", 100, 50, 0, 0).c_str(), &viewport);
+    bmp.Rotate(30);
+    EXPECT_EQ(bmp.GetRotationAngle(), 30.0);
+    const kvoGeometryData before = *bmp.GetOutline();
+    for (int mode : {1, 2}) {
+        EXPECT_TRUE(bmp.Flip(mode));
+        EXPECT_EQ(*bmp.GetOutline(), before);
+        EXPECT_EQ(bmp.GetRotationAngle(), 30.0);
+    }
+}
+
+TEST(kvoImage, ClonesShareThePooledPicture)
+{
+    kvoViewport viewport;
+    kvoImagePool pool;
+    auto* image = new kvoImage(&pool, WriteBmp("share.bmp", 40, 20, 0, 0).c_str(), &viewport);
+    const int id = image->GetImageDraw()->GetImageId();
+    std::unique_ptr<kvoGraphicObject> copy(image->Clone());
+    ASSERT_EQ(copy->GetKind(), 0x103u);
+    auto* copied = static_cast<kvoImage*>(copy.get());
+    EXPECT_EQ(copied->GetImageDraw()->GetImageId(), id);
+    EXPECT_EQ(copied->GetFilePath(), image->GetFilePath());
+    EXPECT_EQ(pool.FindItem(id)->GetRefCount(), 2);
+    delete image;
+    ASSERT_TRUE(pool.FindItem(id));
+    EXPECT_EQ(pool.FindItem(id)->GetRefCount(), 1);
+    copy.reset();
+    EXPECT_EQ(pool.GetCount(), 0);
+}
+
+TEST(kvoImage, HandedOverPicturesTakeTheirPixelSize)
+{
+    kvoViewport viewport;
+    kvoImagePool pool;
+    kvoImage image(&pool, nullptr, &viewport);
+    ASSERT_TRUE(image.SetImage(&pool, Bitmap(300, 150, 11811, 11811), TRUE));
+    SIZE pixels{300, 150};
+    CSize expected;
+    viewport.DeviceToLogicalSize(&expected, &pixels);
+    EXPECT_EQ(ObjectSize(image), CSize(std::abs(expected.cx), std::abs(expected.cy)));
+    EXPECT_FALSE(image.SetImage(&pool, nullptr, TRUE));
+}
+
+TEST(kvoImageDraw, PictureClassByTheLastFourCharacters)
+{
+    kvoImageDraw draw;
+    struct Case {
+        const char* path;
+        const ImageClass* cls;
+    };
+    const Case cases[] = {
+        {"a.jpg", CJpegImage::GetThisClass()},  {"b.JPEG", CJpegImage::GetThisClass()},
+        {"c.jpeg", CJpegImage::GetThisClass()}, {"d.Tif", CTiffImage::GetThisClass()},
+        {"e.tiff", CDibImage::GetThisClass()},  {"f.png", CPngImage::GetThisClass()},
+        {"g.wmf", CMetafileImage::GetThisClass()}, {"h.DXF", CMetafileImage::GetThisClass()},
+        {"i.emf", CMetafileImage::GetThisClass()}, {"j.gif", CDibImage::GetThisClass()},
+        {"k.bmp", CDibImage::GetThisClass()},   {"jpg", CDibImage::GetThisClass()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::unique_ptr<CBaseImage> image(draw.CreateImageForFile(c.path));
+        EXPECT_EQ(image->GetRuntimeClass(), c.cls);
+    }
+}
+
+namespace {
+
+// A picture object drawn 1:1 into an image, so that logical units are pixels.
+struct Page {
+    QImage image{2400, 1600, QImage::Format_RGB32};
+    CDC dc;
+    Page()
+    {
+        image.fill(Qt::white);
+        dc.CreateForImage(&image);
+    }
+};
+
+} // namespace
+
+TEST(kvoImageDraw, PaintAngleIsTheObjectsBroughtIntoARound)
+{
+    kvoViewport viewport;
+    kvoImagePool pool;
+    kvoImage image(&pool, nullptr, &viewport);
+    ASSERT_TRUE(image.SetImage(&pool, Bitmap(60, 40, 0, 0), FALSE));
+    const RECT r{100, 100, 300, 200};
+    image.SetRect(&r, &viewport, 0x311);
+    for (auto [angle, painted] : {std::pair{370, 10}, {-90, 270}, {0, 0}, {720, 0}}) {
+        SCOPED_TRACE(angle);
+        image.Rotate(angle);
+        Page page;
+        image.OnDraw(&page.dc);
+        EXPECT_EQ(image.GetImageDraw()->GetAngle(), float(painted));
+    }
+}
+
+TEST(kvoImageDraw, TheRotatedCopyIsSmallAndMadeOncePerAngleAndSize)
+{
+    kvoViewport viewport;
+    kvoImagePool pool;
+    kvoImage image(&pool, nullptr, &viewport);
+    ASSERT_TRUE(image.SetImage(&pool, Bitmap(500, 250, 0, 0), FALSE));
+    const RECT r{200, 300, 2200, 1300};
+    image.SetRect(&r, &viewport, 0x311);
+    image.Rotate(30);
+    kvoImageDraw* draw = image.GetImageDraw();
+
+    Page page;
+    image.OnDraw(&page.dc);
+    CBaseImage* first = draw->GetDrawImage();
+    ASSERT_TRUE(first);
+    ASSERT_NE(first, draw->GetImage());
+    // Made from a 333 x 166 rendering (2000 x 1000 divided by 6), turned by
+    // 30 degrees: about 371 x 310.
+    const CSize turned = first->GetDimensions();
+    EXPECT_NEAR(turned.cx, 333 * 0.8660 + 166 * 0.5, 3);
+    EXPECT_NEAR(turned.cy, 333 * 0.5 + 166 * 0.8660, 3);
+
+    image.OnDraw(&page.dc);
+    EXPECT_EQ(draw->GetDrawImage(), first) << "same angle, zoom and size: reused";
+    SIZE move{50, 70};
+    image.MoveBy(&move);
+    image.OnDraw(&page.dc);
+    EXPECT_EQ(draw->GetDrawImage(), first) << "moving keeps the size: reused";
+
+    image.Rotate(60);
+    image.OnDraw(&page.dc);
+    EXPECT_NE(draw->GetDrawImage()->GetDimensions(), turned) << "a new angle makes a new copy";
+    const CSize at60 = draw->GetDrawImage()->GetDimensions();
+
+    image.BeginTrack(3, nullptr);
+    EXPECT_EQ(draw->GetDrawImage(), draw->GetImage()) << "tracking drops the copy";
+    image.EndTrack(3, nullptr);
+    const RECT smaller{200, 300, 800, 600};
+    image.SetRect(&smaller, &viewport, 0x311);
+    image.OnDraw(&page.dc);
+    EXPECT_LT(draw->GetDrawImage()->GetDimensions().cx, at60.cx) << "a new size makes a new copy";
+
+    image.SetFlags(image.GetFlags() & ~KVO_VISIBLE);
+    image.OnDraw(&page.dc);
+    EXPECT_EQ(draw->GetDrawImage(), draw->GetImage()) << "hidden pictures keep no copy";
+}
+
+TEST(kvoImageDraw, AStretchedPictureFillsTheBoxAndATurnedOneShowsTurned)
+{
+    kvoViewport viewport;
+    kvoImagePool pool;
+    kvoImage image(&pool, nullptr, &viewport);
+    auto* picture = new CDibImage;
+    picture->GetDib()->CreateFromImage(Quadrants(200, 100), 24);
+    ASSERT_TRUE(image.SetImage(&pool, picture, FALSE));
+    const RECT r{400, 400, 1200, 800};
+    image.SetRect(&r, &viewport, 0x311);
+    {
+        Page page;
+        image.OnDraw(&page.dc);
+        page.dc.Flush();
+        EXPECT_EQ(page.image.pixel(500, 500), 0xFFE01010u) << "top left quadrant";
+        EXPECT_EQ(page.image.pixel(1100, 700), 0xFFF0D000u) << "bottom right quadrant";
+        EXPECT_EQ(page.image.pixel(390, 390), 0xFFFFFFFFu) << "nothing outside";
+    }
+    {
+        image.Rotate(180);
+        Page page;
+        image.OnDraw(&page.dc);
+        page.dc.Flush();
+        const QRgb topLeft = page.image.pixel(500, 500), bottomRight = page.image.pixel(1100, 700);
+        EXPECT_GT(qRed(topLeft), 0xA0) << "turned half round: yellow at the top left";
+        EXPECT_GT(qGreen(topLeft), 0xA0);
+        EXPECT_GT(qRed(bottomRight), 0xA0) << "red at the bottom right";
+        EXPECT_LT(qGreen(bottomRight), 0x60);
+    }
+}

@@ -1,0 +1,207 @@
+// The image pool: ids and reference counts, and the pool section's records
+// in both layouts, read back, with damaged sections refused.
+
+#include "ImageTestSupport.h"
+
+#include "drawing/model/kvoFileHeader.h"
+#include "drawing/model/kvoImagePool.h"
+#include "platform/image/CDibImage.h"
+#include "platform/image/CMetafileImage.h"
+#include "platform/io/CMemFile.h"
+#include "platform/io/Gzip.h"
+
+#include <gtest/gtest.h>
+
+using namespace imagetest;
+
+namespace {
+
+CDibImage* Picture(int w, int h)
+{
+    auto* image = new CDibImage;
+    image->GetDib()->CreateFromImage(Quadrants(w, h), 24);
+    return image;
+}
+
+Bytes PictureStream(int w, int h)
+{
+    std::unique_ptr<CDibImage> image(Picture(w, h));
+    CMemFile f;
+    image->Write(&f);
+    return Bytes(f.GetData(), f.GetData() + f.GetLength());
+}
+
+// In place of a length or count: the data's own.
+constexpr int32_t kOwn = INT32_MIN;
+
+struct Record {
+    int32_t id;
+    int32_t second; // length or size
+    int32_t kind;
+    Bytes data;
+};
+
+Bytes Section(int version, const std::vector<Record>& records, int32_t count = kOwn)
+{
+    Bytes b;
+    Append(b, uint32_t(version));
+    Append(b, uint32_t(count == kOwn ? int32_t(records.size()) : count));
+    for (const Record& r : records) {
+        Append(b, uint32_t(r.id));
+        Append(b, uint32_t(r.second == kOwn ? int32_t(r.data.size()) : r.second));
+        Append(b, uint32_t(r.kind));
+        b.insert(b.end(), r.data.begin(), r.data.end());
+    }
+    return b;
+}
+
+Bytes Packed(const Bytes& stream)
+{
+    Bytes out;
+    EXPECT_TRUE(Gzip::Compress(stream.data(), stream.size(), out));
+    return out;
+}
+
+BOOL ReadSection(kvoImagePool& pool, Bytes bytes, int version)
+{
+    CMemFile f(bytes.data(), UINT(bytes.size()));
+    kvoFileHeader header;
+    header.SetVersion(version);
+    return pool.Read(&f, &header);
+}
+
+} // namespace
+
+TEST(kvoImagePool, IdsAreTheSmallestFreeAndCountsDropItems)
+{
+    kvoImagePool pool;
+    EXPECT_EQ(pool.Add(Picture(2, 2)), 1);
+    EXPECT_EQ(pool.Add(Picture(2, 2)), 2);
+    EXPECT_EQ(pool.Add(Picture(2, 2)), 3);
+    EXPECT_EQ(pool.Add(nullptr), 0);
+    EXPECT_EQ(pool.AddRef(2), 1);
+    EXPECT_EQ(pool.AddRef(2), 2);
+    EXPECT_EQ(pool.Release(2), 1);
+    EXPECT_EQ(pool.Release(2), 0);
+    EXPECT_EQ(pool.FindItem(2), nullptr);
+    EXPECT_EQ(pool.GetCount(), 2);
+    EXPECT_EQ(pool.Add(Picture(2, 2)), 2);
+
+    EXPECT_EQ(pool.AddRef(99), -1);
+    EXPECT_EQ(pool.Release(0), 0);
+    EXPECT_EQ(pool.Release(99), 0);
+    EXPECT_EQ(pool.GetAt(3), nullptr);
+    pool.RemoveUnused();
+    EXPECT_EQ(pool.GetCount(), 0) << "no item had a reference";
+}
+
+TEST(kvoImagePool, BothLayoutsReadAndTheFirstRecordOfAnIdWins)
+{
+    const Bytes small = PictureStream(3, 2), large = PictureStream(7, 5);
+    const Bytes emf = MakeEmf(RGB(1, 2, 3));
+    for (int version : {91200, 91300, 91530}) {
+        SCOPED_TRACE(version);
+        const bool packed = version >= 91300;
+        auto data = [&](const Bytes& stream) { return packed ? Packed(stream) : stream; };
+        kvoImagePool pool;
+        ASSERT_TRUE(ReadSection(pool,
+                                Section(version, {{4, kOwn, 1, data(small)},
+                                                  {2, kOwn, 0, data(emf)},
+                                                  {4, kOwn, 1, data(large)}}),
+                                version));
+        ASSERT_EQ(pool.GetCount(), 2);
+        EXPECT_EQ(pool.GetAt(0)->GetId(), 4);
+        EXPECT_EQ(pool.GetAt(0)->GetRefCount(), 0);
+        ASSERT_TRUE(pool.GetImage(4));
+        EXPECT_TRUE(pool.GetImage(4)->IsKindOf(CDibImage::GetThisClass()));
+        EXPECT_EQ(pool.GetImage(4)->GetDimensions(), CSize(3, 2)) << "the later duplicate is dropped";
+        ASSERT_TRUE(pool.GetImage(2));
+        EXPECT_TRUE(pool.GetImage(2)->IsKindOf(CMetafileImage::GetThisClass()));
+    }
+}
+
+TEST(kvoImagePool, RecordsThatCannotBeWalkedOverMakeTheSectionDamaged)
+{
+    const Bytes good = Packed(PictureStream(3, 2));
+    struct Case {
+        const char* what;
+        Bytes section;
+    };
+    Bytes cut = Section(91530, {{1, kOwn, 1, good}});
+    cut.resize(cut.size() - 5);
+    const Case cases[] = {
+        {"id 0", Section(91530, {{0, kOwn, 1, good}})},
+        {"negative id", Section(91530, {{-3, kOwn, 1, good}})},
+        {"negative length", Section(91530, {{1, -8, 1, good}})},
+        {"length past the end", Section(91530, {{1, int32_t(good.size()) + 100, 1, good}})},
+        {"data cut short", cut},
+        {"count past the records", Section(91530, {{1, kOwn, 1, good}}, 100000)},
+        {"negative count", Section(91530, {}, -5)},
+        {"old layout, size past the end", Section(91200, {{1, 1 << 30, 1, PictureStream(3, 2)}})},
+        {"old layout, picture that does not read", Section(91200, {{1, 60, 1, Bytes(60, 0xEE)}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvoImagePool pool;
+        const int version = Int32At(c.section, 0);
+        EXPECT_FALSE(ReadSection(pool, c.section, version));
+    }
+}
+
+TEST(kvoImagePool, APackedPictureThatDoesNotUnpackIsDroppedAlone)
+{
+    Bytes broken = Packed(PictureStream(3, 2));
+    broken[broken.size() - 6] ^= 0xFF; // the checksum no longer matches
+    const Bytes notGzip(40, 0x55);
+    kvoImagePool pool;
+    ASSERT_TRUE(ReadSection(pool,
+                            Section(91530, {{1, kOwn, 1, broken},
+                                            {2, kOwn, 1, notGzip},
+                                            {3, kOwn, 1, Packed(PictureStream(4, 4))}}),
+                            91530));
+    ASSERT_EQ(pool.GetCount(), 1);
+    EXPECT_EQ(pool.GetAt(0)->GetId(), 3);
+}
+
+TEST(kvoImagePool, AnItemWritesItsPictureInTheHeadersLayout)
+{
+    kvoImagePool pool;
+    const int id = pool.Add(Picture(6, 4));
+    const Bytes stream = PictureStream(6, 4);
+    for (int version : {91200, 91530}) {
+        SCOPED_TRACE(version);
+        kvoFileHeader header;
+        header.SetVersion(version);
+        CMemFile f;
+        ASSERT_TRUE(pool.FindItem(id)->Write(&f, &header));
+        const Bytes b(f.GetData(), f.GetData() + f.GetLength());
+        ASSERT_GE(b.size(), 12u);
+        EXPECT_EQ(Int32At(b, 0), id);
+        EXPECT_EQ(Int32At(b, 8), 1);
+        EXPECT_EQ(size_t(Int32At(b, 4)), b.size() - 12);
+        const Bytes data(b.begin() + 12, b.end());
+        if (version < 91300) {
+            EXPECT_EQ(data, stream);
+        } else {
+            EXPECT_EQ(data[0], 0x1F);
+            EXPECT_EQ(data[1], 0x8B);
+            Bytes unpacked;
+            ASSERT_TRUE(Gzip::Decompress(data.data(), data.size(), unpacked, 1 << 20));
+            EXPECT_EQ(unpacked, stream);
+        }
+    }
+}
+
+TEST(Gzip, ConcatenatedMembersAndLimits)
+{
+    const Bytes a(1000, 'a'), b(70000, 'b');
+    Bytes both = Packed(a);
+    const Bytes second = Packed(b);
+    both.insert(both.end(), second.begin(), second.end());
+    Bytes out;
+    ASSERT_TRUE(Gzip::Decompress(both.data(), both.size(), out, 1 << 20));
+    EXPECT_EQ(out.size(), a.size() + b.size());
+    EXPECT_FALSE(Gzip::Decompress(both.data(), both.size(), out, 5000)) << "more than the limit unpacks";
+    EXPECT_EQ(out.size(), a.size() + b.size()) << "left as it was";
+    EXPECT_FALSE(Gzip::Decompress(both.data(), 10, out, 1 << 20));
+}
