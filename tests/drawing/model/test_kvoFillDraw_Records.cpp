@@ -3,6 +3,8 @@
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvo2DBannerDraw.h"
 #include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoTextureDraw.h"
 #include "drawing/model/kvoTextDraw.h"
 #include "drawing/model/kvoGraphicObject.h"
 #include "drawing/model/kvoLibrary.h"
@@ -140,7 +142,7 @@ TEST(kvoFillDrawFactory, EveryKindWord)
 {
     struct Case {
         DWORD kind;
-        const char* made; // "pattern", "brush", "gradient", "text", "banner" or nullptr
+        const char* made; // "pattern", "brush", "gradient", "text", "banner", "texture", "image" or nullptr
     };
     const Case cases[] = {
         {0x400000, "pattern"},
@@ -152,14 +154,14 @@ TEST(kvoFillDrawFactory, EveryKindWord)
         {0x0, nullptr},
         {0x10000, nullptr},     // the base makes nothing
         {0x8000000, nullptr},   // no painter bit at all
-        // Painters that register later: until then no painter, and never
-        // one of a later bit that would read their body as its own.
-        {0x200000, nullptr},
-        {0x220000, nullptr},
-        {0x90000, nullptr},
+        {0x200000, "texture"},
+        {0x220000, "texture"},  // texture before brush
+        {0x90000, "image"},
         {0xC0000, "gradient"},  // gradient before image
         {0x110000, "text"},
         {0x810000, "banner"},
+        // Symbols register later: until then no painter, and never one of a
+        // later bit that would read their body as its own.
         {0x1010000, nullptr},
     };
     for (const Case& c : cases) {
@@ -187,6 +189,14 @@ TEST(kvoFillDrawFactory, EveryKindWord)
         } else if (made == "text") {
             ASSERT_NE(dynamic_cast<kvoTextDraw*>(fill.get()), nullptr) << std::hex << c.kind;
             EXPECT_EQ(fill->GetKind(), 0x110000u);
+        } else if (made == "texture") {
+            auto* t = dynamic_cast<kvoTextureDraw*>(fill.get());
+            ASSERT_NE(t, nullptr) << std::hex << c.kind;
+            EXPECT_EQ(t->GetKind(), 0x200000u);
+            EXPECT_EQ(t->GetIndex(), -1);
+        } else if (made == "image") {
+            ASSERT_NE(dynamic_cast<kvoImageDraw*>(fill.get()), nullptr) << std::hex << c.kind;
+            EXPECT_EQ(fill->GetKind(), 0x90000u);
         } else if (made == "banner") {
             ASSERT_NE(dynamic_cast<kvo2DBannerDraw*>(fill.get()), nullptr) << std::hex << c.kind;
             EXPECT_EQ(fill->GetKind(), 0x810000u);
@@ -202,32 +212,32 @@ TEST(kvoFillDrawFactory, EveryKindWord)
 
 namespace {
 
-class StandInTexture : public kvoFillDraw {
+class StandInSymbol : public kvoFillDraw {
 public:
-    StandInTexture() { m_dwKind = 0x200000; }
-    kvoFillDraw* Clone() override { return new StandInTexture(*this); }
+    StandInSymbol() { m_dwKind = 0x1010000; }
+    kvoFillDraw* Clone() override { return new StandInSymbol(*this); }
 };
 
-kvoFillDraw* MakeStandInTexture()
+kvoFillDraw* MakeStandInSymbol()
 {
-    return new StandInTexture;
+    return new StandInSymbol;
 }
 
 } // namespace
 
 TEST(kvoFillDrawFactory, LaterPaintersRegisterTheirBit)
 {
-    EXPECT_EQ(kvoLibrary::RegisterFillDraw(0x8000, &MakeStandInTexture), nullptr) << "not a painter bit";
+    EXPECT_EQ(kvoLibrary::RegisterFillDraw(0x8000, &MakeStandInSymbol), nullptr) << "not a painter bit";
     EXPECT_EQ(kvoLibrary::CreateFillDraw(0x8000), nullptr);
 
-    const kvoLibrary::FillDrawMaker before = kvoLibrary::RegisterFillDraw(0x200000, &MakeStandInTexture);
+    const kvoLibrary::FillDrawMaker before = kvoLibrary::RegisterFillDraw(0x1000000, &MakeStandInSymbol);
     EXPECT_EQ(before, nullptr);
-    std::unique_ptr<kvoFillDraw> texture(kvoLibrary::CreateFillDraw(0x220000));
-    EXPECT_NE(dynamic_cast<StandInTexture*>(texture.get()), nullptr) << "texture is tested before brush";
-    std::unique_ptr<kvoFillDraw> pattern(kvoLibrary::CreateFillDraw(0x600000));
-    EXPECT_NE(dynamic_cast<kvoPatternDraw*>(pattern.get()), nullptr) << "pattern still comes first";
-    kvoLibrary::RegisterFillDraw(0x200000, before);
-    EXPECT_EQ(kvoLibrary::CreateFillDraw(0x200000), nullptr);
+    std::unique_ptr<kvoFillDraw> symbol(kvoLibrary::CreateFillDraw(0x1010000));
+    EXPECT_NE(dynamic_cast<StandInSymbol*>(symbol.get()), nullptr);
+    std::unique_ptr<kvoFillDraw> brush(kvoLibrary::CreateFillDraw(0x1020000));
+    EXPECT_NE(dynamic_cast<kvoBrushDraw*>(brush.get()), nullptr) << "brush is tested before symbol";
+    kvoLibrary::RegisterFillDraw(0x1000000, before);
+    EXPECT_EQ(kvoLibrary::CreateFillDraw(0x1010000), nullptr);
 }
 
 TEST(kvoFillDrawFactory, ObjectRecordsCarryTheirFill)
@@ -256,7 +266,7 @@ TEST(kvoFillDrawFactory, ObjectRecordsCarryTheirFill)
     // yet: the reader stops instead of taking the fill's body for the angle.
     const size_t fillAt = written.size() - 8 - 16;
     Bytes texture(written.begin(), written.begin() + long(fillAt));
-    const Bytes body = Words({0x200000, 3, 0x41414141, 0x42424242, 0x43434343});
+    const Bytes body = Words({0x1010000, 3, 0x41414141, 0x42424242, 0x43434343});
     texture.insert(texture.end(), body.begin(), body.end());
     texture.insert(texture.end(), written.end() - 8, written.end());
     CMemFile in2(texture.data(), UINT(texture.size()));

@@ -29,7 +29,7 @@ TEST(kvoObjectFactory, CreateObjectOfKindByTheFirstBitThatMatches)
     kvoObjectFactory f;
     for (const Case c : {Case{0x43, KVO_KIND_GROUP}, Case{0x23, KVO_KIND_RECT}, Case{0x10, 0}, Case{0x10000, 0},
                          Case{0x100043, KVO_KIND_BANNER}, Case{0x243, KVO_KIND_CANVAS}, Case{0x4B, KVO_KIND_PAPER},
-                         Case{0x18003, 0x18003}, Case{0x5, KVO_KIND_POLYGON}, Case{0x103, 0}}) {
+                         Case{0x18003, 0x18003}, Case{0x5, KVO_KIND_POLYGON}, Case{0x103, 0x103}, Case{0xA3, 0}}) {
         SCOPED_TRACE(c.kind);
         std::unique_ptr<kvoGraphicObject> o(f.CreateObjectOfKind(c.kind));
         EXPECT_EQ(o ? o->GetKind() : 0, c.made);
@@ -49,7 +49,7 @@ TEST(kvoObjectFactory, DefaultPrototypesOfEveryBuiltKind)
                          Case{0x5, 0x311, 0xA6A6A6, "実線"}, Case{0x4B, 0x301, 0xFFFFFF, "実線"},
                          Case{0x10803, 0x301, 0xA6A6A6, "実線"}, Case{0x11003, 0x301, 0xA6A6A6, "実線"},
                          Case{0x12003, 0x311, 0xA6A6A6, "実線"}, Case{0x14003, 0x311, 0xA6A6A6, "実線"},
-                         Case{0x18003, 0x151, 0xFFFFFFFF, "実線"}}) {
+                         Case{0x18003, 0x151, 0xFFFFFFFF, "実線"}, Case{0x103, 0x301, 0xFFFFFFFF, "なし"}}) {
         SCOPED_TRACE(c.kind);
         kvoGraphicObject* p = d.factory.FindPrototype(c.kind);
         ASSERT_TRUE(p);
