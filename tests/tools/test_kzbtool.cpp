@@ -110,14 +110,24 @@ TEST(kzbtool, GenerateIsReproducibleAndDumpListsEveryObject)
     EXPECT_EQ(objects, count);
     for (DWORD kind : kzb::GeneratedKinds())
         EXPECT_TRUE(kinds.count(QStringLiteral("0x%1").arg(kind, 0, 16))) << kind;
-    // Brush, gradient, text, pattern and banner painters.
-    for (uint32_t bit : {0x20000u, 0x40000u, 0x100000u, 0x400000u, 0x800000u}) {
+    // Brush, gradient, picture, text, pattern and banner painters.
+    for (uint32_t bit : {0x20000u, 0x40000u, 0x80000u, 0x100000u, 0x400000u, 0x800000u}) {
         bool seen = false;
         for (const QString& fill : fills)
             seen = seen || (fill.mid(2).toUInt(nullptr, 16) & bit);
         EXPECT_TRUE(seen) << std::hex << bit;
     }
     EXPECT_GE(deepest, 2) << "groups inside groups";
+
+    // Every picture came back, some shown by two objects.
+    const QJsonArray pictures = json["pictures"].toArray();
+    EXPECT_EQ(pictures.size(), made.GetImagePool()->GetCount());
+    int shared = 0;
+    for (const QJsonValue& v : pictures) {
+        EXPECT_EQ(v.toObject()["width"].toInt(), 64);
+        shared += v.toObject()["refCount"].toInt() == 2;
+    }
+    EXPECT_GT(shared, 0);
 }
 
 TEST(kzbtool, BadArgumentsAndUnreadableFilesFail)

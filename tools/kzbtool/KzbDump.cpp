@@ -6,7 +6,10 @@
 #include "drawing/model/kvoChord.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoImagePool.h"
 #include "drawing/model/kvoText.h"
+#include "platform/image/CBaseImage.h"
 #include "platform/image/CDib.h"
 
 #include <QJsonArray>
@@ -35,6 +38,8 @@ QJsonObject DumpFill(kvoFillDraw* fill)
         o["color1"] = Hex(g->GetColor1());
         o["color2"] = Hex(g->GetColor2());
         o["type"] = g->GetGradientType();
+    } else if (fill->GetKind() & KVO_FILL_IMAGE) {
+        o["imageId"] = static_cast<kvoImageDraw*>(fill)->GetImageId();
     }
     return o;
 }
@@ -102,6 +107,19 @@ QJsonObject DumpDocument(kvoDocument& doc)
         out["thumbnail"] = QJsonObject{{"width", thumb->GetWidth()}, {"height", thumb->GetHeight()}};
     out["objectCount"] = CountObjects(doc);
     out["tree"] = DumpObject(doc.GetCanvas());
+    QJsonArray pictures;
+    kvoImagePool* pool = doc.GetImagePool();
+    for (int i = 0; i < pool->GetCount(); ++i) {
+        kvoImagePoolItem* item = pool->GetAt(i);
+        QJsonObject picture{{"id", item->GetId()}, {"refCount", item->GetRefCount()}};
+        if (CBaseImage* image = item->GetImage()) {
+            picture["width"] = int(image->GetDimensions().cx);
+            picture["height"] = int(image->GetDimensions().cy);
+            picture["metafile"] = image->GetBI() == nullptr;
+        }
+        pictures.append(picture);
+    }
+    out["pictures"] = pictures;
     return out;
 }
 

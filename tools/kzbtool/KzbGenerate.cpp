@@ -5,13 +5,18 @@
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPatternDraw.h"
 #include "drawing/model/kvoTextDraw.h"
+#include "drawing/model/kvoViewport.h"
+#include "platform/image/CDibImage.h"
 #include "platform/text/CString.h"
 #include "platform/textdraw/TextDrawParams.h"
 
+#include <algorithm>
 #include <random>
 
 namespace kzb {
@@ -70,6 +75,34 @@ kvoFillDraw* MakeFill(int which, Random& r)
     }
 }
 
+// A smooth picture between two random colours with a few bands, so that it
+// packs as photographs do rather than as noise or as one colour.
+CBaseImage* MakePicture(Random& r, int w, int h)
+{
+    auto* image = new CDibImage;
+    CDib* dib = image->GetDib();
+    if (!dib->Create(w, h, 24)) {
+        delete image;
+        return nullptr;
+    }
+    const COLORREF a = r.Colour(), b = r.Colour();
+    const int bands = r.Next(2, 9);
+    BYTE* bits = dib->GetBits();
+    const int stride = dib->GetStride();
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = bits + size_t(y) * size_t(stride);
+        for (int x = 0; x < w; ++x) {
+            const int t = (x * 255 / std::max(1, w - 1) + ((y * bands / std::max(1, h)) & 1) * 64) & 255;
+            row[x * 3] = BYTE((GetBValue(a) * (255 - t) + GetBValue(b) * t) / 255);
+            row[x * 3 + 1] = BYTE((GetGValue(a) * (255 - t) + GetGValue(b) * t) / 255);
+            row[x * 3 + 2] = BYTE((GetRValue(a) * (255 - t) + GetRValue(b) * t) / 255);
+        }
+    }
+    dib->GetBI()->biXPelsPerMeter = 11811;
+    dib->GetBI()->biYPelsPerMeter = 11811;
+    return image;
+}
+
 RECT RandomRect(Random& r)
 {
     const int l = r.Next(0, 3600), t = r.Next(0, 2400);
@@ -78,12 +111,61 @@ RECT RandomRect(Random& r)
 
 class Generator {
 public:
-    Generator(const GenerateOptions& o) : m_random(o.seed), m_kinds(GeneratedKinds()) {}
+    Generator(const GenerateOptions& o, kvoDocument& doc)
+        : m_random(o.seed), m_kinds(GeneratedKinds()), m_options(o), m_pool(doc.GetImagePool())
+    {
+    }
+
+    // Pictures need a viewport to be placed; without the factory's, one of
+    // the generator's own that lives as long as the program.
+    static kvoViewport* Viewport()
+    {
+        static kvoViewport fallback;
+        kvoViewport* owner = kvoObjectFactory::GetInstance()->GetOwnerViewport();
+        return owner ? owner : &fallback;
+    }
+
+    kvoGraphicObject* MakePictureObject(const RECT& rc)
+    {
+        // Every third one shows the picture of the one before.
+        if (m_lastPicture && m_pictures++ % 3 == 2) {
+            auto* copy = static_cast<kvoImage*>(m_lastPicture->Clone());
+            const SIZE d{rc.left - copy->GetOutline()->GetAt(0).x, rc.top - copy->GetOutline()->GetAt(0).y};
+            copy->MoveBy(&d);
+            return copy;
+        }
+        auto* image = new kvoImage(m_pool, nullptr, Viewport());
+        if (!image->SetImage(m_pool, MakePicture(m_random, m_options.pictureWidth, m_options.pictureHeight), FALSE)) {
+            delete image;
+            return nullptr;
+        }
+        image->SetRect(&rc, Viewport(), 0x311);
+        m_lastPicture = image;
+        return image;
+    }
+
+    kvoFillDraw* MakeGeneratedFill()
+    {
+        // Now and then a picture instead of the painters in turn.
+        if (m_fill % 7 == 6) {
+            ++m_fill;
+            auto* draw = new kvoImageDraw;
+            draw->SetImage(MakePicture(m_random, m_options.pictureWidth, m_options.pictureHeight), m_pool);
+            return draw;
+        }
+        return MakeFill(m_fill++, m_random);
+    }
 
     kvoGraphicObject* Make(DWORD kind, int depth)
     {
         kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
         const RECT rc = RandomRect(m_random);
+        if (kind & KVO_KIND_PICTURE_BIT) {
+            kvoGraphicObject* picture = MakePictureObject(rc);
+            if (picture)
+                ++m_made;
+            return picture;
+        }
         kvoGraphicObject* o = factory->CreateObject(kind, &rc);
         if (!o)
             return nullptr;
@@ -111,7 +193,7 @@ public:
                 if (kvoGraphicObject* inner = Make(KVO_KIND_GROUP, depth + 1))
                     group->AddChild(inner);
         } else if (!(kind & (KVO_KIND_TEXT_BIT | KVO_KIND_BANNER_BIT))) {
-            o->SetFillDraw(MakeFill(m_fill++, m_random));
+            o->SetFillDraw(MakeGeneratedFill());
         }
         return o;
     }
@@ -132,6 +214,13 @@ public:
             if (o)
                 canvas->GetPage(i % pages)->AddChild(o);
         }
+        for (int i = 0; i < options.pictures; ++i) {
+            m_lastPicture = nullptr;
+            if (kvoGraphicObject* o = MakePictureObject(RandomRect(m_random))) {
+                ++m_made;
+                canvas->GetPage(i % pages)->AddChild(o);
+            }
+        }
         doc.SetModifiedFlag();
         return m_made;
     }
@@ -139,6 +228,10 @@ public:
 private:
     Random m_random;
     std::vector<DWORD> m_kinds;
+    GenerateOptions m_options;
+    kvoImagePool* m_pool;
+    kvoImage* m_lastPicture = nullptr;
+    int m_pictures = 0;
     int m_fill = 0;
     int m_made = 0;
 };
@@ -161,7 +254,7 @@ int Generate(kvoDocument& doc, const GenerateOptions& options)
 {
     if (!doc.GetCanvas())
         doc.Initialize();
-    Generator g(options);
+    Generator g(options, doc);
     return g.Run(doc, options);
 }
 

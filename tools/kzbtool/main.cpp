@@ -1,6 +1,7 @@
 // kzbtool: documents for tests and benchmarks.
 //   kzbtool dump FILE
-//   kzbtool generate --objects N --pages P --seed S -o FILE
+//   kzbtool generate --objects N --pages P --seed S [--pictures N]
+//                    [--picture-width W --picture-height H] -o FILE
 
 #include "KzbDump.h"
 #include "KzbGenerate.h"
@@ -21,7 +22,8 @@ namespace {
 int Usage()
 {
     std::fputs("usage: kzbtool dump FILE\n"
-               "       kzbtool generate --objects N --pages P --seed S -o FILE\n",
+               "       kzbtool generate --objects N --pages P --seed S [--pictures N]\n"
+               "                        [--picture-width W --picture-height H] -o FILE\n",
                stderr);
     return 2;
 }
@@ -63,6 +65,12 @@ int Generate(int argc, char** argv)
             options.pages = int(v);
         else if (arg == "--seed" && ParseInt(argv[i + 1], 0, 0xFFFFFFFFLL, &v))
             options.seed = uint32_t(v);
+        else if (arg == "--pictures" && ParseInt(argv[i + 1], 0, 100000, &v))
+            options.pictures = int(v);
+        else if (arg == "--picture-width" && ParseInt(argv[i + 1], 1, 20000, &v))
+            options.pictureWidth = int(v);
+        else if (arg == "--picture-height" && ParseInt(argv[i + 1], 1, 20000, &v))
+            options.pictureHeight = int(v);
         else if (arg == "-o")
             out = argv[i + 1];
         else
