@@ -1,12 +1,14 @@
 // Times saving and loading generated documents of 1,000 and 10,000 objects
-// (mixed kinds and fills over ten pages) and reports the peak memory of the
-// process after each step.
+// (mixed kinds and fills over ten pages), and one of 100 pictures of
+// 3000 x 2000 pixels, and reports the peak memory of the process
+// after each step.
 
 #include "KzbDump.h"
 #include "KzbGenerate.h"
 
 #include "drawing/model/kvoDocument.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -42,16 +44,32 @@ int main(int argc, char** argv)
     if (!dir.isValid())
         return 1;
 
-    std::printf("%8s %8s %10s %10s %10s %12s\n", "objects", "made", "build s", "save s", "load s", "peak MiB");
-    for (int objects : {1000, 10000}) {
-        const std::string path = (dir.path() + QStringLiteral("/bench-%1.kzb").arg(objects)).toStdString();
+    struct Run {
+        int objects;
+        int pictures;
+    };
+    std::printf("%8s %8s %8s %10s %10s %10s %10s %12s\n", "objects", "pictures", "made", "build s", "save s",
+                "load s", "file MiB", "peak MiB");
+    for (const Run run : {Run{1000, 0}, Run{10000, 0}, Run{0, 100}}) {
+        const int objects = run.objects;
+        const std::string path =
+            (dir.path() + QStringLiteral("/bench-%1-%2.kzb").arg(objects).arg(run.pictures)).toStdString();
         int made = 0;
         double build = 0, save = 0, load = 0;
         {
             kvoDocument doc;
             doc.Initialize();
             auto t = std::chrono::steady_clock::now();
-            made = kzb::Generate(doc, {objects, 10, 1});
+            kzb::GenerateOptions options;
+            options.objects = objects;
+            options.pages = 10;
+            options.seed = 1;
+            options.pictures = run.pictures;
+            if (run.pictures) {
+                options.pictureWidth = 3000;
+                options.pictureHeight = 2000;
+            }
+            made = kzb::Generate(doc, options);
             build = Seconds(t);
             t = std::chrono::steady_clock::now();
             if (!doc.OnSaveDocument(path.c_str())) {
@@ -69,7 +87,9 @@ int main(int argc, char** argv)
             }
             load = Seconds(t);
         }
-        std::printf("%8d %8d %10.3f %10.3f %10.3f %12.1f\n", objects, made, build, save, load, PeakMiB());
+        const double fileMiB = double(QFileInfo(QString::fromStdString(path)).size()) / (1024.0 * 1024.0);
+        std::printf("%8d %8d %8d %10.3f %10.3f %10.3f %10.1f %12.1f\n", objects, run.pictures, made, build, save,
+                    load, fileMiB, PeakMiB());
     }
     return 0;
 }
