@@ -210,8 +210,10 @@ BOOL kvoObjectFactory::ApplyPrototype(kvoGraphicObject* obj)
         return FALSE;
     obj->GetLineDraw()->CopyFrom(*p->GetLineDraw());
     obj->SetFlags(p->GetFlags());
-    obj->SetFillDraw(p->GetFillDraw() ? p->GetFillDraw()->Clone() : nullptr);
     const DWORD kind = obj->GetKind();
+    // A picture's painter holds its picture; the prototype's holds none.
+    if (!(kind & KVO_KIND_PICTURE_BIT))
+        obj->SetFillDraw(p->GetFillDraw() ? p->GetFillDraw()->Clone() : nullptr);
     if (kind & KVO_KIND_POLYGON_BIT) {
         auto* to = static_cast<kvoPolygon*>(obj);
         auto* from = static_cast<kvoPolygon*>(p);

@@ -6,6 +6,7 @@
 #include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoImagePool.h"
+#include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoViewport.h"
 #include "platform/gdi/CDC.h"
 #include "platform/image/CDibImage.h"
@@ -298,4 +299,23 @@ TEST(kvoImageDraw, AStretchedPictureFillsTheBoxAndATurnedOneShowsTurned)
         EXPECT_GT(qRed(bottomRight), 0xA0) << "red at the bottom right";
         EXPECT_LT(qGreen(bottomRight), 0x60);
     }
+}
+
+TEST(kvoImage, ThePrototypeGivesItsLineButLeavesThePicture)
+{
+    kvoViewport viewport;
+    kvoObjectFactory factory;
+    factory.SetOwnerViewport(&viewport);
+    factory.CreateDefaultPrototypes(0);
+    kvoGraphicObject* prototype = factory.FindPrototype(0x103);
+    ASSERT_TRUE(prototype);
+    EXPECT_EQ(prototype->GetLineDraw()->GetName(), "なし"_sj);
+
+    kvoImagePool pool;
+    kvoImage image(&pool, WriteBmp("proto.bmp", 40, 20, 0, 0).c_str(), &viewport);
+    image.GetLineDraw()->SetStyle(PS_SOLID);
+    ASSERT_TRUE(factory.ApplyPrototype(&image));
+    ASSERT_TRUE(image.GetImageDraw());
+    EXPECT_TRUE(image.GetImageDraw()->GetImage()) << "the picture stays";
+    EXPECT_EQ(image.GetLineDraw()->GetName(), "なし"_sj);
 }
