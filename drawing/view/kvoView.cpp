@@ -114,6 +114,8 @@ void kvoView::SetModifiedFlag(BOOL modified)
 BOOL kvoView::Redraw()
 {
     InvalidateDeviceRect(viewport()->rect());
+    // Painted now, whether or not the window is on screen.
+    RenderInvalid();
     viewport()->repaint();
     return TRUE;
 }

@@ -6,6 +6,7 @@
 
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoObjectFactory.h"
 #include "drawing/view/kvoMouseTool.h"
 #include "drawing/view/kvoView.h"
 #include "platform/gdi/DeviceCaps.h"
@@ -62,6 +63,10 @@ protected:
         m.horzRes = 1280;
         m.vertRes = 1024;
         SetScreenMetrics(m);
+        // The program's start-up: the page prototype gives pages their white fill.
+        kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+        if (!factory->FindPrototype(KVO_KIND_PAPER))
+            factory->CreateDefaultPrototypes(0);
         view = std::make_unique<kvoView>();
         view->setFrameShape(QFrame::NoFrame);
         doc = std::make_unique<kvoDocument>();
