@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     SetScreenMetrics(ScreenMetrics{});
     kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
 
