@@ -1,12 +1,38 @@
 #include "app/qelMainFrame.h"
 
 #include "app/qelApp.h"
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/view/kvoView.h"
 
 qelMainFrame::qelMainFrame(QWidget* parent)
-    : QMainWindow(parent)
+    : kvoFrameWnd(parent)
 {
     setWindowTitle(QStringLiteral("ブリンケルトデザイナー3"));
     resize(1024, 768);
+
+    // The view first: objects of the document take its viewport as their owner.
+    m_pView = new kvoView(this);
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    if (!factory->FindPrototype(KVO_KIND_PAPER))
+        factory->CreateDefaultPrototypes(0);
+    m_pDocument = std::make_unique<kvoDocument>();
+    m_pDocument->OnNewDocument();
+    const RECT a4{0, 0, 2100, 2970};
+    m_pDocument->GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
+    m_pView->SetDocument(m_pDocument.get());
+    SetView(m_pView);
+}
+
+qelMainFrame::~qelMainFrame()
+{
+    // The document's objects point to the view's viewport: the view lets go
+    // of the document, the document goes, then the view.
+    m_pView->SetDocument(nullptr);
+    m_pDocument.reset();
+    delete m_pView;
+    m_pView = nullptr;
 }
 
 bool qelMainFrame::event(QEvent* event)
@@ -16,7 +42,7 @@ bool qelMainFrame::event(QEvent* event)
         WindowProc(m->message, m->wParam, m->lParam);
         return true;
     }
-    return QMainWindow::event(event);
+    return kvoFrameWnd::event(event);
 }
 
 LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

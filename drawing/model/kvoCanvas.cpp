@@ -1,6 +1,7 @@
 #include "drawing/model/kvoCanvas.h"
 
 #include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPrinterAttribute.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/model/kvoViewport.h"
@@ -45,6 +46,8 @@ void kvoCanvas::SetDefaults()
 {
     RemovePages(TRUE);
     auto* page = new kvoPaper(&kFirstPageRect, m_pViewport);
+    // The page prototype gives the first page its size, flags and white fill.
+    kvoObjectFactory::GetInstance()->ApplyPrototype(page);
     page->SetFlags(page->GetFlags() | KVO_VISIBLE | KVO_LIVE);
     page->SetParent(this);
     m_children.Add(page);

@@ -12,6 +12,11 @@ struct kvoPrintAddBlankValues {
     BOOL addBlank = FALSE;
     int blankLenMM = 5; // 1 to 30
     BOOL fitToPaper = FALSE;
+    // The page range the dialog offers and, when pageNums is set, the one
+    // the user chose (from 1).
+    int minPage = 1, maxPage = 1;
+    BOOL pageNums = FALSE;
+    int fromPage = 1, toPage = 1;
 };
 
 class kvoOutputServices {

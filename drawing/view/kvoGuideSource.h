@@ -1,0 +1,24 @@
+#pragma once
+
+// The guide lines of one ruler, as the view and the tools' snapping see
+// them. The rulers of the frame provide them; tests give their own.
+
+#include "platform/base/Types.h"
+
+class CDC;
+class kvoGraphicObject;
+
+class kvoGuideSource {
+public:
+    virtual ~kvoGuideSource() = default;
+    // Guides in list order: a position in logical units (x for the top
+    // ruler, y for the left one) and the page the guide belongs to.
+    virtual int GetGuideCount() = 0;
+    virtual int GetGuidePosition(int i) = 0;
+    virtual kvoGraphicObject* GetGuidePage(int i) = 0;
+    // Whether the ruler window exists and is shown; only then does the view
+    // draw its guides.
+    virtual BOOL IsRulerVisible() = 0;
+    // Draws the guides of the current page on a DC prepared by the view.
+    virtual void DrawGuides(CDC* dc) = 0;
+};

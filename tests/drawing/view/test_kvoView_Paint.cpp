@@ -1,0 +1,115 @@
+#include "ViewTestSupport.h"
+
+#include "drawing/model/kvoCanvas.h"
+
+#include <QImage>
+
+namespace {
+
+QRgb At(const QImage& image, CPoint p)
+{
+    return image.pixel(p.x, p.y) & 0xFFFFFF;
+}
+
+constexpr QRgb kBlack = 0x000000, kWhite = 0xFFFFFF, kBlue = 0x0000FF, kShadow = 0xA0A0A0;
+
+} // namespace
+
+class ViewPaint : public ViewFixture {
+protected:
+    CPoint Device(int x, int y)
+    {
+        POINT p{x, y};
+        CPoint out;
+        return *view->LogicalToDevice(&out, &p);
+    }
+};
+
+TEST_F(ViewPaint, A3LandscapeAtZoom100IsCentredWithBorderAndTenMillimetreGrid)
+{
+    Show(1800, 1300, 4200, 2970);
+    doc->GetCanvas()->SetGridColor(RGB(0, 0, 255));
+    view->SetZoom(100);
+    const QImage image = view->viewport()->grab().toImage();
+    const QSize client = view->viewport()->size();
+    ASSERT_EQ(image.size(), client);
+
+    // 0.4 pixel per 0.1 mm: 1680 x 1188 pixels, in the middle of the window.
+    const CPoint tl = Device(0, 0), br = Device(4200, 2970);
+    EXPECT_EQ(br.x - tl.x, 1680);
+    EXPECT_EQ(br.y - tl.y, 1188);
+    EXPECT_NEAR(tl.x, (client.width() - 1680) / 2, 1);
+    EXPECT_NEAR(tl.y, (client.height() - 1188) / 2, 1);
+
+    const int midY = (tl.y + br.y) / 2 + 20, midX = (tl.x + br.x) / 2 + 20;
+    // The border, one black pixel, and the grey around the page.
+    EXPECT_EQ(At(image, CPoint(tl.x, midY)), kBlack);
+    EXPECT_EQ(At(image, CPoint(midX, tl.y)), kBlack);
+    EXPECT_EQ(At(image, CPoint(tl.x - 3, midY)), kShadow);
+    EXPECT_EQ(At(image, CPoint(midX, tl.y - 3)), kShadow);
+    EXPECT_EQ(At(image, CPoint(br.x + 3, midY)), kShadow);
+    EXPECT_EQ(At(image, CPoint(midX, br.y + 3)), kShadow);
+
+    // Grid lines every 100 logical units (10 mm, 40 pixels), white between.
+    for (int k = 1; k <= 5; ++k) {
+        const CPoint line = Device(100 * k, 100 * k);
+        const CPoint between = Device(100 * k - 50, 100 * k - 50);
+        EXPECT_EQ(line.x - tl.x, 40 * k);
+        EXPECT_EQ(At(image, CPoint(line.x, between.y)), kBlue) << k;
+        EXPECT_EQ(At(image, CPoint(between.x, line.y)), kBlue) << k;
+        EXPECT_EQ(At(image, between), kWhite) << k;
+    }
+}
+
+TEST_F(ViewPaint, ToolFeedbackIsDrawnOnTheBackBufferAtEveryPaint)
+{
+    Show(400, 300, 2100, 2970);
+    auto* tool = new RecordingTool(view.get());
+    view->SetCurrentTool(tool);
+    view->viewport()->grab();
+    const int before = tool->feedbackDraws;
+    EXPECT_GE(before, 1);
+    view->Redraw();
+    EXPECT_EQ(tool->feedbackDraws, before + 1);
+}
+
+TEST_F(ViewPaint, ClientDrawingBetweenPaintsIsShownWithoutRepaintingThePage)
+{
+    Show(400, 300, 2100, 2970);
+    view->GetClientImage();
+    auto* tool = new RecordingTool(view.get());
+    view->SetCurrentTool(tool);
+    const int before = tool->feedbackDraws;
+    {
+        CClientDC dc(view->GetViewport()->m_pOwner);
+        dc.SetPixelV(5, 5, RGB(255, 0, 0));
+    }
+    const QImage image = view->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(tool->feedbackDraws, before);
+}
+
+TEST_F(ViewPaint, AWindowLargerThanTheDisplayIsPaintedWhole)
+{
+    Show(1500, 1200, 2100, 2970); // taller than the display's 1024 pixels
+    kvoCanvas* canvas = doc->GetCanvas();
+    canvas->SetFlags(canvas->GetFlags() & ~KVO_CANVAS_GRID);
+    view->SetZoom(10);
+    const QImage image = view->viewport()->grab().toImage();
+    const QSize client = view->viewport()->size();
+    ASSERT_GT(client.height(), 1024);
+    EXPECT_EQ(At(image, CPoint(5, client.height() - 5)), kShadow);
+    EXPECT_EQ(At(image, CPoint(client.width() - 5, client.height() - 5)), kShadow);
+}
+
+TEST_F(ViewPaint, FitToWindowShowsTheWholePageAndNeverZoomsBelowOne)
+{
+    Show(600, 500, 2100, 2970);
+    ASSERT_TRUE(view->GetFitToWindow());
+    // The page's height in pixels of the screen's vertical scale (1024 pixels
+    // over 240 mm) fits into the window less 10 pixels.
+    const int ch = view->viewport()->height();
+    EXPECT_EQ(view->GetZoom(), double(MulDiv(100, ch - 10, MulDiv(2970, 1024, 2400))));
+    view->resize(12, 12);
+    EXPECT_GE(view->GetZoom(), 1.0);
+}
