@@ -164,6 +164,8 @@ private:
     kvoGraphicObject* m_pModifySource = nullptr;
     kvoGraphicObject* m_pModifyCopy = nullptr;
     HCURSOR m_hShownCursor = nullptr;
+    // Whether a vertex drag has moved its vertex at all.
+    BOOL m_bVertexTracked = FALSE;
 };
 
 // A view's default tool maker for kvoView::SetDefaultToolFactory.
