@@ -201,6 +201,24 @@ void kvoCareTaker::EndModify()
     ClearModify();
 }
 
+void kvoCareTaker::CancelModify()
+{
+    if (!IsModifying())
+        return;
+    std::vector<kvoGraphicObject*> clones = ToVector(m_modifyClones);
+    if (m_pModifyClone)
+        clones.push_back(m_pModifyClone);
+    for (kvoGraphicObject* clone : clones) {
+        if (kvoGroup* parent = ContainingGroup(clone))
+            parent->RemoveChild(clone, 0);
+        delete clone;
+    }
+    m_pendingRemoved.Clear();
+    m_pendingAdded.Clear();
+    m_bGrouping = FALSE;
+    ClearModify();
+}
+
 // --- undo and redo -------------------------------------------------------------------
 
 void kvoCareTaker::Revive(const kvoMemento& record)

@@ -40,6 +40,10 @@ public:
     void BeginModify(qelOwnedPtrArray<kvoGraphicObject>& objects);
     // The clones recorded as added, the sources hidden, as one step.
     void EndModify();
+    // Drops an open modify step: the clones leave their groups and are
+    // deleted, the sources stay as they were, nothing is recorded.
+    void CancelModify();
+    BOOL IsModifying() const { return m_pModifyClone != nullptr || m_modifyClones.GetCount() > 0; }
 
     void Undo();
     void Redo();

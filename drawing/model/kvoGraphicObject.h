@@ -81,6 +81,9 @@ public:
     int GetFrameHandleCount() const { return m_frameHandles.GetCount(); }
     const std::vector<int>& GetPointTypes() const { return m_pointTypes; }
     BOOL IsFirstTrackStepPending() const { return m_bFirstTrack; }
+    // The height-to-width ratio a drag keeps (0.0: free), set by BeginTrack.
+    double GetKeptAspectRatio() const { return m_dDragRatio; }
+    void SetKeptAspectRatio(double ratio) { m_dDragRatio = ratio; }
 
     virtual BOOL Flip(int mode);
     virtual BOOL SetPoints(const POINT* points, int n, kvoViewport* owner, DWORD flags);

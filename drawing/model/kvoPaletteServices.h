@@ -26,6 +26,16 @@ public:
     virtual int GetCategorySelection(CWnd* bar) = 0;
     // The floor-plan palette's pending category text.
     virtual void SetPendingFloorPlanCategory(const CString& text) = 0;
+    // What the floor-plan resize and move read of a floor-plan object: the
+    // real plan size it keeps (FALSE when unknown), its current floor (one
+    // of its children) and the category text of that floor's picture.
+    virtual BOOL GetFloorPlanSize(kvoGraphicObject*, int* width, int* height)
+    {
+        *width = *height = 0;
+        return FALSE;
+    }
+    virtual kvoGraphicObject* GetFloorPlanCurrentFloor(kvoGraphicObject*) { return nullptr; }
+    virtual CString GetFloorPlanCategory(kvoGraphicObject*) { return CString(); }
 };
 
 kvoPaletteServices* GetPaletteServices();

@@ -182,6 +182,8 @@ public:
     void InvalidateDeviceRect(const QRect& rect);
     // The client area as the window shows it (paints first when needed).
     const QImage& GetClientImage();
+    // What client DCs draw on (tool feedback between paints).
+    GdiWindowSurface* GetWindowSurface() { return &m_surface; }
 
     // --- mouse and keys, as the window's messages deliver them ---
     // point in client pixels.
