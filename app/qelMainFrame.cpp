@@ -4,6 +4,7 @@
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoObjectFactory.h"
+#include "drawing/view/kvoSelectTool.h"
 #include "drawing/view/kvoView.h"
 
 qelMainFrame::qelMainFrame(QWidget* parent)
@@ -13,6 +14,8 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     resize(1024, 768);
 
     // The view first: objects of the document take its viewport as their owner.
+    // Its resting tool is the select tool.
+    kvoView::SetDefaultToolFactory(&NewSelectTool);
     m_pView = new kvoView(this);
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     if (!factory->FindPrototype(KVO_KIND_PAPER))
