@@ -10,6 +10,7 @@
 #include "drawing/model/kvoPropertyBarServices.h"
 #include "drawing/view/kvoView.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 void kvoShowPropertyBar()

@@ -17,6 +17,7 @@
 #include "drawing/view/kvoRectTool.h"
 #include "drawing/view/kvoView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
