@@ -1,0 +1,175 @@
+#include "drawing/view/kvoToolPicker.h"
+
+#include "drawing/model/kvoCareTaker.h"
+#include "drawing/model/kvoKeyManager.h"
+#include "drawing/model/kvoPaper.h"
+#include "drawing/view/kvoEllipseTool.h"
+#include "drawing/view/kvoLineTool.h"
+#include "drawing/view/kvoPolygonTool.h"
+#include "drawing/view/kvoRectTool.h"
+#include "drawing/view/kvoRoundRectTool.h"
+#include "drawing/view/kvoStepTool.h"
+#include "drawing/view/kvoView.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+kvoMouseTool* kvoNewToolForKey(kvoView* view, UINT vk)
+{
+    switch (vk) {
+    case 'S': return new kvoSelectTool(view);
+    case 'R': return new kvoRectTool(view);
+    case 'O': return new kvoRoundRectTool(view);
+    case 'E': return new kvoEllipseTool(view);
+    case 'L': return new kvoLineTool(view);
+    case 'P': return new kvoPolyLineTool(view);
+    case 'G': return new kvoPolygonTool(view);
+    case 'C': return new kvoChordTool(view);
+    case 'I': return new kvoPieTool(view);
+    case 'A': return new kvoArcTool(view);
+    default: return nullptr;
+    }
+}
+
+namespace {
+
+bool IsToolKey(UINT vk)
+{
+    for (const char* k = "SROELPGCIA"; *k; ++k)
+        if (vk == UINT(*k))
+            return true;
+    return false;
+}
+
+} // namespace
+
+BOOL kvoPickToolForKey(kvoView* view, UINT vk)
+{
+    if (!view || !IsToolKey(vk))
+        return FALSE;
+    view->setFocus();
+    view->DeselectAll();
+    // The old tool goes first: its destructor still talks to the view,
+    // and the new one sets the view's drag mode.
+    view->SetCurrentTool(nullptr);
+    kvoMouseTool* tool = kvoNewToolForKey(view, vk);
+    view->SetCurrentTool(tool);
+    if (kvoPaper* page = view->GetCurrentPage())
+        page->SetToolMode(tool->GetToolId());
+    kvoShowPropertyBar();
+    view->Redraw();
+    return TRUE;
+}
+
+BOOL kvoRouteEscape(kvoView* view)
+{
+    kvoMouseTool* tool = view ? view->GetCurrentTool() : nullptr;
+    if (!tool || tool->IsFirstFeedback())
+        return FALSE;
+    switch (tool->GetToolId()) {
+    case KVO_TOOL_LINE: static_cast<kvoLineTool*>(tool)->CancelLine(); break;
+    case KVO_TOOL_POLYGON:
+    case KVO_TOOL_POLYLINE: static_cast<kvoClickFigureTool*>(tool)->CancelFigure(); break;
+    case KVO_TOOL_RECT:
+    case KVO_TOOL_ELLIPSE:
+    case KVO_TOOL_ROUND_RECT: static_cast<kvoRectTool*>(tool)->CancelCreate(); break;
+    case KVO_TOOL_STEP:
+    case KVO_TOOL_CHORD:
+    case KVO_TOOL_ARC: static_cast<kvoStepTool*>(tool)->Cancel(); break;
+    default: return FALSE;
+    }
+    kvoShowPropertyBar();
+    return TRUE;
+}
+
+BOOL kvoRouteBackspace(kvoView* view)
+{
+    kvoMouseTool* tool = view ? view->GetCurrentTool() : nullptr;
+    if (!tool)
+        return FALSE;
+    switch (tool->GetToolId()) {
+    case KVO_TOOL_POLYGON:
+    case KVO_TOOL_POLYLINE: static_cast<kvoClickFigureTool*>(tool)->RemoveLastPoint(); break;
+    case KVO_TOOL_RECT:
+    case KVO_TOOL_ELLIPSE:
+    case KVO_TOOL_ROUND_RECT: static_cast<kvoRectTool*>(tool)->CancelCreate(); break;
+    case KVO_TOOL_STEP:
+    case KVO_TOOL_CHORD:
+    case KVO_TOOL_ARC: static_cast<kvoStepTool*>(tool)->Cancel(); break;
+    default: return FALSE;
+    }
+    kvoShowPropertyBar();
+    return TRUE;
+}
+
+void kvoEndOneShotTool(kvoView* view)
+{
+    kvoMouseTool* tool = view ? view->GetCurrentTool() : nullptr;
+    if (tool && tool->IsOneShot()) {
+        view->SetCurrentTool(nullptr);
+        view->SetCurrentTool(new kvoSelectTool(view));
+    }
+    kvoShowPropertyBar();
+}
+
+void kvoUndoStep(kvoView* view)
+{
+    kvoCareTaker& history = GetCareTaker();
+    if (!view || !history.CanUndo())
+        return;
+    view->DeselectAll();
+    history.Undo();
+    view->SetModifiedFlag(TRUE);
+    view->Redraw();
+}
+
+namespace {
+
+// The key manager of the view and the watcher of its releases in one.
+class ToolPicker : public QObject, public kvoKeyManager {
+public:
+    explicit ToolPicker(kvoView* view) : QObject(view), m_view(view) { view->viewport()->installEventFilter(this); }
+
+    void OnKeyDown(UINT nChar, UINT, UINT) override
+    {
+        if (IsKeyDownNow(VK_CONTROL)) {
+            if (nChar == 'Z')
+                kvoUndoStep(m_view);
+            return;
+        }
+        if (nChar == VK_ESCAPE)
+            kvoRouteEscape(m_view);
+        else if (nChar == VK_BACK)
+            kvoRouteBackspace(m_view);
+        else
+            kvoPickToolForKey(m_view, nChar);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (m_inRelease || event->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return QObject::eventFilter(watched, event);
+        // The view handles the release first; the tool may end after it.
+        m_inRelease = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_inRelease = false;
+        kvoEndOneShotTool(m_view);
+        return true;
+    }
+
+private:
+    kvoView* m_view;
+    bool m_inRelease = false;
+};
+
+} // namespace
+
+void kvoInstallToolPicker(kvoView* view)
+{
+    if (!view)
+        return;
+    auto* picker = new ToolPicker(view);
+    view->SetKeyManager(picker);
+}
