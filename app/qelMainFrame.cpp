@@ -5,6 +5,7 @@
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/view/kvoSelectTool.h"
+#include "drawing/view/kvoToolPicker.h"
 #include "drawing/view/kvoView.h"
 
 qelMainFrame::qelMainFrame(QWidget* parent)
@@ -25,6 +26,8 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     const RECT a4{0, 0, 2100, 2970};
     m_pDocument->GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
     m_pView->SetDocument(m_pDocument.get());
+    // Tools are picked by key until the main tool bar exists.
+    kvoInstallToolPicker(m_pView);
     SetView(m_pView);
 }
 
