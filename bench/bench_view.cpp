@@ -64,7 +64,7 @@ int main(int argc, char** argv)
                 POINT p{px(random), py(random)};
                 CPoint logical;
                 view.DeviceToLogical(&logical, &p);
-                if (doc.GetCanvas()->HitTest(&p))
+                if (doc.GetCanvas()->HitTest(&logical))
                     ++hits;
             }
             const double hit = Seconds(t) * 1e6 / kHits;

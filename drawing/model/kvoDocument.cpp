@@ -2,6 +2,7 @@
 
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoRecordWords.h"
 #include "drawing/model/kvoShellServices.h"
 #include "platform/gdi/CDC.h"
 #include "platform/image/CDib.h"
@@ -18,33 +19,6 @@ namespace {
 constexpr const char* kContents = "Contents";
 constexpr const char* kOpenFailed = "Failed to open document.";
 constexpr const char* kSaveFailed = "Failed to save document.";
-
-[[noreturn]] void ThrowDamaged(CFile* file)
-{
-    throw CArchiveException(CArchiveException::badSchema, file ? file->GetFilePath() : CString());
-}
-
-void WriteInt32(CFile* file, int32_t v)
-{
-    BYTE b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = BYTE(uint32_t(v) >> (8 * i));
-    file->Write(b, 4);
-}
-
-int32_t ReadInt32(CFile* file)
-{
-    BYTE b[4];
-    if (file->Read(b, 4) != 4)
-        throw CArchiveException(CArchiveException::endOfFile, file->GetFilePath());
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
-
-ULONGLONG BytesLeft(CFile* file)
-{
-    const ULONGLONG length = file->GetLength(), pos = file->GetPosition();
-    return length > pos ? length - pos : 0;
-}
 
 CString Describe(const char* headline, const CException& e)
 {

@@ -6,6 +6,7 @@
 #include "drawing/model/kvoGraphicObject.h"
 #include "drawing/model/kvoImagePool.h"
 #include "drawing/model/kvoLibrary.h"
+#include "drawing/model/kvoRecordWords.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/model/kvoViewport.h"
 #include "platform/gdi/CDC.h"
@@ -26,12 +27,6 @@ namespace {
 constexpr double kRadiansPerDegree = 0.01745329251994;
 // The rotated copy's longer side stays below about this many pixels.
 constexpr int kRotatedSide = 400;
-
-ULONGLONG BytesLeft(CFile* file)
-{
-    const ULONGLONG length = file->GetLength(), pos = file->GetPosition();
-    return length > pos ? length - pos : 0;
-}
 
 int NormalisedAngle(double angle)
 {

@@ -5,6 +5,7 @@
 #include "drawing/model/kvoFileHeader.h"
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoRecordWords.h"
 #include "platform/image/CDibImage.h"
 #include "platform/image/CMetafileImage.h"
 #include "platform/image/ImageIO.h"
@@ -17,33 +18,6 @@
 #include <memory>
 
 namespace {
-
-void WriteInt32(CFile* file, int32_t v)
-{
-    BYTE b[4];
-    for (int i = 0; i < 4; ++i)
-        b[i] = BYTE(uint32_t(v) >> (8 * i));
-    file->Write(b, 4);
-}
-
-int32_t ReadInt32(CFile* file)
-{
-    BYTE b[4];
-    if (file->Read(b, 4) != 4)
-        throw CArchiveException(CArchiveException::endOfFile, file->GetFilePath());
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
-
-ULONGLONG BytesLeft(CFile* file)
-{
-    const ULONGLONG length = file->GetLength(), pos = file->GetPosition();
-    return length > pos ? length - pos : 0;
-}
-
-[[noreturn]] void ThrowDamaged(CFile* file)
-{
-    throw CArchiveException(CArchiveException::badSchema, file ? file->GetFilePath() : CString());
-}
 
 // The picture of a stored stream: a metafile reads itself to its own end,
 // every other picture comes back as a DIB of the given size.

@@ -2,6 +2,7 @@
 
 #include "drawing/model/kvoGeometryData.h"
 #include "drawing/model/kvoImageList.h"
+#include "drawing/model/kvoRecordWords.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/image/CDib.h"
@@ -24,12 +25,6 @@ constexpr uint32_t kModeNone = 2;
 int CeilDiv(int a, int b)
 {
     return b > 0 ? (a + b - 1) / b : 0;
-}
-
-ULONGLONG BytesLeft(CFile* file)
-{
-    const ULONGLONG length = file->GetLength(), pos = file->GetPosition();
-    return length > pos ? length - pos : 0;
 }
 
 } // namespace
