@@ -4,6 +4,7 @@
 #include "drawing/model/kvoGraphicObject.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
+#include "platform/image/CDib.h"
 #include "platform/io/CFile.h"
 
 #include <vector>
@@ -44,6 +45,22 @@ void kvoFillDraw::GetScreenScale(CDC* dc, double& sx, double& sy)
         sx = double(d.cx) / p.cx;
     if (p.cy != 0 && d.cy != 0)
         sy = double(d.cy) / p.cy;
+}
+
+void kvoFillDraw::TileImage(CDC* dc, CDib* image, const RECT& box, int tileW, int tileH)
+{
+    if (!image || tileW < 1 || tileH < 1)
+        return;
+    const int columns = (box.right - box.left + tileW - 1) / tileW;
+    const int rows = (box.bottom - box.top + tileH - 1) / tileH;
+    CRect source(0, 0, image->GetWidth(), image->GetHeight());
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const int x = box.left + c * tileW, y = box.top + r * tileH;
+            CRect dest(x, y, x + tileW, y + tileH);
+            image->Draw(dc, dest, source, nullptr, 1);
+        }
+    }
 }
 
 void kvoFillDraw::Paint(CDC* dc, kvoGraphicObject* object)

@@ -14,6 +14,7 @@
 #include <memory>
 
 class CDC;
+class CDib;
 class CFile;
 class CRgn;
 class kvoFileHeader;
@@ -69,6 +70,9 @@ protected:
     // Pixels of the screen per device pixel of dc, when dc maps 0.1 mm
     // units; 1.0 otherwise. Tiled fills keep their screen size on paper by it.
     static void GetScreenScale(CDC* dc, double& sx, double& sy);
+    // Covers box with copies of the whole picture, each tileW x tileH,
+    // from the box's top-left corner.
+    static void TileImage(CDC* dc, CDib* image, const RECT& box, int tileW, int tileH);
 
     // Little-endian 32-bit words of a record. Write lets the file's
     // exception through; Read is FALSE, with out untouched, when the file

@@ -16,11 +16,6 @@ namespace {
 
 kvoImageList* g_patternList = nullptr;
 
-int CeilDiv(int a, int b)
-{
-    return b > 0 ? (a + b - 1) / b : 0;
-}
-
 // A w x h screen bitmap filled with fill, with source drawn over it leaving
 // its transparent pixels.
 std::unique_ptr<CBitmap> Recolour(CDC* display, HBITMAP source, int w, int h, COLORREF fill, COLORREF transparent)
@@ -174,16 +169,7 @@ void kvoPatternDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
         // still covers one, so that the count stays finite.
         tileW = std::max(tileW, 1);
         tileH = std::max(tileH, 1);
-        const int columns = CeilDiv(box.right - box.left, tileW);
-        const int rows = CeilDiv(box.bottom - box.top, tileH);
-        CRect source(0, 0, w, h);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const int x = box.left + c * tileW, y = box.top + r * tileH;
-                CRect dest(x, y, x + tileW, y + tileH);
-                m_pPattern->Draw(dc, dest, source, nullptr, 1);
-            }
-        }
+        TileImage(dc, m_pPattern.get(), box, tileW, tileH);
     }
 
     if (preview)
@@ -217,14 +203,7 @@ void kvoPatternDraw::DrawPatternRect(CDC* dc, const RECT* rect)
     if (!mem.CreateCompatibleDC(dc) || !bitmap.CreateCompatibleBitmap(dc, width, height))
         return;
     CBitmap* old = mem.SelectObject(&bitmap);
-    const int columns = CeilDiv(width, tileW), rows = CeilDiv(height, tileH);
-    CRect source(0, 0, w, h);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            CRect dest(c * tileW, r * tileH, (c + 1) * tileW, (r + 1) * tileH);
-            m_pPattern->Draw(&mem, dest, source, nullptr, 1);
-        }
-    }
+    TileImage(&mem, m_pPattern.get(), RECT{0, 0, width, height}, tileW, tileH);
     mem.SelectObject(old);
     auto preview = std::make_unique<CDibImage>();
     if (preview->CreateFromBitmap(bitmap))

@@ -22,11 +22,6 @@ constexpr uint32_t kModeList = 0;
 constexpr uint32_t kModeOwn = 1;
 constexpr uint32_t kModeNone = 2;
 
-int CeilDiv(int a, int b)
-{
-    return b > 0 ? (a + b - 1) / b : 0;
-}
-
 } // namespace
 
 kvoTextureDraw::kvoTextureDraw(const char* path)
@@ -103,16 +98,7 @@ void kvoTextureDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     // At any zoom a tile covers at least one unit, so that the count stays finite.
     const int tileW = std::max(1, int(std::trunc(tw / std::abs(sx))));
     const int tileH = std::max(1, int(std::trunc(th / std::abs(sy))));
-    const int columns = CeilDiv(box.right - box.left, tileW);
-    const int rows = CeilDiv(box.bottom - box.top, tileH);
-    CRect source(0, 0, w, h);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < columns; ++c) {
-            const int x = box.left + c * tileW, y = box.top + r * tileH;
-            CRect dest(x, y, x + tileW, y + tileH);
-            tile->Draw(dc, dest, source, nullptr, 1);
-        }
-    }
+    TileImage(dc, tile, box, tileW, tileH);
 
     if (preview)
         RestoreClip(dc);
