@@ -47,6 +47,27 @@ void kvoFillDraw::GetScreenScale(CDC* dc, double& sx, double& sy)
         sy = double(d.cy) / p.cy;
 }
 
+bool kvoFillDraw::BeginRegionClip(CDC* dc, CRgn* device)
+{
+    const bool preview = IsPreviewPrinting(dc);
+    if (preview) {
+        SaveClip(dc);
+        if (device)
+            dc->SelectClipRgn(device, RGN_AND);
+    } else if (device) {
+        dc->SelectClipRgn(device, RGN_COPY);
+    }
+    return preview;
+}
+
+void kvoFillDraw::EndRegionClip(CDC* dc, bool preview)
+{
+    if (preview)
+        RestoreClip(dc);
+    else
+        dc->SelectClipRgn(nullptr);
+}
+
 void kvoFillDraw::TileImage(CDC* dc, CDib* image, const RECT& box, int tileW, int tileH)
 {
     if (!image || tileW < 1 || tileH < 1)

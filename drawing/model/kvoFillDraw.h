@@ -63,6 +63,11 @@ public:
     // on other DCs the whole DC state is saved and restored.
     void SaveClip(CDC* dc);
     void RestoreClip(CDC* dc);
+    // Clips to the device region for a region fill: inside the preview's own
+    // clip on a print preview, instead of any clip elsewhere. Returns whether
+    // EndRegionClip must put the preview's clip back.
+    bool BeginRegionClip(CDC* dc, CRgn* device);
+    void EndRegionClip(CDC* dc, bool preview);
 
 protected:
     // The preview path of the painters: a print preview that prints.

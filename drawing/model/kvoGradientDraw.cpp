@@ -88,14 +88,7 @@ void kvoGradientDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
         return;
     RECT box;
     logical->GetRgnBox(&box);
-    const bool preview = IsPreviewPrinting(dc);
-    if (preview) {
-        SaveClip(dc);
-        if (device)
-            dc->SelectClipRgn(device, RGN_AND);
-    } else if (device) {
-        dc->SelectClipRgn(device, RGN_COPY);
-    }
+    const bool preview = BeginRegionClip(dc, device);
 
     if (m_nType >= 0 && m_nType <= 8) {
         if (m_crColor1 == m_crColor2)
@@ -104,10 +97,7 @@ void kvoGradientDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
             DrawGradient(dc, box.left, box.top, box.right, box.bottom);
     }
 
-    if (preview)
-        RestoreClip(dc);
-    else
-        dc->SelectClipRgn(nullptr);
+    EndRegionClip(dc, preview);
 }
 
 void kvoGradientDraw::DrawGradient(CDC* dc, int left, int top, int right, int bottom)

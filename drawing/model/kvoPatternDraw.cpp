@@ -125,14 +125,7 @@ void kvoPatternDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
 {
     if (!dc || !logical)
         return;
-    const bool preview = IsPreviewPrinting(dc);
-    if (preview) {
-        SaveClip(dc);
-        if (device)
-            dc->SelectClipRgn(device, RGN_AND);
-    } else if (device) {
-        dc->SelectClipRgn(device, RGN_COPY);
-    }
+    const bool preview = BeginRegionClip(dc, device);
 
     RECT box;
     logical->GetRgnBox(&box);
@@ -172,10 +165,7 @@ void kvoPatternDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
         TileImage(dc, m_pPattern.get(), box, tileW, tileH);
     }
 
-    if (preview)
-        RestoreClip(dc);
-    else
-        dc->SelectClipRgn(nullptr);
+    EndRegionClip(dc, preview);
 }
 
 void kvoPatternDraw::FillRect(CDC* dc, const RECT* rect)

@@ -78,14 +78,7 @@ void kvoTextureDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     CDib* tile = GetTileBitmap();
     if (!tile || tile->IsEmpty())
         return;
-    const bool preview = IsPreviewPrinting(dc);
-    if (preview) {
-        SaveClip(dc);
-        if (device)
-            dc->SelectClipRgn(device, RGN_AND);
-    } else if (device) {
-        dc->SelectClipRgn(device, RGN_COPY);
-    }
+    const bool preview = BeginRegionClip(dc, device);
 
     RECT box;
     logical->GetRgnBox(&box);
@@ -100,10 +93,7 @@ void kvoTextureDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     const int tileH = std::max(1, int(std::trunc(th / std::abs(sy))));
     TileImage(dc, tile, box, tileW, tileH);
 
-    if (preview)
-        RestoreClip(dc);
-    else
-        dc->SelectClipRgn(nullptr);
+    EndRegionClip(dc, preview);
 }
 
 void kvoTextureDraw::FillRect(CDC* dc, const RECT* rect)
