@@ -77,15 +77,8 @@ void kvoLineTool::OnLButtonDown(UINT nFlags, int x, int y)
     }
     const DWORD kind = hit->GetKind();
     kvoGraphicObject* owner = hit->GetParent();
-    if (kind & KVO_FRAME_HANDLE) {
-        if (!owner || IsLocked(owner) || owner->IndexOfVertexHandle(hit) >= 0)
-            return;
-        if (owner->GetKind() & KVO_KIND_FLOOR_PLAN_BIT)
-            BeginResizeScaled(nFlags, x, y);
-        else
-            BeginResize(nFlags, x, y);
+    if (PressFrameHandle(hit, nFlags, x, y))
         return;
-    }
     if (hit->GetFlags() & KVO_SELECTED) {
         UINT flags = nFlags;
         if (IsKeyDownNow(VK_MENU)) {
@@ -104,12 +97,8 @@ void kvoLineTool::OnLButtonDown(UINT nFlags, int x, int y)
             BeginVertexDrag(nFlags, x, y);
         return;
     }
-    if (kind & KVO_CENTER_HANDLE) {
-        if (owner && !IsLocked(owner))
-            BeginRotate(nFlags, x, y);
-        return;
-    }
-    BeginLine(nFlags, x, y);
+    if (!PressCentreHandle(hit, nFlags, x, y))
+        BeginLine(nFlags, x, y);
 }
 
 void kvoLineTool::BeginLine(UINT nFlags, int x, int y)
@@ -146,18 +135,9 @@ void kvoLineTool::OnMouseMove(UINT nFlags, int x, int y)
     if (!m_pView || !(nFlags & MK_LBUTTON))
         return;
     const int mode = m_pView->GetDragMode();
-    if (mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST)
-        TrackResize(nFlags, x, y);
-    else if (mode >= KVO_DRAG_RESIZE_SCALED_FIRST && mode <= KVO_DRAG_RESIZE_SCALED_LAST)
-        TrackResizeScaled(nFlags, x, y);
-    else if (mode == KVO_DRAG_MOVE)
-        TrackMove(nFlags, x, y);
-    else if (mode == KVO_DRAG_CREATE_LINE)
+    if (!TrackInheritedGesture(mode, kInheritResize | kInheritMove | kInheritRotate | kInheritVertex, nFlags, x, y) &&
+        mode == KVO_DRAG_CREATE_LINE)
         TrackLine(nFlags, x, y);
-    else if (mode == KVO_DRAG_VERTEX)
-        TrackVertex(nFlags, x, y);
-    else if (mode == KVO_DRAG_ROTATE)
-        TrackRotate(nFlags, x, y);
 }
 
 void kvoLineTool::TrackLine(UINT nFlags, int x, int y)
@@ -204,14 +184,8 @@ void kvoLineTool::OnLButtonUp(UINT nFlags, int x, int y)
     if (!m_pView)
         return;
     const int mode = m_pView->GetDragMode();
-    if (mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST) {
-        EndResize(nFlags, x, y);
+    if (EndInheritedGesture(mode, kInheritResize, nFlags, x, y))
         return;
-    }
-    if (mode >= KVO_DRAG_RESIZE_SCALED_FIRST && mode <= KVO_DRAG_RESIZE_SCALED_LAST) {
-        EndResizeScaled(nFlags, x, y);
-        return;
-    }
     const int64_t dx = std::llabs(int64_t(m_ptStart.x) - m_ptCurrent.x);
     const int64_t dy = std::llabs(int64_t(m_ptStart.y) - m_ptCurrent.y);
     if (mode == KVO_DRAG_CREATE_LINE) {
@@ -230,10 +204,8 @@ void kvoLineTool::OnLButtonUp(UINT nFlags, int x, int y)
             m_pView->SetDragMode(KVO_DRAG_NONE);
             m_bOneShot = TRUE;
         }
-    } else if (mode == KVO_DRAG_VERTEX) {
-        EndVertexDrag(nFlags, x, y);
-    } else if (mode == KVO_DRAG_ROTATE) {
-        EndRotate(nFlags, x, y);
+    } else {
+        EndInheritedGesture(mode, kInheritVertex | kInheritRotate, nFlags, x, y);
     }
     // Escape's key-up may have ended a drag without its release: what it
     // left open goes now.
@@ -383,17 +355,11 @@ HCURSOR kvoLineTool::GetCursor(const POINT* logical)
 {
     if (!m_pView || !CurrentPage() || !logical)
         return kvoResource::CursorPolyline;
-    switch (m_pView->GetDragMode()) {
-    case 3: return kvoResource::CursorCross;
-    case 4: return kvoResource::CursorSizeNWSE;
-    case 5: return kvoResource::CursorSizeWE;
-    case 6: return kvoResource::CursorSizeNESW;
-    case 7: return kvoResource::CursorSizeNS;
-    case KVO_DRAG_ROTATE: return kvoResource::CursorRotate;
-    case KVO_DRAG_MOVE: return kvoResource::CursorMove;
-    case KVO_DRAG_VERTEX: return kvoResource::CursorCross;
-    default: break;
-    }
+    const int mode = m_pView->GetDragMode();
+    if (mode == KVO_DRAG_VERTEX)
+        return kvoResource::CursorCross;
+    if (HCURSOR drag = InheritedDragCursor(mode))
+        return drag;
     kvoGraphicObject* hit = ObjectAt(logical->x, logical->y);
     if (!hit || IsPage(hit) || IsLocked(hit) || hit == m_pLine)
         return kvoResource::CursorPolyline;

@@ -79,12 +79,12 @@ void kvoClickFigureTool::DrawBand(const POINT& p)
     kvoFeedbackLine.DrawLine(&dc, &last, &p);
 }
 
-void kvoClickFigureTool::RestoreSavedCursor()
+void kvoClickFigureTool::DropFigure()
 {
-    if (m_hSavedCursor) {
-        ShowCursor(m_hSavedCursor);
-        m_hSavedCursor = nullptr;
-    }
+    if (auto* page = static_cast<kvoGroup*>(m_pFigure->GetParent()))
+        page->RemoveChild(m_pFigure, 0);
+    delete m_pFigure;
+    m_pFigure = nullptr;
 }
 
 // --- press ---------------------------------------------------------------------------------
@@ -97,21 +97,8 @@ void kvoClickFigureTool::OnLButtonDown(UINT nFlags, int x, int y)
     m_ptStart = m_ptPrev = m_ptCurrent = POINT{x, y};
     kvoGraphicObject* hit = ObjectAt(x, y);
     if (hit && !IsPage(hit) && !IsLocked(hit)) {
-        kvoGraphicObject* owner = hit->GetParent();
-        if (hit->GetKind() & KVO_FRAME_HANDLE) {
-            if (!owner || IsLocked(owner) || owner->IndexOfVertexHandle(hit) >= 0)
-                return;
-            if (owner->GetKind() & KVO_KIND_FLOOR_PLAN_BIT)
-                BeginResizeScaled(nFlags, x, y);
-            else
-                BeginResize(nFlags, x, y);
+        if (PressFrameHandle(hit, nFlags, x, y) || PressCentreHandle(hit, nFlags, x, y))
             return;
-        }
-        if (hit->GetKind() & KVO_CENTER_HANDLE) {
-            if (owner && !IsLocked(owner))
-                BeginRotate(nFlags, x, y);
-            return;
-        }
         const BOOL alt = IsKeyDownNow(VK_MENU);
         if (hit->GetFlags() & KVO_SELECTED) {
             BeginMove(alt ? nFlags | MK_ALT_AT_PRESS : nFlags, x, y);
@@ -209,15 +196,8 @@ void kvoClickFigureTool::OnMouseMove(UINT nFlags, int x, int y)
     if (m_pFigure)
         ShowCursor(kvoResource::CursorPolyline);
     const int mode = m_pView->GetDragMode();
-    if (mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST)
-        TrackResize(nFlags, x, y);
-    else if (mode >= KVO_DRAG_RESIZE_SCALED_FIRST && mode <= KVO_DRAG_RESIZE_SCALED_LAST)
-        TrackResizeScaled(nFlags, x, y);
-    else if (mode == KVO_DRAG_MOVE)
-        TrackMove(nFlags, x, y);
-    else if (mode == KVO_DRAG_ROTATE)
-        TrackRotate(nFlags, x, y);
-    else if (mode == m_settings.drawMode)
+    if (!TrackInheritedGesture(mode, kInheritResize | kInheritMove | kInheritRotate, nFlags, x, y) &&
+        mode == m_settings.drawMode)
         TrackFigure(nFlags, x, y);
     m_ptPrev = m_ptCurrent;
 }
@@ -256,14 +236,8 @@ void kvoClickFigureTool::OnLButtonUp(UINT nFlags, int x, int y)
     const POINT r{x, y};
     m_ptCurrent = SnapPoint(nFlags, &r);
     const int mode = m_pView->GetDragMode();
-    if (mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST) {
-        EndResize(nFlags, x, y);
+    if (EndInheritedGesture(mode, kInheritResize, nFlags, x, y))
         return;
-    }
-    if (mode >= KVO_DRAG_RESIZE_SCALED_FIRST && mode <= KVO_DRAG_RESIZE_SCALED_LAST) {
-        EndResizeScaled(nFlags, x, y);
-        return;
-    }
     const int64_t dx = std::llabs(int64_t(m_ptStart.x) - m_ptCurrent.x);
     const int64_t dy = std::llabs(int64_t(m_ptStart.y) - m_ptCurrent.y);
     if (mode == m_settings.drawMode) {
@@ -279,10 +253,7 @@ void kvoClickFigureTool::OnLButtonUp(UINT nFlags, int x, int y)
             }
         }
     }
-    if (mode == KVO_DRAG_MOVE)
-        EndMove(nFlags, x, y);
-    else if (mode == KVO_DRAG_ROTATE)
-        EndRotate(nFlags, x, y);
+    EndInheritedGesture(mode, kInheritMove | kInheritRotate, nFlags, x, y);
     m_ptPrev = m_ptCurrent;
     m_bFirstFeedback = TRUE;
 }
@@ -319,10 +290,7 @@ void kvoClickFigureTool::DoFinishFigure(UINT, int, int)
     m_pFigure->GetOutline()->GetBoundRect(&b);
     const bool extent = (int64_t(b.right) - b.left >= 1 || int64_t(b.bottom) - b.top >= 1) && n > 1;
     if (!extent) {
-        if (auto* page = static_cast<kvoGroup*>(m_pFigure->GetParent()))
-            page->RemoveChild(m_pFigure, 0);
-        delete m_pFigure;
-        m_pFigure = nullptr;
+        DropFigure();
         m_bBarControlsOff = FALSE;
         RestoreSavedCursor();
         return;
@@ -361,10 +329,7 @@ void kvoClickFigureTool::RemoveLastPoint()
         return;
     const int n = m_pFigure->GetPointCount();
     if (n <= 1) {
-        if (auto* page = static_cast<kvoGroup*>(m_pFigure->GetParent()))
-            page->RemoveChild(m_pFigure, 0);
-        delete m_pFigure;
-        m_pFigure = nullptr;
+        DropFigure();
         m_bFirstFeedback = TRUE;
         m_bBarControlsOff = FALSE;
         m_pView->ReleaseMouseCapture();
@@ -395,10 +360,7 @@ void kvoClickFigureTool::CancelFigure()
     if (!m_pFigure || !m_pView)
         return;
     m_pView->ReleaseMouseCapture();
-    if (auto* page = static_cast<kvoGroup*>(m_pFigure->GetParent()))
-        page->RemoveChild(m_pFigure, 0);
-    delete m_pFigure;
-    m_pFigure = nullptr;
+    DropFigure();
     m_bFirstFeedback = TRUE;
     m_bBarControlsOff = FALSE;
     m_pView->Redraw();
@@ -410,16 +372,8 @@ HCURSOR kvoClickFigureTool::GetCursor(const POINT* logical)
 {
     if (!m_pView || !CurrentPage() || !logical)
         return kvoResource::CursorPolyline;
-    switch (m_pView->GetDragMode()) {
-    case 3: return kvoResource::CursorCross;
-    case 4: return kvoResource::CursorSizeNWSE;
-    case 5: return kvoResource::CursorSizeWE;
-    case 6: return kvoResource::CursorSizeNESW;
-    case 7: return kvoResource::CursorSizeNS;
-    case KVO_DRAG_ROTATE: return kvoResource::CursorRotate;
-    case KVO_DRAG_MOVE: return kvoResource::CursorMove;
-    default: break;
-    }
+    if (HCURSOR drag = InheritedDragCursor(m_pView->GetDragMode()))
+        return drag;
     kvoGraphicObject* hit = ObjectAt(logical->x, logical->y);
     if (m_settings.closed) {
         if (!hit || IsPage(hit) || IsLocked(hit))

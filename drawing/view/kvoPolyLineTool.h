@@ -57,7 +57,8 @@ protected:
     void DoFinishFigure(UINT nFlags, int x, int y);
     // The band from the figure's last vertex to p on the window.
     void DrawBand(const POINT& p);
-    void RestoreSavedCursor();
+    // The figure in progress out of its page and deleted.
+    void DropFigure();
     void TrackFigure(UINT nFlags, int x, int y);
 
     Settings m_settings;

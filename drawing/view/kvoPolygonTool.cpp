@@ -25,8 +25,7 @@ void kvoPolygonTool::OnLButtonUp(UINT nFlags, int x, int y)
     kvoClickFigureTool::OnLButtonUp(nFlags, x, y);
     if ((nFlags & MK_OUTSIDE_CLIENT) || !m_pView)
         return;
-    if ((mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST) ||
-        (mode >= KVO_DRAG_RESIZE_SCALED_FIRST && mode <= KVO_DRAG_RESIZE_SCALED_LAST))
+    if (IsResizeDrag(mode))
         return;
     // The band from the new last vertex shows at once.
     OnMouseMove(nFlags, x, y);

@@ -34,6 +34,13 @@ kvoRectTool::kvoRectTool(kvoView* view, int toolId, int dragMode, const char* ca
 
 // --- shapes of the band ---------------------------------------------------------------
 
+void kvoRectTool::SquareCorners(int x, int y, POINT& start, POINT& end)
+{
+    const RECT square = SquareRect(start.x, start.y, x, y);
+    start = POINT{square.left, square.top};
+    end = POINT{square.right, square.bottom};
+}
+
 RECT kvoRectTool::SquareRect(int x1, int y1, int x2, int y2)
 {
     const int64_t dx = int64_t(x2) - x1, dy = int64_t(y2) - y1;
@@ -112,22 +119,8 @@ void kvoRectTool::OnLButtonDown(UINT nFlags, int x, int y)
         BeginCreateDrag(nFlags, x, y);
         return;
     }
-    if (hit->GetKind() & KVO_FRAME_HANDLE) {
-        kvoGraphicObject* owner = hit->GetParent();
-        if (!owner || IsLocked(owner) || owner->IndexOfVertexHandle(hit) >= 0)
-            return;
-        if (owner->GetKind() & KVO_KIND_FLOOR_PLAN_BIT)
-            BeginResizeScaled(nFlags, x, y);
-        else
-            BeginResize(nFlags, x, y);
+    if (PressFrameHandle(hit, nFlags, x, y) || PressCentreHandle(hit, nFlags, x, y))
         return;
-    }
-    if (hit->GetKind() & KVO_CENTER_HANDLE) {
-        kvoGraphicObject* owner = hit->GetParent();
-        if (owner && !IsLocked(owner))
-            BeginRotate(nFlags, x, y);
-        return;
-    }
     const BOOL alt = IsKeyDownNow(VK_MENU);
     if (hit->GetFlags() & KVO_SELECTED) {
         BeginMove(alt ? nFlags | MK_ALT_AT_PRESS : nFlags, x, y);
@@ -149,15 +142,8 @@ void kvoRectTool::OnMouseMove(UINT nFlags, int x, int y)
     if (!m_pView || !(nFlags & MK_LBUTTON))
         return;
     const int mode = m_pView->GetDragMode();
-    if (mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST)
-        TrackResize(nFlags, x, y);
-    else if (mode >= KVO_DRAG_RESIZE_SCALED_FIRST && mode <= KVO_DRAG_RESIZE_SCALED_LAST)
-        TrackResizeScaled(nFlags, x, y);
-    else if (mode == KVO_DRAG_MOVE)
-        TrackMove(nFlags, x, y);
-    else if (mode == KVO_DRAG_ROTATE)
-        TrackRotate(nFlags, x, y);
-    else if (mode == KVO_DRAG_CREATE_RECT)
+    if (!TrackInheritedGesture(mode, kInheritResize | kInheritMove | kInheritRotate, nFlags, x, y) &&
+        mode == KVO_DRAG_CREATE_RECT)
         TrackCreateDrag(nFlags, x, y);
 }
 
@@ -168,14 +154,8 @@ void kvoRectTool::OnLButtonUp(UINT nFlags, int x, int y)
     if (!m_pView)
         return;
     const int mode = m_pView->GetDragMode();
-    if (mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST) {
-        EndResize(nFlags, x, y);
+    if (EndInheritedGesture(mode, kInheritResize, nFlags, x, y))
         return;
-    }
-    if (mode >= KVO_DRAG_RESIZE_SCALED_FIRST && mode <= KVO_DRAG_RESIZE_SCALED_LAST) {
-        EndResizeScaled(nFlags, x, y);
-        return;
-    }
     const int64_t dx = std::llabs(int64_t(m_ptStart.x) - m_ptCurrent.x);
     const int64_t dy = std::llabs(int64_t(m_ptStart.y) - m_ptCurrent.y);
     if (mode == KVO_DRAG_CREATE_RECT) {
@@ -196,11 +176,7 @@ void kvoRectTool::OnLButtonUp(UINT nFlags, int x, int y)
         }
         m_bBarControlsOff = FALSE;
     }
-    if (mode == KVO_DRAG_MOVE)
-        EndMove(nFlags, x, y);
-    else if (mode == KVO_DRAG_ROTATE)
-        EndRotate(nFlags, x, y);
-    else
+    if (!EndInheritedGesture(mode, kInheritMove | kInheritRotate, nFlags, x, y))
         m_pView->SetDragMode(KVO_DRAG_NONE);
     m_ptPrev = m_ptCurrent;
     m_bFirstFeedback = TRUE;
@@ -245,15 +221,9 @@ void kvoRectTool::FinishCreateDrag(UINT nFlags, int x, int y)
         return;
     const POINT r{x, y};
     m_ptCurrent = SnapPoint(nFlags, &r);
-    CollectSelection(FALSE);
-    m_pView->DeselectAll();
-    InvalidateList(m_working);
-    m_working.Clear();
-    if (nFlags & MK_SHIFT) {
-        const RECT square = SquareRect(m_ptStart.x, m_ptStart.y, x, y);
-        m_ptStart = POINT{square.left, square.top};
-        m_ptCurrent = POINT{square.right, square.bottom};
-    }
+    DropSelection();
+    if (nFlags & MK_SHIFT)
+        SquareCorners(x, y, m_ptStart, m_ptCurrent);
     const POINT c1 = m_ptStart, c2 = m_ptCurrent;
     if (CreateObject(&c1, &c2))
         kvoShowPropertyBar();
@@ -327,16 +297,8 @@ HCURSOR kvoRectTool::CreationCursor(const POINT* logical, HCURSOR creation, BOOL
     if (!m_pView || !CurrentPage() || !logical)
         return nullptr;
     kvoGraphicObject* hit = ObjectAt(logical->x, logical->y);
-    switch (m_pView->GetDragMode()) {
-    case 3: return kvoResource::CursorCross;
-    case 4: return kvoResource::CursorSizeNWSE;
-    case 5: return kvoResource::CursorSizeWE;
-    case 6: return kvoResource::CursorSizeNESW;
-    case 7: return kvoResource::CursorSizeNS;
-    case KVO_DRAG_ROTATE: return kvoResource::CursorRotate;
-    case KVO_DRAG_MOVE: return kvoResource::CursorMove;
-    default: break;
-    }
+    if (HCURSOR drag = InheritedDragCursor(m_pView->GetDragMode()))
+        return drag;
     if (!hit || IsPage(hit))
         return creation;
     if (IsHandle(hit))

@@ -33,6 +33,9 @@ public:
     // The square from (x1, y1) towards (x2, y2), in the pointer's quadrant;
     // normalised.
     static RECT SquareRect(int x1, int y1, int x2, int y2);
+    // A frame released with Shift: start and end become the corners of the
+    // square from start towards (x, y).
+    static void SquareCorners(int x, int y, POINT& start, POINT& end);
     // One step of a dragged frame once its start is fixed: the band at prev
     // is removed, the band to current drawn (a square with Shift), and
     // current moves to the band's corner opposite start. Returns the size

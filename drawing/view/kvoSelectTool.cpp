@@ -281,15 +281,8 @@ void kvoSelectTool::OnMouseMove(UINT nFlags, int x, int y)
             ShowCursor(GetCursor(&p));
         }
         TrackMove(nFlags, x, y);
-    } else if (mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST)
-        TrackResize(nFlags, x, y);
-    else if (mode >= KVO_DRAG_RESIZE_SCALED_FIRST && mode <= KVO_DRAG_RESIZE_SCALED_LAST)
-        TrackResizeScaled(nFlags, x, y);
-    else if (mode == KVO_DRAG_ROTATE)
-        TrackRotate(nFlags, x, y);
-    else if (mode == KVO_DRAG_VERTEX)
-        TrackVertex(nFlags, x, y);
-    else if (mode == KVO_DRAG_NONE) {
+    } else if (!TrackInheritedGesture(mode, kInheritResize | kInheritRotate | kInheritVertex, nFlags, x, y) &&
+               mode == KVO_DRAG_NONE) {
         if (!(nFlags & MK_LBUTTON) || (x == m_ptStart.x && y == m_ptStart.y))
             return;
         kvoGraphicObject* hit = ObjectAt(x, y);
@@ -312,24 +305,13 @@ void kvoSelectTool::OnLButtonUp(UINT nFlags, int x, int y)
             DropOnFavorites(nFlags, x, y);
         else
             EndMove(nFlags, x, y);
-    } else if (mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST)
-        EndResize(nFlags, x, y);
-    else if (mode >= KVO_DRAG_RESIZE_SCALED_FIRST && mode <= KVO_DRAG_RESIZE_SCALED_LAST)
-        EndResizeScaled(nFlags, x, y);
-    else if (mode == KVO_DRAG_ROTATE)
-        EndRotate(nFlags, x, y);
-    else if (mode == KVO_DRAG_VERTEX)
-        EndVertexDrag(nFlags, x, y);
-    else {
+    } else if (!EndInheritedGesture(mode, kInheritResize | kInheritRotate | kInheritVertex, nFlags, x, y)) {
         kvoGraphicObject* hit = ObjectAt(x, y);
         if (hit && IsLocked(hit) && (m_nPressFlags & KVO_SELECTED)) {
             hit->SetFlags(hit->GetFlags() & ~KVO_SELECTED);
             m_pView->OnSelectObject(hit);
         }
-        if (m_hSavedCursor) {
-            ShowCursor(m_hSavedCursor);
-            m_hSavedCursor = nullptr;
-        }
+        RestoreSavedCursor();
         m_ptPrev = m_ptCurrent;
         m_bFirstFeedback = TRUE;
     }
@@ -394,10 +376,7 @@ void kvoSelectTool::CancelGesture()
     AbandonModify();
     delete m_pSizeTip;
     m_pSizeTip = nullptr;
-    if (m_hSavedCursor) {
-        ShowCursor(m_hSavedCursor);
-        m_hSavedCursor = nullptr;
-    }
+    RestoreSavedCursor();
     m_bOverFavorites = FALSE;
     m_nMoveState = 0;
     // A cancelled gesture changed nothing, so the document keeps its
@@ -422,6 +401,104 @@ void kvoSelectTool::AbandonModify()
     m_pRotateObject = nullptr;
     m_pCurrentHandle = nullptr;
     m_dRotateOffset = 0.0;
+}
+
+// --- the drags the drawing tools keep ---------------------------------------------------
+
+void kvoSelectTool::RestoreSavedCursor()
+{
+    if (m_hSavedCursor) {
+        ShowCursor(m_hSavedCursor);
+        m_hSavedCursor = nullptr;
+    }
+}
+
+void kvoSelectTool::DropSelection()
+{
+    CollectSelection(FALSE);
+    m_pView->DeselectAll();
+    InvalidateList(m_working);
+    m_working.Clear();
+}
+
+BOOL kvoSelectTool::IsResizeDrag(int mode)
+{
+    return (mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST) ||
+           (mode >= KVO_DRAG_RESIZE_SCALED_FIRST && mode <= KVO_DRAG_RESIZE_SCALED_LAST);
+}
+
+BOOL kvoSelectTool::TrackInheritedGesture(int mode, UINT gestures, UINT nFlags, int x, int y)
+{
+    if ((gestures & kInheritResize) && mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST)
+        TrackResize(nFlags, x, y);
+    else if ((gestures & kInheritResize) && mode >= KVO_DRAG_RESIZE_SCALED_FIRST &&
+             mode <= KVO_DRAG_RESIZE_SCALED_LAST)
+        TrackResizeScaled(nFlags, x, y);
+    else if ((gestures & kInheritMove) && mode == KVO_DRAG_MOVE)
+        TrackMove(nFlags, x, y);
+    else if ((gestures & kInheritRotate) && mode == KVO_DRAG_ROTATE)
+        TrackRotate(nFlags, x, y);
+    else if ((gestures & kInheritVertex) && mode == KVO_DRAG_VERTEX)
+        TrackVertex(nFlags, x, y);
+    else
+        return FALSE;
+    return TRUE;
+}
+
+BOOL kvoSelectTool::EndInheritedGesture(int mode, UINT gestures, UINT nFlags, int x, int y)
+{
+    if ((gestures & kInheritResize) && mode >= KVO_DRAG_RESIZE_FIRST && mode <= KVO_DRAG_RESIZE_LAST)
+        EndResize(nFlags, x, y);
+    else if ((gestures & kInheritResize) && mode >= KVO_DRAG_RESIZE_SCALED_FIRST &&
+             mode <= KVO_DRAG_RESIZE_SCALED_LAST)
+        EndResizeScaled(nFlags, x, y);
+    else if ((gestures & kInheritMove) && mode == KVO_DRAG_MOVE)
+        EndMove(nFlags, x, y);
+    else if ((gestures & kInheritRotate) && mode == KVO_DRAG_ROTATE)
+        EndRotate(nFlags, x, y);
+    else if ((gestures & kInheritVertex) && mode == KVO_DRAG_VERTEX)
+        EndVertexDrag(nFlags, x, y);
+    else
+        return FALSE;
+    return TRUE;
+}
+
+BOOL kvoSelectTool::PressFrameHandle(kvoGraphicObject* hit, UINT nFlags, int x, int y)
+{
+    if (!(hit->GetKind() & KVO_FRAME_HANDLE))
+        return FALSE;
+    kvoGraphicObject* owner = hit->GetParent();
+    if (!owner || IsLocked(owner) || owner->IndexOfVertexHandle(hit) >= 0)
+        return TRUE;
+    if (owner->GetKind() & KVO_KIND_FLOOR_PLAN_BIT)
+        BeginResizeScaled(nFlags, x, y);
+    else
+        BeginResize(nFlags, x, y);
+    return TRUE;
+}
+
+BOOL kvoSelectTool::PressCentreHandle(kvoGraphicObject* hit, UINT nFlags, int x, int y)
+{
+    if (!(hit->GetKind() & KVO_CENTER_HANDLE))
+        return FALSE;
+    kvoGraphicObject* owner = hit->GetParent();
+    if (owner && !IsLocked(owner))
+        BeginRotate(nFlags, x, y);
+    return TRUE;
+}
+
+HCURSOR kvoSelectTool::InheritedDragCursor(int mode)
+{
+    switch (mode) {
+    case 3: return kvoResource::CursorCross;
+    case 4: return kvoResource::CursorSizeNWSE;
+    case 5: return kvoResource::CursorSizeWE;
+    case 6: return kvoResource::CursorSizeNESW;
+    case 7: return kvoResource::CursorSizeNS;
+    case KVO_DRAG_ROTATE: return kvoResource::CursorRotate;
+    case KVO_DRAG_MOVE: return kvoResource::CursorMove;
+    default: return nullptr;
+    }
 }
 
 // --- cursors ---------------------------------------------------------------------------

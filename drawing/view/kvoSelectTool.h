@@ -16,6 +16,8 @@
 #include "drawing/view/kvoMouseTool.h"
 #include "platform/base/qelOwnedPtrArray.h"
 
+#include <functional>
+
 class kvoHandle;
 class kvoPaper;
 class kvoSelectTool;
@@ -131,16 +133,41 @@ protected:
     // Puts a clone of source into the current page right after it.
     kvoGraphicObject* InsertCopyAfter(kvoGraphicObject* source);
     void InvalidateList(const qelOwnedPtrArray<kvoGraphicObject>& list);
+    // Before a new object goes in: the selection is dropped and its place
+    // repainted.
+    void DropSelection();
     // The end of every gesture: drag mode 0, previous := current, first
     // feedback flag set, resting caption, capture released.
     void FinishGesture();
     void SetCaption(const CString& text);
     // Sets the view's cursor, returning the one it replaced.
     HCURSOR ShowCursor(HCURSOR cursor);
+    // The cursor saved at the start of a gesture back, if one was saved.
+    void RestoreSavedCursor();
     // Closes a rotation or vertex drag whose modify step is still open,
     // putting the object back as it was and recording nothing.
     void AbandonModify();
     POINT ClientPixelOf(const POINT& logical);
+
+    // The select tool's drags that the drawing tools keep, as bits for the
+    // helpers below; resizing covers the floor-plan resize too.
+    static constexpr UINT kInheritResize = 1;
+    static constexpr UINT kInheritMove = 2;
+    static constexpr UINT kInheritRotate = 4;
+    static constexpr UINT kInheritVertex = 8;
+    static BOOL IsResizeDrag(int mode);
+    // One pointer step of the kept drag that mode names; FALSE, doing
+    // nothing, when mode is none of gestures.
+    BOOL TrackInheritedGesture(int mode, UINT gestures, UINT nFlags, int x, int y);
+    // The release of that drag, likewise.
+    BOOL EndInheritedGesture(int mode, UINT gestures, UINT nFlags, int x, int y);
+    // A press on a frame handle resizes its unlocked owner (a floor plan by
+    // its scale); TRUE when hit is a frame handle, even if nothing began.
+    BOOL PressFrameHandle(kvoGraphicObject* hit, UINT nFlags, int x, int y);
+    // A press on a centre handle turns its unlocked owner; TRUE when hit is one.
+    BOOL PressCentreHandle(kvoGraphicObject* hit, UINT nFlags, int x, int y);
+    // The cursor of a kept resize, move or turn in progress; NULL otherwise.
+    static HCURSOR InheritedDragCursor(int mode);
 
     kvoHandle* m_pCurrentHandle = nullptr;
     qelOwnedPtrArray<kvoGraphicObject> m_working{FALSE};
@@ -159,6 +186,10 @@ protected:
     double m_dScaleX = 0.0, m_dScaleY = 0.0;
 
 private:
+    // The sources swapped for their resized copies as one undo step, and
+    // the gesture ended; finishCopy runs on each copy once it is recorded.
+    void CommitResize(const std::function<void(kvoGraphicObject*)>& finishCopy);
+
     // The source of an open modify step (vertex drag or rotation), kept so
     // that a cancelled one can be put back.
     kvoGraphicObject* m_pModifySource = nullptr;

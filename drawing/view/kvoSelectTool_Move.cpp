@@ -151,10 +151,7 @@ void kvoSelectTool::EndMove(UINT nFlags, int x, int y)
             else
                 hit->SetFlags(hit->GetFlags() | KVO_SELECTED);
         }
-        if (m_hSavedCursor) {
-            ShowCursor(m_hSavedCursor);
-            m_hSavedCursor = nullptr;
-        }
+        RestoreSavedCursor();
         m_nMoveState = 0;
         FinishGesture();
         m_pView->OnSelectObject(hit);
@@ -194,10 +191,7 @@ void kvoSelectTool::EndMove(UINT nFlags, int x, int y)
     kvoGraphicObject* under = ObjectAt(x, y);
     if (!under || IsPage(under))
         m_pView->DeselectAll();
-    if (m_hSavedCursor) {
-        ShowCursor(m_hSavedCursor);
-        m_hSavedCursor = nullptr;
-    }
+    RestoreSavedCursor();
     m_nMoveState = 0;
     m_pView->SetModifiedFlag(TRUE);
     FinishGesture();
@@ -270,10 +264,7 @@ void kvoSelectTool::DropOnFavorites(UINT, int x, int y)
     DiscardCopies();
     m_bOverFavorites = FALSE;
     m_nMoveState = 0;
-    if (m_hSavedCursor) {
-        ShowCursor(m_hSavedCursor);
-        m_hSavedCursor = nullptr;
-    }
+    RestoreSavedCursor();
     FinishGesture();
     m_pView->Redraw();
     shell->SetKeepToolOnce(TRUE);

@@ -211,6 +211,14 @@ void kvoSelectTool::EndResize(UINT nFlags, int x, int y)
     CDC mem;
     mem.CreateForImage(&scratch);
     m_pView->OnPrepareDC(&mem);
+    CommitResize([&](kvoGraphicObject* copy) {
+        copy->EndTrack(mode, nullptr);
+        copy->OnDraw(&mem);
+    });
+}
+
+void kvoSelectTool::CommitResize(const std::function<void(kvoGraphicObject*)>& finishCopy)
+{
     {
         kvoCareTaker& history = GetCareTaker();
         kvoUndoGroup step(history);
@@ -221,8 +229,7 @@ void kvoSelectTool::EndResize(UINT nFlags, int x, int y)
         InvalidateList(m_sources);
         for (kvoGraphicObject* copy : m_working) {
             history.RecordAdded(copy);
-            copy->EndTrack(mode, nullptr);
-            copy->OnDraw(&mem);
+            finishCopy(copy);
         }
     }
     InvalidateList(m_working);
@@ -442,25 +449,8 @@ void kvoSelectTool::EndResizeScaled(UINT, int x, int y)
         m_pView->Redraw();
         return;
     }
-    {
-        kvoCareTaker& history = GetCareTaker();
-        kvoUndoGroup step(history);
-        for (kvoGraphicObject* source : m_sources) {
-            source->SetFlags(source->GetFlags() & ~KVO_LIVE);
-            history.RecordRemoved(source);
-        }
-        InvalidateList(m_sources);
-        for (kvoGraphicObject* copy : m_working) {
-            history.RecordAdded(copy);
-            copy->SetFlags(copy->GetFlags() | KVO_VISIBLE);
-            copy->EndTrack(mode, nullptr);
-        }
-    }
-    InvalidateList(m_working);
-    m_working.Clear();
-    m_sources.Clear();
-    m_pCurrentHandle = nullptr;
-    m_pView->SetModifiedFlag(TRUE);
-    FinishGesture();
-    m_pView->Redraw();
+    CommitResize([&](kvoGraphicObject* copy) {
+        copy->SetFlags(copy->GetFlags() | KVO_VISIBLE);
+        copy->EndTrack(mode, nullptr);
+    });
 }

@@ -64,14 +64,6 @@ kvoClockArcShape* kvoStepTool::Shape() const
     return m_pWork && (m_pWork->GetKind() & kinds) ? static_cast<kvoClockArcShape*>(m_pWork) : nullptr;
 }
 
-void kvoStepTool::RestoreSavedCursor()
-{
-    if (m_hSavedCursor) {
-        ShowCursor(m_hSavedCursor);
-        m_hSavedCursor = nullptr;
-    }
-}
-
 POINT kvoStepTool::GetEllipsePoint(RECT& frame, int x, int y)
 {
     if (frame.left > frame.right)
@@ -214,16 +206,10 @@ void kvoStepTool::EndFrame(UINT nFlags, int x, int y)
 {
     const POINT r{x, y};
     m_ptCurrent = SnapPoint(nFlags, &r);
-    CollectSelection(FALSE);
-    m_pView->DeselectAll();
-    InvalidateList(m_working);
-    m_working.Clear();
+    DropSelection();
     m_strCaption = m_strRestingCaption;
-    if (nFlags & MK_SHIFT) {
-        const RECT square = kvoRectTool::SquareRect(m_ptStart.x, m_ptStart.y, x, y);
-        m_ptStart = POINT{square.left, square.top};
-        m_ptCurrent = POINT{square.right, square.bottom};
-    }
+    if (nFlags & MK_SHIFT)
+        kvoRectTool::SquareCorners(x, y, m_ptStart, m_ptCurrent);
     const POINT a = m_ptStart, b = m_ptCurrent;
     if (SetFrame(&a, &b)) {
         m_nStep = 1;

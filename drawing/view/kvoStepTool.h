@@ -59,7 +59,6 @@ protected:
     // The shape set up once more with its own angles before it is finished.
     virtual void ReshapeForFinish(kvoClockArcShape* shape);
     kvoClockArcShape* Shape() const;
-    void RestoreSavedCursor();
 
     int m_nStep = 0;
     kvoGraphicObject* m_pWork = nullptr;

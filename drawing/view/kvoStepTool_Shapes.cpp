@@ -4,6 +4,25 @@
 #include "drawing/view/kvoStepTool.h"
 #include "drawing/view/kvoView.h"
 
+namespace {
+
+// The chord and arc tools show the ellipse dotted and the radius as a band.
+void UseDottedStyles(kvoLineDraw& ellipse, kvoLineDraw& radius)
+{
+    ellipse.CopyFrom(kvoDotLine);
+    radius.CopyFrom(kvoFeedbackLine);
+}
+
+// Chords and arcs are set up once more from their own flags and angles.
+template <class Shape>
+void ReshapeOwn(kvoClockArcShape* shape, const RECT* frame, kvoViewport* viewport)
+{
+    auto* own = static_cast<Shape*>(shape);
+    own->Reshape(frame, viewport, own->GetFlags(), own->GetStartAngle(), own->GetEndAngle());
+}
+
+} // namespace
+
 kvoPieTool::kvoPieTool(kvoView* view) : kvoStepTool(view)
 {
     SetIdentity(KVO_TOOL_STEP, "扇形の作成");
@@ -14,8 +33,7 @@ kvoPieTool::kvoPieTool(kvoView* view) : kvoStepTool(view)
 kvoChordTool::kvoChordTool(kvoView* view) : kvoStepTool(view)
 {
     SetIdentity(KVO_TOOL_CHORD, "弓形の作成");
-    m_ellipseStyle.CopyFrom(kvoDotLine);
-    m_radiusStyle.CopyFrom(kvoFeedbackLine);
+    UseDottedStyles(m_ellipseStyle, m_radiusStyle);
 }
 
 void kvoChordTool::CreateShape(UINT nFlags, int x, int y)
@@ -30,8 +48,7 @@ void kvoChordTool::TrackEndAngle(UINT nFlags, int x, int y)
 
 void kvoChordTool::ReshapeForFinish(kvoClockArcShape* shape)
 {
-    auto* chord = static_cast<kvoChord*>(shape);
-    chord->Reshape(&m_frame, m_pView->GetViewport(), chord->GetFlags(), chord->GetStartAngle(), chord->GetEndAngle());
+    ReshapeOwn<kvoChord>(shape, &m_frame, m_pView->GetViewport());
 }
 
 // --- arc -----------------------------------------------------------------------------------
@@ -39,8 +56,7 @@ void kvoChordTool::ReshapeForFinish(kvoClockArcShape* shape)
 kvoArcTool::kvoArcTool(kvoView* view) : kvoStepTool(view)
 {
     SetIdentity(KVO_TOOL_ARC, "円弧の作成");
-    m_ellipseStyle.CopyFrom(kvoDotLine);
-    m_radiusStyle.CopyFrom(kvoFeedbackLine);
+    UseDottedStyles(m_ellipseStyle, m_radiusStyle);
 }
 
 void kvoArcTool::CreateShape(UINT nFlags, int x, int y)
@@ -55,6 +71,5 @@ void kvoArcTool::TrackEndAngle(UINT nFlags, int x, int y)
 
 void kvoArcTool::ReshapeForFinish(kvoClockArcShape* shape)
 {
-    auto* arc = static_cast<kvoArc*>(shape);
-    arc->Reshape(&m_frame, m_pView->GetViewport(), arc->GetFlags(), arc->GetStartAngle(), arc->GetEndAngle());
+    ReshapeOwn<kvoArc>(shape, &m_frame, m_pView->GetViewport());
 }

@@ -61,15 +61,20 @@ BOOL kvoPickToolForKey(kvoView* view, UINT vk)
     return TRUE;
 }
 
-BOOL kvoRouteEscape(kvoView* view)
+namespace {
+
+// Escape and Backspace alike stop a rectangle or a step gesture; they differ
+// only in what a figure does and whether the line tool listens.
+BOOL RouteStopKey(kvoMouseTool* tool, void (kvoClickFigureTool::*onFigure)(), bool lineToo)
 {
-    kvoMouseTool* tool = view ? view->GetCurrentTool() : nullptr;
-    if (!tool || tool->IsFirstFeedback())
-        return FALSE;
     switch (tool->GetToolId()) {
-    case KVO_TOOL_LINE: static_cast<kvoLineTool*>(tool)->CancelLine(); break;
+    case KVO_TOOL_LINE:
+        if (!lineToo)
+            return FALSE;
+        static_cast<kvoLineTool*>(tool)->CancelLine();
+        break;
     case KVO_TOOL_POLYGON:
-    case KVO_TOOL_POLYLINE: static_cast<kvoClickFigureTool*>(tool)->CancelFigure(); break;
+    case KVO_TOOL_POLYLINE: (static_cast<kvoClickFigureTool*>(tool)->*onFigure)(); break;
     case KVO_TOOL_RECT:
     case KVO_TOOL_ELLIPSE:
     case KVO_TOOL_ROUND_RECT: static_cast<kvoRectTool*>(tool)->CancelCreate(); break;
@@ -82,24 +87,22 @@ BOOL kvoRouteEscape(kvoView* view)
     return TRUE;
 }
 
+} // namespace
+
+BOOL kvoRouteEscape(kvoView* view)
+{
+    kvoMouseTool* tool = view ? view->GetCurrentTool() : nullptr;
+    if (!tool || tool->IsFirstFeedback())
+        return FALSE;
+    return RouteStopKey(tool, &kvoClickFigureTool::CancelFigure, true);
+}
+
 BOOL kvoRouteBackspace(kvoView* view)
 {
     kvoMouseTool* tool = view ? view->GetCurrentTool() : nullptr;
     if (!tool)
         return FALSE;
-    switch (tool->GetToolId()) {
-    case KVO_TOOL_POLYGON:
-    case KVO_TOOL_POLYLINE: static_cast<kvoClickFigureTool*>(tool)->RemoveLastPoint(); break;
-    case KVO_TOOL_RECT:
-    case KVO_TOOL_ELLIPSE:
-    case KVO_TOOL_ROUND_RECT: static_cast<kvoRectTool*>(tool)->CancelCreate(); break;
-    case KVO_TOOL_STEP:
-    case KVO_TOOL_CHORD:
-    case KVO_TOOL_ARC: static_cast<kvoStepTool*>(tool)->Cancel(); break;
-    default: return FALSE;
-    }
-    kvoShowPropertyBar();
-    return TRUE;
+    return RouteStopKey(tool, &kvoClickFigureTool::RemoveLastPoint, false);
 }
 
 void kvoEndOneShotTool(kvoView* view)

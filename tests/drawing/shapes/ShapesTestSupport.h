@@ -13,6 +13,7 @@
 #include "drawing/model/kvoPaper.h"
 #include "drawing/view/kvoMouseTool.h"
 #include "drawing/view/kvoToolPicker.h"
+#include "drawing/view/ViewTestSupport.h"
 #include "drawing/view/kvoView.h"
 #include "platform/gdi/DeviceCaps.h"
 
@@ -25,12 +26,7 @@ class ShapesSession : public testing::Test {
 protected:
     void SetUp() override
     {
-        ScreenMetrics m;
-        m.horzSizeMM = 320;
-        m.vertSizeMM = 240;
-        m.horzRes = 1280;
-        m.vertRes = 1024;
-        SetScreenMetrics(m);
+        UseTestScreen();
         if (kvoObjectFactory::GetInstance()->GetPrototypeCount() == 0)
             kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
         GetCareTaker().Initialize(nullptr, nullptr, nullptr);

@@ -16,6 +16,17 @@
 #include <memory>
 #include <vector>
 
+// The fixed screen: 320 x 240 mm at 1280 x 1024 pixels.
+inline void UseTestScreen()
+{
+    ScreenMetrics m;
+    m.horzSizeMM = 320;
+    m.vertSizeMM = 240;
+    m.horzRes = 1280;
+    m.vertRes = 1024;
+    SetScreenMetrics(m);
+}
+
 struct ToolCall {
     const char* what;
     UINT flags;
@@ -57,12 +68,7 @@ class ViewFixture : public testing::Test {
 protected:
     void SetUp() override
     {
-        ScreenMetrics m;
-        m.horzSizeMM = 320;
-        m.vertSizeMM = 240;
-        m.horzRes = 1280;
-        m.vertRes = 1024;
-        SetScreenMetrics(m);
+        UseTestScreen();
         // The program's start-up: the page prototype gives pages their white fill.
         kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
         if (!factory->FindPrototype(KVO_KIND_PAPER))

@@ -74,6 +74,17 @@ double Tolerance(double pixels)
     return 2 + pixels * 0.006;
 }
 
+// Where a dark box should land, in pixels, each side within the printer's
+// rounding.
+void ExpectBoxAt(const char* which, const Box& got, double left, double top, double right, double bottom)
+{
+    SCOPED_TRACE(which);
+    EXPECT_NEAR(got.left, left, Tolerance(left));
+    EXPECT_NEAR(got.top, top, Tolerance(top));
+    EXPECT_NEAR(got.right, right, Tolerance(right));
+    EXPECT_NEAR(got.bottom, bottom, Tolerance(bottom));
+}
+
 } // namespace
 
 class ViewPrint : public ViewFixture {
@@ -150,15 +161,8 @@ TEST_F(ViewPrint, BothPagesLandAtTheirPlaceOnThePaper)
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(dialog.offered.maxPage, 2);
     // The page's corner is the paper's corner: the printable offset is taken away.
-    const Box a = DarkBox(pages[0]), b = DarkBox(pages[1]);
-    EXPECT_NEAR(a.left, Pixels(30), Tolerance(Pixels(30)));
-    EXPECT_NEAR(a.top, Pixels(30), Tolerance(Pixels(30)));
-    EXPECT_NEAR(a.right, Pixels(80), Tolerance(Pixels(80)));
-    EXPECT_NEAR(a.bottom, Pixels(60), Tolerance(Pixels(60)));
-    EXPECT_NEAR(b.left, Pixels(100), Tolerance(Pixels(100)));
-    EXPECT_NEAR(b.top, Pixels(120), Tolerance(Pixels(120)));
-    EXPECT_NEAR(b.right, Pixels(150), Tolerance(Pixels(150)));
-    EXPECT_NEAR(b.bottom, Pixels(160), Tolerance(Pixels(160)));
+    ExpectBoxAt("page 1", DarkBox(pages[0]), Pixels(30), Pixels(30), Pixels(80), Pixels(60));
+    ExpectBoxAt("page 2", DarkBox(pages[1]), Pixels(100), Pixels(120), Pixels(150), Pixels(160));
     // Printing leaves the screen as it was: the zoom with its fraction, the page.
     EXPECT_EQ(view->GetZoom(), 37.5);
     EXPECT_EQ(doc->GetCanvas()->GetCurrentPageIndex(), 0);
@@ -177,15 +181,8 @@ TEST_F(ViewPrint, AnAddedMarginShrinksThePageIntoThePrintableArea)
     // Hp = 2470, shift 108. A point x (mm) lands at 10 + (x - 10 + 11.1) * 1700 / 1900.
     auto px = [](double x) { return Pixels(10 + (x - 10 + 11.1) * 1700.0 / 1900.0); };
     auto py = [](double y) { return Pixels(15 + (y - 15 + 10.8) * 2470.0 / 2670.0); };
-    const Box a = DarkBox(pages[0]), b = DarkBox(pages[1]);
-    EXPECT_NEAR(a.left, px(30), Tolerance(px(30)));
-    EXPECT_NEAR(a.top, py(30), Tolerance(py(30)));
-    EXPECT_NEAR(a.right, px(80), Tolerance(px(80)));
-    EXPECT_NEAR(a.bottom, py(60), Tolerance(py(60)));
-    EXPECT_NEAR(b.left, px(100), Tolerance(px(100)));
-    EXPECT_NEAR(b.top, py(120), Tolerance(py(120)));
-    EXPECT_NEAR(b.right, px(150), Tolerance(px(150)));
-    EXPECT_NEAR(b.bottom, py(160), Tolerance(py(160)));
+    ExpectBoxAt("page 1", DarkBox(pages[0]), px(30), py(30), px(80), py(60));
+    ExpectBoxAt("page 2", DarkBox(pages[1]), px(100), py(120), px(150), py(160));
 }
 
 TEST_F(ViewPrint, APageRangeAndACancel)
