@@ -81,6 +81,9 @@ kvoView::~kvoView()
 
 void kvoView::SetDocument(kvoDocument* doc)
 {
+    // The canvas taken from the old document goes with it.
+    if (m_pDocument && m_pCanvas == m_pDocument->GetCanvas())
+        m_pCanvas = nullptr;
     m_pDocument = doc;
     Initialize();
 }

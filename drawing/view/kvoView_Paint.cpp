@@ -93,14 +93,16 @@ void kvoView::resizeEvent(QResizeEvent* event)
 
 void kvoView::OnDraw(CDC* dc)
 {
-    if (!dc || !GetCanvas())
+    if (!dc)
         return;
     if (dc->IsPrinting()) {
-        DrawPrinted(dc);
+        if (GetCanvas())
+            DrawPrinted(dc);
         return;
     }
-    kvoPaper* page = GetCurrentPage();
-    if (!page) {
+    // Without a document or page the window shows its plain face, not
+    // whatever it showed before.
+    if (!GetCanvas() || !GetCurrentPage()) {
         RECT r{0, 0, viewport()->width(), viewport()->height()};
         dc->DPtoLP(&r);
         dc->FillSolidRect(&r, kButtonFace);

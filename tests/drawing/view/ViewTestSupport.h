@@ -80,6 +80,8 @@ protected:
     }
     void TearDown() override
     {
+        if (view)
+            view->SetDocument(nullptr);
         doc.reset();
         view.reset();
         SetScreenMetrics(ScreenMetrics{});

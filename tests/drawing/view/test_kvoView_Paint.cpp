@@ -113,3 +113,14 @@ TEST_F(ViewPaint, FitToWindowShowsTheWholePageAndNeverZoomsBelowOne)
     view->resize(12, 12);
     EXPECT_GE(view->GetZoom(), 1.0);
 }
+
+// A view that let go of its document shows its plain face, never the canvas
+// of the document that is gone.
+TEST_F(ViewPaint, AViewWithoutItsDocumentPaintsNoStaleCanvas)
+{
+    Show(400, 300, 2100, 2970);
+    view->SetDocument(nullptr);
+    doc.reset();
+    const QImage image = view->viewport()->grab().toImage();
+    EXPECT_EQ(At(image, CPoint(200, 150)), 0xF0F0F0u);
+}
