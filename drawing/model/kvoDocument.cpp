@@ -1,6 +1,8 @@
 #include "drawing/model/kvoDocument.h"
 
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoCareTaker.h"
+#include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoRecordWords.h"
 #include "drawing/model/kvoShellServices.h"
@@ -64,6 +66,8 @@ void kvoDocument::Initialize()
     m_pHeader = new kvoFileHeader;
     m_pHeader->SetPageCount(1);
     m_pHeader->SetDocument(this);
+    // The history's steps point into the objects just deleted.
+    GetCareTaker().Initialize(nullptr, &kvoLibrary::OnPageHidden, &kvoLibrary::OnPageRevived);
     SetModifiedFlag(FALSE);
 }
 

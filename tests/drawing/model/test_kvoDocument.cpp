@@ -1,5 +1,6 @@
 #include "DocumentTestHelpers.h"
 
+#include "drawing/model/kvoCareTaker.h"
 #include "platform/image/CDib.h"
 
 #include "platform/io/CMemFile.h"
@@ -264,4 +265,20 @@ TEST(kvoDocument, InsertPageAddsPagesOfKindsZeroToTwoOnly)
     EXPECT_EQ(doc.GetCanvas()->GetPageCount(), 2);
     EXPECT_EQ(doc.GetCanvas()->GetCurrentPageIndex(), 1);
     EXPECT_EQ(GetDocumentFileHeader(&doc), doc.GetFileHeader());
+}
+
+// The history's steps point into the document's objects: a new document
+// starts without any, so Undo never reaches objects that are gone.
+TEST(kvoDocument, ANewDocumentStartsWithAnEmptyHistory)
+{
+    kvoDocument doc;
+    doc.Initialize();
+    const RECT rc{100, 100, 300, 200};
+    auto* rect = new kvoRect(&rc, nullptr, 0x311);
+    doc.GetCanvas()->GetCurrentPage()->AddChild(rect);
+    GetCareTaker().RecordAdded(rect);
+    ASSERT_TRUE(GetCareTaker().CanUndo());
+    doc.OnNewDocument();
+    EXPECT_FALSE(GetCareTaker().CanUndo());
+    EXPECT_FALSE(GetCareTaker().CanRedo());
 }
