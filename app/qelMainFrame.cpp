@@ -26,6 +26,16 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     const RECT a4{0, 0, 2100, 2970};
     m_pDocument->GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
     m_pView->SetDocument(m_pDocument.get());
+    // The grid and its snapping come from the user's settings, not the file.
+    if (const qelApp* app = AfxGetApp()) {
+        kvoCanvas* canvas = m_pDocument->GetCanvas();
+        canvas->SetGridPitch(app->m_nGridPitch);
+        canvas->SetGridColor(app->m_crGrid);
+        canvas->SetGridStyle(app->m_nGridType);
+        canvas->SetFlags((canvas->GetFlags() & ~KVO_CANVAS_GRID) | (app->m_nGridVisible ? KVO_CANVAS_GRID : 0));
+        m_pView->SetViewFlags((m_pView->GetViewFlags() & ~KVO_VIEW_SNAP_TO_GRID) |
+                              (app->m_nFitGrid ? KVO_VIEW_SNAP_TO_GRID : 0));
+    }
     // Tools are picked by key until the main tool bar exists.
     kvoInstallToolPicker(m_pView);
     SetView(m_pView);

@@ -5,6 +5,8 @@
 
 #include "app/qelApp.h"
 #include "app/qelMainFrame.h"
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/view/kvoView.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/Messages.h"
 
@@ -177,6 +179,29 @@ TEST(AppCommands, ExtractionCommandsPostToTheMainWindow)
     }
     EXPECT_FALSE(app.OnCmdMsg(57600));
     app.GetMainWnd()->removeEventFilter(&recorder);
+}
+
+// The page's grid and the view's snapping follow the user's settings.
+TEST(AppFrame, TheBlankPageTakesTheGridSettings)
+{
+    GuiApp();
+    FreshDataRoot root;
+    qelApp app;
+    app.m_bShowStartScreen = FALSE;
+    app.m_crGrid = RGB(10, 20, 30);
+    app.m_nGridPitch = 25;
+    app.m_nGridType = 2;
+    app.m_nGridVisible = 0x80;
+    app.m_nFitGrid = 8;
+    app.ShowMainMenu(TRUE);
+    ASSERT_NE(app.GetMainWnd(), nullptr);
+    kvoView* view = app.GetMainWnd()->GetPageView();
+    kvoCanvas* canvas = view->GetCanvas();
+    EXPECT_EQ(canvas->GetGridColor(), RGB(10, 20, 30));
+    EXPECT_EQ(canvas->GetGridPitch(), 25);
+    EXPECT_EQ(canvas->GetGridStyle(), 2);
+    EXPECT_TRUE(canvas->GetFlags() & KVO_CANVAS_GRID);
+    EXPECT_TRUE(view->GetViewFlags() & KVO_VIEW_SNAP_TO_GRID);
 }
 
 CString makeFile(const CString& path)
