@@ -39,6 +39,8 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     // Tools are picked by key until the main tool bar exists.
     kvoInstallToolPicker(m_pView);
     SetView(m_pView);
+    // Keys reach the page from the start, without a first click.
+    m_pView->setFocus();
 }
 
 qelMainFrame::~qelMainFrame()

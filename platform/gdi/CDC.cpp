@@ -263,10 +263,12 @@ void CDC::ApplyClip(QPainter* p)
 {
     if (m_clipApplied)
         return;
+    // Qt 6.4's raster painter ignores a clip region set after
+    // setClipping(false); NoClip turns clipping off without that trap.
     if (m_state.clip)
         p->setClipRegion(*m_state.clip);
     else
-        p->setClipping(false);
+        p->setClipRegion(QRegion(), Qt::NoClip);
     m_clipApplied = true;
 }
 

@@ -261,6 +261,27 @@ TEST(Clipping, CopiedRegionLimitsAFillAndRestoreDCBringsBackThePreviousClip)
     EXPECT_EQ(t.dc.GetClipRgn(&now), 0);
 }
 
+// Drawing without a clip between two clipped fills must not leave the
+// second fill unclipped: every object of a page is drawn this way.
+TEST(Clipping, AClipSetAfterUnclippedDrawingStillLimitsTheFill)
+{
+    ImageDC t(60, 60);
+    CRgn first;
+    first.CreateEllipticRgn(0, 0, 20, 20);
+    t.dc.SelectClipRgn(&first);
+    t.dc.FillSolidRect(0, 0, 20, 20, RGB(255, 0, 0));
+    t.dc.SelectClipRgn(nullptr);
+    t.dc.MoveTo(0, 50);
+    t.dc.LineTo(60, 50);
+    CRgn second;
+    second.CreateEllipticRgn(30, 0, 50, 20);
+    t.dc.SelectClipRgn(&second);
+    t.dc.FillSolidRect(30, 0, 50, 20, RGB(0, 0, 255));
+    EXPECT_EQ(t.At(40, 10), 0x0000FFu);
+    EXPECT_EQ(t.At(31, 1), 0xFFFFFFu);
+    EXPECT_EQ(t.At(1, 1), 0xFFFFFFu);
+}
+
 TEST(Clipping, PaintRgnTakesLogicalUnits)
 {
     ImageDC t(60, 60);
