@@ -3,6 +3,7 @@
 // 3000 x 2000 pixels, and reports the peak memory of the process
 // after each step.
 
+#include "BenchSupport.h"
 #include "KzbDump.h"
 #include "KzbGenerate.h"
 
@@ -26,11 +27,6 @@ double PeakMiB()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
-}
-
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
 
 } // namespace

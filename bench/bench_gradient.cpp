@@ -1,6 +1,8 @@
 // Times one paint of a page-sized gradient (A4, 2100 x 2970 units) of each of
 // the nine kinds on a screen image at zoom 100.
 
+#include "BenchSupport.h"
+
 #include "drawing/model/kvoGradientDraw.h"
 #include "drawing/model/kvoViewport.h"
 #include "platform/gdi/CDC.h"
@@ -22,20 +24,7 @@ int main(int argc, char** argv)
     constexpr int kPageCx = 2100, kPageCy = 2970, kRounds = 20;
 
     kvoViewport vp;
-    vp.m_pageCx = kPageCx;
-    vp.m_pageCy = kPageCy;
-    vp.m_zoom = 100.0;
-    {
-        // The client area the page just fills at this zoom.
-        CDC probe;
-        QImage one(1, 1, QImage::Format_RGB32);
-        probe.CreateForImage(&one);
-        vp.SetMapping(&probe, 1.0, 1, 1, kPageCx, kPageCy, 0, 0);
-        SIZE s{kPageCx, kPageCy};
-        probe.LPtoDP(&s);
-        vp.m_clientCx = s.cx;
-        vp.m_clientCy = s.cy;
-    }
+    FitPageAtZoom100(vp, kPageCx, kPageCy);
     QImage image(vp.m_clientCx, vp.m_clientCy, QImage::Format_RGB32);
     std::printf("page %d x %d pixels, %d paints per kind\n", image.width(), image.height(), kRounds);
 

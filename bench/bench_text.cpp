@@ -2,6 +2,8 @@
 // fifty small boxes, mixed horizontal and vertical Japanese with Latin and
 // digits) into a screen image at zoom 100.
 
+#include "BenchSupport.h"
+
 #include "drawing/model/kvoText.h"
 #include "drawing/model/kvoTextDraw.h"
 #include "drawing/model/kvoViewport.h"
@@ -30,20 +32,7 @@ int main(int argc, char** argv)
     constexpr int kColumns = 10, kRows = 50;
 
     kvoViewport vp;
-    vp.m_pageCx = kPageCx;
-    vp.m_pageCy = kPageCy;
-    vp.m_zoom = 100.0;
-    {
-        // The client area the page just fills at this zoom.
-        CDC probe;
-        QImage one(1, 1, QImage::Format_RGB32);
-        probe.CreateForImage(&one);
-        vp.SetMapping(&probe, 1.0, 1, 1, kPageCx, kPageCy, 0, 0);
-        SIZE s{kPageCx, kPageCy};
-        probe.LPtoDP(&s);
-        vp.m_clientCx = s.cx;
-        vp.m_clientCy = s.cy;
-    }
+    FitPageAtZoom100(vp, kPageCx, kPageCy);
 
     const CString face = "ＭＳ ゴシック"_sj;
     const CString texts[] = {"駅から徒歩5分、2LDK"_sj, "価格 2,480万円（税込）"_sj, "南向き・陽当たり良好"_sj,

@@ -2,6 +2,7 @@
 // 5,000 objects at zooms 25, 100 and 400, and 10,000 hit tests of points
 // under the pointer (pixel to logical conversion and the page's hit test).
 
+#include "BenchSupport.h"
 #include "KzbGenerate.h"
 
 #include "drawing/model/kvoCanvas.h"
@@ -15,15 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
-
-namespace {
-
-double Seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {

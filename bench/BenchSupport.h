@@ -1,0 +1,31 @@
+#pragma once
+
+// What the benchmarks share: wall-clock seconds, and a viewport that shows an
+// A4-sized page at zoom 100 in a client area it just fills.
+
+#include "drawing/model/kvoViewport.h"
+#include "platform/gdi/CDC.h"
+
+#include <QImage>
+
+#include <chrono>
+
+inline double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+inline void FitPageAtZoom100(kvoViewport& vp, int pageCx, int pageCy)
+{
+    vp.m_pageCx = pageCx;
+    vp.m_pageCy = pageCy;
+    vp.m_zoom = 100.0;
+    CDC probe;
+    QImage one(1, 1, QImage::Format_RGB32);
+    probe.CreateForImage(&one);
+    vp.SetMapping(&probe, 1.0, 1, 1, pageCx, pageCy, 0, 0);
+    SIZE s{pageCx, pageCy};
+    probe.LPtoDP(&s);
+    vp.m_clientCx = s.cx;
+    vp.m_clientCy = s.cy;
+}
