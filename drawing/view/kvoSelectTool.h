@@ -81,6 +81,9 @@ public:
     // The working list := the selected, live, visible children of the
     // current page in child order; locked ones only when withLocked.
     void CollectSelection(BOOL withLocked);
+    // The objects a frame handle resizes: a corner its own object, an edge
+    // every selected one (the owner when nothing else is selected).
+    void CollectResizeSources(kvoGraphicObject* owner, kvoHandle* handle);
     // The bounding-corner shift that snapping gives the object (zero with
     // snapping off).
     SIZE GetMoveSnapOffset(UINT nFlags, kvoGraphicObject* object);

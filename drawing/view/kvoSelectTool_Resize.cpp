@@ -95,6 +95,19 @@ int kvoSelectTool::GetResizeMode(kvoHandle* handle)
 
 // --- plain resize -----------------------------------------------------------------------------
 
+void kvoSelectTool::CollectResizeSources(kvoGraphicObject* owner, kvoHandle* handle)
+{
+    CollectSelection(FALSE);
+    const int index = owner->IndexOfFrameHandle(handle);
+    if (index >= 0 && index % 2 == 0)
+        m_sources.Add(owner);
+    else
+        for (kvoGraphicObject* o : m_working)
+            m_sources.Add(o);
+    if (m_sources.GetCount() == 0)
+        m_sources.Add(owner);
+}
+
 void kvoSelectTool::BeginResize(UINT nFlags, int x, int y)
 {
     if (!m_pView)
@@ -108,16 +121,7 @@ void kvoSelectTool::BeginResize(UINT nFlags, int x, int y)
     m_sources.Clear();
     kvoGraphicObject* owner = m_pCurrentHandle ? m_pCurrentHandle->GetParent() : nullptr;
     if (owner && !IsPage(owner)) {
-        CollectSelection(FALSE);
-        const int index = owner->IndexOfFrameHandle(m_pCurrentHandle);
-        // A corner resizes its own object; an edge every selected one.
-        if (index >= 0 && index % 2 == 0)
-            m_sources.Add(owner);
-        else
-            for (kvoGraphicObject* o : m_working)
-                m_sources.Add(o);
-        if (m_sources.Find(owner) < 0 && m_sources.GetCount() == 0)
-            m_sources.Add(owner);
+        CollectResizeSources(owner, m_pCurrentHandle);
         m_working.Clear();
         kvoHandle* ownHandle = m_pCurrentHandle;
         m_pCurrentHandle = nullptr;
@@ -259,15 +263,7 @@ void kvoSelectTool::BeginResizeScaled(UINT nFlags, int x, int y)
     kvoPaper* page = CurrentPage();
     if (!owner || IsPage(owner) || !page)
         return;
-    CollectSelection(FALSE);
-    const int index = owner->IndexOfFrameHandle(ownHandle);
-    if (index >= 0 && index % 2 == 0)
-        m_sources.Add(owner);
-    else
-        for (kvoGraphicObject* o : m_working)
-            m_sources.Add(o);
-    if (m_sources.GetCount() == 0)
-        m_sources.Add(owner);
+    CollectResizeSources(owner, ownHandle);
     m_working.Clear();
     for (kvoGraphicObject* source : m_sources) {
         kvoGraphicObject* copy = nullptr;
