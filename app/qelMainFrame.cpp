@@ -4,9 +4,11 @@
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoObjectFactory.h"
+#include "drawing/view/kvoRulerBar.h"
 #include "drawing/view/kvoSelectTool.h"
 #include "drawing/view/kvoToolPicker.h"
 #include "drawing/view/kvoView.h"
+#include "resources/view/ViewIds.h"
 
 qelMainFrame::qelMainFrame(QWidget* parent)
     : kvoFrameWnd(parent)
@@ -39,6 +41,10 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     // Tools are picked by key until the main tool bar exists.
     kvoInstallToolPicker(m_pView);
     SetView(m_pView);
+    SetRulerFactory(&kvoRulerBar::MakeRuler);
+    m_nLeftRulerId = IDC_KVO_LEFT_RULER;
+    m_nTopRulerId = IDC_KVO_TOP_RULER;
+    OnCreate();
     // Keys reach the page from the start, without a first click.
     m_pView->setFocus();
 }

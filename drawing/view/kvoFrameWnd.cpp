@@ -1,6 +1,9 @@
 #include "drawing/view/kvoFrameWnd.h"
 
 #include "drawing/view/kvoGuideSource.h"
+#include "drawing/view/kvoRulerBar.h"
+#include "drawing/view/kvoView.h"
+#include "resources/view/ViewIds.h"
 
 #include <QGridLayout>
 
@@ -119,4 +122,46 @@ void kvoFrameWnd::SyncRulers()
     const bool want = (m_bShowRulers & 1) != 0;
     if (m_topRuler->isVisibleTo(this) != want)
         ShowRulers(want);
+    for (kvoGuideSource* rulers : {GetTopGuides(), GetLeftGuides()})
+        if (rulers && rulers->IsRulerVisible())
+            rulers->SyncWithView();
+}
+
+BOOL kvoFrameWnd::OnRulerCommand(UINT id)
+{
+    auto* top = dynamic_cast<kvoRulerBar*>(m_topRuler);
+    auto* left = dynamic_cast<kvoRulerBar*>(m_leftRuler);
+    switch (id) {
+    case ID_KVO_GUIDE_DELETE:
+        for (kvoRulerBar* r : {top, left})
+            if (r)
+                r->DeleteGuide(r->m_pMenuGuide);
+        break;
+    case ID_KVO_GUIDE_DELETE_ALL:
+        for (kvoRulerBar* r : {top, left})
+            if (r)
+                r->DeleteAllGuides();
+        break;
+    case ID_KVO_GUIDE_SHOW:
+        for (kvoRulerBar* r : {top, left})
+            if (r) {
+                r->m_bGuidesEnabled = !r->m_bGuidesEnabled;
+                r->UpdateToolTips();
+            }
+        break;
+    case ID_KVO_RULER_SHOW:
+        m_bShowRulers = (m_bShowRulers & 1) ? 0 : 1;
+        ShowRulers(m_bShowRulers & 1);
+        break;
+    default:
+        return FALSE;
+    }
+    for (QWidget* r : {m_topRuler, m_leftRuler})
+        if (r)
+            r->update();
+    if (m_view)
+        m_view->update();
+    if (auto* view = qobject_cast<kvoView*>(m_view))
+        view->Redraw();
+    return TRUE;
 }

@@ -50,6 +50,10 @@ public:
     // view calls it whenever it paints.
     void SyncRulers();
 
+    // The rulers' menu commands (delete the menu's guide, delete all guides,
+    // show or hide guides, show or hide the rulers); TRUE when handled.
+    virtual BOOL OnRulerCommand(UINT id);
+
     UINT m_nLeftRulerId = 0;
     UINT m_nTopRulerId = 0;
 

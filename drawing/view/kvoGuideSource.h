@@ -21,4 +21,10 @@ public:
     virtual BOOL IsRulerVisible() = 0;
     // Draws the guides of the current page on a DC prepared by the view.
     virtual void DrawGuides(CDC* dc) = 0;
+    // A guide read back from a document, for the page of that index.
+    virtual void AddGuide(int, int) {}
+    // The index of guide i's page among the view's pages, -1 when none.
+    virtual int GetPageIndex(int) { return -1; }
+    // Follows the view's zoom and scrolling; the view calls it as it paints.
+    virtual void SyncWithView() {}
 };

@@ -27,6 +27,14 @@ inline void UseTestScreen()
     SetScreenMetrics(m);
 }
 
+// The program's start-up: the page prototype gives pages their white fill.
+inline void UseDefaultPrototypes()
+{
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    if (!factory->FindPrototype(KVO_KIND_PAPER))
+        factory->CreateDefaultPrototypes(0);
+}
+
 struct ToolCall {
     const char* what;
     UINT flags;
@@ -69,10 +77,7 @@ protected:
     void SetUp() override
     {
         UseTestScreen();
-        // The program's start-up: the page prototype gives pages their white fill.
-        kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
-        if (!factory->FindPrototype(KVO_KIND_PAPER))
-            factory->CreateDefaultPrototypes(0);
+        UseDefaultPrototypes();
         view = std::make_unique<kvoView>();
         view->setFrameShape(QFrame::NoFrame);
         doc = std::make_unique<kvoDocument>();
