@@ -47,6 +47,7 @@ kvoColorPicker::kvoColorPicker(QWidget* parent)
 {
     setAccessibleName(QStringLiteral("色"));
     connect(this, &QAbstractButton::clicked, this, [this] { OnClicked(); });
+    resize(0, 0);
     SetWindowSize();
 }
 
@@ -75,7 +76,8 @@ void kvoColorPicker::SetWindowSize()
     const int a = std::max({kThumb, 5 * kEdge});
     const int w = std::max(2 * (a + kEdge), width());
     const int h = a + 2 * kEdge;
-    setFixedSize(w, h);
+    setMinimumSize(2 * (a + kEdge), h);
+    resize(w, h);
     m_rcArrow = RECT{w - a - kEdge, kEdge, w - kEdge, h - kEdge};
 }
 

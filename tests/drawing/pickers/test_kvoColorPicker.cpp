@@ -370,7 +370,7 @@ TEST(kvoPlacePopup, ShiftsToTheNearestMonitorsRightEdge)
 TEST_F(PickerFixture, AnEmptySecondPickerShowsTransparentOnWhite)
 {
     kvoColorPicker* picker = MakePicker<kvoColorPicker2>();
-    picker->setFixedWidth(90);
+    picker->resize(90, 21);
     picker->SetWindowSize();
     const QImage image = picker->grab().toImage();
     const RECT a = picker->GetArrowRect();
