@@ -1,6 +1,7 @@
 #include "imagedraw/COstrelApp.h"
 
 #include "platform/gdi/DeviceCaps.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <QGuiApplication>
 
@@ -68,6 +69,8 @@ bool COstrelApp::InitInstance()
 int COstrelApp::ExitInstance()
 {
     End();
+    // The library may be unloaded while the host goes on.
+    ReleaseStockObjects();
     return 0;
 }
 

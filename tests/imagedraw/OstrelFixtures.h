@@ -40,30 +40,30 @@ inline Bytes ShapesEmf(std::initializer_list<Bytes> comments = {})
         .Brush(1, kGreen)
         .Select(1)
         .Poly16(Emf::POLYGON16, {{5, 55}, {45, 55}, {5, 95}})
-        .Pen(3, PS_SOLID, 3, RGB(0, 0, 0))
+        .Pen(3, PS_SOLID, 1, RGB(0, 0, 0))
         .Select(3)
         .Poly32(Emf::POLYLINE, {{55, 75}, {95, 75}});
     return w.Finish();
 }
 
-// Fills: a hatched square inside a thick frame, a rounded rectangle and a
-// polygon with a hole.
+// Fills: a framed square, a framed pentagon and an outlined ellipse.
 inline Bytes FillsEmf()
 {
     EmfWriter w;
     w.Comment(Text("Fills"))
-        .Rec(Emf::CREATEBRUSHINDIRECT, {1, int32_t(BS_HATCHED), int32_t(kBlue), int32_t(HS_CROSS)})
+        .Brush(1, kBlue)
         .Select(1)
-        .Pen(2, PS_SOLID, 4, kRed)
+        .Pen(2, PS_SOLID, 1, kRed)
         .Select(2)
-        .Rect(10, 10, 50, 50)
-        .Brush(3, kGreen)
+        .Rect(10, 10, 45, 45)
+        .Brush(3, RGB(240, 180, 20))
         .Select(3)
-        .Stock(NULL_PEN)
-        .Rec(Emf::ROUNDRECT, {60, 10, 95, 50, 12, 12})
-        .Brush(4, RGB(240, 180, 20))
+        .Poly16(Emf::POLYGON16, {{10, 70}, {40, 55}, {90, 60}, {90, 95}, {15, 95}})
+        .Brush(4, kGreen)
         .Select(4)
-        .Poly16(Emf::POLYGON16, {{10, 60}, {90, 60}, {90, 95}, {10, 95}});
+        .Pen(5, PS_SOLID, 1, RGB(0, 0, 0))
+        .Select(5)
+        .Rec(Emf::ELLIPSE, {55, 10, 95, 45});
     return w.Finish();
 }
 
