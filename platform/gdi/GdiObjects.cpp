@@ -424,11 +424,21 @@ std::unique_ptr<CGdiObject> MakeStock(int index)
     }
 }
 
-std::map<int, std::unique_ptr<CGdiObject>>& StockTable()
+using StockMap = std::map<int, std::unique_ptr<CGdiObject>>;
+
+// Never destroyed at exit: device contexts in static objects may still point
+// at stock data then.
+StockMap*& StockTablePointer()
 {
-    // Never destroyed: device contexts in static objects may still point at
-    // stock data during exit.
-    static auto* table = new std::map<int, std::unique_ptr<CGdiObject>>;
+    static StockMap* table = nullptr;
+    return table;
+}
+
+StockMap& StockTable()
+{
+    StockMap*& table = StockTablePointer();
+    if (!table)
+        table = new StockMap;
     return *table;
 }
 
@@ -445,6 +455,12 @@ CGdiObject* GetStockWrapper(int index)
         it = table.emplace(index, std::move(obj)).first;
     }
     return it->second.get();
+}
+
+void ReleaseStockObjects()
+{
+    delete StockTablePointer();
+    StockTablePointer() = nullptr;
 }
 
 std::shared_ptr<GdiObjectData> GetStockObjectData(int index)

@@ -157,6 +157,9 @@ std::shared_ptr<GdiObjectData> GetStockObjectData(int index);
 HGDIOBJ GetStockObject(int index);
 // The permanent wrapper of a stock object, handed out by SelectStockObject.
 CGdiObject* GetStockWrapper(int index);
+// Frees the stock objects, for a shared library about to be unloaded; no DC
+// may hold one then. They are made again when asked for.
+void ReleaseStockObjects();
 
 // Helpers shared by the device context and the pictures.
 QRgb ToQRgb(COLORREF c);
