@@ -1,0 +1,128 @@
+#include "output/PictureConvert.h"
+
+#include "platform/image/ImageIO.h"
+#include "platform/system/FileSystem.h"
+
+#include <opencv2/imgcodecs.hpp>
+
+#include <QImage>
+#include <QImageReader>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+BOOL IplImageToDibSection(const cv::Mat& image, CBitmap& target)
+{
+    if (!IsBgr8(image))
+        return FALSE;
+    QImage bits(image.cols, image.rows, QImage::Format_RGB32);
+    if (bits.isNull())
+        return FALSE;
+    for (int y = 0; y < image.rows; ++y) {
+        const uchar* src = image.ptr<uchar>(y);
+        uchar* dst = bits.scanLine(y);
+        for (int x = 0; x < image.cols; ++x, src += 3, dst += 4) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+            // Qt's 32-bit RGB wants the unused byte set.
+            dst[3] = 0xFF;
+        }
+    }
+    target.DeleteObject();
+    return target.CreateFromImage(bits);
+}
+
+cv::Mat DibToIplImage(HBITMAP bitmap, CDC*)
+{
+    if (!bitmap || bitmap->image.isNull())
+        return cv::Mat();
+    const QImage bits = bitmap->image.convertToFormat(QImage::Format_RGB32);
+    cv::Mat image(bits.height(), bits.width(), CV_8UC3);
+    for (int y = 0; y < bits.height(); ++y) {
+        const uchar* src = bits.constScanLine(y);
+        uchar* dst = image.ptr<uchar>(y);
+        for (int x = 0; x < bits.width(); ++x, src += 4, dst += 3) {
+            dst[0] = src[0];
+            dst[1] = src[1];
+            dst[2] = src[2];
+        }
+    }
+    return image;
+}
+
+bool IsBgr8(const cv::Mat& image)
+{
+    return !image.empty() && image.type() == CV_8UC3 && image.dims == 2;
+}
+
+bool PictureSizeAcceptable(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 && ImageIO::SizeAcceptable(width, height);
+}
+
+cv::Mat ReadPictureAsStored(const CString& path)
+{
+    const std::string native = NativePath(path);
+    QImageReader header(QString::fromStdString(native));
+    const QSize stated = header.size();
+    if (stated.isValid() && !PictureSizeAcceptable(stated.width(), stated.height()))
+        return cv::Mat();
+    cv::Mat picture;
+    if (!RunGuarded([&] { picture = cv::imread(native, cv::IMREAD_UNCHANGED); }))
+        return cv::Mat();
+    return picture;
+}
+
+CString PictureTempPath(const char* name)
+{
+    CString folder = GetTempPath();
+    if (folder.IsEmpty())
+        return CString();
+    return folder + name;
+}
+
+namespace {
+
+bool writeAll(int fd, const std::vector<uchar>& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+bool writeExclusive(const std::string& native, const std::vector<uchar>& bytes)
+{
+    int fd = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes);
+    ok = (::close(fd) == 0) && ok;
+    if (!ok)
+        ::unlink(native.c_str());
+    return ok;
+}
+
+} // namespace
+
+bool WriteNewPictureFile(const CString& path, const std::vector<uchar>& bytes)
+{
+    if (path.IsEmpty())
+        return false;
+    const std::string native = NativePath(path);
+    ::unlink(native.c_str());
+    return writeExclusive(native, bytes);
+}
+
+bool WriteUniquePictureFile(const CString& path, const std::vector<uchar>& bytes)
+{
+    return !path.IsEmpty() && writeExclusive(NativePath(path), bytes);
+}

@@ -1,0 +1,324 @@
+// The picture loader and colour corrector: every accepted file arrives as
+// 8-bit BGR (transparent PNGs on white, other formats through our image
+// layer), resizing for print and web, the brightness curves and the tints,
+// and the hand-over BMP.
+#include "PictureTestSupport.h"
+
+#include "output/CPictureCorrector.h"
+#include "output/PictureConvert.h"
+#include "platform/image/EmfPlayer.h"
+#include "platform/system/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const char* const kBadFile = "画像ファイルが不正です";
+
+cv::Vec3b Pixel(const cv::Mat& m, int x, int y)
+{
+    return m.at<cv::Vec3b>(y, x);
+}
+
+bool Near(cv::Vec3b a, cv::Vec3b b, int tolerance)
+{
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(int(a[i]) - int(b[i])) > tolerance)
+            return false;
+    return true;
+}
+
+void Put32(std::string& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(char(v >> (8 * i)));
+}
+
+// A 100 x 100 pixel metafile: a blue-filled rectangle from (20, 20) to (80, 80).
+std::string BlueSquareEmf()
+{
+    std::string records;
+    auto rec = [&](uint32_t type, std::initializer_list<uint32_t> fields) {
+        Put32(records, type);
+        Put32(records, uint32_t(8 + 4 * fields.size()));
+        for (uint32_t f : fields)
+            Put32(records, f);
+    };
+    rec(Emf::CREATEBRUSHINDIRECT, {1, 0 /* BS_SOLID */, 0xFF0000 /* RGB(0, 0, 255) */, 0});
+    rec(Emf::SELECTOBJECT, {1});
+    rec(Emf::RECTANGLE, {20, 20, 80, 80});
+    rec(Emf::END_OF_FILE, {0, 16, 20});
+    std::string head;
+    for (uint32_t v : {uint32_t(Emf::HEADER), 88u, 0u, 0u, 99u, 99u, 0u, 0u, 2500u, 2500u, Emf::kSignature, 0x10000u,
+                       uint32_t(88 + records.size()), 5u, 2u /* handles */, 0u, 0u, 0u, 1000u, 1000u, 250u, 250u})
+        Put32(head, v);
+    return head + records;
+}
+
+// A PNG whose header states width x height, with no pixels worth reading.
+std::string PngClaiming(uint32_t width, uint32_t height)
+{
+    auto be = [](std::string& b, uint32_t v) {
+        for (int i = 3; i >= 0; --i)
+            b.push_back(char(v >> (8 * i)));
+    };
+    auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+        be(out, uint32_t(data.size()));
+        std::string body = std::string(type, 4) + data;
+        out += body;
+        be(out, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string ihdr;
+    be(ihdr, width);
+    be(ihdr, height);
+    ihdr += std::string("\x08\x02\x00\x00\x00", 5);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
+    chunk(png, "IEND", "");
+    return png;
+}
+
+class PictureCorrectorTest : public testing::Test {
+protected:
+    std::string Write(const std::string& name, const cv::Mat& picture)
+    {
+        const std::string path = root.path(name);
+        EXPECT_TRUE(cv::imwrite(path, picture)) << name;
+        return path;
+    }
+    std::string WriteBytes(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = root.path(name);
+        EXPECT_TRUE(WriteFile(path, bytes)) << name;
+        return path;
+    }
+    ScopedDataRoot root;
+    MessageRecorder messages;
+};
+
+TEST_F(PictureCorrectorTest, TransparentPngsComeOutOnWhite)
+{
+    cv::Mat bgra(1, 4, CV_8UC4);
+    bgra.at<cv::Vec4b>(0, 0) = cv::Vec4b(0, 0, 255, 128);   // half-transparent red
+    bgra.at<cv::Vec4b>(0, 1) = cv::Vec4b(10, 200, 30, 0);   // fully transparent
+    bgra.at<cv::Vec4b>(0, 2) = cv::Vec4b(10, 200, 30, 255); // opaque
+    bgra.at<cv::Vec4b>(0, 3) = cv::Vec4b(0, 0, 0, 64);      // a quarter black
+    for (const char* name : {"alpha.png", "alpha.PNG"}) {
+        CPictureCorrector c;
+        ASSERT_EQ(c.LoadPicture(Write(name, bgra).c_str()), 1) << name;
+        const cv::Mat& m = c.GetOriginalImage();
+        ASSERT_TRUE(IsBgr8(m));
+        EXPECT_EQ(Pixel(m, 0, 0), cv::Vec3b(127, 127, 255)) << name;
+        EXPECT_EQ(Pixel(m, 1, 0), cv::Vec3b(255, 255, 255)) << name;
+        EXPECT_EQ(Pixel(m, 2, 0), cv::Vec3b(10, 200, 30)) << name;
+        EXPECT_EQ(Pixel(m, 3, 0), cv::Vec3b(191, 191, 191)) << name;
+        EXPECT_EQ(cv::norm(c.GetPreviewImage(), m, cv::NORM_INF), 0) << name;
+    }
+    // Opaque everywhere: the colours as they are.
+    cv::Mat opaque(3, 5, CV_8UC4);
+    cv::randu(opaque, 0, 256);
+    opaque.forEach<cv::Vec4b>([](cv::Vec4b& p, const int*) { p[3] = 255; });
+    CPictureCorrector c;
+    ASSERT_EQ(c.LoadPicture(Write("opaque.png", opaque).c_str()), 1);
+    cv::Mat bgr;
+    cv::cvtColor(opaque, bgr, cv::COLOR_BGRA2BGR);
+    EXPECT_EQ(cv::norm(c.GetOriginalImage(), bgr, cv::NORM_INF), 0);
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PictureCorrectorTest, OtherDepthsChannelsAndMetafilesArriveAsEightBitBgr)
+{
+    cv::Mat deep(4, 6, CV_16UC3, cv::Scalar(0x1000, 0x8000, 0xFF00));
+    struct Case {
+        std::string file;
+        cv::Vec3b expected;
+    };
+    const Case cases[] = {
+        {Write("grey.tif", cv::Mat(4, 6, CV_8UC1, cv::Scalar(100))), {100, 100, 100}},
+        {Write("deep.tif", deep), {16, 128, 255}},
+        {Write("deep.png", deep), {16, 128, 255}},
+        {Write("grey.jpg", cv::Mat(4, 6, CV_8UC1, cv::Scalar(60))), {60, 60, 60}},
+        {Write("plain.bmp", cv::Mat(4, 6, CV_8UC3, cv::Scalar(1, 2, 3))), {1, 2, 3}},
+    };
+    for (const Case& k : cases) {
+        CPictureCorrector c;
+        ASSERT_EQ(c.LoadPicture(k.file.c_str()), 1) << k.file;
+        ASSERT_TRUE(IsBgr8(c.GetOriginalImage())) << k.file;
+        EXPECT_EQ(c.GetPictureSize(), CSize(6, 4)) << k.file;
+        EXPECT_TRUE(Near(Pixel(c.GetOriginalImage(), 3, 2), k.expected, 1)) << k.file;
+    }
+    CPictureCorrector c;
+    ASSERT_EQ(c.LoadPicture(WriteBytes("square.emf", BlueSquareEmf()).c_str()), 1);
+    ASSERT_TRUE(IsBgr8(c.GetOriginalImage()));
+    EXPECT_EQ(c.GetPictureSize(), CSize(100, 100));
+    EXPECT_EQ(Pixel(c.GetOriginalImage(), 50, 50), cv::Vec3b(255, 0, 0));
+    EXPECT_EQ(Pixel(c.GetOriginalImage(), 5, 5), cv::Vec3b(255, 255, 255));
+    // The intermediate PNG is gone again.
+    EXPECT_TRUE(TempFilesStartingWith(CPictureCorrector::kTempPngName).empty());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PictureCorrectorTest, BadFilesAreReportedAndLeaveThePictureAsItWas)
+{
+    CPictureCorrector c;
+    ASSERT_EQ(c.LoadPicture(Write("good.png", SolidPicture(8, 6, cv::Scalar(5, 6, 7))).c_str()), 1);
+    const std::string emf = BlueSquareEmf();
+    std::string truncated = PngClaiming(8, 6);
+    truncated.resize(20);
+    for (const std::string& file : {WriteBytes("broken.png", truncated),
+                                    // A PNG name goes no further than OpenCV, whatever the content.
+                                    WriteBytes("drawing.PNG", emf),
+                                    WriteBytes("noise.jpg", "\xFF\xD8\xFF\xE0 garbage"),
+                                    WriteBytes("empty.bmp", ""),
+                                    // Far more pixels than a picture may have: refused before reading.
+                                    WriteBytes("huge.png", PngClaiming(20000, 20000)),
+                                    WriteBytes("huge.bin", PngClaiming(20000, 20000)),
+                                    root.path("missing.tif")}) {
+        messages.texts.clear();
+        EXPECT_EQ(c.LoadPicture(file.c_str()), 0) << file;
+        EXPECT_EQ(messages.texts, std::vector<std::string>{kBadFile}) << file;
+        EXPECT_EQ(c.GetPictureSize(), CSize(8, 6)) << file;
+        EXPECT_EQ(Pixel(c.GetOriginalImage(), 0, 0), cv::Vec3b(5, 6, 7)) << file;
+    }
+}
+
+TEST_F(PictureCorrectorTest, ResizeForUseBringsTheLongSideToPrintOrWebSize)
+{
+    struct Case {
+        int w, h, choice;
+        CSize expected;
+    };
+    for (const Case& k : {Case{3000, 2000, 1, {1400, 933}}, Case{2000, 2500, 2, {307, 384}},
+                          Case{3000, 2000, 0, {3000, 2000}}, Case{100, 50, 1, {1400, 700}},
+                          Case{40, 40, 2, {384, 384}}, Case{2000, 1, 2, {384, 1}}}) {
+        CPictureCorrector c;
+        ASSERT_EQ(c.LoadPicture(Write("big.png", SolidPicture(k.w, k.h, cv::Scalar(9, 8, 7))).c_str()), 1);
+        EXPECT_EQ(c.ResizeForUse(k.choice), 1);
+        EXPECT_EQ(c.GetPictureSize(), k.expected) << k.w << "x" << k.h << " choice " << k.choice;
+        EXPECT_EQ(c.GetPreviewImage().size(), c.GetOriginalImage().size());
+        EXPECT_EQ(c.GetSourceBitmap().GetSize(), k.expected);
+    }
+    CPictureCorrector empty;
+    EXPECT_EQ(empty.ResizeForUse(1), 0);
+}
+
+TEST_F(PictureCorrectorTest, BrightnessCurvesAndTints)
+{
+    cv::Mat ramp(1, 256, CV_8UC3);
+    for (int i = 0; i < 256; ++i)
+        ramp.at<cv::Vec3b>(0, i) = cv::Vec3b(uchar(i), uchar(i), uchar(i));
+    CPictureCorrector c;
+    ASSERT_EQ(c.LoadPicture(Write("ramp.bmp", ramp).c_str()), 1);
+    auto out = [&](int x) { return Pixel(c.GetPreviewImage(), x, 0); };
+
+    c.SetBrightness(2);
+    ASSERT_EQ(c.ApplyCorrection(), 1);
+    EXPECT_EQ(out(0), cv::Vec3b(13, 13, 13));
+    EXPECT_EQ(out(255), cv::Vec3b(255, 255, 255));
+    c.SetBrightness(-2);
+    c.ApplyCorrection();
+    for (int i = 0; i <= 13; ++i)
+        EXPECT_EQ(out(i), cv::Vec3b(0, 0, 0)) << i;
+    EXPECT_EQ(out(14), cv::Vec3b(1, 1, 1));
+    // Level 0 and levels out of range leave the picture alone.
+    for (int level : {0, 3, -7}) {
+        c.SetBrightness(level);
+        c.ApplyCorrection();
+        EXPECT_EQ(cv::norm(c.GetPreviewImage(), ramp, cv::NORM_INF), 0) << level;
+    }
+    // Every curve rises and keeps black and white within reach.
+    for (int level = -2; level <= 2; ++level) {
+        const unsigned char* t = CPictureCorrector::BrightnessTable(level);
+        EXPECT_EQ(t[255], 255) << level;
+        for (int i = 1; i < 256; ++i)
+            ASSERT_LE(t[i - 1], t[i]) << level << " at " << i;
+    }
+
+    cv::Mat colours(1, 3, CV_8UC3);
+    colours.at<cv::Vec3b>(0, 0) = cv::Vec3b(0, 0, 0);
+    colours.at<cv::Vec3b>(0, 1) = cv::Vec3b(255, 255, 255);
+    colours.at<cv::Vec3b>(0, 2) = cv::Vec3b(200, 100, 0);
+    ASSERT_EQ(c.LoadPicture(Write("colours.png", colours).c_str()), 1);
+    struct Case {
+        int brightness, tint;
+        cv::Vec3b black, white;
+    };
+    for (const Case& k : {Case{0, CPictureCorrector::kBlueTint, {255, 0, 0}, {255, 255, 255}},
+                          Case{0, CPictureCorrector::kRedTint, {0, 0, 255}, {255, 255, 255}},
+                          Case{0, CPictureCorrector::kGreyTint, {0, 0, 0}, {255, 255, 255}},
+                          // Brightness first, then the tint on its grey.
+                          Case{2, CPictureCorrector::kBlueTint, {255, 13, 13}, {255, 255, 255}}}) {
+        c.SetBrightness(k.brightness);
+        c.SetTint(k.tint);
+        // Twice: each run starts again from the source.
+        c.ApplyCorrection();
+        ASSERT_EQ(c.ApplyCorrection(), 1);
+        EXPECT_EQ(out(0), k.black) << k.brightness << "/" << k.tint;
+        EXPECT_EQ(out(1), k.white) << k.brightness << "/" << k.tint;
+        const cv::Vec3b grey = out(2);
+        if (k.tint == CPictureCorrector::kGreyTint)
+            EXPECT_TRUE(grey[0] == grey[1] && grey[1] == grey[2] && grey[0] > 0 && grey[0] < 255);
+    }
+    EXPECT_EQ(c.GetPreviewBitmap().GetSize(), CSize(3, 1));
+    EXPECT_EQ(Pixel(c.GetOriginalImage(), 2, 0), cv::Vec3b(200, 100, 0));
+}
+
+TEST_F(PictureCorrectorTest, TheHandOverBitmapIsAnEightBitRgbBmpRemovedWithItsCorrector)
+{
+    CString path;
+    {
+        CPictureCorrector c;
+        ASSERT_EQ(c.LoadPicture(Write("photo.png", NumberedPicture(33, 17)).c_str()), 1);
+        c.SetTint(CPictureCorrector::kBlueTint);
+        c.ApplyCorrection();
+        EXPECT_EQ(c.SaveTempBitmap(path), path);
+        ASSERT_FALSE(path.IsEmpty());
+        EXPECT_EQ(NativePath(path), NativePath(GetTempPath()) + CPictureCorrector::kTempBitmapName);
+        EXPECT_EQ(Identify(NativePath(path)), "33 17 sRGB 8");
+        const cv::Mat back = cv::imread(NativePath(path));
+        EXPECT_EQ(cv::norm(back, c.GetPreviewImage(), cv::NORM_INF), 0);
+        // A corrector that wrote nothing leaves the file to its owner.
+        { CPictureCorrector other; }
+        EXPECT_TRUE(FileExists(path));
+    }
+    EXPECT_FALSE(FileExists(path));
+
+    CPictureCorrector empty;
+    CString none("stale");
+    EXPECT_TRUE(empty.SaveTempBitmap(none).IsEmpty());
+    EXPECT_TRUE(none.IsEmpty());
+}
+
+TEST_F(PictureCorrectorTest, APictureOnTheClipboardBecomesTheSource)
+{
+    QImage pasted(5, 4, QImage::Format_ARGB32);
+    pasted.fill(qRgba(0, 0, 255, 255));
+    pasted.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    QGuiApplication::clipboard()->setImage(pasted);
+    CPictureCorrector c;
+    ASSERT_EQ(c.LoadFromClipboard(nullptr), 1);
+    EXPECT_EQ(c.GetPictureSize(), CSize(5, 4));
+    EXPECT_EQ(Pixel(c.GetOriginalImage(), 4, 3), cv::Vec3b(255, 0, 0));
+    EXPECT_EQ(Pixel(c.GetOriginalImage(), 0, 0), cv::Vec3b(255, 255, 255));
+    EXPECT_EQ(c.GetSourceBitmap().GetSize(), CSize(5, 4));
+
+    QGuiApplication::clipboard()->clear();
+    CPictureCorrector none;
+    EXPECT_EQ(none.LoadFromClipboard(nullptr), 0);
+}
+
+} // namespace
