@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QScreen>
 #include <QPushButton>
 #include <QTimer>
 
@@ -24,9 +26,14 @@ QString Labels(QListWidget* list)
 }
 
 // Runs the dialog and presses the button with that name once it is shown.
+// With BRINKELT_SCREENSHOT_DIR set (a run on a real X server), the screen is
+// saved there first.
 int RunAndPress(CFolderSelectDlg& dlg, const char* button, int row = -1)
 {
-    QTimer::singleShot(0, &dlg, [&dlg, button, row] {
+    const QString shots = qEnvironmentVariable("BRINKELT_SCREENSHOT_DIR");
+    QTimer::singleShot(shots.isEmpty() ? 0 : 1000, &dlg, [&dlg, button, row, shots] {
+        if (!shots.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(shots + "/folder_select_dlg.png");
         auto* list = dlg.findChild<QListWidget*>(QStringLiteral("IDC_%1").arg(IDC_FOLDER_LIST));
         if (list && row >= 0)
             list->setCurrentRow(row);
