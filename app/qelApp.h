@@ -11,6 +11,8 @@
 #include "platform/system/Registry.h"
 #include "platform/system/SharedMemory.h"
 #include "platform/text/CString.h"
+#include "propertydata/CLinkFileData.h"
+#include "propertydata/CUserInfo.h"
 
 #include <functional>
 #include <memory>
@@ -249,6 +251,10 @@ public:
     CString m_strCsvRuleImportFolder;
     CString m_strCsvRuleExportFolder;
     CString m_strOpenPdfFileFolder;
+
+    // The company information and the link file of an "S" start.
+    CUserInfo& m_userInfo = AppUserInfo();
+    CLinkFileData& m_linkFile = AppLinkFile();
 
     // --- start-up state ---
     BOOL m_bShowStartScreen = TRUE;

@@ -8,6 +8,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/text/CString.h"
+#include "propertydata/PropertyDataRecords.h"
 
 class QWidget;
 
@@ -43,7 +44,10 @@ public:
     virtual void FirstLogin(BOOL automatic) {}
     virtual void CloseNimbrel() {}
     // Link file of an "S" start; FALSE when it was not loaded.
-    virtual BOOL LoadLinkFile(const char* path, qelLinkFolders& folders) { return FALSE; }
+    virtual BOOL LoadLinkFile(const char* path, qelLinkFolders& folders)
+    {
+        return LoadStartLinkFile(path, folders.strImageFolder, folders.strPdfFolder, folders.strMapFolder);
+    }
     // "b" start: a template loaded into the active document, and a picture
     // inserted centred on its current page (FALSE when it cannot be read).
     virtual void OpenTemplate(const char* path) {}

@@ -122,6 +122,9 @@ BOOL qelApp::InitInstance()
     m_strPrinterDevice = m_services->GetDefaultPrinterDevice();
     m_services->RegisterClipboardFormats();
     PrepareFolders();
+    // The company information, until the start screen reads it each time it opens.
+    SetCommonDataFolder(m_strCommonDataFolder);
+    m_userInfo.Load();
     m_services->LoadCursors();
     m_services->InitializeGraphics();
     m_services->LoadFontAndPictureLists();

@@ -13,7 +13,9 @@
 qelMainFrame::qelMainFrame(QWidget* parent)
     : kvoFrameWnd(parent)
 {
-    setWindowTitle(QStringLiteral("ブリンケルトデザイナー3"));
+    const qelApp* linked = AfxGetApp();
+    setWindowTitle(QStringLiteral("ブリンケルトデザイナー3")
+                   + (linked && linked->m_linkFile.IsLoaded() ? QStringLiteral(" システム連携") : QString()));
     resize(1024, 768);
 
     // The view first: objects of the document take its viewport as their owner.

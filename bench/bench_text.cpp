@@ -1,6 +1,9 @@
 // Times one paint of an A4 page holding 500 text objects (ten columns of
 // fifty small boxes, mixed horizontal and vertical Japanese with Latin and
-// digits) into a screen image at zoom 100.
+// digits) into a screen image at zoom 100: once with the drawing model's
+// stand-in placeholders, once with the company information and a link file
+// of 200 keys, where every fifth text is a link token and every seventh a
+// company token.
 
 #include "BenchSupport.h"
 
@@ -10,6 +13,12 @@
 #include "platform/gdi/CDC.h"
 #include "platform/text/CString.h"
 #include "platform/textdraw/TextDrawParams.h"
+#include "propertydata/CLinkFileData.h"
+#include "propertydata/CUserInfo.h"
+#include "propertydata/PropertyDataServices.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QGuiApplication>
 
@@ -54,20 +63,52 @@ int main(int argc, char** argv)
     QImage image(vp.m_clientCx, vp.m_clientCy, QImage::Format_RGB32);
     std::printf("page %d x %d pixels, %zu text objects, %d paints\n", image.width(), image.height(), page.size(),
                 kRounds);
-    double total = 0, best = 1e30;
-    for (int r = 0; r < kRounds; ++r) {
-        image.fill(Qt::white);
-        CDC dc;
-        dc.CreateForImage(&image);
-        vp.PrepareDC(&dc);
-        const auto t0 = std::chrono::steady_clock::now();
-        for (auto& t : page)
-            t->OnDraw(&dc);
-        dc.Flush();
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-        total += ms;
-        best = std::min(best, ms);
+    const auto paint = [&](const char* what) {
+        double total = 0, best = 1e30;
+        for (int r = 0; r < kRounds; ++r) {
+            image.fill(Qt::white);
+            CDC dc;
+            dc.CreateForImage(&image);
+            vp.PrepareDC(&dc);
+            const auto t0 = std::chrono::steady_clock::now();
+            for (auto& t : page)
+                t->OnDraw(&dc);
+            dc.Flush();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            total += ms;
+            best = std::min(best, ms);
+        }
+        std::printf("%-34s %8.2f ms per paint (best %.2f ms)\n", what, total / kRounds, best);
+    };
+    paint("text page, stand-in placeholders:");
+
+    // The real resolvers: a company record and a link file of 200 keys.
+    QTemporaryDir dir;
+    CString lines;
+    for (int k = 0; k < 200; ++k)
+        lines.AppendFormat("%%%%KEY%03d%%%%,%s%d\r\n", k, "価格"_sj.GetString(), k * 10);
+    {
+        QFile f(dir.filePath("link.txt"));
+        if (!f.open(QIODevice::WriteOnly) || f.write(lines.GetString(), lines.GetLength()) != lines.GetLength())
+            return 1;
     }
-    std::printf("text page: %8.2f ms per paint (best %.2f ms)\n", total / kRounds, best);
+    CLinkFileData link;
+    link.Load(FromQString(dir.filePath("link.txt")));
+    CUserInfo info;
+    info.station = "表参道"_sj;
+    info.Company = "ブリンケルト不動産"_sj;
+    CPropertyDataServices services(&info, &link);
+    SetPropertyDataServices(&services);
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (i % 5 == 0) {
+            CString token;
+            token.Format("%%%%KEY%03d[0]%%%%", int(i % 200));
+            page[i]->SetText(token);
+        } else if (i % 7 == 0) {
+            page[i]->SetText(i % 2 ? "%%最寄駅%%"_sj : "%%会社名%%"_sj);
+        }
+    }
+    paint("text page, company and 200 links:");
+    SetPropertyDataServices(nullptr);
     return 0;
 }

@@ -1,6 +1,9 @@
 #include "propertydata/PropertyDataServices.h"
 
+#include "propertydata/CLinkFileData.h"
 #include "propertydata/CStringHandler.h"
+#include "propertydata/CUserInfo.h"
+#include "propertydata/PropertyDataRecords.h"
 
 namespace {
 
@@ -15,6 +18,28 @@ private:
 };
 
 } // namespace
+
+CPropertyDataServices::CPropertyDataServices()
+    : CPropertyDataServices(&AppUserInfo(), &AppLinkFile())
+{
+}
+
+CPropertyDataServices::CPropertyDataServices(const CUserInfo* userInfo, const CLinkFileData* linkFile)
+    : m_userInfo(userInfo), m_linkFile(linkFile)
+{
+}
+
+CString CPropertyDataServices::ResolveUserInfoPlaceholder(const CString& text)
+{
+    return m_userInfo ? m_userInfo->ResolvePlaceholder(text) : text;
+}
+
+CString CPropertyDataServices::ResolveLinkPlaceholder(const CString& text, BOOL display)
+{
+    if (!display || !m_linkFile)
+        return text;
+    return m_linkFile->ResolvePlaceholder(text, TRUE);
+}
 
 kvoTextHolder* CPropertyDataServices::NewTextHolder(const char* text)
 {

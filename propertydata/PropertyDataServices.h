@@ -1,15 +1,30 @@
 #pragma once
 
 // What the drawing model asks of the property data, answered by this
-// subsystem: the text painters' TAB expansion through CStringHandler. The
-// placeholders pass through unchanged until the company information and the
-// link file are read.
+// subsystem: the company and link placeholders of the text and title
+// painters, and their TAB expansion through CStringHandler.
 
 #include "drawing/model/kvoPropertyDataServices.h"
 
+class CLinkFileData;
+class CUserInfo;
+
 class CPropertyDataServices : public kvoPropertyDataServices {
 public:
-    CString ResolveUserInfoPlaceholder(const CString& text) override { return text; }
-    CString ResolveLinkPlaceholder(const CString& text, BOOL) override { return text; }
+    // The application's records.
+    CPropertyDataServices();
+    // Other records, which must outlive the services.
+    CPropertyDataServices(const CUserInfo* userInfo, const CLinkFileData* linkFile);
+
+    CString ResolveUserInfoPlaceholder(const CString& text) override;
+    // The display form resolves. The painters hand the edit form the text
+    // they keep after drawing: it comes back as it was, so that showing a
+    // document never changes it; the link value is folded into the token
+    // when the document is saved (FoldLinkValuesForSave).
+    CString ResolveLinkPlaceholder(const CString& text, BOOL display) override;
     kvoTextHolder* NewTextHolder(const char* text) override;
+
+private:
+    const CUserInfo* m_userInfo;
+    const CLinkFileData* m_linkFile;
 };

@@ -1,0 +1,13 @@
+#pragma once
+
+// One entry point per reader of the property data: the bytes become the
+// reader's file, the reader takes it, and whatever it made is used once, so
+// that a sanitizer sees every byte it kept. They never fail; a crash or a
+// sanitizer report is the finding. The same functions serve a fuzzer.
+
+#include <cstddef>
+#include <cstdint>
+
+void FuzzXmlDocument(const uint8_t* data, size_t size);
+void FuzzUserInfo(const uint8_t* data, size_t size);
+void FuzzLinkFile(const uint8_t* data, size_t size);

@@ -1,0 +1,64 @@
+// The program itself started by a launcher with "S" and a link file, on a
+// virtual X server: its main window's title says that it runs linked, and
+// the folders of the save file are made.
+#include "PropertyDataTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+
+namespace {
+
+// Starts the program, waits for its main window, prints the window's line
+// of the X window tree and ends the program.
+const char* const kScript = R"(
+"$1" S "$2" &
+pid=$!
+i=0
+while [ $i -lt 240 ]; do
+  line=$(xwininfo -root -tree 2>/dev/null | grep -a "$3")
+  [ -n "$line" ] && break
+  sleep 0.5
+  i=$((i+1))
+done
+kill $pid
+wait $pid 2>/dev/null
+echo "$line"
+)";
+
+QString MainWindowLine(const QString& root, const QString& linkFile)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BRINKELT_ROOT", root);
+    env.insert("BRINKELT_MESSAGEBOX_RECORD", root + "/messageboxes.txt");
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    p.setProcessEnvironment(env);
+    p.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", "sh", "-c", kScript, "sh", BRINKELT_BINARY, linkFile,
+                         "ブリンケルトデザイナー3"});
+    if (!p.waitForFinished(180000)) {
+        p.kill();
+        p.waitForFinished();
+        return QString();
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST(StartLinkProgram, ALinkedStartSaysSoInTheTitleAndMakesTheSaveFolders)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable("xvfb-run").isEmpty()) << "xvfb is listed in the packages";
+    QTemporaryDir dir;
+    const QString link = dir.filePath("link.txt");
+    ASSERT_TRUE(WriteBytes(link, "SAVE_FILE," + dir.filePath("saved/here/doc.kzb").toUtf8() + "\r\n"));
+
+    const QString linked = MainWindowLine(dir.filePath("linked"), link);
+    EXPECT_TRUE(linked.contains("\"ブリンケルトデザイナー3 システム連携\"")) << linked.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath("saved/here")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("saved/here/doc.kzb")));
+
+    const QString unlinked = MainWindowLine(dir.filePath("unlinked"), dir.filePath("missing.txt"));
+    EXPECT_TRUE(unlinked.contains("\"ブリンケルトデザイナー3\"")) << unlinked.toStdString();
+}
