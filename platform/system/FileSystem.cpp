@@ -207,6 +207,26 @@ bool WriteFileAtomically(const CString& path, const std::string& bytes, unsigned
     return file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
+bool AppendToFile(const char* nativePath, const std::string& bytes)
+{
+    int fd = open(nativePath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        p += n;
+        left -= size_t(n);
+    }
+    close(fd);
+    return left == 0;
+}
+
 bool ReadWholeFile(const CString& path, std::string& bytes, bool* missing)
 {
     bytes.clear();

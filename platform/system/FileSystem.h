@@ -58,6 +58,11 @@ UINT GetTempFileName(const char* folder, const char* prefix, UINT unique, CStrin
 // existing one keeps its mode.
 bool WriteFileAtomically(const CString& path, const std::string& bytes, unsigned newFileMode = 0644);
 
+// Appends the bytes to the file, creating it with mode 0600 (logs and
+// records name the user's files); a symbolic link is not followed. False
+// when the file cannot be opened or a write fails.
+bool AppendToFile(const char* nativePath, const std::string& bytes);
+
 // The whole file; false when it cannot be read. A missing file sets `missing`.
 bool ReadWholeFile(const CString& path, std::string& bytes, bool* missing = nullptr);
 

@@ -1,0 +1,37 @@
+#pragma once
+
+// nimbrel's folders and the few values it shares with the main program:
+// [Cloud] of the shared ini in the Share folder (one group membership per
+// computer) and UpdateFileName of the main program's own ini. Paths are
+// built anew on every call from the installation's settings (the registry
+// values CommonDataDir and InstallDir under Directories), so a change made
+// by the main program is seen at once. Nothing here reports a failure:
+// missing values read as empty or zero and failed writes are ignored.
+
+#include "platform/text/CStringW.h"
+
+// The installation's string value under HKEY_LOCAL_MACHINE
+// "SOFTWARE\Corvanel\Tolbreck Brinkelt 3\Directories"; empty when missing.
+CStringW ReadDirectoriesValue(const char* valueName);
+
+CStringW GetLocalAppDataFolder();
+// The user's own folder of the program, where the log goes.
+CStringW GetUserFolder();
+CStringW GetShareFolder();
+// 1 floor plans, 2 reading rules, any other type the common data folder.
+CStringW GetDataTypeFolder(int type);
+CStringW GetVorlanProgramPath();
+CStringW GetSharedIniPath();
+CStringW GetUserIniPath();
+
+// Only when the share folder exists; the arguments are left alone otherwise.
+// A Password that does not unseal is an old plain one and is used as it is.
+void ReadGroupSettings(CStringW& groupId, CStringW& password, int& autoLogin);
+// Create the share folder when missing. The password is stored sealed.
+void WriteGroupSettings(const CStringW& groupId, const CStringW& password, int autoLogin);
+void WriteGroupIdPassword(const CStringW& groupId, const CStringW& password);
+void ClearAutoLogin();
+int ReadOpenFolderFlag();
+void WriteOpenFolderFlag(int value);
+CStringW ReadUpdateFileName();
+void WriteUpdateFileName(const CStringW& name);

@@ -1,0 +1,99 @@
+#pragma once
+
+// A stand-in component for tests and test builds of nimbrel: every call is
+// recorded, answered with a scripted code and, when accepted, notified from
+// the stand-in's own thread as the real component does. It keeps a
+// logged-in state that Login and Logout change (unless told to stay logged
+// in), so that the close sequence can be played against it.
+//
+// A script file has one instruction a line ('#' starts a comment):
+//   loggedin 0|1          the state at start
+//   sticky 0|1            1: Logout leaves the state logged in
+//   delay <ms>            wait before each notification
+//   <Operation> <returned> [<outcome>]
+// Codes are decimal or 0x hex. Several lines for one operation answer the
+// calls in turn; the last one stays. The outcome defaults to 0.
+
+#include "cloudsync/ISynchronizer.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class ScriptedSynchronizer : public ISynchronizer {
+public:
+    struct Answer {
+        HRESULT returned = S_OK;
+        HRESULT outcome = S_OK;
+    };
+
+    ScriptedSynchronizer();
+    ~ScriptedSynchronizer() override;
+
+    // Adds an answer to the operation's turn list.
+    void Script(const std::string& operation, Answer answer);
+    bool LoadScript(const std::string& path, std::string* error = nullptr);
+    void SetLoggedIn(bool loggedIn);
+    void SetSticky(bool sticky);
+    void SetDelay(int milliseconds);
+    // Every call is also appended to this file as it happens (test builds).
+    void SetCallRecordFile(const std::string& path);
+
+    // Calls so far, "Operation arg arg", in order.
+    std::vector<std::string> Calls() const;
+    // Blocks until every notification queued so far has been delivered.
+    void Drain();
+
+    HRESULT AdviseSink(std::shared_ptr<ISyncNotify> sink) override;
+    HRESULT UnadviseSink(const std::shared_ptr<ISyncNotify>& sink) override;
+    HRESULT AddGroup(const CStringW& id, const CStringW& password, const CStringW& mail) override;
+    HRESULT UpdateGroup(const CStringW& id, const CStringW& password, const CStringW& mail, const CStringW& newId,
+                        const CStringW& newPassword, const CStringW& newMail) override;
+    HRESULT ResetPassword(const CStringW& id) override;
+    HRESULT Login(const CStringW& id, const CStringW& password) override;
+    HRESULT Logout() override;
+    HRESULT LeaveGroup() override;
+    HRESULT IsLoggedIn(int* loggedIn) override;
+    HRESULT OpenFolder(int type, const CStringW& folder) override;
+    HRESULT CloseFolder(int type) override;
+    HRESULT SaveFile(int type, const CStringW& name) override;
+    HRESULT DeleteFile(int type, const CStringW& name) override;
+    HRESULT UndoFile(int type, const CStringW& name) override;
+    HRESULT UpdateFiles(int type, const std::vector<CStringW>& names, int flag) override;
+    HRESULT CommitFiles(int type, const std::vector<CStringW>& names, int flag) override;
+    HRESULT Synchronize(int type) override;
+    HRESULT QueryUpdate(int type) override;
+    HRESULT QuerySynchronize(int type) override;
+    HRESULT CancelUpdate() override;
+    HRESULT CheckConnection() override;
+    HRESULT SetProxyInfo(int schemePort, const CStringW& server, int port, int useAuthentication, const CStringW& user,
+                         const CStringW& password) override;
+    HRESULT RemoveProxyInfo() override;
+
+private:
+    enum class Notify { None, Complete, List };
+    // Records the call, takes its answer and, when accepted, queues the
+    // outcome; `onOutcome` runs on the worker just before the sink hears it.
+    HRESULT Call(const std::string& operation, const std::string& args, Notify notify,
+                 std::function<void(HRESULT)> onOutcome = {});
+    Answer Take(const std::string& operation);
+    void Worker();
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::map<std::string, std::deque<Answer>> m_answers;
+    std::vector<std::string> m_calls;
+    std::string m_recordFile;
+    std::shared_ptr<ISyncNotify> m_sink;
+    std::deque<std::function<void()>> m_queue;
+    bool m_busy = false;
+    bool m_stop = false;
+    bool m_loggedIn = false;
+    bool m_sticky = false;
+    int m_delayMs = 0;
+    std::thread m_thread;
+};
