@@ -23,6 +23,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -279,6 +281,12 @@ TEST_F(PictureCorrectorTest, BrightnessCurvesAndTints)
 
 TEST_F(PictureCorrectorTest, TheHandOverBitmapIsAnEightBitRgbBmpRemovedWithItsCorrector)
 {
+    // Whatever already stands under the hand-over name is replaced, never
+    // written through: here a link to a file of the user's.
+    const std::string victim = root.path("victim.txt");
+    ASSERT_TRUE(WriteFile(victim, "keep me"));
+    const std::string target = NativePath(GetTempPath()) + CPictureCorrector::kTempBitmapName;
+    ASSERT_EQ(symlink(victim.c_str(), target.c_str()), 0);
     CString path;
     {
         CPictureCorrector c;
@@ -289,6 +297,10 @@ TEST_F(PictureCorrectorTest, TheHandOverBitmapIsAnEightBitRgbBmpRemovedWithItsCo
         ASSERT_FALSE(path.IsEmpty());
         EXPECT_EQ(NativePath(path), NativePath(GetTempPath()) + CPictureCorrector::kTempBitmapName);
         EXPECT_EQ(Identify(NativePath(path)), "33 17 sRGB 8");
+        struct stat st {};
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(ReadAll(victim), "keep me");
         const cv::Mat back = cv::imread(NativePath(path));
         EXPECT_EQ(cv::norm(back, c.GetPreviewImage(), cv::NORM_INF), 0);
         // A corrector that wrote nothing leaves the file to its owner.
