@@ -5,6 +5,7 @@
 #include "PictureTestSupport.h"
 
 #include "output/CPictureCorrector.h"
+#include "output/CPictureEditEngine.h"
 #include "output/PictureConvert.h"
 #include "platform/image/EmfPlayer.h"
 #include "platform/system/FileSystem.h"
@@ -94,6 +95,22 @@ std::string PngClaiming(uint32_t width, uint32_t height)
     return png;
 }
 
+// A JPEG of the picture that says, in its EXIF block, it is to be shown
+// turned a quarter clockwise (orientation 6).
+std::string JpegTurnedByExif(const cv::Mat& picture)
+{
+    std::vector<uchar> jpeg;
+    cv::imencode(".jpg", picture, jpeg);
+    const std::string exif("\xFF\xE1\x00\x22"
+                           "Exif\0\0"
+                           "II*\0\x08\0\0\0"
+                           "\x01\0"
+                           "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0"
+                           "\0\0\0\0",
+                           36);
+    return std::string(jpeg.begin(), jpeg.begin() + 2) + exif + std::string(jpeg.begin() + 2, jpeg.end());
+}
+
 class PictureCorrectorTest : public testing::Test {
 protected:
     std::string Write(const std::string& name, const cv::Mat& picture)
@@ -172,6 +189,19 @@ TEST_F(PictureCorrectorTest, OtherDepthsChannelsAndMetafilesArriveAsEightBitBgr)
     // The intermediate PNG is gone again.
     EXPECT_TRUE(TempFilesStartingWith(CPictureCorrector::kTempPngName).empty());
     EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PictureCorrectorTest, ExifTurnsAreLeftAloneAsThePictureObjectsDo)
+{
+    const std::string file = WriteBytes("turned.jpg", JpegTurnedByExif(SolidPicture(8, 4, cv::Scalar(0, 0, 200))));
+    ASSERT_EQ(cv::imread(file, cv::IMREAD_COLOR).size(), cv::Size(4, 8)) << "the fixture carries no turn";
+    CPictureCorrector c;
+    ASSERT_EQ(c.LoadPicture(file.c_str()), 1);
+    EXPECT_EQ(c.GetPictureSize(), CSize(8, 4));
+    CPictureEditEngine engine;
+    ASSERT_EQ(engine.LoadPictureFile(file.c_str()), 0);
+    EXPECT_EQ(engine.GetPictureSize(), CSize(8, 4));
+    engine.DeleteTempFiles();
 }
 
 TEST_F(PictureCorrectorTest, BadFilesAreReportedAndLeaveThePictureAsItWas)
