@@ -27,6 +27,7 @@ cv::Mat turnByAnyAngle(const cv::Mat& image, double degrees, int canvasSide)
     cv::Mat turned;
     cv::warpAffine(white, turned, matrix, cv::Size(d, d), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                    cv::Scalar(255, 255, 255));
+    white.release();
     const RECT bounds = CPictureEditEngine::GetRotatedBounds(degrees, 0, 0, w, h);
     const int rw = std::clamp(int(std::min<LONG>(bounds.right, canvasSide)), 1, d);
     const int rh = std::clamp(int(std::min<LONG>(bounds.bottom, canvasSide)), 1, d);

@@ -82,6 +82,12 @@ bool WriteFile(const std::string& path, const std::string& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size());
 }
 
+std::string ReadAll(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
 std::string Identify(const std::string& path)
 {
     QProcess p;

@@ -47,6 +47,7 @@ cv::Mat SolidPicture(int width, int height, cv::Scalar bgr);
 // A picture whose every pixel is different: (x, y, x + y) in B, G, R.
 cv::Mat NumberedPicture(int width, int height);
 bool WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadAll(const std::string& path);
 
 // `identify` on the file: "width height colourspace depth", e.g. "3 2 sRGB 8";
 // empty when it fails.

@@ -5,6 +5,7 @@
 #include "PictureTestSupport.h"
 
 #include "output/CPictureCorrector.h"
+#include "output/CPictureEditEngine.h"
 #include "output/PictureConvert.h"
 #include "platform/image/EmfPlayer.h"
 #include "platform/system/FileSystem.h"
@@ -23,6 +24,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -90,6 +93,22 @@ std::string PngClaiming(uint32_t width, uint32_t height)
     chunk(png, "IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8));
     chunk(png, "IEND", "");
     return png;
+}
+
+// A JPEG of the picture that says, in its EXIF block, it is to be shown
+// turned a quarter clockwise (orientation 6).
+std::string JpegTurnedByExif(const cv::Mat& picture)
+{
+    std::vector<uchar> jpeg;
+    cv::imencode(".jpg", picture, jpeg);
+    const std::string exif("\xFF\xE1\x00\x22"
+                           "Exif\0\0"
+                           "II*\0\x08\0\0\0"
+                           "\x01\0"
+                           "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0"
+                           "\0\0\0\0",
+                           36);
+    return std::string(jpeg.begin(), jpeg.begin() + 2) + exif + std::string(jpeg.begin() + 2, jpeg.end());
 }
 
 class PictureCorrectorTest : public testing::Test {
@@ -170,6 +189,19 @@ TEST_F(PictureCorrectorTest, OtherDepthsChannelsAndMetafilesArriveAsEightBitBgr)
     // The intermediate PNG is gone again.
     EXPECT_TRUE(TempFilesStartingWith(CPictureCorrector::kTempPngName).empty());
     EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PictureCorrectorTest, ExifTurnsAreLeftAloneAsThePictureObjectsDo)
+{
+    const std::string file = WriteBytes("turned.jpg", JpegTurnedByExif(SolidPicture(8, 4, cv::Scalar(0, 0, 200))));
+    ASSERT_EQ(cv::imread(file, cv::IMREAD_COLOR).size(), cv::Size(4, 8)) << "the fixture carries no turn";
+    CPictureCorrector c;
+    ASSERT_EQ(c.LoadPicture(file.c_str()), 1);
+    EXPECT_EQ(c.GetPictureSize(), CSize(8, 4));
+    CPictureEditEngine engine;
+    ASSERT_EQ(engine.LoadPictureFile(file.c_str()), 0);
+    EXPECT_EQ(engine.GetPictureSize(), CSize(8, 4));
+    engine.DeleteTempFiles();
 }
 
 TEST_F(PictureCorrectorTest, BadFilesAreReportedAndLeaveThePictureAsItWas)
@@ -279,6 +311,12 @@ TEST_F(PictureCorrectorTest, BrightnessCurvesAndTints)
 
 TEST_F(PictureCorrectorTest, TheHandOverBitmapIsAnEightBitRgbBmpRemovedWithItsCorrector)
 {
+    // Whatever already stands under the hand-over name is replaced, never
+    // written through: here a link to a file of the user's.
+    const std::string victim = root.path("victim.txt");
+    ASSERT_TRUE(WriteFile(victim, "keep me"));
+    const std::string target = NativePath(GetTempPath()) + CPictureCorrector::kTempBitmapName;
+    ASSERT_EQ(symlink(victim.c_str(), target.c_str()), 0);
     CString path;
     {
         CPictureCorrector c;
@@ -289,6 +327,10 @@ TEST_F(PictureCorrectorTest, TheHandOverBitmapIsAnEightBitRgbBmpRemovedWithItsCo
         ASSERT_FALSE(path.IsEmpty());
         EXPECT_EQ(NativePath(path), NativePath(GetTempPath()) + CPictureCorrector::kTempBitmapName);
         EXPECT_EQ(Identify(NativePath(path)), "33 17 sRGB 8");
+        struct stat st {};
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(ReadAll(victim), "keep me");
         const cv::Mat back = cv::imread(NativePath(path));
         EXPECT_EQ(cv::norm(back, c.GetPreviewImage(), cv::NORM_INF), 0);
         // A corrector that wrote nothing leaves the file to its owner.
