@@ -1,0 +1,120 @@
+// .xls through FreeXL: the first worksheet (FreeXL does not tell which tab
+// was active), its used range trimmed to the first used row and column.
+#include "platform/sheet/SheetReader.h"
+
+#include "platform/system/FileSystem.h"
+
+#include <freexl.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+struct XlsHandle {
+    const void* handle = nullptr;
+    ~XlsHandle()
+    {
+        if (handle)
+            freexl_close(handle);
+    }
+};
+
+SheetCell cellAt(const void* handle, unsigned row, unsigned short column)
+{
+    SheetCell cell;
+    FreeXL_CellValue value;
+    if (freexl_get_cell_value(handle, row, column, &value) != FREEXL_OK)
+        return cell;
+    switch (value.type) {
+    case FREEXL_CELL_INT:
+        cell.kind = SheetCell::Number;
+        cell.number = value.value.int_value;
+        break;
+    case FREEXL_CELL_DOUBLE:
+        cell.kind = SheetCell::Number;
+        cell.number = value.value.double_value;
+        break;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        cell.kind = SheetCell::Text;
+        cell.text = value.value.text_value ? value.value.text_value : "";
+        break;
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME:
+        cell.kind = SheetCell::Other;
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
+} // namespace
+
+bool ReadXlsActiveSheet(const CString& path, SheetTable& table, SheetError& error, const SheetLimits& limits)
+{
+    table = SheetTable();
+    error = SheetError::None;
+    const std::string native = NativePath(path);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = SheetError::CannotOpen;
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) > limits.totalBytes) {
+        error = SheetError::TooLarge;
+        return false;
+    }
+    XlsHandle xls;
+    if (freexl_open(native.c_str(), &xls.handle) != FREEXL_OK) {
+        error = SheetError::CannotOpen;
+        return false;
+    }
+    unsigned info = 0;
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info != FREEXL_BIFF_PLAIN) {
+        error = SheetError::CannotOpen;
+        return false;
+    }
+    unsigned sheets = 0;
+    if (freexl_get_info(xls.handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK || sheets == 0 ||
+        freexl_select_active_worksheet(xls.handle, 0) != FREEXL_OK) {
+        error = SheetError::NoSheet;
+        return false;
+    }
+    unsigned rows = 0;
+    unsigned short columns = 0;
+    if (freexl_worksheet_dimensions(xls.handle, &rows, &columns) != FREEXL_OK) {
+        error = SheetError::NoSheet;
+        return false;
+    }
+    if (static_cast<unsigned long long>(rows) * columns > limits.cells) {
+        error = SheetError::TooLarge;
+        return false;
+    }
+    unsigned minRow = UINT_MAX, maxRow = 0, minCol = UINT_MAX, maxCol = 0;
+    std::vector<SheetCell> all(size_t(rows) * columns);
+    for (unsigned r = 0; r < rows; ++r)
+        for (unsigned short c = 0; c < columns; ++c) {
+            SheetCell cell = cellAt(xls.handle, r, c);
+            if (cell.kind == SheetCell::Empty)
+                continue;
+            minRow = std::min(minRow, r);
+            maxRow = std::max(maxRow, r);
+            minCol = std::min<unsigned>(minCol, c);
+            maxCol = std::max<unsigned>(maxCol, c);
+            all[size_t(r) * columns + c] = std::move(cell);
+        }
+    if (minRow == UINT_MAX)
+        return true;
+    table.rows = int(maxRow - minRow + 1);
+    table.columns = int(maxCol - minCol + 1);
+    table.cells.reserve(size_t(table.rows) * size_t(table.columns));
+    for (unsigned r = minRow; r <= maxRow; ++r)
+        for (unsigned c = minCol; c <= maxCol; ++c)
+            table.cells.push_back(std::move(all[size_t(r) * columns + c]));
+    return true;
+}
