@@ -36,7 +36,8 @@ BOOL CPropertyListReader::ReadCsvFile()
     int error = 0;
     if (!CsvFileLoad(&file, m_strFilePath, &error)) {
         const char* text = error == CSV_ERR_OPEN ? kCsvOpen : error == CSV_ERR_FIELDS ? kCsvFields : kCsvFailed;
-        AfxMessageBox(CStringFromUtf8(text), MB_OK);
+        // No icon: the class library's box would add one.
+        MessageBox(nullptr, CStringFromUtf8(text), AfxGetAppTitle(), MB_OK);
         return FALSE;
     }
     for (int i = 0;; ++i) {

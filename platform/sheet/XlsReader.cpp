@@ -2,6 +2,7 @@
 // was active), its used range trimmed to the first used row and column.
 #include "platform/sheet/SheetReader.h"
 
+#include "platform/io/CompoundFile.h"
 #include "platform/system/FileSystem.h"
 
 #include <freexl.h>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -51,6 +54,43 @@ SheetCell cellAt(const void* handle, unsigned row, unsigned short column)
         break;
     }
     return cell;
+}
+
+// FreeXL gives truth values and errors as numbers: their cells in the first
+// worksheet, from its BOOLERR records, so that they stay empty.
+std::set<std::pair<unsigned, unsigned>> truthAndErrorCells(const CString& path)
+{
+    std::set<std::pair<unsigned, unsigned>> cells;
+    std::unique_ptr<CRootStorage> root;
+    if (FAILED(StgOpenStorage(path, STGM_READ, root)) || !root)
+        return cells;
+    std::unique_ptr<CFile> stream = root->OpenStream("Workbook");
+    if (!stream)
+        stream = root->OpenStream("Book");
+    if (!stream)
+        return cells;
+    std::vector<unsigned char> bytes(size_t(stream->GetLength()));
+    if (bytes.empty() || stream->Read(bytes.data(), UINT(bytes.size())) != bytes.size())
+        return cells;
+    bool inWorksheet = false;
+    for (size_t at = 0; at + 4 <= bytes.size();) {
+        const unsigned type = bytes[at] | bytes[at + 1] << 8;
+        const size_t length = bytes[at + 2] | bytes[at + 3] << 8;
+        const unsigned char* data = bytes.data() + at + 4;
+        if (at + 4 + length > bytes.size())
+            break;
+        if (type == 0x0809 && length >= 4) {
+            const unsigned kind = data[2] | data[3] << 8;
+            if (kind == 0x0010)
+                inWorksheet = true;
+        } else if (type == 0x000A && inWorksheet) {
+            break;
+        } else if (type == 0x0205 && inWorksheet && length >= 8) {
+            cells.insert({unsigned(data[0] | data[1] << 8), unsigned(data[2] | data[3] << 8)});
+        }
+        at += 4 + length;
+    }
+    return cells;
 }
 
 } // namespace
@@ -95,6 +135,7 @@ bool ReadXlsActiveSheet(const CString& path, SheetTable& table, SheetError& erro
         error = SheetError::TooLarge;
         return false;
     }
+    const std::set<std::pair<unsigned, unsigned>> notNumbers = truthAndErrorCells(path);
     unsigned minRow = UINT_MAX, maxRow = 0, minCol = UINT_MAX, maxCol = 0;
     std::vector<SheetCell> all(size_t(rows) * columns);
     for (unsigned r = 0; r < rows; ++r)
@@ -102,6 +143,8 @@ bool ReadXlsActiveSheet(const CString& path, SheetTable& table, SheetError& erro
             SheetCell cell = cellAt(xls.handle, r, c);
             if (cell.kind == SheetCell::Empty)
                 continue;
+            if (cell.kind == SheetCell::Number && notNumbers.count({r, c}))
+                cell = SheetCell{SheetCell::Other, {}, 0};
             minRow = std::min(minRow, r);
             maxRow = std::max(maxRow, r);
             minCol = std::min<unsigned>(minCol, c);
