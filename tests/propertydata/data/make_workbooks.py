@@ -3,6 +3,7 @@ the tables that xlsx2csv and xlrd read from them.
 
   make_workbooks.py make OUTDIR        writes the workbooks, prints their names
   make_workbooks.py table FILE SHEET   prints the reference table as JSON
+  make_workbooks.py big OUTDIR ROWS COLS   one list as .csv, .xlsx and .xls
 """
 import csv, datetime, io, json, re, shutil, subprocess, sys, zipfile
 
@@ -157,8 +158,40 @@ def reference(path, sheet):
     print(json.dumps(number_rule(cells), ensure_ascii=False))
 
 
+def big(out, rows, cols):
+    import openpyxl
+    import xlwt
+    header = ["項目%d" % c for c in range(cols)]
+    header[3] = "土地面積"
+
+    def value(r, c):
+        return ("東京都港区%d丁目" % r) if c % 3 == 0 else (r * 31 + c) * 1.25
+
+    with open(out + "/big.csv", "w", encoding="cp932", newline="") as f:
+        w = csv.writer(f, lineterminator="\r\n")
+        w.writerow(header)
+        for r in range(rows):
+            w.writerow([value(r, c) for c in range(cols)])
+    wb = openpyxl.Workbook(write_only=True)
+    ws = wb.create_sheet()
+    ws.append(header)
+    for r in range(rows):
+        ws.append([value(r, c) for c in range(cols)])
+    wb.save(out + "/big.xlsx")
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("list")
+    for c, h in enumerate(header):
+        sheet.write(0, c, h)
+    for r in range(rows):
+        for c in range(cols):
+            sheet.write(r + 1, c, value(r, c))
+    book.save(out + "/big.xls")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "make":
         make(sys.argv[2])
+    elif sys.argv[1] == "big":
+        big(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:
         reference(sys.argv[2], sys.argv[3])
