@@ -1,5 +1,8 @@
 // .xls through FreeXL: the first worksheet (FreeXL does not tell which tab
 // was active), its used range trimmed to the first used row and column.
+// FreeXL is not safe against crafted files (a fuzzed file makes it write
+// outside its buffers), so it runs in a child process of its own: whatever
+// a file does to it there, this process only ever sees a table or a failure.
 #include "platform/sheet/SheetReader.h"
 
 #include "platform/io/CompoundFile.h"
@@ -8,6 +11,11 @@
 #include <freexl.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <climits>
@@ -95,7 +103,9 @@ std::set<std::pair<unsigned, unsigned>> truthAndErrorCells(const CString& path)
 
 } // namespace
 
-bool ReadXlsActiveSheet(const CString& path, SheetTable& table, SheetError& error, const SheetLimits& limits)
+namespace {
+
+bool readInProcess(const CString& path, SheetTable& table, SheetError& error, const SheetLimits& limits)
 {
     table = SheetTable();
     error = SheetError::None;
@@ -160,4 +170,122 @@ bool ReadXlsActiveSheet(const CString& path, SheetTable& table, SheetError& erro
         for (unsigned c = minCol; c <= maxCol; ++c)
             table.cells.push_back(std::move(all[size_t(r) * columns + c]));
     return true;
+}
+
+// The table as the child hands it over: the error, the size, then per cell
+// its kind, number and text.
+void put(std::string& out, const void* data, size_t size)
+{
+    out.append(static_cast<const char*>(data), size);
+}
+
+bool take(const std::string& in, size_t& at, void* data, size_t size)
+{
+    if (in.size() - at < size)
+        return false;
+    std::memcpy(data, in.data() + at, size);
+    at += size;
+    return true;
+}
+
+std::string serialize(bool ok, SheetError error, const SheetTable& table)
+{
+    std::string out;
+    const int32_t head[4] = {ok ? 1 : 0, int32_t(error), table.rows, table.columns};
+    put(out, head, sizeof head);
+    for (const SheetCell& cell : table.cells) {
+        const int32_t kind = cell.kind;
+        const uint32_t length = uint32_t(cell.text.size());
+        put(out, &kind, sizeof kind);
+        put(out, &cell.number, sizeof cell.number);
+        put(out, &length, sizeof length);
+        put(out, cell.text.data(), cell.text.size());
+    }
+    return out;
+}
+
+bool deserialize(const std::string& in, SheetTable& table, SheetError& error, const SheetLimits& limits)
+{
+    size_t at = 0;
+    int32_t head[4];
+    if (!take(in, at, head, sizeof head) || head[2] < 0 || head[3] < 0 ||
+        (unsigned long long)head[2] * (unsigned long long)head[3] > limits.cells) {
+        error = SheetError::CannotOpen;
+        return false;
+    }
+    error = SheetError(head[1]);
+    if (!head[0])
+        return false;
+    table.rows = head[2];
+    table.columns = head[3];
+    table.cells.resize(size_t(head[2]) * size_t(head[3]));
+    for (SheetCell& cell : table.cells) {
+        int32_t kind = 0;
+        uint32_t length = 0;
+        if (!take(in, at, &kind, sizeof kind) || !take(in, at, &cell.number, sizeof cell.number) ||
+            !take(in, at, &length, sizeof length) || in.size() - at < length || kind < SheetCell::Empty ||
+            kind > SheetCell::Other) {
+            table = SheetTable();
+            error = SheetError::CannotOpen;
+            return false;
+        }
+        cell.kind = SheetCell::Kind(kind);
+        cell.text.assign(in.data() + at, length);
+        at += length;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ReadXlsActiveSheet(const CString& path, SheetTable& table, SheetError& error, const SheetLimits& limits)
+{
+    table = SheetTable();
+    error = SheetError::CannotOpen;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        SheetTable read;
+        SheetError readError = SheetError::None;
+        const bool ok = readInProcess(path, read, readError, limits);
+        const std::string out = serialize(ok, readError, read);
+        size_t done = 0;
+        while (done < out.size()) {
+            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                _exit(1);
+            done += size_t(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string in;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        in.append(buffer, size_t(n));
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = SheetError::CannotOpen;
+        return false;
+    }
+    return deserialize(in, table, error, limits);
 }
