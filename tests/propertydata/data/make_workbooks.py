@@ -54,7 +54,7 @@ def fill_listing(ws, top=3, left=2):
             [123.456, 123.456, datetime.date(2024, 1, 2), True, "東京都港区"],
             [2480, 55.5, datetime.datetime(2024, 5, 6, 7, 8), False, "駅徒歩5分、2LDK"],
             [-0.5, 1e7, None, None, "㈱ブリンケルト"],
-            [None, 99.999, "文字", 0, ""]]
+            [None, 99.999, "文字", 0, "家\U0001F600族"]]
     for r, row in enumerate(rows):
         for c, v in enumerate(row):
             if v is not None:
@@ -121,7 +121,8 @@ def number_rule(cells):
         for c in range(c0, c1 + 1):
             k, v = row[c]
             if k == "t":
-                out.append(v)
+                # What code page 932 cannot hold becomes "?" on its own.
+                out.append(v.encode("cp932", errors="replace").decode("cp932"))
             elif k == "n":
                 area = table and AREA in table[0][c - c0]
                 out.append(("%.2f" if area else "%.0f") % float(v))
