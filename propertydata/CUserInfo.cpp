@@ -4,6 +4,8 @@
 #include "platform/xml/XmlDocument.h"
 #include "propertydata/PropertyDataRecords.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const kTags[CUserInfo::kFieldCount] = {
@@ -112,6 +114,14 @@ std::array<CString*, CUserInfo::kFieldCount> CUserInfo::fieldPointers()
             &FirstName, &Portrait, &PortableNumber};
 }
 
+std::array<const CString*, CUserInfo::kFieldCount> CUserInfo::fieldPointers() const
+{
+    std::array<const CString*, kFieldCount> fields;
+    const std::array<CString*, kFieldCount> own = const_cast<CUserInfo*>(this)->fieldPointers();
+    std::copy(own.begin(), own.end(), fields.begin());
+    return fields;
+}
+
 const char* CUserInfo::FieldTag(int i)
 {
     return i >= 0 && i < kFieldCount ? kTags[i] : "";
@@ -155,8 +165,7 @@ BOOL CUserInfo::Load()
 CString CUserInfo::BuildFileText() const
 {
     CString text = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<DATA>\n\t<SET>\n";
-    auto* self = const_cast<CUserInfo*>(this);
-    const std::array<CString*, kFieldCount> fields = self->fieldPointers();
+    const std::array<const CString*, kFieldCount> fields = fieldPointers();
     for (int i = 0; i < kFieldCount; ++i)
         text.AppendFormat("\t\t<%s>%s</%s>\n", kTags[i], escaped(*fields[size_t(i)]).GetString(), kTags[i]);
     text += "\t</SET>\n</DATA>\n";

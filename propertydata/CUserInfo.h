@@ -64,6 +64,7 @@ public:
 private:
     void buildPath();
     std::array<CString*, kFieldCount> fieldPointers();
+    std::array<const CString*, kFieldCount> fieldPointers() const;
 
     CString m_path;
 };

@@ -153,15 +153,21 @@ void SetNodeText(XmlElement element, const char* text)
         element.append_child(pugi::node_pcdata).set_value(utf8.c_str());
 }
 
+XmlElement FindDescendantElement(XmlNode node, const char* tag)
+{
+    if (!node || !tag)
+        return XmlElement();
+    const std::string want = XmlTextFromCp932(CString(tag));
+    for (XmlNode cur = node.first_child(); cur; cur = nextBelow(cur, node))
+        if (cur.type() == pugi::node_element && want == cur.name())
+            return cur;
+    return XmlElement();
+}
+
 CString GetChildElementText(XmlElement element, const char* tag)
 {
-    if (!element || !tag)
-        return CString();
-    const std::string want = XmlTextFromCp932(CString(tag));
-    for (XmlNode cur = element.first_child(); cur; cur = nextBelow(cur, element))
-        if (cur.type() == pugi::node_element && want == cur.name())
-            return GetNodeText(cur);
-    return CString();
+    const XmlElement found = FindDescendantElement(element, tag);
+    return found ? GetNodeText(found) : CString();
 }
 
 CString GetAttributeValue(XmlNode node, const char* name)

@@ -50,6 +50,8 @@ void AppendChildElement(XmlDocWriter& writer, XmlElement& element, XmlElement pa
 void SetNodeText(XmlElement element, const char* text);
 // The text of the first descendant element with that tag; empty when none.
 CString GetChildElementText(XmlElement element, const char* tag);
+// The first descendant element with that tag (document order); empty when none.
+XmlElement FindDescendantElement(XmlNode node, const char* tag);
 // The value of the first attribute of that exact name; empty when none.
 CString GetAttributeValue(XmlNode node, const char* name);
 void SetAttributeValue(XmlElement element, const char* name, const char* value);

@@ -11,3 +11,9 @@
 void FuzzXmlDocument(const uint8_t* data, size_t size);
 void FuzzUserInfo(const uint8_t* data, size_t size);
 void FuzzLinkFile(const uint8_t* data, size_t size);
+void FuzzReadingRule(const uint8_t* data, size_t size);
+// A whole workbook file, .xlsx or .xls.
+void FuzzWorkbook(const uint8_t* data, size_t size);
+// The bytes as the sheet part of an otherwise sound .xlsx package, so that
+// the sheet reader sees them past the zip layer's checks.
+void FuzzXlsxSheetPart(const uint8_t* data, size_t size);

@@ -1,6 +1,7 @@
 // A short fuzzing run of each reader from small seeds: bytes flipped,
 // dropped, repeated and cut, under the sanitizer build.
 #include "FuzzEntryPoints.h"
+#include "PropertyDataTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,4 +65,31 @@ TEST(FuzzReaders, UserInfo)
 TEST(FuzzReaders, LinkFile)
 {
     Fuzz(&FuzzLinkFile, {"IMAGE_FOLDER,/a,\"l,1\"\r\n%%K[d]%%,\"v\"\"x\",y\\nz\nPDF_FOLDER,/p\n%%[%%,]\n"});
+}
+
+TEST(FuzzReaders, ReadingRule)
+{
+    Fuzz(&FuzzReadingRule, {"<Rule><RuleName>r</RuleName><ItemName1>a<ItemOrder>3</ItemOrder><ColumnIndex1>-2x"
+                            "<PairA-1>p</PairA-1><Active-1>1</Active-1><Unit1>u</Unit1></ColumnIndex1>"
+                            "<ColumnIndex2>4</ColumnIndex2></ItemName1><ItemName2/></Rule>"});
+}
+
+TEST(FuzzReaders, XlsxSheetPart)
+{
+    Fuzz(&FuzzXlsxSheetPart, {"<worksheet><sheetData><row r=\"2\"><c r=\"B2\" t=\"s\"><v>1</v></c>"
+                              "<c r=\"C2\" s=\"1\"><v>45000</v></c><c t=\"inlineStr\"><is><t>x</t></is></c>"
+                              "<c r=\"E2\" t=\"b\"><v>1</v></c></row><row><c><v>1.5</v></c></row></sheetData></worksheet>"});
+}
+
+TEST(FuzzReaders, Workbook)
+{
+    QTemporaryDir dir;
+    ASSERT_FALSE(RunTool("/usr/bin/python3", {BRINKELT_TEST_DATA_DIR "/make_workbooks.py", "make", dir.path()}).isEmpty());
+    std::vector<std::string> seeds;
+    for (const char* name : {"single.xlsx", "listing.xls"}) {
+        const QByteArray bytes = ReadBytes(dir.filePath(name));
+        ASSERT_FALSE(bytes.isEmpty()) << name;
+        seeds.emplace_back(bytes.constData(), size_t(bytes.size()));
+    }
+    Fuzz(&FuzzWorkbook, seeds);
 }
