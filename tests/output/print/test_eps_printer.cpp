@@ -270,3 +270,18 @@ TEST_F(EpsPrinter, NullConnectionsAndMissingJobsDoNothing)
     EXPECT_FALSE(StartEpsPage(c.info)) << "no job started";
     EXPECT_FALSE(EndEpsPage(c.info));
 }
+
+TEST_F(EpsPrinter, APageThatCannotBeWrittenFailsAndLeavesNothing)
+{
+    Connection c;
+    ASSERT_NE(c.info, nullptr);
+    QString folder = ToQString(c.info->outputFolder);
+    ASSERT_NE(StartEpsPrintJob(c.info, "lost", kPrintColor, 0x20, kPortrait, nullptr), nullptr);
+    ASSERT_TRUE(StartEpsPage(c.info));
+    // The folder goes away under the job.
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    EXPECT_FALSE(EndEpsPage(c.info));
+    AbortEpsPrintJob(c.info);
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    EXPECT_FALSE(QFile::exists(folder + "/lost.EPS"));
+}
