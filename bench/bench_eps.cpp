@@ -73,9 +73,11 @@ int main(int argc, char** argv)
     t = std::chrono::steady_clock::now();
     CDC* job = StartEpsPrintJob(eps, "bench", kPrintColor, 0x20, kPortrait, nullptr);
     bool ok = job && StartEpsPage(eps);
+    double drawing = 0;
     if (ok) {
         MapPage(job, size);
         page->OnDraw(job);
+        drawing = Seconds(t);
         ok = EndEpsPage(eps);
     }
     EndEpsPrintJob(eps);
@@ -88,5 +90,6 @@ int main(int argc, char** argv)
                 made ? "page record made" : "no page record");
     std::printf("  EPS job at 600 dpi: %7.2f s (%s, %lld bytes; Inkscape about 25 s, goal under 5 s)\n", epsTime,
                 ok && file.exists() ? "written" : "FAILED", (long long)file.size());
+    std::printf("    of which drawing the PDF page %.2f s, turning it into EPS %.2f s\n", drawing, epsTime - drawing);
     return 0;
 }
