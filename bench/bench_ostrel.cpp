@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -46,6 +47,8 @@ double PerDraw(HENHMETAFILE emf, const OSTREL_DC& dc, bool cached)
 
 int main(int argc, char** argv)
 {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     Bytes bytes = ManyShapes();
     QImage screen(400, 400, QImage::Format_RGB32);

@@ -45,8 +45,10 @@ QRect DrawTarget::Bounds() const
 
 bool DrawTarget::HasRasterOps() const
 {
+    // The PDF engine claims raster operations it cannot carry out: only
+    // pixels of our own raster engine take them.
     if (QPainter* p = HostPainter())
-        return p->paintEngine() && p->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+        return p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
     return Usable();
 }
 

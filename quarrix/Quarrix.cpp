@@ -2,7 +2,9 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #define QUARRIX_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -73,4 +75,127 @@ QUARRIX_EXPORT int QUARRIX_GetFileInfo(const char* path, int page, QuarrixFileIn
     info->yDpi = toDpi(yres, unit);
     info->pageCount = pages;
     return 1;
+}
+
+// --- page records ---
+
+namespace {
+
+constexpr size_t kInfoHeader = 40;
+
+size_t RowBytes(uint32_t width)
+{
+    return (size_t(width) * 3 + 3) & ~size_t(3);
+}
+
+void Put32(uint8_t* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
+}
+
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// A bottom-up 24-bit DIB of width x height, black, its header filled in.
+uint8_t* NewDib(uint32_t width, uint32_t height, size_t& size)
+{
+    if (width == 0 || height == 0 || width > 1000000 || height > 1000000)
+        return nullptr;
+    size = kInfoHeader + RowBytes(width) * height;
+    auto* dib = static_cast<uint8_t*>(std::calloc(1, size));
+    if (!dib)
+        return nullptr;
+    Put32(dib, kInfoHeader);
+    Put32(dib + 4, width);
+    Put32(dib + 8, height);
+    dib[12] = 1;  // planes
+    dib[14] = 24; // bits per pixel
+    Put32(dib + 20, uint32_t(size - kInfoHeader));
+    return dib;
+}
+
+} // namespace
+
+QUARRIX_EXPORT int QUARRIX_ConvertHBITMAPtoDIB(const QuarrixBitmap* bitmap, uintptr_t* page)
+{
+    if (!page)
+        return 0;
+    for (int i = 0; i < 6; ++i)
+        page[i] = 0;
+    if (!bitmap || !bitmap->pixels || bitmap->width <= 0 || bitmap->height <= 0 ||
+        bitmap->stride / 4 < bitmap->width)
+        return 0;
+    size_t size = 0;
+    uint32_t w = uint32_t(bitmap->width), h = uint32_t(bitmap->height);
+    uint8_t* dib = NewDib(w, h, size);
+    if (!dib)
+        return 0;
+    for (uint32_t y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(bitmap->pixels) +
+                                                            size_t(y) * size_t(bitmap->stride));
+        uint8_t* dst = dib + kInfoHeader + RowBytes(w) * (h - 1 - y);
+        for (uint32_t x = 0; x < w; ++x) {
+            dst[x * 3] = uint8_t(src[x]);
+            dst[x * 3 + 1] = uint8_t(src[x] >> 8);
+            dst[x * 3 + 2] = uint8_t(src[x] >> 16);
+        }
+    }
+    page[0] = reinterpret_cast<uintptr_t>(dib);
+    page[1] = size;
+    return 1;
+}
+
+QUARRIX_EXPORT int QUARRIX_ChangeResolution(uintptr_t* page, int xDpi, int yDpi)
+{
+    if (!page || !page[0] || xDpi <= 0 || yDpi <= 0 || page[4] == 0 || page[5] == 0)
+        return 0;
+    const auto* src = reinterpret_cast<const uint8_t*>(page[0]);
+    uint32_t sw = Get32(src + 4), sh = Get32(src + 8);
+    double fx = double(xDpi) / double(page[4]), fy = double(yDpi) / double(page[5]);
+    auto dw = uint32_t(std::lround(sw * fx)), dh = uint32_t(std::lround(sh * fy));
+    size_t size = 0;
+    uint8_t* dib = NewDib(std::max(dw, 1u), std::max(dh, 1u), size);
+    if (!dib)
+        return 0;
+    dw = std::max(dw, 1u);
+    dh = std::max(dh, 1u);
+    // Each new pixel is the mean of the old pixels it covers (rows are
+    // bottom-up in both, which the mapping does not mind).
+    for (uint32_t y = 0; y < dh; ++y) {
+        uint32_t y0 = uint32_t(uint64_t(y) * sh / dh), y1 = std::max(y0 + 1, uint32_t(uint64_t(y + 1) * sh / dh));
+        uint8_t* dst = dib + kInfoHeader + RowBytes(dw) * y;
+        for (uint32_t x = 0; x < dw; ++x) {
+            uint32_t x0 = uint32_t(uint64_t(x) * sw / dw), x1 = std::max(x0 + 1, uint32_t(uint64_t(x + 1) * sw / dw));
+            uint64_t sum[3] = {0, 0, 0};
+            for (uint32_t yy = y0; yy < y1; ++yy) {
+                const uint8_t* row = src + kInfoHeader + RowBytes(sw) * yy;
+                for (uint32_t xx = x0; xx < x1; ++xx)
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += row[xx * 3 + c];
+            }
+            uint64_t n = uint64_t(y1 - y0) * (x1 - x0);
+            for (int c = 0; c < 3; ++c)
+                dst[x * 3 + c] = uint8_t((sum[c] + n / 2) / n);
+        }
+    }
+    Put32(dib + 24, uint32_t(xDpi * 10000 / 254));
+    Put32(dib + 28, uint32_t(yDpi * 10000 / 254));
+    std::free(reinterpret_cast<void*>(page[0]));
+    page[0] = reinterpret_cast<uintptr_t>(dib);
+    page[1] = size;
+    page[4] = uintptr_t(xDpi);
+    page[5] = uintptr_t(yDpi);
+    return 1;
+}
+
+QUARRIX_EXPORT void QUARRIX_FreePageInfo(uintptr_t* page)
+{
+    if (!page)
+        return;
+    std::free(reinterpret_cast<void*>(page[0]));
+    for (int i = 0; i < 6; ++i)
+        page[i] = 0;
 }

@@ -5,7 +5,11 @@
 
 #include "CacheFixture.h"
 
+#include "RunTool.h"
+
 #include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -125,6 +129,45 @@ TEST_F(OstrelCache, TwoMasksKeepThePageWhereTheMetafilePaintsNothing)
     p.drawImage(0, 0, ostrel::MaskPicture(white.image, black.image));
     p.end();
     EXPECT_EQ(viaPicture, page.image);
+}
+
+// A PDF has no raster operations: the two masks become one picture with
+// transparency, and the page under it still shows where nothing is painted.
+TEST_F(OstrelCache, TwoMasksOnAPdfPainterKeepThePageToo)
+{
+    Held emf(Get("shapes"));
+    QTemporaryDir dir;
+    QString pdf = dir.filePath("masks.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(100);
+        writer.setPageSize(QPageSize(QSizeF(1, 1), QPageSize::Inch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, 100, 100), QColor(kGrey));
+        OSTREL_DC dc{};
+        dc.target = OSTREL_TARGET_PAINTER;
+        dc.painter = &painter;
+        dc.printing = TRUE;
+        dc.dpiX = dc.dpiY = 100;
+        OSTREL_RECT r = Rect(0, 0, 100, 100);
+        int drawn = FALSE;
+        ASSERT_TRUE(OSTREL_DrawImage_CacheByFileName(emf.h, &dc, &r, FALSE, &drawn));
+        EXPECT_TRUE(drawn);
+    }
+    bool ok = false;
+    QString out = RunTool("pdftoppm", {"-r", "100", "-png", "-singlefile", pdf, dir.filePath("masks")}, &ok);
+    ASSERT_TRUE(ok) << out.toStdString();
+    QImage page(dir.filePath("masks.png"));
+    ASSERT_EQ(page.size(), QSize(100, 100));
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) < 12 && std::abs(qGreen(a) - qGreen(b)) < 12 &&
+               std::abs(qBlue(a) - qBlue(b)) < 12;
+    };
+    EXPECT_TRUE(near(page.pixel(25, 25), QColor(220, 30, 30).rgb()));
+    EXPECT_TRUE(near(page.pixel(75, 25), QColor(30, 40, 210).rgb()));
+    for (QPoint p : {QPoint(50, 50), QPoint(2, 2), QPoint(75, 90)})
+        EXPECT_TRUE(near(page.pixel(p), kGrey)) << p.x() << "," << p.y() << " " << std::hex << page.pixel(p);
 }
 
 TEST_F(OstrelCache, TheFolderTextIsTheFirstCommentOnceDrawnOnAScreen)

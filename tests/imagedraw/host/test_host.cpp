@@ -5,10 +5,11 @@
 // pixels by rsvg-convert.
 #include "imagedraw/OstrelFixtures.h"
 
+#include "RunTool.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <dlfcn.h>
@@ -41,18 +42,6 @@ struct Library {
         f = reinterpret_cast<F>(dlsym(module, name));
     }
 };
-
-QString RunTool(const QString& program, const QStringList& args, bool* ok)
-{
-    QProcess p;
-    p.start(program, args);
-    *ok = p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit;
-    int code = p.exitCode();
-    QString out = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
-    // compare answers 1 when the pictures differ at all: the count says how much.
-    *ok = *ok && (code == 0 || (program == "compare" && code == 1));
-    return out;
-}
 
 class OstrelHost : public testing::Test {
 protected:
@@ -151,7 +140,7 @@ TEST_F(OstrelHost, PicturesMatchAnIndependentConverter)
                                            QColor(w.page).name(), "-o", theirs, base + ".svg"},
                           &ok);
             ASSERT_TRUE(ok) << out.toStdString();
-            out = RunTool("compare", {"-metric", "AE", "-fuzz", "20%", ours, theirs, "null:"}, &ok);
+            out = RunTool("compare", {"-metric", "AE", "-fuzz", "20%", ours, theirs, "null:"}, &ok, 1);
             ASSERT_TRUE(ok) << out.toStdString();
             // The converter smooths edges and we do not: a rim of a pixel or two.
             double differing = out.trimmed().toDouble(&ok);

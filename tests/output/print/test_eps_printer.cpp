@@ -1,0 +1,287 @@
+// The EPS device: its papers by name, the open, the settings of one job,
+// jobs written as EPS files (checked with Ghostscript and poppler's tools),
+// and aborted jobs.
+#include "output/EpsPrinter.h"
+
+#include "PrintTestSupport.h"
+
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace print_test;
+
+namespace {
+
+struct Connection {
+    EpsPrinterInfo* info;
+    explicit Connection(BOOL store = FALSE, DWORD* error = nullptr) : info(OpenEpsPrinter(store, error)) {}
+    ~Connection() { CloseEpsPrinter(info); }
+};
+
+class EpsPrinter : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetEpsInstalled(true);
+        for (int g = 13; g <= 16; ++g)
+            SetFaxSpool(g, QString());
+    }
+};
+
+} // namespace
+
+TEST(EpsPaperNames, NamesMatchWithoutCaseAndOnlyTheProgramsPapersCount)
+{
+    struct Case {
+        const char* utf8;
+        DWORD flag;
+    } cases[] = {
+        {"A4", 0x20},         {"a4", 0x20},         {"a4ノビ", 0x10}, {"B5横ノビ", 0x400000}, {"b3横", 0x80000},
+        {"A2ノビ", 0x1},      {"Letter", 0},        {"A4 ", 0},       {"A4ノ", 0},            {"", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EpsPaperFlag(CStringFromUtf8(c.utf8)), c.flag) << c.utf8;
+    EXPECT_EQ(EpsPaperFlag(nullptr), 0u);
+}
+
+TEST_F(EpsPrinter, TheDeviceListsItsTwentyFourPapersAndTwoResolutions)
+{
+    DWORD error = 99;
+    Connection c(FALSE, &error);
+    ASSERT_NE(c.info, nullptr);
+    EXPECT_EQ(error, kPrinterOk);
+    EXPECT_EQ(c.info->papers.size(), 24u) << "the device's letter paper is not listed";
+    EXPECT_EQ(c.info->paperMask, 0xFFFFFFu);
+    EXPECT_EQ(c.info->resolutions.size(), 2u);
+    EXPECT_EQ(c.info->resolutions[0].y, 300);
+    EXPECT_EQ(c.info->resolutions[1].y, 600);
+    EXPECT_EQ(c.info->orientationMask, 3u);
+    EXPECT_EQ(c.info->colorMask, 3u);
+    EXPECT_FALSE(c.info->outputFolder.IsEmpty());
+}
+
+TEST_F(EpsPrinter, OpeningWithoutTheDeviceReportsWhy)
+{
+    QTemporaryDir spool;
+    struct Case {
+        const char* what;
+        bool eps, fax;
+        DWORD error;
+    } cases[] = {
+        {"no printer at all", false, false, kPrinterFailed},
+        {"only a fax device", false, true, kPrinterNotFound},
+        {"the EPS device", true, false, kPrinterOk},
+    };
+    for (const Case& k : cases) {
+        SetEpsInstalled(k.eps);
+        SetFaxSpool(15, k.fax ? spool.path() : QString());
+        DWORD error = 99;
+        Connection c(FALSE, &error);
+        EXPECT_EQ(c.info != nullptr, k.error == kPrinterOk) << k.what;
+        EXPECT_EQ(error, k.error) << k.what;
+    }
+}
+
+// What a rendering DC reports shows the settings a job got.
+TEST_F(EpsPrinter, TheJobsSettingsComeFromItsArgumentsAndTheDeviceDefaults)
+{
+    struct Case {
+        const char* what;
+        DWORD paperMask;
+        int orientation, resolutionIndex;
+        int width, height, dpi; // PHYSICALWIDTH, PHYSICALHEIGHT, LOGPIXELSX
+    } cases[] = {
+        {"nothing asked: A4 portrait, 600 dpi", 0, 0, -1, 4961, 7016, 600},
+        {"A4ノビ: a 12.7 mm border on every side", 0x10, 1, -1, 5561, 7616, 600},
+        {"A3 landscape at the first resolution", 0x8, 2, 0, 4961, 3508, 300},
+        {"A3横, a landscape form", 0x8000, 1, 1, 9921, 7016, 600},
+        {"several bits: A4", 0x30, 1, -1, 4961, 7016, 600},
+        {"no bit in common: unchanged", 0x1000000, 1, -1, 4961, 7016, 600},
+        {"a resolution index past the list", 0x20, 1, 2, 4961, 7016, 600},
+        {"an orientation the device does not know", 0x20, 4, -1, 4961, 7016, 600},
+    };
+    Connection c;
+    ASSERT_NE(c.info, nullptr);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DWORD error = 99;
+        CDC* dc = CreateEpsPrinterDC(c.info, kPrintColor, k.paperMask, k.orientation, k.resolutionIndex, &error);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(error, kPrinterFailed) << "the rendering DC leaves the error word alone";
+        EXPECT_EQ(dc->GetDeviceCaps(PHYSICALWIDTH), k.width);
+        EXPECT_EQ(dc->GetDeviceCaps(PHYSICALHEIGHT), k.height);
+        EXPECT_EQ(dc->GetDeviceCaps(HORZRES), k.width) << "no unprintable margin";
+        EXPECT_EQ(dc->GetDeviceCaps(PHYSICALOFFSETX), 0);
+        EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSX), k.dpi);
+        EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSY), k.dpi);
+        ReleaseEpsPrinterDC(c.info);
+        EXPECT_EQ(c.info->dc, nullptr);
+    }
+}
+
+TEST_F(EpsPrinter, NoJobsSettingsReachTheNextAndStoredDefaultsAreTheProgramsOwn)
+{
+    {
+        Connection c(TRUE);
+        ASSERT_NE(c.info, nullptr);
+        CDC* job = StartEpsPrintJob(c.info, "first", kPrintMonochrome, 0x8, kLandscape, nullptr);
+        ASSERT_NE(job, nullptr);
+        ASSERT_TRUE(StartEpsPage(c.info));
+        EXPECT_EQ(job->GetDeviceCaps(LOGPIXELSX), 600);
+        EXPECT_GT(job->GetDeviceCaps(HORZRES), job->GetDeviceCaps(VERTRES)) << "A3 landscape";
+        AbortEpsPrintJob(c.info);
+        CreateEpsPrinterDC(c.info, kPrintMonochrome, 0x200, kLandscape, 0, nullptr);
+    }
+    PrintJobOptions d = EpsDeviceDefaults();
+    EXPECT_EQ(d.paper, DMPAPER_A4);
+    EXPECT_EQ(d.orientation, kPortrait);
+    EXPECT_EQ(d.dpi, 600);
+    EXPECT_EQ(d.color, kPrintColor);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, kDeviceDefaultsKey, 0, KEY_READ, &key), ERROR_SUCCESS)
+        << "the store flag writes the defaults";
+    RegCloseKey(key);
+
+    Connection next;
+    CDC* dc = CreateEpsPrinterDC(next.info, 0, 0, 0, -1, nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(dc->GetDeviceCaps(PHYSICALWIDTH), 4961);
+    EXPECT_EQ(dc->GetDeviceCaps(LOGPIXELSX), 600);
+}
+
+namespace {
+
+constexpr double kBorderMm = 12.7, kMarkGapMm = 3, kMarkLengthMm = 8;
+
+// Crop marks at the four corners of the trimmed A4 inside an A4ノビ page:
+// each pair stops kMarkGapMm short of the trim and runs kMarkLengthMm out.
+void DrawCropMarks(CDC* dc, int dpi, double paperW, double paperH)
+{
+    auto px = [dpi](double mm) { return int(std::lround(mm * dpi / 25.4)); };
+    CPen pen;
+    pen.CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    CPen* old = dc->SelectObject(&pen);
+    for (double tx : {kBorderMm, paperW - kBorderMm})
+        for (double ty : {kBorderMm, paperH - kBorderMm}) {
+            double sx = tx < paperW / 2 ? -1 : 1, sy = ty < paperH / 2 ? -1 : 1;
+            double from = kMarkGapMm, to = kMarkGapMm + kMarkLengthMm;
+            dc->MoveTo(px(tx + sx * from), px(ty));
+            dc->LineTo(px(tx + sx * to), px(ty));
+            dc->MoveTo(px(tx), px(ty + sy * from));
+            dc->LineTo(px(tx), px(ty + sy * to));
+        }
+    dc->SelectObject(old);
+}
+
+} // namespace
+
+TEST_F(EpsPrinter, AJobWritesItsPageAsAnEpsFileWhereTheMarksWereDrawn)
+{
+    Connection c;
+    ASSERT_NE(c.info, nullptr);
+    QString folder = ToQString(c.info->outputFolder);
+    DWORD error = 99;
+    CDC* dc = StartEpsPrintJob(c.info, "CVFD/marks\x01", kPrintColor, 0x10, kPortrait, &error);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(error, kPrinterOk);
+    ASSERT_TRUE(StartEpsPage(c.info));
+    const double w = 210 + 2 * kBorderMm, h = 297 + 2 * kBorderMm;
+    DrawCropMarks(dc, 600, w, h);
+    ASSERT_TRUE(EndEpsPage(c.info));
+    EXPECT_FALSE(QFile::exists(folder + "/CVFD_marks_.EPS")) << "nothing is in place before the job ends";
+    EndEpsPrintJob(c.info);
+    QString eps = folder + "/CVFD_marks_.EPS";
+    ASSERT_TRUE(QFile::exists(eps)) << Files(folder).join(", ").toStdString();
+
+    bool ok = false;
+    QString out = RunTool("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", eps}, &ok);
+    ASSERT_TRUE(ok) << out.toStdString();
+    QRegularExpressionMatch m =
+        QRegularExpression(R"(%%HiResBoundingBox: ([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+))").match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    auto pt = [](double mm) { return mm * 72 / 25.4; };
+    double edge = kBorderMm - kMarkGapMm - kMarkLengthMm;
+    double want[4] = {pt(edge), pt(edge), pt(w - edge), pt(h - edge)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(m.captured(i + 1).toDouble(), want[i], 1.0) << out.toStdString();
+
+    // Through PDF to pixels at 72 dpi: a mark is dark, the trimmed page white.
+    QTemporaryDir tmp;
+    QString pdf = tmp.filePath("marks.pdf"), png = tmp.filePath("marks");
+    out = RunTool("ps2pdf", {"-dEPSCrop", eps, pdf}, &ok);
+    ASSERT_TRUE(ok) << out.toStdString();
+    out = RunTool("pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, png}, &ok);
+    ASSERT_TRUE(ok) << out.toStdString();
+    QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    // The middle of the top-left horizontal mark, wherever the crop begins.
+    double cropped = (pt(w) - page.width()) / 2;
+    QPoint mark(int(std::lround(pt(edge + kMarkLengthMm / 2) - cropped)), int(std::lround(pt(kBorderMm) - cropped)));
+    int darkest = 255;
+    for (int dy = -1; dy <= 1; ++dy)
+        darkest = std::min(darkest, qGray(page.pixel(mark + QPoint(0, dy))));
+    EXPECT_LT(darkest, 160) << "the top-left horizontal mark";
+    EXPECT_EQ(qGray(page.pixel(page.width() / 2, page.height() / 2)), 255);
+    QFile::remove(eps);
+}
+
+TEST_F(EpsPrinter, JobsNeverOverwriteEachOtherAndAnAbortedJobLeavesNothing)
+{
+    Connection c;
+    ASSERT_NE(c.info, nullptr);
+    QString folder = ToQString(c.info->outputFolder);
+    QStringList before = Files(folder);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(StartEpsPrintJob(c.info, "same", kPrintColor, 0x20, kPortrait, nullptr), nullptr);
+        ASSERT_TRUE(StartEpsPage(c.info));
+        ASSERT_TRUE(EndEpsPage(c.info));
+        EndEpsPrintJob(c.info);
+    }
+    QStringList written = Files(folder);
+    EXPECT_TRUE(written.contains("same.EPS"));
+    EXPECT_TRUE(written.contains("same (2).EPS"));
+
+    ASSERT_NE(StartEpsPrintJob(c.info, "aborted", kPrintColor, 0x20, kPortrait, nullptr), nullptr);
+    ASSERT_TRUE(StartEpsPage(c.info));
+    ASSERT_TRUE(EndEpsPage(c.info));
+    ASSERT_TRUE(StartEpsPage(c.info));
+    AbortEpsPrintJob(c.info);
+    EXPECT_EQ(Files(folder), written) << "no file and no temporary file of the aborted job";
+    for (const QString& f : written)
+        if (!before.contains(f))
+            QFile::remove(folder + "/" + f);
+}
+
+TEST_F(EpsPrinter, NullConnectionsAndMissingJobsDoNothing)
+{
+    DWORD error = 99;
+    EXPECT_EQ(StartEpsPrintJob(nullptr, "x", 2, 0x20, 1, &error), nullptr);
+    EXPECT_EQ(error, kPrinterFailed);
+    EXPECT_EQ(CreateEpsPrinterDC(nullptr, 2, 0x20, 1, 0, nullptr), nullptr);
+    EXPECT_FALSE(StartEpsPage(nullptr));
+    EXPECT_FALSE(EndEpsPage(nullptr));
+    EndEpsPrintJob(nullptr);
+    AbortEpsPrintJob(nullptr);
+    ReleaseEpsPrinterDC(nullptr);
+    CloseEpsPrinter(nullptr);
+    Connection c;
+    EXPECT_FALSE(StartEpsPage(c.info)) << "no job started";
+    EXPECT_FALSE(EndEpsPage(c.info));
+}
+
+TEST_F(EpsPrinter, APageThatCannotBeWrittenFailsAndLeavesNothing)
+{
+    Connection c;
+    ASSERT_NE(c.info, nullptr);
+    QString folder = ToQString(c.info->outputFolder);
+    ASSERT_NE(StartEpsPrintJob(c.info, "lost", kPrintColor, 0x20, kPortrait, nullptr), nullptr);
+    ASSERT_TRUE(StartEpsPage(c.info));
+    // The folder goes away under the job.
+    ASSERT_TRUE(QDir().rename(folder, folder + ".away"));
+    EXPECT_FALSE(EndEpsPage(c.info));
+    AbortEpsPrintJob(c.info);
+    ASSERT_TRUE(QDir().rename(folder + ".away", folder));
+    EXPECT_FALSE(QFile::exists(folder + "/lost.EPS"));
+}
