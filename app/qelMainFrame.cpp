@@ -136,17 +136,27 @@ void qelMainFrame::ApplySettingsToDocument()
 
 void qelMainFrame::ShowWithPlacement(const qelApp& app)
 {
+    // The stored rectangle is the outer one, frame included, as the window
+    // is measured when the settings are saved.
     const CRect& rc = app.m_rcWindow;
-    if (rc.Width() > 0 && rc.Height() > 0) {
+    auto place = [&] {
+        if (rc.Width() <= 0 || rc.Height() <= 0)
+            return;
+        const QSize frame = frameGeometry().size() - size();
         move(rc.left, rc.top);
-        resize(rc.Width(), rc.Height());
-    }
+        resize(rc.Width() - frame.width(), rc.Height() - frame.height());
+    };
+    place();
     switch (app.m_nWindowStatus) {
     case SW_SHOWMAXIMIZED: showMaximized(); break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
     case SW_SHOWMINNOACTIVE: showMinimized(); break;
-    default: show(); break;
+    default:
+        show();
+        // The frame's own size is known once it is shown.
+        place();
+        break;
     }
 }
 
