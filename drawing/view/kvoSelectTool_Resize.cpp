@@ -193,7 +193,10 @@ void kvoSelectTool::EndResize(UINT nFlags, int x, int y)
         for (kvoGraphicObject* source : m_sources)
             if (IsImage(source) && source->GetKeptAspectRatio() == 0.0)
                 ask = TRUE;
-    if (ask && !ConfirmAspectChange()) {
+    // A handle pressed and let go on the spot (the centre handle above all)
+    // changed nothing: no step, no modified mark; nor does a refused change.
+    const bool onTheSpot = m_ptCurrent.x == m_ptStart.x && m_ptCurrent.y == m_ptStart.y;
+    if (m_working.GetCount() > 0 && (onTheSpot || (ask && !ConfirmAspectChange()))) {
         for (kvoGraphicObject* copy : m_working)
             copy->EndTrack(mode, nullptr);
         DiscardCopies();
@@ -203,16 +206,6 @@ void kvoSelectTool::EndResize(UINT nFlags, int x, int y)
     }
     if (m_working.GetCount() == 0) {
         m_pCurrentHandle = nullptr;
-        FinishGesture();
-        m_pView->Redraw();
-        return;
-    }
-    // A handle pressed and let go on the spot (the centre handle above all)
-    // changed nothing: no step, no modified mark.
-    if (m_ptCurrent.x == m_ptStart.x && m_ptCurrent.y == m_ptStart.y) {
-        for (kvoGraphicObject* copy : m_working)
-            copy->EndTrack(mode, nullptr);
-        DiscardCopies();
         FinishGesture();
         m_pView->Redraw();
         return;
