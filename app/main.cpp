@@ -1,8 +1,13 @@
 #include "app/qelApp.h"
+#include "app/qelProgramServices.h"
+#include "platform/text/Cp932.h"
+#include "platform/ui/MessageBox.h"
 #include "propertydata/PropertyDataServices.h"
 
 #include <QApplication>
 #include <QStringList>
+
+#include <string>
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig keeps its caches for the life of the process; they are not leaks of ours.
@@ -12,6 +17,30 @@ extern "C" const char* __lsan_default_suppressions()
 }
 #endif
 
+namespace {
+
+const char* const kUnnamable = "このプログラムでは扱えない文字が名前に含まれているため、開けません。\n";
+
+// The command line comes as UTF-8 and becomes the program's code page 932
+// once, here. A name that code page cannot hold is refused: opening some
+// other name in its place would be worse.
+bool ConvertArguments(std::vector<CString>& args)
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QByteArray utf8 = arguments[i].toUtf8();
+        std::string cp932;
+        if (!Utf8ToCp932Exact(std::string_view(utf8.constData(), size_t(utf8.size())), cp932)) {
+            AfxMessageBox(CStringFromUtf8(kUnnamable) + FromQString(arguments[i]), MB_ICONEXCLAMATION);
+            return false;
+        }
+        args.push_back(CString(cp932.c_str()));
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
@@ -20,14 +49,17 @@ int main(int argc, char** argv)
     SetPropertyDataServices(&propertyData);
     qelApp app;
     std::vector<CString> args;
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i)
-        args.push_back(FromQString(arguments[i]));
-    app.SetCommandLine(std::move(args));
-    if (!app.InitInstance()) {
-        app.ExitInstance();
+    if (!ConvertArguments(args))
         return 1;
+    InstallProgramServices(app);
+    app.SetCommandLine(std::move(args));
+    int result = 1;
+    if (!app.InitInstance())
+        app.ExitInstance();
+    else {
+        qtApp.exec();
+        result = app.ExitInstance();
     }
-    qtApp.exec();
-    return app.ExitInstance();
+    RemoveProgramServices();
+    return result;
 }

@@ -2,6 +2,8 @@
 
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
+#include "drawing/model/kvoPatternDraw.h"
+#include "drawing/model/kvoTextureDraw.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/MessageChannel.h"
 #include "platform/ui/MessageBox.h"
@@ -31,6 +33,9 @@ qelApp::qelApp()
 
 qelApp::~qelApp()
 {
+    // The painters hold the lists only as long as the application does.
+    kvoTextureDraw::SetTextureList(nullptr);
+    kvoPatternDraw::SetPatternList(nullptr);
     EndLog();
     if (!m_strExtractFolder.IsEmpty()) {
         ClearExtractFolder();

@@ -6,7 +6,10 @@
 #include "app/qelAppServices.h"
 #include "app/qelCommandLineInfo.h"
 #include "app/qelWaitDialog.h"
+#include "drawing/model/kvoGraphics.h"
+#include "drawing/model/kvoImageList.h"
 #include "platform/base/Geometry.h"
+#include "platform/base/qelOwnedPtrArray.h"
 #include "platform/system/Profile.h"
 #include "platform/system/Registry.h"
 #include "platform/system/SharedMemory.h"
@@ -110,6 +113,16 @@ public:
     void ShowMainMenu(BOOL login);
     void OnFileNew();
     BOOL OpenDocumentFile(const char* path);
+
+    // --- font, texture and pattern lists (qelApp_Lists.cpp) ---
+    // Every font of the drawing library's list that is not a raster font.
+    void RebuildFontList();
+    // TrueType screen fonts without "連綿" in their names.
+    void BuildBannerFontList();
+    // The common data folder's "テクスチャ"/TINDEX.DAT and "パターン"/PINDEX.DAT,
+    // handed to their painters and sorted; a missing list stays empty.
+    void LoadTextureList();
+    void LoadPatternList();
 
     // --- shutdown and message pre-translation (qelApp_Shutdown.cpp) ---
     int ExitInstance();
@@ -279,6 +292,11 @@ public:
     void* m_pSharedBlock = nullptr;
     qelWaitDialog m_waitDialog;
     qelWaiInfotDialog m_waitInfoDialog;
+
+    qelOwnedPtrArray<FontRecord> m_fontList{TRUE};
+    qelOwnedPtrArray<FontRecord> m_bannerFontList{TRUE};
+    kvoImageList m_textureList;
+    kvoImageList m_patternList;
 
 private:
     void SetLastFolder(CString qelApp::*member, const char* valueName, const char* path, BOOL save);

@@ -1,7 +1,6 @@
 // The start-screen driver and document opening in their least form, until
-// the start screen and the document come: every new document is a blank
-// one in the main window, and opening a file shows the window when the
-// file is there.
+// the start screen comes: every new document is a blank one in the main
+// window, and a document named on the command line is opened into it.
 #include "app/qelApp.h"
 
 #include "app/qelLog.h"
@@ -26,7 +25,7 @@ void qelApp::ShowMainMenu(BOOL login)
     }
     m_bStartScreenRunning = FALSE;
     if (!m_pMainWnd->isVisible())
-        m_pMainWnd->show();
+        m_pMainWnd->ShowWithPlacement(*this);
 }
 
 void qelApp::OnFileNew()
@@ -49,6 +48,9 @@ BOOL qelApp::OpenDocumentFile(const char* path)
         ShowMainMenu(FALSE);
         m_bShowStartScreen = showStart;
     }
+    // A document that cannot be read has given its message and left a blank
+    // one: the program goes on with that.
+    m_pMainWnd->OpenDocument(path);
     WriteLog("qelApp::OpenDocumentFile(): ["_sj + CString(path) + "]End");
     return TRUE;
 }

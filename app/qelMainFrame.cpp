@@ -1,23 +1,51 @@
 #include "app/qelMainFrame.h"
 
 #include "app/qelApp.h"
+#include "app/qelLog.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoPrinterAttribute.h"
+#include "drawing/model/kvoResource.h"
+#include "drawing/view/kvoMouseTool.h"
 #include "drawing/view/kvoRulerBar.h"
 #include "drawing/view/kvoSelectTool.h"
 #include "drawing/view/kvoToolPicker.h"
 #include "drawing/view/kvoView.h"
+#include "platform/io/CFile.h"
+#include "platform/ui/MessageBox.h"
 #include "resources/view/ViewIds.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+
+namespace {
+
+const char* const kAppTitle = "ブリンケルトデザイナー3";
+const char* const kNewDocumentTitle = "新規ファイル";
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
+constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_MINIMIZE = 6;
+constexpr int SW_SHOWMINNOACTIVE = 7;
+
+CString FileNameOf(const char* path)
+{
+    CString p(path);
+    const int slash = std::max(p.ReverseFind('/'), p.ReverseFind('\\'));
+    return slash >= 0 ? p.Mid(slash + 1) : p;
+}
+
+} // namespace
 
 qelMainFrame::qelMainFrame(QWidget* parent)
     : kvoFrameWnd(parent)
 {
-    const qelApp* linked = AfxGetApp();
-    setWindowTitle(QStringLiteral("ブリンケルトデザイナー3")
-                   + (linked && linked->m_linkFile.IsLoaded() ? QStringLiteral(" システム連携") : QString()));
     resize(1024, 768);
-
     // The view first: objects of the document take its viewport as their owner.
     // Its resting tool is the select tool.
     kvoView::SetDefaultToolFactory(&NewSelectTool);
@@ -26,20 +54,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     if (!factory->FindPrototype(KVO_KIND_PAPER))
         factory->CreateDefaultPrototypes(0);
     m_pDocument = std::make_unique<kvoDocument>();
-    m_pDocument->OnNewDocument();
-    const RECT a4{0, 0, 2100, 2970};
-    m_pDocument->GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
-    m_pView->SetDocument(m_pDocument.get());
-    // The grid and its snapping come from the user's settings, not the file.
-    if (const qelApp* app = AfxGetApp()) {
-        kvoCanvas* canvas = m_pDocument->GetCanvas();
-        canvas->SetGridPitch(app->m_nGridPitch);
-        canvas->SetGridColor(app->m_crGrid);
-        canvas->SetGridStyle(app->m_nGridType);
-        canvas->SetFlags((canvas->GetFlags() & ~KVO_CANVAS_GRID) | (app->m_nGridVisible ? KVO_CANVAS_GRID : 0));
-        m_pView->SetViewFlags((m_pView->GetViewFlags() & ~KVO_VIEW_SNAP_TO_GRID) |
-                              (app->m_nFitGrid ? KVO_VIEW_SNAP_TO_GRID : 0));
-    }
+    NewDocument();
     // Tools are picked by key until the main tool bar exists.
     kvoInstallToolPicker(m_pView);
     SetView(m_pView);
@@ -61,6 +76,126 @@ qelMainFrame::~qelMainFrame()
     m_pView = nullptr;
 }
 
+void qelMainFrame::NewDocument()
+{
+    m_pView->SetDocument(nullptr);
+    m_pDocument->OnNewDocument();
+    const RECT a4{0, 0, 2100, 2970};
+    m_pDocument->GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
+    m_pView->SetDocument(m_pDocument.get());
+    ApplySettingsToDocument();
+    SetDocumentTitle(CStringFromUtf8(kNewDocumentTitle));
+}
+
+BOOL qelMainFrame::OpenDocument(const char* path)
+{
+    m_pView->SetDocument(nullptr);
+    if (!m_pDocument->OnOpenDocument(path)) {
+        // Its own report is what the user reads; the log has where it stopped.
+        const CString report = m_pDocument->GetErrorReport();
+        NewDocument();
+        AfxMessageBox(report.IsEmpty() ? m_pDocument->GetErrorMessage() : report, MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    m_pView->SetDocument(m_pDocument.get());
+    ApplySettingsToDocument();
+    SetDocumentTitle(FileNameOf(path));
+    return TRUE;
+}
+
+void qelMainFrame::SetDocumentTitle(const CString& title)
+{
+    m_strTitle = title + " - " + CStringFromUtf8(kAppTitle);
+    // A start with a link file says so after the program's name.
+    const qelApp* app = AfxGetApp();
+    if (app && app->m_linkFile.IsLoaded())
+        m_strTitle += CStringFromUtf8(" システム連携");
+    setWindowTitle(ToQString(m_strTitle));
+}
+
+void qelMainFrame::ApplySettingsToDocument()
+{
+    const qelApp* app = AfxGetApp();
+    kvoCanvas* canvas = m_pDocument->GetCanvas();
+    if (!app || !canvas)
+        return;
+    // The grid, its snapping and the printable-area frame are the user's, not the file's.
+    canvas->SetGridPitch(app->m_nGridPitch);
+    canvas->SetGridColor(app->m_crGrid);
+    canvas->SetGridStyle(app->m_nGridType);
+    DWORD flags = canvas->GetFlags() & ~(KVO_CANVAS_GRID | KVO_CANVAS_PRINTABLE_AREA);
+    if (app->m_nGridVisible)
+        flags |= KVO_CANVAS_GRID;
+    if (app->m_nDrawArea)
+        flags |= KVO_CANVAS_PRINTABLE_AREA;
+    canvas->SetFlags(flags);
+    m_pView->SetViewFlags((m_pView->GetViewFlags() & ~KVO_VIEW_SNAP_TO_GRID) |
+                          (app->m_nFitGrid ? KVO_VIEW_SNAP_TO_GRID : 0));
+    m_pView->SetBackgroundColor(app->m_crViewBack);
+    m_pView->SetPrintPositionOffset(CPoint(app->m_nPrintOffsetX, app->m_nPrintOffsetY));
+    SetImageDisplayMode(app->m_nImageDisplayType);
+    SetShowRulers(app->m_bShowRuler);
+    // Every document starts on its whole page.
+    m_pView->SetFitToWindow(TRUE);
+    // The printer's paper follows the page.
+    const CSize page = canvas->GetPageSize();
+    const SIZE size{page.cx, page.cy};
+    GetPrinterAttribute().SelectPaperForPage(&size);
+    m_pView->Redraw();
+}
+
+void qelMainFrame::ShowWithPlacement(const qelApp& app)
+{
+    // The stored rectangle is the outer one, frame included, as the window
+    // is measured when the settings are saved.
+    const CRect& rc = app.m_rcWindow;
+    auto place = [&] {
+        if (rc.Width() <= 0 || rc.Height() <= 0)
+            return;
+        const QSize frame = frameGeometry().size() - size();
+        move(rc.left, rc.top);
+        resize(rc.Width() - frame.width(), rc.Height() - frame.height());
+    };
+    place();
+    switch (app.m_nWindowStatus) {
+    case SW_SHOWMAXIMIZED: showMaximized(); break;
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE: showMinimized(); break;
+    default:
+        show();
+        // The frame's own size is known once it is shown.
+        place();
+        break;
+    }
+}
+
+void qelMainFrame::GetWindowState(qelWindowState& state) const
+{
+    if (isMaximized())
+        state.nShowCmd = SW_SHOWMAXIMIZED;
+    else if (isMinimized())
+        state.nShowCmd = SW_SHOWMINIMIZED;
+    else
+        state.nShowCmd = SW_SHOWNORMAL;
+    const QRect g = frameGeometry();
+    state.rcFrame = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
+    state.bShowRuler = GetShowRulers();
+    state.crBack = m_pView->GetBackgroundColor();
+    const CPoint offset = m_pView->GetPrintPositionOffset();
+    state.nOffsetX = offset.x;
+    state.nOffsetY = offset.y;
+    state.dwViewFlags = m_pView->GetViewFlags() & KVO_VIEW_SNAP_TO_GRID;
+    state.nZoom = int(m_pView->GetZoom());
+    state.bFitWholePage = m_pView->GetFitToWindow();
+    if (kvoCanvas* canvas = m_pDocument->GetCanvas()) {
+        state.crGrid = canvas->GetGridColor();
+        state.nGridPitch = canvas->GetGridPitch();
+        state.nGridType = canvas->GetGridStyle();
+        state.dwPageFlags = canvas->GetFlags() & (KVO_CANVAS_GRID | KVO_CANVAS_PRINTABLE_AREA);
+    }
+}
+
 bool qelMainFrame::event(QEvent* event)
 {
     if (event->type() == qelMessageEvent::EventType()) {
@@ -69,6 +204,44 @@ bool qelMainFrame::event(QEvent* event)
         return true;
     }
     return kvoFrameWnd::event(event);
+}
+
+void qelMainFrame::RecordForTests() const
+{
+    // Under the offscreen platform the tests of the program as started read
+    // the window from here: its title, the page view's pixels and the
+    // cursor the current tool shows over the first object.
+    const QByteArray record = qgetenv("BRINKELT_WINDOW_RECORD");
+    if (record.isEmpty())
+        return;
+    const QString base = QString::fromLocal8Bit(record);
+    m_pView->viewport()->grab().toImage().save(base + ".png");
+    QString cursor = "none";
+    kvoPaper* page = m_pDocument->GetCanvas() ? m_pDocument->GetCanvas()->GetCurrentPage() : nullptr;
+    if (page && page->GetChildCount() > 0 && m_pView->GetCurrentTool()) {
+        POINT c;
+        page->GetChild(0)->GetCenter(&c);
+        if (HCURSOR shown = m_pView->GetCurrentTool()->GetCursor(&c))
+            cursor = QString::number(int(shown->shape()));
+    }
+    QFile f(base + ".txt");
+    if (f.open(QIODevice::WriteOnly))
+        f.write(("title\t" + windowTitle() + "\ncursor\t" + cursor + "\n").toUtf8());
+}
+
+void qelMainFrame::closeEvent(QCloseEvent* event)
+{
+    RecordForTests();
+    // The settings are written when the window is asked to close.
+    if (!m_bSettingsSaved) {
+        if (qelApp* app = AfxGetApp()) {
+            app->SetSettingsSource(this);
+            app->SaveSettings();
+            app->SetSettingsSource(nullptr);
+        }
+        m_bSettingsSaved = TRUE;
+    }
+    kvoFrameWnd::closeEvent(event);
 }
 
 LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

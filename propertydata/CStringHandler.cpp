@@ -1,5 +1,6 @@
 #include "propertydata/CStringHandler.h"
 
+#include "platform/io/CFile.h"
 #include "platform/text/Cp932.h"
 
 #include <QFile>
@@ -34,8 +35,12 @@ bool CStringHandler::ReadFile(const char* path)
 {
     m_text.Empty();
     DeleteTokens();
-    QFile file(ToQString(CString(path)));
-    if (!path || !file.open(QIODevice::ReadOnly))
+    if (!path)
+        return false;
+    // Through the same path conversion as every other reader: '\' separators
+    // and code page 932 names reach the system as they should.
+    QFile file(QString::fromStdString(OsPath(CString(path))));
+    if (!file.open(QIODevice::ReadOnly))
         return false;
     char chunk[1024];
     for (;;) {

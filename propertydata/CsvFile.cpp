@@ -1,5 +1,6 @@
 #include "propertydata/CsvFile.h"
 
+#include "platform/io/CFile.h"
 #include "platform/text/Cp932.h"
 #include "propertydata/DynArray.h"
 
@@ -78,7 +79,7 @@ void freeAll(CCsvFile* f)
 
 int readWhole(CCsvFile* f)
 {
-    const QString path = ToQString(f->path);
+    const QString path = QString::fromStdString(OsPath(CString(f->path)));
     // A missing file is an error: loading it as an empty list would look
     // like a list without properties.
     const QFileInfo info(path);
@@ -365,14 +366,14 @@ void CsvQuoteField(const char* text, CString& out)
 
 BOOL CsvPathExists(const char* path)
 {
-    return path && *path && QFileInfo::exists(ToQString(CString(path)));
+    return path && *path && QFileInfo::exists(QString::fromStdString(OsPath(CString(path))));
 }
 
 BOOL CsvGetFileSize(const char* path, uint32_t* size)
 {
     if (!path || !*path)
         return FALSE;
-    const QFileInfo info(ToQString(CString(path)));
+    const QFileInfo info(QString::fromStdString(OsPath(CString(path))));
     if (!info.exists() || !info.isFile() || info.size() > qint64(UINT32_MAX))
         return FALSE;
     if (size)

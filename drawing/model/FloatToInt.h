@@ -17,3 +17,10 @@ inline int TruncToInt(double v)
         return INT_MIN;
     return static_cast<int>(v);
 }
+
+// Sums and differences of coordinates of damaged files saturate at the
+// limits of int instead of wrapping.
+inline int SaturateToInt(long long v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}

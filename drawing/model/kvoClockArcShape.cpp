@@ -21,11 +21,11 @@ BOOL kvoClockArcShape::Flip(int mode)
     kvoRect::Flip(mode);
     const int s = m_start, e = m_end;
     if (mode == 1) {
-        SetStartAngle(180 - e);
-        SetEndAngle(180 - s);
+        SetStartAngle(TurnDifference(180, e));
+        SetEndAngle(TurnDifference(180, s));
     } else if (mode == 2) {
-        SetEndAngle(180 - s);
-        SetStartAngle(180 - e);
+        SetEndAngle(TurnDifference(180, s));
+        SetStartAngle(TurnDifference(180, e));
     }
     return TRUE;
 }

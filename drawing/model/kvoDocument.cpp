@@ -4,16 +4,13 @@
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoReadTrace.h"
 #include "drawing/model/kvoRecordWords.h"
 #include "drawing/model/kvoShellServices.h"
-#include "platform/gdi/CDC.h"
 #include "platform/image/CDib.h"
 #include "platform/io/CArchive.h"
 #include "platform/io/CompoundFile.h"
 
-#include <QImage>
-
-#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -31,6 +28,20 @@ CString Describe(const char* headline, const CException& e)
         text += detail;
     }
     return text;
+}
+
+// The user sees the short message; the log keeps where reading stopped.
+void LogRefusal(const char* path, CFile* stream)
+{
+    CString line;
+    unsigned long long at = 0;
+    try {
+        at = stream ? stream->GetPosition() : 0;
+    } catch (CException&) {
+    }
+    line.Format("document refused: [%s] stopped at offset %llu; last read: %s", path ? path : "", at,
+                kvoReadTrace::Describe().GetString());
+    GetShellServices()->WriteLog(line);
 }
 
 } // namespace
@@ -101,7 +112,10 @@ BOOL kvoDocument::OnOpenDocument(const char* path)
 BOOL kvoDocument::OpenFile(const char* path)
 {
     m_error.Empty();
+    m_errorReport.Empty();
     SetModifiedFlag();
+    kvoReadTrace::Reset();
+    std::unique_ptr<CFile> stream;
     try {
         // Opened read-only whatever the file is: a flat file shows its bytes
         // as "Contents" and is never converted in place, and a compound file
@@ -115,7 +129,7 @@ BOOL kvoDocument::OpenFile(const char* path)
         if (FAILED(hr) || !root)
             throw CFileException(hr == STG_E_FILENOTFOUND ? CFileException::fileNotFound : CFileException::genericException,
                                  -1, CString(path));
-        std::unique_ptr<CFile> stream = root->OpenStream(kContents);
+        stream = root->OpenStream(kContents);
         if (!stream)
             throw CArchiveException(CArchiveException::badSchema, CString(path));
         CArchive ar(stream.get(), CArchive::load);
@@ -123,6 +137,8 @@ BOOL kvoDocument::OpenFile(const char* path)
         ar.Close();
     } catch (CException& e) {
         m_error = Describe(kOpenFailed, e);
+        m_errorReport = e.GetErrorMessage();
+        LogRefusal(path, stream.get());
         // Nothing half-read stays behind.
         Initialize();
         return FALSE;
@@ -134,6 +150,7 @@ BOOL kvoDocument::OpenFile(const char* path)
 BOOL kvoDocument::OnSaveDocument(const char* path)
 {
     m_error.Empty();
+    m_errorReport.Empty();
     try {
         std::unique_ptr<CRootStorage> root;
         HRESULT hr = StgCreateDocfile(path, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, root);
@@ -149,6 +166,7 @@ BOOL kvoDocument::OnSaveDocument(const char* path)
             throw CFileException(CFileException::genericException, -1, CString(path));
     } catch (CException& e) {
         m_error = Describe(kSaveFailed, e);
+        m_errorReport = e.GetErrorMessage();
         SetModifiedFlag();
         return FALSE;
     }
@@ -205,6 +223,7 @@ void kvoDocument::ReadContents(CArchive& ar)
     // Older formats are read through their gates; the next save writes the
     // current one.
     kvoScopedHeaderVersion restore(m_pHeader, m_pHeader->GetVersion());
+    kvoReadTrace trace("kvoDocument", file, "file header");
     m_pHeader->Serialize(ar);
     // Without the signature this is not a document: reading on would take
     // whatever follows for one.
@@ -213,12 +232,15 @@ void kvoDocument::ReadContents(CArchive& ar)
     ar.Flush();
     const int version = m_pHeader->GetVersion();
     if (version >= KVO_VERSION_THUMBNAIL) {
+        trace.Field("thumbnail");
         const int32_t size = ReadInt32(file);
-        auto thumbnail = std::make_unique<CDib>();
-        if (size < 0 || ULONGLONG(size) > BytesLeft(file) || !thumbnail->Read(file, size))
-            ThrowDamaged(file);
-        m_pThumbnail = thumbnail.release();
+        // A thumbnail of another layout is only a picture: the document
+        // opens without it, and the next save makes a fresh one.
+        m_pThumbnail = ReadPackedPicture<CDib>(file, size).release();
+        if (!m_pThumbnail)
+            GetShellServices()->WriteLog("document thumbnail not readable: left out");
     }
+    trace.Field("canvas");
     const int32_t kind = ReadInt32(file);
     if (!(DWORD(kind) & KVO_KIND_CANVAS_BIT))
         ThrowDamaged(file);
@@ -226,11 +248,13 @@ void kvoDocument::ReadContents(CArchive& ar)
     m_pCanvas->Serialize(ar, this);
     ar.Flush();
     if (version >= KVO_VERSION_IMAGE_POOL) {
+        trace.Field("image pool");
         if (!m_imagePool.Read(file, m_pHeader))
             ThrowDamaged(file);
         m_imagePool.AddRefFromTree(m_pCanvas);
         m_imagePool.RemoveUnused();
     }
+    trace.Field("OLE items");
     uint32_t items = 0;
     ar >> items;
     // OLE objects are not kept yet: a stored one cannot be read.
@@ -246,30 +270,5 @@ CDib* kvoDocument::MakeThumbnail(kvoPaper* page, int cx, int cy)
         return nullptr;
     if (CDib* made = GetShellServices()->CreatePageThumbnail(nullptr, page, cx, cy))
         return made;
-    // Without the application's routine: the page fitted into the square,
-    // centred, on white.
-    QImage image(cx, cy, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    RECT bounds;
-    page->GetBoundRect(&bounds);
-    const int pw = std::max<int>(1, bounds.right - bounds.left);
-    const int ph = std::max<int>(1, bounds.bottom - bounds.top);
-    {
-        CDC dc;
-        if (!dc.CreateForImage(&image))
-            return nullptr;
-        const double scale = std::min(double(cx) / pw, double(cy) / ph);
-        const int w = std::max(1, int(pw * scale));
-        const int h = std::max(1, int(ph * scale));
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowOrg(bounds.left, bounds.top);
-        dc.SetWindowExt(pw, ph);
-        dc.SetViewportOrg((cx - w) / 2, (cy - h) / 2);
-        dc.SetViewportExt(w, h);
-        page->OnDraw(&dc);
-    }
-    auto dib = std::make_unique<CDib>();
-    if (!dib->CreateFromImage(image, 24))
-        return nullptr;
-    return dib.release();
+    return MakePrintedThumbnail(page, cx, cy);
 }

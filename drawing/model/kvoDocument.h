@@ -16,6 +16,7 @@
 class CArchive;
 class CDib;
 class kvoCanvas;
+class kvoGraphicObject;
 class kvoOleItem;
 class kvoPaper;
 
@@ -45,8 +46,12 @@ public:
     // Kinds 0, 1 and 2: a new page after the current one, made current.
     virtual void InsertPage(UINT kind);
 
-    // The page drawn into a new cx x cy image.
+    // The page drawn into a new cx x cy image by the application's routine,
+    // or as printed without one.
     CDib* MakeThumbnail(kvoPaper* page, int cx, int cy);
+    // The page as it prints, fitted and centred on white; NULL without a
+    // page or with cx or cy below 1.
+    static CDib* MakePrintedThumbnail(kvoGraphicObject* page, int cx, int cy);
 
     kvoCanvas* GetCanvas() const { return m_pCanvas; }
     kvoFileHeader* GetFileHeader() const { return m_pHeader; }
@@ -58,6 +63,8 @@ public:
     void SetModifiedFlag(BOOL modified = TRUE) { m_modified = modified; }
     // Why the last open or save failed.
     const CString& GetErrorMessage() const { return m_error; }
+    // The failure's own report (what the user is shown), without the headline.
+    const CString& GetErrorReport() const { return m_errorReport; }
 
 private:
     BOOL OpenFile(const char* path);
@@ -73,4 +80,5 @@ private:
     std::vector<kvoOleItem*> m_oleItems;
     BOOL m_modified = FALSE;
     CString m_error;
+    CString m_errorReport;
 };

@@ -57,6 +57,22 @@ void RotatePoint(const POINT* centre, POINT* p, int degrees)
     p->y = TruncToInt(dx * s + centre->y + dy * c);
 }
 
+int TurnDifference(int a, int b)
+{
+    const int64_t d = int64_t(a) - b;
+    if (d >= INT_MIN && d <= INT_MAX)
+        return int(d);
+    return int(d % 360);
+}
+
+int ClockToMathDegrees(int clockDegrees)
+{
+    int d = int((int64_t(clockDegrees) - 90) % 360);
+    if (d < 0)
+        d += 360;
+    return d;
+}
+
 kvoGeometryData::kvoGeometryData(const POINT* points, int n)
 {
     if (points && n > 0)
@@ -205,8 +221,8 @@ POINT* kvoGeometryData::GetCenter(POINT* out) const
 void kvoGeometryData::Offset(const SIZE* s)
 {
     for (POINT& p : m_points) {
-        p.x += s->cx;
-        p.y += s->cy;
+        p.x = SaturateToInt(int64_t(p.x) + s->cx);
+        p.y = SaturateToInt(int64_t(p.y) + s->cy);
     }
 }
 
@@ -300,12 +316,8 @@ void kvoGeometryData::BuildEllipseArc(RECT* rect, int startDeg, int endDeg, int 
     m_points.clear();
     Normalize(rect);
     // Clock degrees to mathematical degrees, both in 0..359.
-    int s = (startDeg - 90) % 360;
-    if (s < 0)
-        s += 360;
-    int e = (endDeg - 90) % 360;
-    if (e < 0)
-        e += 360;
+    const int s = ClockToMathDegrees(startDeg);
+    int e = ClockToMathDegrees(endDeg);
     if (s >= e)
         e += 360;
     // Radii in thousandths keep the generator's sub-unit precision.

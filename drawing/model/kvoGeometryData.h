@@ -16,6 +16,13 @@ class kvoFileHeader;
 // page). The result is truncated toward zero, so a quarter turn of (100, 0)
 // about the origin lands on (0, 99).
 void RotatePoint(const POINT* centre, POINT* p, int degrees);
+// The turn a - b in degrees (360 - d undoes a turn by d), reduced to one
+// revolution where the difference leaves the int range (angles of damaged
+// files, turns repeated without end).
+int TurnDifference(int a, int b);
+inline int UndoTurnDegrees(int degrees) { return TurnDifference(360, degrees); }
+// Clock degrees (0 at 12 o'clock) as mathematical degrees in 0..359.
+int ClockToMathDegrees(int clockDegrees);
 
 class kvoGeometryData {
 public:

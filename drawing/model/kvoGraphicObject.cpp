@@ -318,23 +318,23 @@ void kvoGraphicObject::MoveTo(const POINT* target, int anchor)
     switch (anchor) {
     case 1:
         GetCenter(&a);
-        d = SIZE{target->x - a.x, target->y - a.y};
+        d = SIZE{SaturateToInt(int64_t(target->x) - a.x), SaturateToInt(int64_t(target->y) - a.y)};
         break;
     case 2:
         GetOutline()->GetTopPoint(&a);
-        d.cy = target->y - a.y;
+        d.cy = SaturateToInt(int64_t(target->y) - a.y);
         break;
     case 3:
         GetOutline()->GetLeftPoint(&a);
-        d.cx = target->x - a.x;
+        d.cx = SaturateToInt(int64_t(target->x) - a.x);
         break;
     case 4:
         GetOutline()->GetRightPoint(&a);
-        d.cx = target->x - a.x;
+        d.cx = SaturateToInt(int64_t(target->x) - a.x);
         break;
     case 5:
         GetOutline()->GetBottomPoint(&a);
-        d.cy = target->y - a.y;
+        d.cy = SaturateToInt(int64_t(target->y) - a.y);
         break;
     default:
         return;
@@ -416,7 +416,7 @@ void kvoGraphicObject::Rotate(int degrees)
     POINT c;
     m_points.GetCenter(&c);
     kvoGeometryData undone, turned;
-    m_points.GetRotated(c.x, c.y, 360 - TruncToInt(m_dRotation), &undone);
+    m_points.GetRotated(c.x, c.y, UndoTurnDegrees(TruncToInt(m_dRotation)), &undone);
     m_dRotation = degrees;
     undone.GetRotated(c.x, c.y, degrees, &turned);
     m_points.Copy(turned);
@@ -431,7 +431,7 @@ void kvoGraphicObject::Rotate(int degrees)
 
 void kvoGraphicObject::RotateAbout(int degrees, const POINT* centre)
 {
-    m_points.Rotate(centre->x, centre->y, 360 - TruncToInt(m_dPivot));
+    m_points.Rotate(centre->x, centre->y, UndoTurnDegrees(TruncToInt(m_dPivot)));
     m_dPivot = degrees;
     MoveCenterHandleTo(centre);
     m_points.Rotate(centre->x, centre->y, degrees);

@@ -2,6 +2,7 @@
 
 #include "drawing/model/kvoFillDraw.h"
 #include "drawing/model/kvoLibrary.h"
+#include "drawing/model/kvoReadTrace.h"
 #include "platform/io/CArchive.h"
 #include "platform/io/CFile.h"
 
@@ -77,17 +78,23 @@ BOOL kvoGraphicObject::Read(CFile* file, kvoFileHeader* header)
     if (!file)
         return FALSE;
     try {
+        kvoReadTrace trace(this, file, "flags");
         BYTE buf[8];
         if (file->Read(buf, 4) != 4)
             return FALSE;
         m_dwFlags = GetLE32(buf);
         m_points.RemoveAll();
+        trace.Field("points");
         const BOOL pointsRead = m_points.Read(file, header);
         m_pointTypes.assign(size_t(m_points.GetCount()), 2);
         if (!m_pointTypes.empty())
             m_pointTypes[0] = 1;
-        if (!pointsRead || !m_lineDraw.Read(file, header))
+        if (!pointsRead)
             return FALSE;
+        trace.Field("line style");
+        if (!m_lineDraw.Read(file, header))
+            return FALSE;
+        trace.Field("fill kind");
         if (file->Read(buf, 4) != 4)
             return FALSE;
         const DWORD fillKind = GetLE32(buf);
@@ -99,9 +106,11 @@ BOOL kvoGraphicObject::Read(CFile* file, kvoFileHeader* header)
             if (!fill)
                 return FALSE;
             SetFillDraw(fill);
+            trace.Field("fill");
             if (!fill->Read(file, header))
                 return FALSE;
         }
+        trace.Field("rotation");
         if (file->Read(buf, 8) != 8)
             return FALSE;
         m_dRotation = GetDouble(buf);

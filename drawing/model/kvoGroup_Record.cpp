@@ -2,6 +2,7 @@
 
 #include "drawing/model/kvoFileHeader.h"
 #include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoReadTrace.h"
 #include "drawing/model/kvoShellServices.h"
 #include "platform/io/CArchive.h"
 #include "platform/io/CFile.h"
@@ -114,11 +115,13 @@ BOOL kvoGroup::Read(CFile* file, kvoFileHeader* header)
     try {
         if (!kvoGraphicObject::Read(file, header))
             return FALSE;
+        kvoReadTrace trace(this, file, "child count");
         int count;
         if (!ReadChildCount(file, &count))
             return FALSE;
         for (int i = 0; i < count; ++i) {
             GetShellServices()->RefreshWaitDialog();
+            trace.Field("child kind");
             kvoGraphicObject* child = ReadChild(file, header);
             if (!child)
                 return FALSE;
@@ -161,11 +164,13 @@ void kvoGroup::Serialize(CArchive& ar, kvoDocument* doc)
 
     if (!kvoGraphicObject::Read(file, header))
         ThrowDamaged();
+    kvoReadTrace trace(this, file, "child count");
     int count;
     if (!ReadChildCount(file, &count))
         ThrowDamaged();
     for (int i = 0; i < count; ++i) {
         GetShellServices()->RefreshWaitDialog();
+        trace.Field("child kind");
         uint32_t kind;
         if (!ReadInt32(file, &kind))
             ThrowDamaged();

@@ -371,10 +371,10 @@ BOOL kvoImageDraw::Read(CFile* file, kvoFileHeader* header)
             return FALSE;
         std::unique_ptr<CBaseImage> picture;
         if (word != 0) {
-            auto dib = std::make_unique<CDibImage>();
-            if (!dib->Read(file, size))
-                return FALSE;
-            picture = std::move(dib);
+            // A picture of another layout is lost alone; the record goes on.
+            picture = ReadPackedPicture<CDibImage>(file, size);
+            if (!picture)
+                return TRUE;
         } else {
             auto metafile = std::make_unique<CMetafileImage>();
             if (!metafile->ReadforSerialize(file))

@@ -136,8 +136,16 @@ BOOL kvoImagePoolItem::Read(CFile* file, kvoFileHeader* header)
     m_pImage = nullptr;
 
     if (HeaderVersion(header) < KVO_VERSION_POOL_GZIP) {
-        // The picture lies in the stream itself: one that cannot be read
-        // leaves no way to find the next record.
+        // The picture lies in the stream itself. A metafile reads itself to
+        // its own end, so one that cannot be read leaves no way to the next
+        // record; a DIB has its size, and only that picture is lost.
+        if (kind != 0) {
+            std::unique_ptr<CDibImage> dib = ReadPackedPicture<CDibImage>(file, size);
+            if (!dib)
+                return FALSE;
+            m_pImage = dib.release();
+            return TRUE;
+        }
         std::unique_ptr<CBaseImage> picture = ReadPicture(file, kind, size);
         if (!picture)
             ThrowDamaged(file);

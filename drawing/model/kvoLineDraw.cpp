@@ -327,12 +327,8 @@ void kvoLineDraw::DrawRoundRect(CDC* dc, const RECT* rect, int cornerWidth, int 
 void kvoLineDraw::DrawArcSteps(CDC* dc, RECT* b, int start, int end, int angle, const POINT* centre,
                                BOOL moveFirst, int closeMode)
 {
-    int s = (start - 90) % 360;
-    if (s < 0)
-        s += 360;
-    int e = (end - 90) % 360;
-    if (e < 0)
-        e += 360;
+    const int s = ClockToMathDegrees(start);
+    int e = ClockToMathDegrees(end);
     if (s >= e)
         e += 360;
     if (b->left > b->right)

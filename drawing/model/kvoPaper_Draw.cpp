@@ -2,9 +2,13 @@
 #include "drawing/model/kvoKinds.h"
 
 #include "drawing/model/kvoFillDraw.h"
+#include "drawing/model/kvoImageDraw.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/image/CBaseImage.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -55,6 +59,31 @@ private:
     CPoint m_vpOrg;
     CSize m_vpExt;
 };
+
+// The thumbnail mode's icon: the picture, its shorter side 30 pixels and
+// the longer one in the picture's proportion, centred in the grey box.
+void DrawPlaceholderIcon(CDC* dc, kvoGraphicObject* picture, const RECT& r)
+{
+    kvoFillDraw* fill = picture->GetFillDraw();
+    if (!fill || !(fill->GetKind() & KVO_FILL_IMAGE))
+        return;
+    CBaseImage* image = static_cast<kvoImageDraw*>(fill)->GetImage();
+    if (!image)
+        return;
+    RECT d = r;
+    dc->LPtoDP(&d);
+    const long long w = std::llabs((long long)d.right - d.left), h = std::llabs((long long)d.bottom - d.top);
+    if (w <= 0 || h <= 0)
+        return;
+    const long long shorter = std::min(w, h), longer = std::max(w, h);
+    const int iconLong = int(std::min<long long>(30 * longer / shorter, INT_MAX));
+    const int iw = w >= h ? iconLong : kPlaceholderMinPixels;
+    const int ih = w >= h ? kPlaceholderMinPixels : iconLong;
+    const long long cx = ((long long)d.left + d.right) / 2, cy = ((long long)d.top + d.bottom) / 2;
+    RECT icon{int(cx - iw / 2), int(cy - ih / 2), int(cx - iw / 2 + iw), int(cy - ih / 2 + ih)};
+    dc->DPtoLP(&icon);
+    image->Draw(dc, CPoint(icon.left, icon.top), CSize(icon.right - icon.left, icon.bottom - icon.top));
+}
 
 } // namespace
 
@@ -147,6 +176,8 @@ void kvoPaper::DrawImagePlaceholder(CDC* dc, kvoGraphicObject* picture)
     }
     dc->FillSolidRect(&r, kPlaceholderGrey);
     picture->DrawLine(dc, picture->GetLineDraw());
+    if (mode == 1)
+        DrawPlaceholderIcon(dc, picture, r);
 }
 
 void kvoPaper::DrawGroupReduced(CDC* dc, kvoGroup* group)

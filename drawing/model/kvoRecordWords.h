@@ -5,8 +5,11 @@
 
 #include "platform/io/CArchive.h"
 #include "platform/io/CFile.h"
+#include "platform/io/CMemFile.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 inline void WriteInt32(CFile* file, int32_t v)
 {
@@ -34,4 +37,23 @@ inline ULONGLONG BytesLeft(CFile* file)
 [[noreturn]] inline void ThrowDamaged(CFile* file)
 {
     throw CArchiveException(CArchiveException::badSchema, file ? file->GetFilePath() : CString());
+}
+
+// A stored picture of size bytes in the packed-DIB layout the program
+// writes. The bytes are taken whole, so that a picture in another layout (a
+// BMP file with its file header, damaged bytes) costs only itself: NULL, and
+// the stream stands after it. A size beyond the stream is damage.
+template <class Picture>
+std::unique_ptr<Picture> ReadPackedPicture(CFile* file, int32_t size)
+{
+    if (size < 0 || ULONGLONG(size) > BytesLeft(file))
+        ThrowDamaged(file);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    if (size && file->Read(bytes.data(), UINT(size)) != UINT(size))
+        ThrowDamaged(file);
+    auto picture = std::make_unique<Picture>();
+    CMemFile memory(bytes.data(), UINT(bytes.size()));
+    if (!picture->Read(&memory, size))
+        return nullptr;
+    return picture;
 }

@@ -134,7 +134,7 @@ BOOL kvoRect::Flip(int mode)
     if (mode == 1)
         Rotate(180 - TruncToInt(m_dRotation));
     else if (mode == 2)
-        Rotate(360 - TruncToInt(m_dRotation));
+        Rotate(UndoTurnDegrees(TruncToInt(m_dRotation)));
     return TRUE;
 }
 

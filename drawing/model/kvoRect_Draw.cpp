@@ -6,6 +6,7 @@
 #include "platform/gdi/CDC.h"
 
 #include <algorithm>
+#include <cstdint>
 
 BOOL kvoRect::IsBodyVisible(CDC* dc) const
 {
@@ -14,10 +15,10 @@ BOOL kvoRect::IsBodyVisible(CDC* dc) const
     RECT b;
     m_frameOutline.GetBoundRect(&b);
     const int w = m_lineDraw.GetWidth();
-    b.left -= w;
-    b.top -= w;
-    b.right += w;
-    b.bottom += w;
+    b.left = SaturateToInt(int64_t(b.left) - w);
+    b.top = SaturateToInt(int64_t(b.top) - w);
+    b.right = SaturateToInt(int64_t(b.right) + w);
+    b.bottom = SaturateToInt(int64_t(b.bottom) + w);
     return dc->RectVisible(&b);
 }
 

@@ -136,9 +136,9 @@ void kvoRect::Track(const POINT* prev, const POINT* cur, UINT keyFlags, kvoGraph
     const POINT C = m_dragCenter;
     const int a = TruncToInt(m_dRotation);
     POINT p = *prev, c = *cur, s = m_dragHandleStart;
-    RotatePoint(&C, &p, 360 - a);
-    RotatePoint(&C, &c, 360 - a);
-    RotatePoint(&C, &s, 360 - a);
+    RotatePoint(&C, &p, UndoTurnDegrees(a));
+    RotatePoint(&C, &c, UndoTurnDegrees(a));
+    RotatePoint(&C, &s, UndoTurnDegrees(a));
     const POINT inc{c.x - p.x, c.y - p.y};
     const POINT d{c.x - s.x, c.y - s.y};
     if (inc.x == 0 && inc.y == 0)

@@ -6,6 +6,8 @@
 #include "platform/io/CFile.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <utility>
 
 kvoRoundRect::kvoRoundRect()
@@ -43,8 +45,8 @@ void kvoRoundRect::SetCornerRadius(int r)
 {
     RECT b;
     GetBoundRect(&b);
-    const int m = std::min(b.right - b.left, b.bottom - b.top);
-    m_cornerWidth = m_cornerHeight = std::min(r, m);
+    const int64_t m = std::min(int64_t(b.right) - b.left, int64_t(b.bottom) - b.top);
+    m_cornerWidth = m_cornerHeight = int(std::min<int64_t>(r, m));
     Recalc();
 }
 
@@ -53,15 +55,16 @@ void kvoRoundRect::Recalc()
     if (m_points.GetCount() > 0) {
         RECT b;
         m_points.GetBoundRect(&b);
-        const int w = b.right - b.left, h = b.bottom - b.top;
+        // Extreme outlines of damaged files are wider than an int holds.
+        const int64_t w = int64_t(b.right) - b.left, h = int64_t(b.bottom) - b.top;
         if (m_cornerWidth >= 0 && m_cornerHeight >= 0) {
-            const int c = std::max(m_cornerWidth, m_cornerHeight);
-            m_cornerWidth = m_cornerHeight = std::min(c, std::min(w, h));
+            const int64_t c = std::max(m_cornerWidth, m_cornerHeight);
+            m_cornerWidth = m_cornerHeight = int(std::min(c, std::min(w, h)));
         } else {
-            int m = std::min(w, h);
+            int64_t m = std::min(w, h);
             if (m > 20)
                 m /= 2;
-            m_cornerWidth = m_cornerHeight = m;
+            m_cornerWidth = m_cornerHeight = int(std::min<int64_t>(m, INT_MAX));
         }
     }
     kvoGraphicObjectEx::Recalc();

@@ -99,3 +99,64 @@ public:
 kvoShellServices* GetShellServices();
 // NULL puts the stand-in back.
 void SetShellServices(kvoShellServices* services);
+
+// Hands every call on to another set of services (by default the stand-in
+// that was in place when it was made); a program or a test overrides only
+// what it provides itself.
+class kvoForwardingShellServices : public kvoShellServices {
+public:
+    explicit kvoForwardingShellServices(kvoShellServices* inner = GetShellServices()) : m_inner(inner) {}
+
+    void WriteLog(const char* text) override { m_inner->WriteLog(text); }
+    CDib* CreatePageThumbnail(CView* view, kvoGraphicObject* page, int cx, int cy) override
+    {
+        return m_inner->CreatePageThumbnail(view, page, cx, cy);
+    }
+    kvoViewInterface* GetActiveKvoView() override { return m_inner->GetActiveKvoView(); }
+    void RefreshWaitDialog() override { m_inner->RefreshWaitDialog(); }
+    BOOL LoadIndexFile(const char* folder, kvoImageList* list, const char* indexName) override
+    {
+        return m_inner->LoadIndexFile(folder, list, indexName);
+    }
+    kvoImageList* GetTextureList() override { return m_inner->GetTextureList(); }
+    kvoImageList* GetPatternList() override { return m_inner->GetPatternList(); }
+    CString GetProgramFolder() override { return m_inner->GetProgramFolder(); }
+    CString GetExtractFolder() override { return m_inner->GetExtractFolder(); }
+    void ClearExtractFolder() override { m_inner->ClearExtractFolder(); }
+    void RefreshFontsForPrinter() override { m_inner->RefreshFontsForPrinter(); }
+    BOOL GetAddBlankFlag() override { return m_inner->GetAddBlankFlag(); }
+    void SetAddBlankFlag(BOOL on) override { m_inner->SetAddBlankFlag(on); }
+    int GetAddBlankLen() override { return m_inner->GetAddBlankLen(); }
+    void SetAddBlankLen(int mm) override { m_inner->SetAddBlankLen(mm); }
+    BOOL GetFitToPaper() override { return m_inner->GetFitToPaper(); }
+    void SetFitToPaper(BOOL on) override { m_inner->SetFitToPaper(on); }
+    int GetOldImageMode() override { return m_inner->GetOldImageMode(); }
+    int GetPrintMode() override { return m_inner->GetPrintMode(); }
+    void LoadGuidanceFlag() override { m_inner->LoadGuidanceFlag(); }
+    void SaveGuidanceFlag() override { m_inner->SaveGuidanceFlag(); }
+    BOOL GetGuidanceFlag() override { return m_inner->GetGuidanceFlag(); }
+    void SetGuidanceFlag(BOOL on) override { m_inner->SetGuidanceFlag(on); }
+    int GetTwoColorFlag() override { return m_inner->GetTwoColorFlag(); }
+    void InsertObjectAt(UINT flags, int x, int y, kvoGraphicObject* source) override
+    {
+        m_inner->InsertObjectAt(flags, x, y, source);
+    }
+    void ReloadFavoriteCategories() override { m_inner->ReloadFavoriteCategories(); }
+    void PostViewCommand(UINT id) override { m_inner->PostViewCommand(id); }
+    void SetKeepToolOnce(BOOL on) override { m_inner->SetKeepToolOnce(on); }
+    kvoText* GetLastCreatedText() override { return m_inner->GetLastCreatedText(); }
+    void SetLastCreatedText(kvoText* text) override { m_inner->SetLastCreatedText(text); }
+    void SetInPlaceEditorFlag(BOOL on) override { m_inner->SetInPlaceEditorFlag(on); }
+    kvoDocument* GetDocument() override { return m_inner->GetDocument(); }
+    void UpdateStatusBar() override { m_inner->UpdateStatusBar(); }
+    void UpdateGuidanceMenu() override { m_inner->UpdateGuidanceMenu(); }
+    CWnd* GetCurrentPaletteBar() override { return m_inner->GetCurrentPaletteBar(); }
+    int RunBannerDialog(CWnd* parent, kvoBannerParam* style, BOOL* positionLock) override
+    {
+        return m_inner->RunBannerDialog(parent, style, positionLock);
+    }
+    kvoToolTipWindow* NewToolTip() override { return m_inner->NewToolTip(); }
+
+private:
+    kvoShellServices* m_inner;
+};

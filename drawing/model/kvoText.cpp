@@ -111,9 +111,9 @@ BOOL kvoText::Flip(int mode)
     // angle, and turning goes through the rectangle so the corners stay put.
     const int angle = TruncToInt(m_dRotation);
     if (mode == 1)
-        Rotate(360 - angle);
+        Rotate(UndoTurnDegrees(angle));
     else if (mode == 2)
-        Rotate(180 - angle);
+        Rotate(TurnDifference(180, angle));
     else
         Rotate(mode);
     return TRUE;

@@ -166,12 +166,9 @@ BOOL kvoTextureDraw::Read(CFile* file, kvoFileHeader*)
             const int32_t size = int32_t(word);
             if (size < 0 || ULONGLONG(size) > BytesLeft(file))
                 return FALSE;
-            if (size != 0) {
-                auto dib = std::make_unique<CDibImage>();
-                if (!dib->Read(file, size))
-                    return FALSE;
-                m_pImage = std::move(dib);
-            }
+            // A picture of another layout is lost alone; the record goes on.
+            if (size != 0)
+                m_pImage = ReadPackedPicture<CDibImage>(file, size);
         }
     } catch (CException&) {
         return FALSE;

@@ -2,6 +2,7 @@
 // cursors, keys and cancelling.
 #include "drawing/view/kvoSelectTool.h"
 
+#include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoHandle.h"
 #include "drawing/model/kvoKinds.h"
@@ -12,6 +13,7 @@
 #include "drawing/view/qelToolTip.h"
 
 #include <QCursor>
+#include <cstdint>
 #include <QGuiApplication>
 
 namespace {
@@ -518,7 +520,8 @@ HCURSOR kvoSelectTool::GetCursor(const POINT* logical)
     case 7:
     case 107: return kvoResource::CursorSizeNS;
     case KVO_DRAG_ROTATE: return kvoResource::CursorRotate;
-    case KVO_DRAG_MOVE: return kvoResource::CursorMove;
+    // A copying drag keeps the copy cursor from the first Ctrl move to the release.
+    case KVO_DRAG_MOVE: return m_hSavedCursor ? kvoResource::CursorCopy : kvoResource::CursorMove;
     case 1009: return kvoResource::CursorCross;
     default: break;
     }
@@ -537,10 +540,10 @@ HCURSOR kvoSelectTool::GetHandleCursor(kvoHandle* handle)
         return kvoResource::CursorArrow;
     const int i = o->IndexOfFrameHandle(handle);
     const BOOL frame = (handle->GetKind() & KVO_FRAME_HANDLE) != 0 && i >= 0;
-    const int angle = int(o->GetRotationAngle());
+    const int angle = TruncToInt(o->GetRotationAngle());
     if ((o->GetKind() & KVO_KIND_RECT_BIT) && frame && angle % 180 != 0) {
         static const int base[8] = {315, 270, 225, 180, 135, 90, 45, 0};
-        const int d = ((angle + base[i & 7] + 360) % 360 + 360) % 360;
+        const int d = int(((int64_t(angle) + base[i & 7] + 360) % 360 + 360) % 360);
         if (d <= 23 || (d >= 159 && d <= 203) || d >= 339)
             return kvoResource::CursorSizeNS;
         if ((d >= 24 && d <= 68) || (d >= 204 && d <= 248))

@@ -1,6 +1,7 @@
 // Resizing by the frame handles, and the floor-plan resize with its scale tip.
 #include "drawing/view/kvoSelectTool.h"
 
+#include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoHandle.h"
 #include "drawing/model/kvoKinds.h"
@@ -52,16 +53,15 @@ kvoHandle* MatchingHandle(kvoGraphicObject* copy, kvoHandle* handle)
     kvoGraphicObject* owner = handle ? handle->GetParent() : nullptr;
     if (!copy || !owner)
         return nullptr;
+    // The turning centre is dragged on the copy's own centre handle.
+    if (handle == owner->GetCenterHandle())
+        return copy->GetCenterHandle();
     const int v = owner->IndexOfVertexHandle(handle);
     if (v >= 0)
         return copy->GetVertexHandle(v);
     return copy->GetFrameHandle(owner->IndexOfFrameHandle(handle));
 }
 
-int TruncToInt(double v)
-{
-    return int(v);
-}
 
 } // namespace
 
@@ -193,7 +193,10 @@ void kvoSelectTool::EndResize(UINT nFlags, int x, int y)
         for (kvoGraphicObject* source : m_sources)
             if (IsImage(source) && source->GetKeptAspectRatio() == 0.0)
                 ask = TRUE;
-    if (ask && !ConfirmAspectChange()) {
+    // A handle pressed and let go on the spot (the centre handle above all)
+    // changed nothing: no step, no modified mark; nor does a refused change.
+    const bool onTheSpot = m_ptCurrent.x == m_ptStart.x && m_ptCurrent.y == m_ptStart.y;
+    if (m_working.GetCount() > 0 && (onTheSpot || (ask && !ConfirmAspectChange()))) {
         for (kvoGraphicObject* copy : m_working)
             copy->EndTrack(mode, nullptr);
         DiscardCopies();

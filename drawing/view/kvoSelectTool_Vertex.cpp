@@ -3,6 +3,7 @@
 // that ends without a change drops that copy again and records nothing.
 #include "drawing/view/kvoSelectTool.h"
 
+#include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoHandle.h"
 #include "drawing/model/kvoKinds.h"
@@ -247,7 +248,7 @@ void kvoSelectTool::EndRotate(UINT, int x, int y)
     if (m_pCurrentHandle && m_pRotateFeedback && m_pRotateObject) {
         m_pRotateFeedback->SetFlags(m_pRotateFeedback->GetFlags() & ~KVO_VISIBLE);
         m_pRotateObject->SetFlags(m_pRotateObject->GetFlags() | KVO_VISIBLE);
-        m_pRotateObject->Rotate(int(m_pRotateFeedback->GetRotationAngle()));
+        m_pRotateObject->Rotate(TruncToInt(m_pRotateFeedback->GetRotationAngle()));
         GetCareTaker().EndModify();
         delete m_pRotateFeedback;
         m_pRotateFeedback = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,6 +134,15 @@ std::string Cp932ToUtf8(std::string_view s)
 std::string Utf8ToCp932(std::string_view s)
 {
     return convert("CP932", "UTF-8", s.data(), s.size(), Input::Utf8, "?");
+}
+
+bool Utf8ToCp932Exact(std::string_view utf8, std::string& cp932)
+{
+    std::string bytes = Utf8ToCp932(utf8);
+    if (Cp932ToUtf8(bytes) != utf8)
+        return false;
+    cp932 = std::move(bytes);
+    return true;
 }
 
 std::u16string Cp932ToUtf16(std::string_view s)

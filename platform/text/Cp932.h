@@ -22,6 +22,9 @@ std::u16string Cp932ToUtf16(std::string_view cp932);
 std::string Utf16ToCp932(std::u16string_view utf16);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 std::u16string Utf8ToUtf16(std::string_view utf8);
+// Text from outside (a command line, a file name): false when code page 932
+// cannot hold it exactly, so that no other name is ever used in its place.
+bool Utf8ToCp932Exact(std::string_view utf8, std::string& cp932);
 
 // Byte offset of the character that contains byte `pos`, walking from the
 // start so that a trail byte is judged by the lead byte before it.

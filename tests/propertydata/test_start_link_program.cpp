@@ -55,10 +55,10 @@ TEST(StartLinkProgram, ALinkedStartSaysSoInTheTitleAndMakesTheSaveFolders)
     ASSERT_TRUE(WriteBytes(link, "SAVE_FILE," + dir.filePath("saved/here/doc.kzb").toUtf8() + "\r\n"));
 
     const QString linked = MainWindowLine(dir.filePath("linked"), link);
-    EXPECT_TRUE(linked.contains("\"ブリンケルトデザイナー3 システム連携\"")) << linked.toStdString();
+    EXPECT_TRUE(linked.contains("ブリンケルトデザイナー3 システム連携\"")) << linked.toStdString();
     EXPECT_TRUE(QFileInfo(dir.filePath("saved/here")).isDir());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("saved/here/doc.kzb")));
 
     const QString unlinked = MainWindowLine(dir.filePath("unlinked"), dir.filePath("missing.txt"));
-    EXPECT_TRUE(unlinked.contains("\"ブリンケルトデザイナー3\"")) << unlinked.toStdString();
+    EXPECT_TRUE(unlinked.contains("ブリンケルトデザイナー3\"")) << unlinked.toStdString();
 }

@@ -7,6 +7,8 @@
 #include "KzbGenerate.h"
 
 #include "drawing/model/kvoDocument.h"
+#include "platform/text/CString.h"
+#include "platform/text/Cp932.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -28,6 +30,19 @@ int Usage()
     return 2;
 }
 
+// Paths come in UTF-8 and are the program's code page 932 inside; a name
+// that code page cannot hold is refused rather than written as another.
+bool ProgramPath(const char* utf8, CString* out)
+{
+    std::string cp932;
+    if (!Utf8ToCp932Exact(utf8, cp932)) {
+        std::fprintf(stderr, "kzbtool: %s: the name cannot be written in code page 932\n", utf8);
+        return false;
+    }
+    *out = CString(cp932.c_str());
+    return true;
+}
+
 bool ParseInt(const char* text, long long lo, long long hi, long long* out)
 {
     char* end = nullptr;
@@ -38,11 +53,14 @@ bool ParseInt(const char* text, long long lo, long long hi, long long* out)
     return true;
 }
 
-int Dump(const char* path)
+int Dump(const char* utf8Path)
 {
+    CString path;
+    if (!ProgramPath(utf8Path, &path))
+        return 1;
     kvoDocument doc;
     if (!doc.OnOpenDocument(path)) {
-        std::fprintf(stderr, "kzbtool: %s: %s\n", path, ToQString(doc.GetErrorMessage()).toLocal8Bit().constData());
+        std::fprintf(stderr, "kzbtool: %s: %s\n", utf8Path, ToQString(doc.GetErrorMessage()).toUtf8().constData());
         return 1;
     }
     const QByteArray json = QJsonDocument(kzb::DumpDocument(doc)).toJson(QJsonDocument::Indented);
@@ -79,11 +97,14 @@ int Generate(int argc, char** argv)
     }
     if (!out)
         return Usage();
+    CString path;
+    if (!ProgramPath(out, &path))
+        return 1;
     kvoDocument doc;
     doc.Initialize();
     kzb::Generate(doc, options);
-    if (!doc.OnSaveDocument(out)) {
-        std::fprintf(stderr, "kzbtool: %s: %s\n", out, ToQString(doc.GetErrorMessage()).toLocal8Bit().constData());
+    if (!doc.OnSaveDocument(path)) {
+        std::fprintf(stderr, "kzbtool: %s: %s\n", out, ToQString(doc.GetErrorMessage()).toUtf8().constData());
         return 1;
     }
     return 0;

@@ -138,7 +138,6 @@ TEST(kvoImagePool, RecordsThatCannotBeWalkedOverMakeTheSectionDamaged)
         {"count past the records", Section(91530, {{1, kOwn, 1, good}}, 100000)},
         {"negative count", Section(91530, {}, -5)},
         {"old layout, size past the end", Section(91200, {{1, 1 << 30, 1, PictureStream(3, 2)}})},
-        {"old layout, picture that does not read", Section(91200, {{1, 60, 1, Bytes(60, 0xEE)}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,6 +145,17 @@ TEST(kvoImagePool, RecordsThatCannotBeWalkedOverMakeTheSectionDamaged)
         const int version = Int32At(c.section, 0);
         EXPECT_FALSE(ReadSection(pool, c.section, version));
     }
+}
+
+TEST(kvoImagePool, AnOldLayoutPictureThatDoesNotReadIsDroppedAlone)
+{
+    // Its size is known, so the next record is still found.
+    kvoImagePool pool;
+    ASSERT_TRUE(ReadSection(pool,
+                            Section(91200, {{1, kOwn, 1, Bytes(60, 0xEE)}, {2, kOwn, 1, PictureStream(4, 4)}}),
+                            91200));
+    ASSERT_EQ(pool.GetCount(), 1);
+    EXPECT_EQ(pool.GetAt(0)->GetId(), 2);
 }
 
 TEST(kvoImagePool, APackedPictureThatDoesNotUnpackIsDroppedAlone)

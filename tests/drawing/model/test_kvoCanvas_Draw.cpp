@@ -1,7 +1,10 @@
 #include "GroupTestHelpers.h"
 
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoImagePool.h"
 #include "platform/gdi/CDC.h"
+#include "platform/image/CDibImage.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +149,33 @@ TEST_F(DisplayModes, PicturesBecomeGreyPlaceholdersUnlessSmallInThumbnails)
         // The 40-pixel picture inside a group follows the same rule.
         EXPECT_EQ(inGroup->drawn == 1, c.mode == 0) << c.what;
     }
+}
+
+TEST_F(DisplayModes, TheThumbnailModeShowsThePictureAsAnIconInItsGreyBox)
+{
+    SetImageDisplayMode(1);
+    Surface s(200, 200, 10, 4);
+    const RECT r{0, 0, 4000, 4000};
+    // Before the page: the picture's fill gives its picture back to the pool.
+    kvoImagePool pool;
+    kvoPaper page(&r, nullptr);
+    auto* picture = new PictureProbe(100, 100, 350, 350);
+    auto* image = new CDibImage;
+    QImage red(8, 8, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    image->GetDib()->CreateFromImage(red, 24);
+    auto* fill = new kvoImageDraw;
+    ASSERT_TRUE(fill->SetImage(image, &pool));
+    picture->SetFillDraw(fill);
+    page.AddChild(picture);
+    page.OnDraw(&s.dc);
+    s.dc.Flush();
+    // A 100-pixel box at (40, 40): the 30-pixel icon in its middle.
+    EXPECT_EQ(s.image.pixel(90, 90), qRgb(255, 0, 0));
+    EXPECT_EQ(s.image.pixel(76, 90), qRgb(255, 0, 0));
+    EXPECT_EQ(s.image.pixel(70, 90), qRgb(240, 240, 240));
+    EXPECT_EQ(s.image.pixel(50, 50), qRgb(240, 240, 240));
+    EXPECT_EQ(picture->drawn, 0);
 }
 
 TEST(kvoPaperDraw, BorderIsOneBlackPixelAroundThePage)

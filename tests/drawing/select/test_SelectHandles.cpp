@@ -400,3 +400,41 @@ TEST_F(PlanFixture, MovingOnePlanHandsItsCategoryToThePalette)
     EXPECT_TRUE(palettes.pending.IsEmpty()); // the double keeps no category text
     tool->OnKeyUp(VK_ESCAPE, 1, 0);
 }
+
+// --- pressing the centre handle with the select tool ---------------------------------------------
+
+TEST_F(VertexFixture, CentreHandlePressedAndLetGoChangesNothingAndADragMovesTheCentre)
+{
+    kvoRect* p = AddRect(100, 100, 500, 300);
+    p->SetFlags(p->GetFlags() | KVO_SELECTED);
+    GiveCentreHandle(p);
+    const auto before = Saved();
+    const POINT kCentre{300, 200};
+    ASSERT_EQ(Page()->HitTest(&kCentre), p->GetCenterHandle());
+
+    // Let go on the spot: no step, no modified mark, the object as it was.
+    Press(300, 200);
+    Release(300, 200);
+    EXPECT_EQ(view->GetDragMode(), KVO_DRAG_NONE);
+    EXPECT_FALSE(GetCareTaker().CanUndo());
+    EXPECT_FALSE(GetCareTaker().IsGrouping());
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_EQ(Live().size(), 1u);
+    EXPECT_EQ(Live()[0], p);
+    EXPECT_EQ(Saved(), before);
+
+    // Dragged: the turning centre follows the pointer, in one step.
+    Press(300, 200);
+    Drag(360, 240);
+    Release(360, 240);
+    ASSERT_EQ(Live().size(), 1u);
+    kvoHandle* centre = Live()[0]->GetCenterHandle();
+    ASSERT_TRUE(centre);
+    POINT c;
+    centre->GetCenter(&c);
+    EXPECT_EQ(c.x, 360);
+    EXPECT_EQ(c.y, 240);
+    EXPECT_TRUE(doc->IsModified());
+    GetCareTaker().Undo();
+    EXPECT_EQ(Saved(), before);
+}

@@ -329,3 +329,19 @@ TEST_F(SelectFixture, CursorsFollowWhatIsUnderThePointer)
     centre.Create(&c, view->GetViewport(), a, KVO_CENTER_HANDLE);
     EXPECT_EQ(tool->GetHandleCursor(&centre), kvoResource::CursorRotate);
 }
+
+TEST_F(SelectFixture, TheCopyCursorStaysForTheWholeCtrlDrag)
+{
+    AddRect(100, 100, 500, 400);
+    Click(300, 250);
+    Press(300, 250);
+    for (int x : {400, 450, 500, 560}) {
+        Drag(x, 250, MK_CONTROL);
+        EXPECT_EQ(tool->GetView()->viewport()->cursor().shape(), kvoResource::CursorCopy->shape()) << x;
+        const POINT p{x, 250};
+        EXPECT_EQ(tool->GetCursor(&p), kvoResource::CursorCopy) << "the view asks the tool at every move";
+    }
+    Release(560, 250, MK_CONTROL);
+    const POINT after{560, 250};
+    EXPECT_NE(tool->GetCursor(&after), kvoResource::CursorCopy);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+// The services the program installs at start-up: what the application asks
+// of the drawing library (cursors, drawing resources, lists, prototypes,
+// the printer), and what the drawing library asks of the application shell
+// (log, thumbnails, lists, folders, print settings, the main window's
+// document and view). Parts that do not exist yet keep their stand-ins.
+
+#include "app/qelAppServices.h"
+
+class qelApp;
+
+class qelProgramServices : public qelAppServices {
+public:
+    explicit qelProgramServices(qelApp& app) : m_app(app) {}
+
+    void LoadCursors() override;
+    void InitializeGraphics() override;
+    void CreateDefaultPrototypes() override;
+    void LoadFontAndPictureLists() override;
+    // Empty, with a log line, when no printer is installed: the paper then
+    // comes from the settings and the page.
+    CString GetDefaultPrinterDevice() override;
+    BOOL UpdatePrinterDC() override;
+
+private:
+    qelApp& m_app;
+};
+
+// Installs the program's services: the application's and the drawing
+// library's shell services. Once, before InitInstance.
+void InstallProgramServices(qelApp& app);
+// Takes the drawing library's shell services back to the stand-in.
+void RemoveProgramServices();

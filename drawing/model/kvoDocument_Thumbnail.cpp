@@ -1,0 +1,86 @@
+// The document's thumbnail: page 1 as it prints (every object; no grid,
+// frame, selection, handles or picture placeholders), whatever page is
+// current and whatever the display mode, fitted into the picture and
+// centred on white.
+#include "drawing/model/kvoDocument.h"
+
+#include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoViewport.h"
+#include "platform/gdi/CDC.h"
+#include "platform/image/CDib.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+namespace {
+
+// Draws the page whatever the view shows: a page that is not current is
+// hidden, and the objects measure in the owner viewport at print scale.
+class PrintState {
+public:
+    explicit PrintState(kvoPaper* page)
+        : m_page(page), m_flags(page->GetFlags()), m_border(page->GetBorder())
+    {
+        m_page->SetFlags(m_flags | KVO_VISIBLE);
+        m_page->SetBorder(FALSE);
+        if (kvoViewport* owner = kvoObjectFactory::GetInstance()->GetOwnerViewport()) {
+            m_viewport = owner;
+            m_zoom = owner->m_zoom;
+            owner->m_zoom = 100.0;
+        }
+    }
+    ~PrintState()
+    {
+        m_page->SetFlags(m_flags);
+        m_page->SetBorder(m_border);
+        if (m_viewport)
+            m_viewport->m_zoom = m_zoom;
+    }
+    PrintState(const PrintState&) = delete;
+    PrintState& operator=(const PrintState&) = delete;
+
+private:
+    kvoPaper* m_page;
+    DWORD m_flags;
+    BOOL m_border;
+    kvoViewport* m_viewport = nullptr;
+    double m_zoom = 100.0;
+};
+
+} // namespace
+
+CDib* kvoDocument::MakePrintedThumbnail(kvoGraphicObject* object, int cx, int cy)
+{
+    auto* page = dynamic_cast<kvoPaper*>(object);
+    if (!page || cx < 1 || cy < 1)
+        return nullptr;
+    QImage image(cx, cy, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    const CSize size = page->GetPaperSize();
+    const int64_t pw = std::max<int64_t>(1, size.cx), ph = std::max<int64_t>(1, size.cy);
+    {
+        CDC dc;
+        if (!dc.CreateForImage(&image))
+            return nullptr;
+        const double scale = std::min(double(cx) / double(pw), double(cy) / double(ph));
+        const int w = std::max(1, int(double(pw) * scale));
+        const int h = std::max(1, int(double(ph) * scale));
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowOrg(0, 0);
+        dc.SetWindowExt(int(pw), int(ph));
+        dc.SetViewportOrg((cx - w) / 2, (cy - h) / 2);
+        dc.SetViewportExt(w, h);
+        PrintState printing(page);
+        page->OnDrawContent(&dc);
+        dc.Flush();
+    }
+    auto dib = std::make_unique<CDib>();
+    if (!dib->CreateFromImage(image, 24))
+        return nullptr;
+    return dib.release();
+}

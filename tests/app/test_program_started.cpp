@@ -1,0 +1,280 @@
+// The program as a user starts it, run as its own process under the
+// offscreen platform: the services it installs, the settings it applies and
+// saves, and a document named on its command line.
+#include "AppTestSupport.h"
+#include "GuiApp.h"
+
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoImageList.h"
+#include "drawing/model/kvoPatternDraw.h"
+#include "drawing/model/kvoRect.h"
+#include "drawing/model/kvoTextureDraw.h"
+#include "platform/image/CDib.h"
+#include "platform/system/MessageChannel.h"
+#include "platform/system/SharedMemory.h"
+#include "platform/ui/Messages.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kBlockName = "_TolbreckWemblorDesignerVer3.0_";
+constexpr int kStartTimeoutMs = 60000;
+const char* const kIni = "/local/Tolbreck Brinkelt 3/Brinkelt/Tolbreck Brinkelt3.ini";
+
+class StartedProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GuiApp();
+        SeedDword(HKEY_CURRENT_USER, "Environment", "Logging", 1);
+        SeedString(HKEY_LOCAL_MACHINE, "Directories", "CommonDataDir", m_root.path() + "/common");
+    }
+    void TearDown() override
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+        NamedSharedMemory cleanup;
+        cleanup.OpenExisting(kBlockName, 524);
+    }
+
+    QString root() const { return ToQString(m_root.path()); }
+    QString common() const { return root() + "/common/Brinkelt/"; }
+    QString record() const { return root() + "/window"; }
+
+    // Starts the program and waits until its window is registered; the
+    // window's channel is named by the program's process.
+    bool start(const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BRINKELT_ROOT", root());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("BRINKELT_MESSAGEBOX_RECORD", root() + "/messageboxes.txt");
+        env.insert("BRINKELT_WINDOW_RECORD", record());
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(BRINKELT_BINARY, args);
+        if (!m_process.waitForStarted(kStartTimeoutMs))
+            return false;
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kStartTimeoutMs && m_process.state() == QProcess::Running) {
+            NamedSharedMemory block;
+            if (block.OpenExisting(kBlockName, 524) && block.ReadFirstWord() != 0)
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    // Asks the window to close, as the window manager would, and waits for the end.
+    int close()
+    {
+        CString channel;
+        channel.Format("qelwnd-%lld", static_cast<long long>(m_process.processId()));
+        EXPECT_TRUE(SendChannelMessages(channel, {{WM_CLOSE, 0, 0, {}}}));
+        if (!m_process.waitForFinished(kStartTimeoutMs))
+            return -1;
+        return m_process.exitCode();
+    }
+
+    QString recorded(const char* key) const
+    {
+        QFile f(record() + ".txt");
+        if (!f.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+            if (line.startsWith(QString(key) + "\t"))
+                return line.mid(int(strlen(key)) + 1);
+        return QString();
+    }
+
+    QString logText() const
+    {
+        QDir dir(root() + "/local/Tolbreck Brinkelt 3");
+        QString all;
+        for (const QString& name : dir.entryList({"hwj_*.log"}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (f.open(QIODevice::ReadOnly))
+                all += ToQString(CString(f.readAll().constData()));
+        }
+        return all;
+    }
+
+    QString boxes() const
+    {
+        QFile f(root() + "/messageboxes.txt");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // The ini file is in the program's code page: crudini reads a UTF-8 copy.
+    QString crudini(const char* section, const char* key) const
+    {
+        QFile ini(root() + kIni), copy(root() + "/utf8.ini");
+        if (!ini.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        copy.write(ToQString(CString(ini.readAll().constData())).toUtf8());
+        copy.close();
+        QProcess p;
+        p.start("crudini", {"--get", copy.fileName(), section, key});
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+
+    FreshDataRoot m_root;
+    QProcess m_process;
+};
+
+void WritePicture(const QString& path, QRgb colour)
+{
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(colour);
+    CDib dib;
+    ASSERT_TRUE(dib.CreateFromImage(tile, 24));
+    ASSERT_TRUE(dib.SaveBMP(path));
+}
+
+void WriteIndex(const QString& folder, const char* index, const char* line)
+{
+    QDir().mkpath(folder);
+    QFile f(folder + "/" + index);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(CStringFromUtf8(line).GetString());
+}
+
+int CountNear(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(colour)) < 24 && std::abs(qGreen(p) - qGreen(colour)) < 24 &&
+                std::abs(qBlue(p) - qBlue(colour)) < 24)
+                ++n;
+        }
+    return n;
+}
+
+TEST_F(StartedProgram, OpensTheNamedDocumentWithItsListFillsAndTitlesTheWindow)
+{
+    // The common data's own lists: an all-black pattern (painted in the
+    // pattern's foreground) and a green texture.
+    WriteIndex(common() + "パターン", "PINDEX.DAT", "黒/black.bmp\r\n");
+    WritePicture(common() + "パターン/black.bmp", 0xFF000000);
+    WriteIndex(common() + "テクスチャ", "TINDEX.DAT", "緑/green.bmp\r\n");
+    WritePicture(common() + "テクスチャ/green.bmp", 0xFF00C000);
+
+    // A document whose upper half carries the pattern in red, its lower half
+    // the texture; both refer to their lists by index only.
+    const QString docPath = root() + "/見本.kzb";
+    {
+        kvoImageList patterns;
+        patterns.Add(new _kvoImageListItem(1, "black", FromQString(common() + "パターン/black.bmp")));
+        kvoDocument doc;
+        doc.Initialize();
+        kvoPaper* page = doc.GetCanvas()->GetPage(0);
+        const RECT a4{0, 0, 2100, 2970};
+        page->SetPaperRect(&a4);
+        const RECT upper{0, 0, 2100, 1400}, lower{0, 1500, 2100, 2970};
+        auto* patterned = new kvoRect(&upper, nullptr, 0x311);
+        patterned->SetFillDraw(new kvoPatternDraw(&patterns, 0, RGB(255, 255, 255), RGB(255, 0, 0)));
+        page->AddChild(patterned);
+        auto* textured = new kvoRect(&lower, nullptr, 0x311);
+        auto* texture = new kvoTextureDraw;
+        texture->SetIndex(0);
+        textured->SetFillDraw(texture);
+        page->AddChild(textured);
+        ASSERT_TRUE(doc.OnSaveDocument(FromQString(docPath)));
+        kvoPatternDraw::SetPatternList(nullptr);
+    }
+
+    ASSERT_TRUE(start({docPath}));
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(recorded("title"), QString::fromUtf8("見本.kzb - ブリンケルトデザイナー3"));
+    EXPECT_NE(recorded("cursor"), "none") << "the tools' cursors are loaded";
+    QImage view(record() + ".png");
+    ASSERT_FALSE(view.isNull());
+    EXPECT_GT(CountNear(view, qRgb(255, 0, 0)), 2000) << "the pattern is painted";
+    EXPECT_GT(CountNear(view, qRgb(0, 192, 0)), 2000) << "the texture is painted";
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().toStdString();
+    EXPECT_TRUE(logText().contains("no printer found")) << "this machine has no printer";
+}
+
+TEST_F(StartedProgram, ADamagedDocumentGivesItsMessageAndABlankDocument)
+{
+    const QString docPath = root() + "/壊れた.kzb";
+    {
+        QFile f(docPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vrel and not much more");
+    }
+    ASSERT_TRUE(start({docPath}));
+    EXPECT_EQ(close(), 0);
+    EXPECT_EQ(recorded("title"), QString::fromUtf8("新規ファイル - ブリンケルトデザイナー3"));
+    EXPECT_TRUE(boxes().contains(QString::fromUtf8("ファイル"))) << boxes().toStdString();
+    EXPECT_TRUE(logText().contains("document refused")) << logText().toStdString();
+}
+
+TEST_F(StartedProgram, ANameCodePage932CannotHoldIsRefusedWithAMessage)
+{
+    // U+2000B has no code in code page 932.
+    const QString docPath = root() + QString::fromUtf8("/\xF0\xA0\x80\x8B.kzb");
+    QFile f(docPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BRINKELT_ROOT", root());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("BRINKELT_MESSAGEBOX_RECORD", root() + "/messageboxes.txt");
+    p.setProcessEnvironment(env);
+    p.start(BRINKELT_BINARY, {docPath});
+    ASSERT_TRUE(p.waitForFinished(kStartTimeoutMs));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(boxes().contains(QString::fromUtf8("扱えない文字"))) << boxes().toStdString();
+}
+
+TEST_F(StartedProgram, LoadedSettingsReachTheirOwnersAndAreSavedAtClosing)
+{
+    // Values other than the defaults: each comes back only through the
+    // window, view or page that shows it.
+    struct Key {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Key keys[] = {
+        // The offscreen screen is 800 x 800: a normal window that fits it.
+        {"Window", "Status", "1"},       {"Window", "left", "4"},       {"Window", "top", "6"},
+        {"Window", "right", "784"},      {"Window", "bottom", "626"},   {"Window", "Color", "12345"},
+        {"Window", "bShowRuler", "0"},
+        {"Print", "OffsetX", "7"},       {"Print", "OffsetY", "-3"},    {"Print", "DrawArea", "4096"},
+        {"Grid", "Color", "255"},        {"Grid", "Interval", "40"},    {"Grid", "bFitGrid", "8"},
+        {"Grid", "bVisible", "0"},       {"Grid", "Type", "1"},
+    };
+    QDir().mkpath(QFileInfo(root() + kIni).path());
+    for (const Key& k : keys) {
+        QProcess p;
+        p.start("crudini", {"--set", root() + kIni, k.section, k.key, k.value});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        ASSERT_EQ(p.exitCode(), 0);
+    }
+    ASSERT_TRUE(start({"-b"}));
+    EXPECT_EQ(close(), 0);
+    for (const Key& k : keys)
+        EXPECT_EQ(crudini(k.section, k.key), QString(k.value)) << k.section << " " << k.key;
+    // Every document starts on its whole page, which is stored as zoom 0.
+    EXPECT_EQ(crudini("Window", "Zoom"), "0");
+}
+
+} // namespace
