@@ -37,12 +37,16 @@ void PointList(Bytes& b, std::initializer_list<POINT> points)
     }
 }
 
-Bytes TextRecord()
+// A text's record under the kind word given.
+Bytes TextRecord(uint32_t kind)
 {
     const TextDrawParams params = docfiles::SampleTextParams();
     const RECT r{0, 0, 400, 100};
     kvoText text(&r, nullptr, &params, kNew);
-    return RecordOf(text);
+    Bytes b = RecordOf(text);
+    for (int i = 0; i < 4; ++i)
+        b[size_t(i)] = BYTE(kind >> (8 * i));
+    return b;
 }
 
 // A leader-line text record, field by field; the parts' kind words and the
@@ -72,12 +76,7 @@ Bytes LeaderRecord(const LeaderFields& f = {})
     LeDouble(b, 0.0);
     Le32(b, 0); // first line end
     Le32(b, 2); // last line end
-    Bytes text = TextRecord();
-    text[0] = BYTE(f.textKind);
-    text[1] = BYTE(f.textKind >> 8);
-    text[2] = BYTE(f.textKind >> 16);
-    text[3] = BYTE(f.textKind >> 24);
-    Append(b, text);
+    Append(b, TextRecord(f.textKind));
     return b;
 }
 
@@ -103,11 +102,7 @@ Bytes BalloonRecord(const BalloonFields& f = {})
     LineRecord(b, 0, 1, 0);
     Le32(b, 0);
     LeDouble(b, 0.0);
-    Bytes text = TextRecord();
-    text[0] = BYTE(f.textKind);
-    text[1] = BYTE(f.textKind >> 8);
-    text[2] = BYTE(f.textKind >> 16);
-    Append(b, text);
+    Append(b, TextRecord(f.textKind));
     Le32(b, uint32_t(f.tailCount));
     const POINT tail[3] = {{600, 450}, {350, 300}, {450, 300}};
     for (int i = 0; i < std::min(f.tailCount, 3); ++i) {
