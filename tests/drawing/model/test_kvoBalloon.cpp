@@ -3,6 +3,7 @@
 #include "drawing/model/kvoBalloon.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoEllipse.h"
+#include "drawing/model/kvoLineText.h"
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoRoundRect.h"
 #include "drawing/model/kvoViewport.h"
@@ -49,10 +50,10 @@ void DragHandle(kvoBalloon& b, kvoHandle* h, POINT to)
     b.EndTrack(0, nullptr);
 }
 
-void PointTail(kvoBalloon& b, int direction)
+void PointTail(kvoBalloon& b, int direction, int length = 400)
 {
     const POINT c = CentreOf(b.GetBody());
-    DragHandle(b, b.GetTipHandle(), kvoLibrary::GetPolarPoint(c.x, c.y, direction, 400));
+    DragHandle(b, b.GetTipHandle(), kvoLibrary::GetPolarPoint(c.x, c.y, direction, length));
     const POINT target = kvoLibrary::GetPolarPoint(c.x, c.y, (direction + 12) % 360, 1000);
     DragHandle(b, b.GetBaseHandle1(), target);
     // The drag may have exchanged the two: the other one goes next.
@@ -445,4 +446,51 @@ TEST(kvoBalloon, AnEmptyBodyLeavesNoTail)
     const SIZE d{5, 5};
     b.MoveBy(&d);
     EXPECT_EQ(b.GetPointCount(), 0);
+}
+
+// A sheet of balloons of each body kind with tails to four sides, and leader
+// texts on either side of their lines, filled and unfilled. With
+// BRINKELT_SHOTS set the sheet is also saved there for a look.
+TEST(kvoBalloon, ASheetOfBalloonsAndLeadersDrawsEveryTailAndBox)
+{
+    QImage sheet = WhiteImage(2600, 1400);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateForImage(&sheet));
+    const COLORREF fill = RGB(255, 240, 160);
+    std::vector<POINT> tips;
+    const DWORD kinds[3] = {DWORD(KVO_KIND_RECT), kvoRoundRect::KIND, kvoEllipse::KIND};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col) {
+            const int x = 120 + col * 470, y = 110 + row * 330;
+            auto b = Balloon(kinds[row], RECT{x, y, x + 260, y + 150});
+            PointTail(*b, col * 90 + 45, 190);
+            b->SetFillDraw(new kvoBrushDraw(fill));
+            b->GetText()->SetText("吹き出し"_sj.GetString());
+            b->OnDraw(&dc);
+            tips.push_back(CentreOf(b->GetTipHandle()));
+        }
+    for (int k = 0; k < 4; ++k) {
+        const int y = 1120 + (k / 2) * 170;
+        const bool left = k % 2 == 1;
+        kvoLineText leader;
+        const POINT pts[2] = {{left ? 2500 : 100, y - 80}, {left ? 2200 : 400, y}};
+        leader.SetPoints(pts, 2, nullptr, kNew);
+        if (k / 2 == 1)
+            leader.SetFillDraw(new kvoBrushDraw(fill));
+        leader.GetText()->SetText("引出し"_sj.GetString());
+        leader.OnDraw(&dc);
+    }
+    dc.Flush();
+    // The outline reaches every tip.
+    for (const POINT& t : tips) {
+        bool inked = false;
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                inked = inked || PixelAt(sheet, t.x + dx, t.y + dy) == 0;
+        EXPECT_TRUE(inked) << Show(t);
+    }
+    // Balloon insides take their fill.
+    EXPECT_EQ(PixelAt(sheet, 125, 255), fill);
+    if (const char* shots = std::getenv("BRINKELT_SHOTS"))
+        sheet.save(QString::fromLocal8Bit(shots) + "/balloons-and-leaders.png");
 }
