@@ -1,6 +1,7 @@
 #include "drawing/model/kvoObjectFactory.h"
 
 #include "drawing/model/kvoArc.h"
+#include "drawing/model/kvoBalloon.h"
 #include "drawing/model/kvoBanner.h"
 #include "platform/textdraw/BannerParam.h"
 #include "drawing/model/kvoCanvas.h"
@@ -10,6 +11,7 @@
 #include "drawing/model/kvoEllipse.h"
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoLineText.h"
 #include "drawing/model/kvoPaletteServices.h"
 #include "drawing/model/kvoPie.h"
 #include "drawing/model/kvoPolygon.h"
@@ -58,25 +60,9 @@ kvoGraphicObject* MakeBanner(const RECT* rect, kvoViewport* owner)
     return new kvo2DBanner(rect, owner, &style, kObjectFlags);
 }
 
-// A new text says what to do with it, in 10 mm characters.
 kvoGraphicObject* MakeText(const RECT* rect, kvoViewport* owner)
 {
-    static const CString face = "ＭＳ Ｐゴシック"_sj;
-    static const CString prompt = "文字を入力してください"_sj;
-    TextDrawParams params{};
-    params.face = face.GetString();
-    params.charWidth = 100;
-    params.charHeight = 100;
-    params.style = 1;
-    params.underline = 5;
-    params.charSpacing = 1;
-    params.alignment = 1;
-    params.lineSpacing = 1;
-    params.direction = 0;
-    params.rotation = 0;
-    params.lineBreak = 1;
-    params.text = prompt.GetString();
-    return new kvoText(rect, owner, &params, kObjectFlags);
+    return CreateDefaultText(rect, owner);
 }
 
 kvoGraphicObject* MakeRoundRect(const RECT* rect, kvoViewport* owner)
@@ -110,9 +96,48 @@ kvoGraphicObject* MakePolygon(const RECT*, kvoViewport* owner)
     return new kvoPolygon(owner);
 }
 
+// One point and no parts yet: the tool gives it its line, a reader its record.
+kvoGraphicObject* MakeLineText(const RECT*, kvoViewport* owner)
+{
+    auto* text = new kvoLineText;
+    text->GetLineDraw()->CopyFrom(kvoSolidLine);
+    const POINT origin{0, 0};
+    text->kvoGraphicObject::SetPoints(&origin, 1, owner, kObjectFlags);
+    return text;
+}
+
+// A balloon around a plain rectangle body; the balloon tool puts the body
+// the user drew in its place.
+kvoGraphicObject* MakeBalloon(const RECT* rect, kvoViewport* owner)
+{
+    auto* balloon = new kvoBalloon(nullptr);
+    balloon->SetBody(new kvoRect(rect, owner, kObjectFlags), owner, kObjectFlags);
+    return balloon;
+}
+
 kvoObjectFactory* g_instance = nullptr;
 
 } // namespace
+
+kvoText* CreateDefaultText(const RECT* rect, kvoViewport* owner)
+{
+    static const CString face = "ＭＳ Ｐゴシック"_sj;
+    static const CString prompt = "文字を入力してください"_sj;
+    TextDrawParams params{};
+    params.face = face.GetString();
+    params.charWidth = 100;
+    params.charHeight = 100;
+    params.style = 1;
+    params.underline = 5;
+    params.charSpacing = 1;
+    params.alignment = 1;
+    params.lineSpacing = 1;
+    params.direction = 0;
+    params.rotation = 0;
+    params.lineBreak = 1;
+    params.text = prompt.GetString();
+    return new kvoText(rect, owner, &params, kObjectFlags);
+}
 
 kvoObjectFactory* kvoObjectFactory::GetInstance()
 {
@@ -130,12 +155,12 @@ void kvoObjectFactory::DestroyInstance()
 kvoObjectFactory::kvoObjectFactory()
     // The order in which the class bits are tested: a word may carry the bits
     // of several ancestors, and the most derived class comes first.
-    : m_makers{{0x200, &MakeCanvas},       {0x8, &MakePaper},        {0x40000, nullptr},
+    : m_makers{{0x200, &MakeCanvas},       {0x8, &MakePaper},        {0x40000, &MakeLineText},
                {0x100000, &MakeBanner},    {0x400000, &MakeFloorPlan}, {0x40, &MakeGroup},
                {0x80, nullptr},            {0x100, &MakeImage},         {0x400, &MakeText},
                {0x800, &MakeRoundRect},    {0x1000, &MakeEllipse},   {0x2000, &MakeChord},
                {0x4000, &MakePie},         {0x8000, &MakeArc},       {0x200000, nullptr},
-               {0x2, &MakeRect},           {0x80000, nullptr},       {0x4, &MakePolygon}}
+               {0x2, &MakeRect},           {0x80000, &MakeBalloon},       {0x4, &MakePolygon}}
 {
 }
 
@@ -223,6 +248,18 @@ BOOL kvoObjectFactory::ApplyPrototype(kvoGraphicObject* obj)
         RECT bounds;
         p->GetBoundRect(&bounds);
         static_cast<kvoPaper*>(obj)->SetPaperRect(&bounds);
+    } else if (kind & KVO_KIND_LINE_TEXT_BIT) {
+        auto* to = static_cast<kvoLineText*>(obj);
+        auto* from = static_cast<kvoLineText*>(p);
+        if (to->GetLine() && from->GetLine()) {
+            to->GetLine()->GetFirstLineEnd()->Assign(*from->GetLine()->GetFirstLineEnd());
+            to->GetLine()->GetLastLineEnd()->Assign(*from->GetLine()->GetLastLineEnd());
+        }
+        if (to->GetText() && from->GetText()) {
+            kvoGraphicObject* text = from->GetText()->Clone();
+            text->SetOwnerViewport(m_pViewport);
+            to->ReplaceText(static_cast<kvoText*>(text));
+        }
     } else if (kind & KVO_KIND_ARC_BIT) {
         auto* to = static_cast<kvoArc*>(obj);
         auto* from = static_cast<kvoArc*>(p);
@@ -291,6 +328,12 @@ void kvoObjectFactory::CreateDefaultPrototypes(int first)
         add(10, arc, 0x151, nullptr, &kvoSolidLine);
     }
     add(11, MakeText(&empty, m_pViewport), 0x311, nullptr, nullptr);
-    // Leader-line texts and balloons (12 and 13) come with their classes.
+    {
+        auto* leader = new kvoLineText;
+        const POINT origin{0, 0};
+        leader->SetPoints(&origin, 1, m_pViewport, kObjectFlags);
+        add(12, leader, 0x311, nullptr, &kvoSolidLine);
+    }
+    add(13, MakeBalloon(&empty, m_pViewport), 0x311, nullptr, nullptr);
     add(14, MakeBanner(&empty, m_pViewport), 0x311, nullptr, nullptr);
 }

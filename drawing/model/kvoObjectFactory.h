@@ -11,7 +11,12 @@
 
 class kvoDocument;
 class kvoGraphicObject;
+class kvoText;
 class kvoViewport;
+
+// A new text with the default style (10 mm characters) that says what to do
+// with it; flags 0x311.
+kvoText* CreateDefaultText(const RECT* rect, kvoViewport* owner);
 
 class kvoObjectFactory {
 public:

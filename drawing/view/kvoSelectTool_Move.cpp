@@ -4,8 +4,11 @@
 
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoLineText.h"
 #include "drawing/model/kvoPaletteServices.h"
 #include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoPolygon.h"
+#include "drawing/model/kvoText.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoView.h"
 #include "platform/ui/MessageBox.h"
@@ -16,6 +19,38 @@
 namespace {
 
 constexpr DWORD kKindOle = 0xA3;
+
+kvoLineText* AsLineText(kvoGraphicObject* o)
+{
+    return o && (o->GetKind() & KVO_KIND_LINE_TEXT_BIT) ? static_cast<kvoLineText*>(o) : nullptr;
+}
+
+// A leader-line text grabbed by its box is dragged by the end of its line.
+void GrabIfOnText(kvoGraphicObject* copy, int x, int y)
+{
+    kvoLineText* leader = AsLineText(copy);
+    if (!leader || !leader->GetText())
+        return;
+    RECT box;
+    leader->GetText()->GetOutline()->GetBoundRect(&box);
+    if (x >= box.left && x < box.right && y >= box.top && y < box.bottom)
+        leader->SetTextGrabbed(TRUE);
+}
+
+void MoveLineEnd(kvoLineText* leader, const SIZE& step)
+{
+    kvoPolygon* line = leader->GetLine();
+    const int last = line ? line->GetPointCount() - 1 : -1;
+    if (last < 0)
+        return;
+    POINT p;
+    line->GetPoint(&p, last);
+    p.x += step.cx;
+    p.y += step.cy;
+    line->SetPoint(last, &p);
+    if (step.cx || step.cy)
+        leader->Recalc();
+}
 
 // Tenths of a centimetre from 0.1 mm, whole millimetres first.
 CString Centimetres(int logical)
@@ -52,8 +87,11 @@ void kvoSelectTool::BeginMove(UINT, int x, int y)
     else
         palettes->SetPendingFloorPlanCategory(CString());
 
-    for (kvoGraphicObject* source : m_sources)
-        m_working.Add(InsertCopyAfter(source));
+    for (kvoGraphicObject* source : m_sources) {
+        kvoGraphicObject* copy = InsertCopyAfter(source);
+        m_working.Add(copy);
+        GrabIfOnText(copy, x, y);
+    }
 
     POINT c;
     m_sources.GetAt(0)->GetCenter(&c);
@@ -100,10 +138,14 @@ void kvoSelectTool::TrackMove(UINT nFlags, int x, int y)
         for (kvoGraphicObject* copy : m_working)
             if (!IsLocked(copy))
                 copy->DrawLine(&dc, &kvoFeedbackLine);
+    const SIZE step{x - m_ptPrev.x, y - m_ptPrev.y};
     for (kvoGraphicObject* copy : m_working) {
         if (IsLocked(copy))
             continue;
-        copy->MoveBy(&t);
+        if (kvoLineText* leader = AsLineText(copy); leader && leader->IsTextGrabbed())
+            MoveLineEnd(leader, step);
+        else
+            copy->MoveBy(&t);
         if (m_nMoveState != 0)
             copy->DrawLine(&dc, &kvoFeedbackLine);
     }
@@ -126,6 +168,9 @@ void kvoSelectTool::EndMove(UINT nFlags, int x, int y)
             for (kvoGraphicObject* copy : m_working)
                 if (!IsLocked(copy))
                     copy->DrawLine(&dc, &kvoFeedbackLine);
+        for (kvoGraphicObject* copy : m_working)
+            if (kvoLineText* leader = AsLineText(copy))
+                leader->SetTextGrabbed(FALSE);
         const SIZE step{m_ptCurrent.x - m_ptPrev.x, m_ptCurrent.y - m_ptPrev.y};
         for (kvoGraphicObject* copy : m_working) {
             if (IsLocked(copy))

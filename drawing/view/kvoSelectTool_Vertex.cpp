@@ -8,6 +8,7 @@
 #include "drawing/model/kvoHandle.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoLibrary.h"
+#include "drawing/model/kvoLineText.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPolygon.h"
 #include "drawing/view/kvoView.h"
@@ -72,6 +73,10 @@ void kvoSelectTool::TrackVertex(UINT nFlags, int x, int y)
         return;
     }
     o->Track(&m_ptPrev, &m_ptCurrent, nFlags, m_pCurrentHandle, &dc);
+    // A balloon's base point lands on the body's outline; the next step
+    // starts where it landed.
+    if (o->GetKind() == kKindBalloon && o->IndexOfVertexHandle(m_pCurrentHandle) > 0)
+        m_pCurrentHandle->GetCenter(&m_ptCurrent);
     if (m_ptCurrent.x != m_ptPrev.x || m_ptCurrent.y != m_ptPrev.y)
         m_bVertexTracked = TRUE;
     m_ptPrev = m_ptCurrent;
@@ -88,23 +93,29 @@ POINT kvoSelectTool::AlignToAxis(int x, int y, int rx, int ry)
 POINT kvoSelectTool::ConstrainVertex(int x, int y)
 {
     kvoGraphicObject* o = m_pCurrentHandle ? m_pCurrentHandle->GetParent() : nullptr;
-    // Only polygons align; other outlines keep the point as it is.
-    if (!o || o->GetKind() != kvoPolygon::KIND)
+    // Only polygons and leader lines align; other outlines keep the point
+    // as it is.
+    if (!o || (o->GetKind() != kvoPolygon::KIND && o->GetKind() != kKindLineText))
         return POINT{x, y};
-    const int n = o->GetPointCount();
+    kvoGraphicObject* points = o;
+    if (o->GetKind() == kKindLineText)
+        points = static_cast<kvoLineText*>(o)->GetLine();
+    if (!points)
+        return POINT{x, y};
+    const int n = points->GetPointCount();
     const int i = o->IndexOfVertexHandle(m_pCurrentHandle);
     if (n == 0 || i < 0)
         return POINT{x, y};
     if (n == 1)
         return AlignToAxis(x, y, m_ptStart.x, m_ptStart.y);
     POINT a;
-    if (o->GetFlags() & KVO_OPEN) {
+    if (points->GetFlags() & KVO_OPEN) {
         if (i == 0) {
-            o->GetPoint(&a, 1);
+            points->GetPoint(&a, 1);
             return AlignToAxis(x, y, a.x, a.y);
         }
         if (i == n - 1) {
-            o->GetPoint(&a, n - 2);
+            points->GetPoint(&a, n - 2);
             return AlignToAxis(x, y, a.x, a.y);
         }
     }
@@ -162,6 +173,11 @@ void kvoSelectTool::EndVertexDrag(UINT, int x, int y)
             o->EndTrack(0, nullptr);
             if (i < o->GetPointCount() && o->GetKind() == kvoPolygon::KIND)
                 o->SetPoint(i, &c);
+            if (o->GetKind() == kKindLineText)
+                if (kvoPolygon* line = static_cast<kvoLineText*>(o)->GetLine(); line && i < line->GetPointCount()) {
+                    line->SetPoint(i, &c);
+                    line->Recalc();
+                }
             recalc = TRUE;
         } else if (i >= 0 && o->GetKind() == kKindBalloon) {
             o->EndTrack(0, nullptr);

@@ -140,3 +140,70 @@ TEST(kzbtool, BadArgumentsAndUnreadableFilesFail)
     EXPECT_EQ(missing.code, 1);
     EXPECT_FALSE(missing.err.isEmpty());
 }
+
+namespace {
+
+void CollectKind(const QJsonObject& o, const QString& kind, std::vector<QJsonObject>* out)
+{
+    if (o["kind"].toString() == kind)
+        out->push_back(o);
+    for (const QJsonValue& v : o["children"].toArray())
+        CollectKind(v.toObject(), kind, out);
+}
+
+} // namespace
+
+TEST(kzbtool, LeadersAndBalloonsAreGeneratedDumpedAndKeptByteForByte)
+{
+    const std::string path = TempPath("leaders.kzb");
+    ASSERT_EQ(Kzbtool({"generate", "--objects", "80", "--seed", "7", "-o", QString::fromStdString(path)}).code, 0);
+    const ToolRun dump = Kzbtool({"dump", QString::fromStdString(path)});
+    ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
+    const QJsonObject tree = QJsonDocument::fromJson(dump.out).object()["tree"].toObject();
+
+    std::vector<QJsonObject> leaders, balloons;
+    CollectKind(tree, "0x40043", &leaders);
+    CollectKind(tree, "0x80005", &balloons);
+    ASSERT_FALSE(leaders.empty());
+    ASSERT_FALSE(balloons.empty());
+    for (const QJsonObject& leader : leaders) {
+        const QJsonArray parts = leader["children"].toArray();
+        ASSERT_EQ(parts.size(), 2);
+        EXPECT_EQ(parts[0].toObject()["kind"].toString(), "0x5");
+        EXPECT_EQ(parts[1].toObject()["kind"].toString(), "0x403");
+        EXPECT_FALSE(parts[1].toObject().contains("fill"));
+    }
+    std::set<QString> bodies;
+    for (const QJsonObject& balloon : balloons) {
+        bodies.insert(balloon["body"].toObject()["kind"].toString());
+        EXPECT_EQ(balloon["text"].toObject()["kind"].toString(), "0x403");
+        const QJsonArray tail = balloon["tail"].toArray();
+        ASSERT_EQ(tail.size(), 3);
+        const int tip = balloon["tipIndex"].toInt();
+        EXPECT_EQ(balloon["base1Index"].toInt(), tip - 1);
+        EXPECT_EQ(balloon["base2Index"].toInt(), tip + 1);
+        const QJsonArray points = balloon["points"].toArray();
+        ASSERT_GT(points.size(), tip + 1);
+        EXPECT_EQ(points[tip].toArray(), tail[0].toArray());
+    }
+    EXPECT_EQ(bodies, (std::set<QString>{"0x3", "0x10803", "0x11003"}));
+
+    // Read and written again, the stream is the same, and the independent
+    // readers list it.
+    {
+        kvoDocument doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+        ASSERT_TRUE(doc.OnSaveDocument(TempPath("leaders2.kzb").c_str()));
+    }
+    EXPECT_EQ(Contents(TempPath("leaders2.kzb")), Contents(path));
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", "import olefile,sys\nprint(olefile.OleFileIO(sys.argv[1]).listdir())\n",
+                                      QString::fromStdString(path)});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed().toStdString(), "[['Contents']]");
+    QProcess gsf;
+    gsf.start("gsf", {"list", QString::fromStdString(path)});
+    ASSERT_TRUE(gsf.waitForFinished(60000));
+    EXPECT_EQ(gsf.exitCode(), 0);
+    EXPECT_TRUE(gsf.readAllStandardOutput().contains("Contents"));
+}

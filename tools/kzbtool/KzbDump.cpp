@@ -1,5 +1,6 @@
 #include "KzbDump.h"
 
+#include "drawing/model/kvoBalloon.h"
 #include "drawing/model/kvoBanner.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
@@ -80,6 +81,24 @@ QJsonObject DumpObject(kvoGraphicObject* object)
         o["fill"] = DumpFill(object->GetFillDraw());
     if (kind == KVO_KIND_TEXT)
         o["text"] = ToQString(static_cast<kvoText*>(object)->GetText());
+    if (kind == kvoBalloon::KIND) {
+        auto* balloon = static_cast<kvoBalloon*>(object);
+        if (balloon->GetBody())
+            o["body"] = DumpObject(balloon->GetBody());
+        if (balloon->GetText())
+            o["text"] = DumpObject(balloon->GetText());
+        QJsonArray tail;
+        for (kvoHandle* h : {balloon->GetTipHandle(), balloon->GetBaseHandle1(), balloon->GetBaseHandle2()}) {
+            POINT c{0, 0};
+            if (h)
+                h->GetCenter(&c);
+            tail.append(QJsonArray{int(c.x), int(c.y)});
+        }
+        o["tail"] = tail;
+        o["tipIndex"] = balloon->GetTipIndex();
+        o["base1Index"] = balloon->GetBase1Index();
+        o["base2Index"] = balloon->GetBase2Index();
+    }
     if (kind & KVO_KIND_GROUP_BIT) {
         auto* group = static_cast<kvoGroup*>(object);
         QJsonArray children;

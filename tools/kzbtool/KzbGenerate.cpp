@@ -1,15 +1,20 @@
 #include "KzbGenerate.h"
 
 #include "drawing/model/kvo2DBannerDraw.h"
+#include "drawing/model/kvoBalloon.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoEllipse.h"
 #include "drawing/model/kvoGradientDraw.h"
 #include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoLibrary.h"
+#include "drawing/model/kvoLineText.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPatternDraw.h"
+#include "drawing/model/kvoRoundRect.h"
 #include "drawing/model/kvoTextDraw.h"
 #include "drawing/model/kvoViewport.h"
 #include "platform/image/CDibImage.h"
@@ -103,6 +108,35 @@ CBaseImage* MakePicture(Random& r, int w, int h)
     return image;
 }
 
+// A body of one of the three kinds, and the tail pointing to one of four
+// sides, its base points dragged onto the body as the select tool does.
+void ShapeBalloon(kvoBalloon* balloon, const RECT& rc, Random& r, kvoViewport* owner)
+{
+    kvoGraphicObject* body = nullptr;
+    switch (r.Next(0, 2)) {
+    case 0: body = new kvoRect(&rc, owner, 0x311); break;
+    case 1: body = new kvoRoundRect(&rc, owner, 0x311); break;
+    default: body = new kvoEllipse(&rc, owner, 0x311); break;
+    }
+    balloon->SetBody(body, owner, 0x311);
+    POINT c;
+    body->GetCenter(&c);
+    const int side = r.Next(0, 3) * 90 + r.Next(-30, 30);
+    const POINT tip = kvoLibrary::GetPolarPoint(c.x, c.y, (side + 360) % 360, r.Next(300, 700));
+    kvoHandle* handles[3] = {balloon->GetTipHandle(), balloon->GetBaseHandle1(), balloon->GetBaseHandle2()};
+    const POINT targets[3] = {tip, kvoLibrary::GetPolarPoint(c.x, c.y, (side + 370) % 360, 2000),
+                              kvoLibrary::GetPolarPoint(c.x, c.y, (side + 350) % 360, 2000)};
+    for (int i = 0; i < 3; ++i) {
+        if (!handles[i])
+            continue;
+        POINT from;
+        handles[i]->GetCenter(&from);
+        balloon->BeginTrack(9, handles[i]);
+        balloon->Track(&from, &targets[i], 0, handles[i], nullptr);
+        balloon->EndTrack(0, nullptr);
+    }
+}
+
 RECT RandomRect(Random& r)
 {
     const int l = r.Next(0, 3600), t = r.Next(0, 2400);
@@ -156,6 +190,16 @@ public:
         return MakeFill(m_fill++, m_random);
     }
 
+    // lo to hi points within 600 x 500 of the rectangle's corner.
+    void SetRandomPoints(kvoGraphicObject* o, const RECT& rc, int lo, int hi)
+    {
+        POINT pts[6];
+        const int n = m_random.Next(lo, hi);
+        for (int i = 0; i < n; ++i)
+            pts[i] = POINT{rc.left + m_random.Next(0, 600), rc.top + m_random.Next(0, 500)};
+        o->SetPoints(pts, n, kvoObjectFactory::GetInstance()->GetOwnerViewport(), o->GetFlags());
+    }
+
     kvoGraphicObject* Make(DWORD kind, int depth)
     {
         kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
@@ -170,12 +214,14 @@ public:
         if (!o)
             return nullptr;
         ++m_made;
-        if (kind & KVO_KIND_POLYGON_BIT) {
-            POINT pts[6];
-            const int n = m_random.Next(3, 6);
-            for (int i = 0; i < n; ++i)
-                pts[i] = POINT{rc.left + m_random.Next(0, 600), rc.top + m_random.Next(0, 500)};
-            o->SetPoints(pts, n, factory->GetOwnerViewport(), o->GetFlags());
+        if (kind & KVO_KIND_BALLOON_BIT) {
+            ShapeBalloon(static_cast<kvoBalloon*>(o), rc, m_random, factory->GetOwnerViewport());
+        } else if (kind & KVO_KIND_LINE_TEXT_BIT) {
+            SetRandomPoints(o, rc, 2, 4);
+            // Its line and its text are objects of the tree too.
+            m_made += 2;
+        } else if (kind & KVO_KIND_POLYGON_BIT) {
+            SetRandomPoints(o, rc, 3, 6);
         }
         if (kind == KVO_KIND_GROUP) {
             auto* group = static_cast<kvoGroup*>(o);

@@ -63,7 +63,7 @@ TEST(kvoObjectFactory, DefaultPrototypesOfEveryBuiltKind)
 
     kvoObjectFactory later;
     later.CreateDefaultPrototypes(11);
-    EXPECT_EQ(later.GetPrototypeCount(), 2) << "text and banner only";
+    EXPECT_EQ(later.GetPrototypeCount(), 4) << "text, leader-line text, balloon and banner only";
 }
 
 TEST(kvoObjectFactory, FindPrototypeOfAKindWithoutOneIsNone)
