@@ -5,6 +5,7 @@
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/view/kvoFrameWnd.h"
 #include "drawing/view/kvoMouseTool.h"
+#include "drawing/view/kvoPreviewView.h"
 
 #include <QScrollBar>
 
@@ -73,6 +74,8 @@ kvoView::~kvoView()
     // The tool's destructor still talks to this view.
     delete m_pTool;
     m_pTool = nullptr;
+    delete m_pPreview;
+    m_pPreview = nullptr;
     // Objects made later must not point to a viewport that is gone.
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     if (factory->GetOwnerViewport() == &m_viewport)

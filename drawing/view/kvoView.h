@@ -21,6 +21,7 @@
 #include <QRegion>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -31,6 +32,7 @@ class kvoGuideSource;
 class kvoKeyManager;
 class kvoMouseTool;
 class kvoPaper;
+class kvoPreviewView;
 class kvoView;
 
 // The seven mouse messages the view routes.
@@ -202,6 +204,12 @@ public:
     BOOL DoPrint(QPrinter* printer);
     // The File / Print command on the application's printer.
     void OnFilePrint();
+    // The print preview in this view's place, and back.
+    void OnFilePrintPreview();
+    void OnEndPrintPreview();
+    kvoPreviewView* GetPreview() const { return m_pPreview; }
+    // The printer a preview stands for; without one, the application's.
+    void SetPreviewPrinter(const DeviceCaps* caps);
 
 signals:
     // A command the view asks its owner to run (the repeat-last-tool command).
@@ -278,4 +286,6 @@ private:
     Mapping m_mapping;
     MappingKey m_mappingKey;
     bool m_blockScrollNotify = false;
+    kvoPreviewView* m_pPreview = nullptr;
+    std::optional<DeviceCaps> m_previewPrinter;
 };
