@@ -10,9 +10,17 @@
 #include "drawing/view/kvoRoundRectTool.h"
 #include "drawing/view/kvoStepTool.h"
 #include "drawing/view/kvoView.h"
+#include "drawing/view/kvoZoomTool.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+
+namespace {
+
+// The zoom list of the page view until the application's view brings its own.
+const std::vector<int> kZoomSteps = {25, 50, 75, 100, 150, 200, 300, 400, 800};
+
+} // namespace
 
 kvoMouseTool* kvoNewToolForKey(kvoView* view, UINT vk)
 {
@@ -27,6 +35,8 @@ kvoMouseTool* kvoNewToolForKey(kvoView* view, UINT vk)
     case 'C': return new kvoChordTool(view);
     case 'I': return new kvoPieTool(view);
     case 'A': return new kvoArcTool(view);
+    case 'Z': return new kvoZoomTool(view, TRUE, kZoomSteps.back(), kZoomSteps.front());
+    case 'X': return new kvoZoomTool(view, FALSE, kZoomSteps.back(), kZoomSteps.front());
     default: return nullptr;
     }
 }
@@ -35,7 +45,7 @@ namespace {
 
 bool IsToolKey(UINT vk)
 {
-    for (const char* k = "SROELPGCIA"; *k; ++k)
+    for (const char* k = "SROELPGCIAZX"; *k; ++k)
         if (vk == UINT(*k))
             return true;
     return false;
@@ -173,6 +183,7 @@ void kvoInstallToolPicker(kvoView* view)
 {
     if (!view)
         return;
+    view->SetZoomSteps(kZoomSteps);
     auto* picker = new ToolPicker(view);
     view->SetKeyManager(picker);
 }

@@ -328,7 +328,25 @@ void kvoView::Initialize()
     InvalidateDeviceRect(viewport()->rect());
 }
 
-void kvoView::ZoomStep(BOOL) {}
+void kvoView::ZoomStep(BOOL zoomIn)
+{
+    // The next step beyond the zoom; the zoom is left at either end.
+    const double zoom = m_viewport.m_zoom;
+    double next = zoom;
+    if (zoomIn) {
+        for (int s : m_zoomSteps)
+            if (s > zoom) {
+                next = s;
+                break;
+            }
+    } else {
+        for (int s : m_zoomSteps)
+            if (s < zoom)
+                next = s;
+    }
+    m_viewport.m_zoom = next;
+    m_bFitToWindow = FALSE;
+}
 
 void kvoView::OnSelectObject(kvoGraphicObject*) {}
 

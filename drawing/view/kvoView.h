@@ -141,6 +141,11 @@ public:
     void SetPrintPositionOffset(CPoint offset) { m_printPositionOffset = offset; }
     CPoint GetPrintPositionOffset() const { return m_printPositionOffset; }
     CPoint GetCenterPoint() const { return m_centerPoint; }
+    // Logical; the next scroll-size update scrolls it to the client's centre.
+    void SetCenterPoint(CPoint p) { m_centerPoint = p; }
+    // The zoom list the base ZoomStep walks (percent, ascending); the
+    // application's view steps through its own.
+    void SetZoomSteps(std::vector<int> steps) { m_zoomSteps = std::move(steps); }
     CPoint GetScrollPosition() const;
     // Pixels; kept inside the scroll range.
     void ScrollToPosition(CPoint pixels);
@@ -287,5 +292,6 @@ private:
     MappingKey m_mappingKey;
     bool m_blockScrollNotify = false;
     kvoPreviewView* m_pPreview = nullptr;
+    std::vector<int> m_zoomSteps;
     std::optional<DeviceCaps> m_previewPrinter;
 };
