@@ -3,6 +3,7 @@
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoKeyManager.h"
 #include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoEllipseTool.h"
 #include "drawing/view/kvoLineTool.h"
 #include "drawing/view/kvoPolygonTool.h"
@@ -118,7 +119,12 @@ BOOL kvoRouteBackspace(kvoView* view)
 void kvoEndOneShotTool(kvoView* view)
 {
     kvoMouseTool* tool = view ? view->GetCurrentTool() : nullptr;
-    if (tool && tool->IsOneShot()) {
+    // A drop on the favourites palette keeps the tool once; every release
+    // uses the flag up.
+    kvoShellServices* shell = GetShellServices();
+    const BOOL keep = shell->GetKeepToolOnce();
+    shell->SetKeepToolOnce(FALSE);
+    if (tool && tool->IsOneShot() && !keep) {
         view->SetCurrentTool(nullptr);
         view->SetCurrentTool(new kvoSelectTool(view));
     }
