@@ -1,5 +1,7 @@
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoPreviewClip.h"
+#include "drawing/model/kvoViewport.h"
 
 #include "drawing/model/kvoFillDraw.h"
 #include "drawing/model/kvoImageDraw.h"
@@ -208,6 +210,13 @@ void kvoPaper::OnDrawContent(CDC* dc)
         return;
     if (!dc->IsPrinting())
         dc->SelectClipRgn(nullptr);
+    // The preview shows only what the printer can print.
+    const bool previewClip = dc->IsPreviewDC() && GetOwnerViewport() && GetOwnerViewport()->m_pOwner;
+    if (previewClip) {
+        CRgn printable;
+        if (MakePreviewPrintableRgn(static_cast<CPreviewDC*>(dc), &printable))
+            dc->SelectClipRgn(&printable);
+    }
     if ((m_dwFlags & KVO_DRAW_FILL) && m_pFillDraw) {
         const CSize size = GetPaperSize();
         const RECT r{0, 0, size.cx, size.cy};
@@ -218,4 +227,6 @@ void kvoPaper::OnDrawContent(CDC* dc)
     for (kvoGraphicObject* child : m_children)
         if (child)
             child->OnDrawContent(dc);
+    if (previewClip)
+        dc->SelectClipRgn(nullptr);
 }

@@ -50,6 +50,7 @@ public:
     void ReloadFavoriteCategories() override {}
     void PostViewCommand(UINT) override {}
     void SetKeepToolOnce(BOOL on) override { m_keepTool = on; }
+    BOOL GetKeepToolOnce() override { return m_keepTool; }
     kvoText* GetLastCreatedText() override { return m_lastText; }
     void SetLastCreatedText(kvoText* text) override { m_lastText = text; }
     void SetInPlaceEditorFlag(BOOL on) override { m_inPlace = on; }

@@ -78,6 +78,8 @@ public:
     // Posts a command (the favourites registrations 1524 to 1623) to the view.
     virtual void PostViewCommand(UINT id) = 0;
     virtual void SetKeepToolOnce(BOOL on) = 0;
+    // Whether a one-shot tool stays after the present release.
+    virtual BOOL GetKeepToolOnce() { return FALSE; }
     virtual kvoText* GetLastCreatedText() = 0;
     virtual void SetLastCreatedText(kvoText* text) = 0;
     virtual void SetInPlaceEditorFlag(BOOL on) = 0;

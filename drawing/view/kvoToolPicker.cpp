@@ -3,6 +3,7 @@
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoKeyManager.h"
 #include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoEllipseTool.h"
 #include "drawing/view/kvoLineTool.h"
 #include "drawing/view/kvoPolygonTool.h"
@@ -10,9 +11,17 @@
 #include "drawing/view/kvoRoundRectTool.h"
 #include "drawing/view/kvoStepTool.h"
 #include "drawing/view/kvoView.h"
+#include "drawing/view/kvoZoomTool.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+
+namespace {
+
+// The zoom list of the page view until the application's view brings its own.
+const std::vector<int> kZoomSteps = {25, 50, 75, 100, 150, 200, 300, 400, 800};
+
+} // namespace
 
 kvoMouseTool* kvoNewToolForKey(kvoView* view, UINT vk)
 {
@@ -27,6 +36,8 @@ kvoMouseTool* kvoNewToolForKey(kvoView* view, UINT vk)
     case 'C': return new kvoChordTool(view);
     case 'I': return new kvoPieTool(view);
     case 'A': return new kvoArcTool(view);
+    case 'Z': return new kvoZoomTool(view, TRUE, kZoomSteps.back(), kZoomSteps.front());
+    case 'X': return new kvoZoomTool(view, FALSE, kZoomSteps.back(), kZoomSteps.front());
     default: return nullptr;
     }
 }
@@ -35,7 +46,7 @@ namespace {
 
 bool IsToolKey(UINT vk)
 {
-    for (const char* k = "SROELPGCIA"; *k; ++k)
+    for (const char* k = "SROELPGCIAZX"; *k; ++k)
         if (vk == UINT(*k))
             return true;
     return false;
@@ -108,7 +119,12 @@ BOOL kvoRouteBackspace(kvoView* view)
 void kvoEndOneShotTool(kvoView* view)
 {
     kvoMouseTool* tool = view ? view->GetCurrentTool() : nullptr;
-    if (tool && tool->IsOneShot()) {
+    // A drop on the favourites palette keeps the tool once; every release
+    // uses the flag up.
+    kvoShellServices* shell = GetShellServices();
+    const BOOL keep = shell->GetKeepToolOnce();
+    shell->SetKeepToolOnce(FALSE);
+    if (tool && tool->IsOneShot() && !keep) {
         view->SetCurrentTool(nullptr);
         view->SetCurrentTool(new kvoSelectTool(view));
     }
@@ -173,6 +189,7 @@ void kvoInstallToolPicker(kvoView* view)
 {
     if (!view)
         return;
+    view->SetZoomSteps(kZoomSteps);
     auto* picker = new ToolPicker(view);
     view->SetKeyManager(picker);
 }

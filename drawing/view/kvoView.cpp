@@ -5,6 +5,7 @@
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/view/kvoFrameWnd.h"
 #include "drawing/view/kvoMouseTool.h"
+#include "drawing/view/kvoPreviewView.h"
 
 #include <QScrollBar>
 
@@ -73,6 +74,8 @@ kvoView::~kvoView()
     // The tool's destructor still talks to this view.
     delete m_pTool;
     m_pTool = nullptr;
+    delete m_pPreview;
+    m_pPreview = nullptr;
     // Objects made later must not point to a viewport that is gone.
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     if (factory->GetOwnerViewport() == &m_viewport)
@@ -325,7 +328,25 @@ void kvoView::Initialize()
     InvalidateDeviceRect(viewport()->rect());
 }
 
-void kvoView::ZoomStep(BOOL) {}
+void kvoView::ZoomStep(BOOL zoomIn)
+{
+    // The next step beyond the zoom; the zoom is left at either end.
+    const double zoom = m_viewport.m_zoom;
+    double next = zoom;
+    if (zoomIn) {
+        for (int s : m_zoomSteps)
+            if (s > zoom) {
+                next = s;
+                break;
+            }
+    } else {
+        for (int s : m_zoomSteps)
+            if (s < zoom)
+                next = s;
+    }
+    m_viewport.m_zoom = next;
+    m_bFitToWindow = FALSE;
+}
 
 void kvoView::OnSelectObject(kvoGraphicObject*) {}
 

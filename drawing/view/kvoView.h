@@ -21,6 +21,7 @@
 #include <QRegion>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPrinter;
@@ -31,6 +32,7 @@ class kvoGuideSource;
 class kvoKeyManager;
 class kvoMouseTool;
 class kvoPaper;
+class kvoPreviewView;
 class kvoView;
 
 // The seven mouse messages the view routes.
@@ -139,6 +141,11 @@ public:
     void SetPrintPositionOffset(CPoint offset) { m_printPositionOffset = offset; }
     CPoint GetPrintPositionOffset() const { return m_printPositionOffset; }
     CPoint GetCenterPoint() const { return m_centerPoint; }
+    // Logical; the next scroll-size update scrolls it to the client's centre.
+    void SetCenterPoint(CPoint p) { m_centerPoint = p; }
+    // The zoom list the base ZoomStep walks (percent, ascending); the
+    // application's view steps through its own.
+    void SetZoomSteps(std::vector<int> steps) { m_zoomSteps = std::move(steps); }
     CPoint GetScrollPosition() const;
     // Pixels; kept inside the scroll range.
     void ScrollToPosition(CPoint pixels);
@@ -202,6 +209,12 @@ public:
     BOOL DoPrint(QPrinter* printer);
     // The File / Print command on the application's printer.
     void OnFilePrint();
+    // The print preview in this view's place, and back.
+    void OnFilePrintPreview();
+    void OnEndPrintPreview();
+    kvoPreviewView* GetPreview() const { return m_pPreview; }
+    // The printer a preview stands for; without one, the application's.
+    void SetPreviewPrinter(const DeviceCaps* caps);
 
 signals:
     // A command the view asks its owner to run (the repeat-last-tool command).
@@ -278,4 +291,7 @@ private:
     Mapping m_mapping;
     MappingKey m_mappingKey;
     bool m_blockScrollNotify = false;
+    kvoPreviewView* m_pPreview = nullptr;
+    std::vector<int> m_zoomSteps;
+    std::optional<DeviceCaps> m_previewPrinter;
 };

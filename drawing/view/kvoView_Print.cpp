@@ -6,6 +6,8 @@
 #include "drawing/model/kvoOutputServices.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoFrameWnd.h"
+#include "drawing/view/kvoPreviewView.h"
+#include "resources/view/ViewIds.h"
 #include "platform/image/CBaseImage.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
@@ -205,4 +207,52 @@ void kvoView::OnFilePrint()
 {
     QPrinter printer(QPrinter::HighResolution);
     DoPrint(&printer);
+}
+
+void kvoView::SetPreviewPrinter(const DeviceCaps* caps)
+{
+    if (caps)
+        m_previewPrinter = *caps;
+    else
+        m_previewPrinter.reset();
+}
+
+void kvoView::OnFilePrintPreview()
+{
+    if (m_pPreview)
+        return;
+    auto info = std::make_unique<kvoPrintInfo>();
+    info->m_bPreview = TRUE;
+    if (!GetCanvas() || !OnPreparePrinting(info.get())) {
+        AfxMessageBox("コマンドを実行できませんでした。"_sj);
+        return;
+    }
+    OnBeginPrinting(nullptr, info.get());
+    kvoFrameWnd* frame = kvoFrameWnd::FrameOf(this);
+    m_pPreview = new kvoPreviewView(this, m_previewPrinter ? *m_previewPrinter : kvoPreviewPrinterCaps(),
+                                    std::move(info), frame ? nullptr : parentWidget());
+    if (frame) {
+        frame->SetView(m_pPreview);
+        hide();
+    } else {
+        m_pPreview->resize(size());
+    }
+    m_pPreview->show();
+    m_pPreview->SetZoomState(0, QPoint(0, 0));
+}
+
+void kvoView::OnEndPrintPreview()
+{
+    if (!m_pPreview)
+        return;
+    kvoPreviewView* preview = m_pPreview;
+    m_pPreview = nullptr;
+    OnEndPrinting(nullptr, preview->GetPrintInfo());
+    if (kvoFrameWnd* frame = kvoFrameWnd::FrameOf(preview)) {
+        frame->SetView(this);
+        show();
+    }
+    preview->hide();
+    preview->deleteLater();
+    Redraw();
 }
