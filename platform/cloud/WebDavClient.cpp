@@ -66,6 +66,8 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return t->cancel && t->cancel->load() ? 1 : 0;
 }
 
+std::atomic<long> g_requests {0};
+
 void globalInit()
 {
     static std::once_flag once;
@@ -85,6 +87,11 @@ WebDavClient::~WebDavClient()
 {
     if (m_curl)
         curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+long WebDavClient::RequestCount()
+{
+    return g_requests.load();
 }
 
 void WebDavClient::SetCredentials(const std::string& user, const std::string& password)
@@ -241,6 +248,7 @@ DavResponse WebDavClient::Perform(const std::string& method, const std::string& 
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    ++g_requests;
     const CURLcode rc = curl_easy_perform(curl);
     curl_slist_free_all(list);
     response.curlCode = int(rc);

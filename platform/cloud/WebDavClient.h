@@ -55,6 +55,8 @@ public:
     static bool IsLoopbackUrl(const std::string& url);
 
     const DavSettings& Settings() const { return m_settings; }
+    // Requests sent by every client of the process so far (benchmarks).
+    static long RequestCount();
 
 private:
     DavResponse Perform(const std::string& method, const std::string& path, const std::string* upload,
