@@ -152,6 +152,10 @@ HRESULT WebDavSynchronizer::ListType(WebDavClient& client, const Session& s, int
     const std::string path = typePath(s.group, type);
     DavResponse r = client.Propfind(path, 1);
     if (r.status == 404) {
+        // A folder that vanished while we share files in it is not the
+        // group deleting them all.
+        if (!m_state.Known(type).empty())
+            return E_UNEXPECTED;
         client.Mkcol(path);
         return S_OK;
     }
@@ -356,6 +360,8 @@ HRESULT WebDavSynchronizer::Sync(WebDavClient& client, const Session& s, int typ
         changed = true;
         list.push_back(entry);
     }
+    if (m_cancel)
+        return E_ABORT;
     return changed ? S_OK : S_FALSE;
 }
 

@@ -10,7 +10,6 @@ namespace {
 const char* const kGroup = "office-7@a#b";
 const char* const kPassword = "pass-word#1";
 const char* const kRules = "%E8%A1%A8%E7%A4%BA%E3%83%AB%E3%83%BC%E3%83%AB";
-const char* const kPlans = "%E9%96%93%E5%8F%96%E3%82%8A%E5%9B%B3";
 
 int curlStatus(const QStringList& args)
 {
@@ -272,6 +271,51 @@ TEST_F(BadServer, MalformedListingFailsTheCall)
     ASSERT_EQ(a.sink().Next(), S_OK);
     EXPECT_EQ(uint32_t(a.Synchronize(2)), uint32_t(E_UNEXPECTED));
     EXPECT_TRUE(std::filesystem::is_empty(a.folder(2)));
+}
+
+TEST_F(BadServer, CancelEndsTheTransferAndKeepsTheLocalFile)
+{
+    const std::string folder = std::string("/g1234567/") + kRules + "/";
+    start(listingOf({folder, folder + "slow.xml"}),
+          "{\"" + folder + "slow.xml\": {\"body\": \"" + std::string(60000, 's') + "\", \"slow\": true}}");
+    Computer a("a", url());
+    a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
+    ASSERT_EQ(a.sink().Next(), S_OK);
+    std::filesystem::create_directories(a.folder(2));
+    std::ofstream(a.path(2, "slow.xml")) << "ours";
+    ASSERT_EQ(a.sync().Synchronize(2), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(a.sync().CancelUpdate(), S_OK);
+    // The whole body would take twelve seconds.
+    EXPECT_NE(a.sink().Next(nullptr, 20000), S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_EQ(a.Read(2, "slow.xml"), "ours");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.folder(2)), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(BadServer, ConnectionCheckTellsProxyTroubleApart)
+{
+    start(listingOf({}), "{}");
+    struct Case {
+        const char* what;
+        std::string server;
+        const char16_t* proxy; // nullptr: none
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"the server answers", url(), nullptr, S_OK},
+        {"nothing listens", "http://127.0.0.1:" + std::to_string(FreeLoopbackPort()), nullptr, SYNC_E_NO_CONNECTION},
+        {"the proxy wants credentials", "http://127.0.0.1:9", u"127.0.0.1", SYNC_E_PROXY_AUTH},
+        {"the proxy cannot be found", url(), u"no-such-proxy.invalid", SYNC_E_PROXY_NEEDED},
+    };
+    for (const Case& c : cases) {
+        Computer a(std::string("c") + std::to_string(&c - cases), c.server);
+        if (c.proxy)
+            ASSERT_EQ(a.sync().SetProxyInfo(80, CStringW(c.proxy), m_port, 0, CStringW(), CStringW()), S_OK);
+        ASSERT_EQ(a.sync().CheckConnection(), S_OK);
+        EXPECT_EQ(uint32_t(a.sink().Next()), uint32_t(c.result)) << c.what;
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@ namespace {
 
 const char* const kGroup = "office-7@a#b";
 const char* const kPassword = "pass-word#1";
+const char* const kRules = "%E8%A1%A8%E7%A4%BA%E3%83%AB%E3%83%BC%E3%83%AB";
+const char* const kPlans = "%E9%96%93%E5%8F%96%E3%82%8A%E5%9B%B3";
 
 class GroupSync : public ::testing::Test {
 protected:
@@ -22,13 +24,17 @@ protected:
         ASSERT_EQ(m_b->Login(kGroup, kPassword), S_OK);
     }
 
-    // The server's copy, fetched by curl.
-    std::string serverCopy(const char* folder, const std::string& file)
+    // Whether the server's copy, fetched by curl, equals the local file (cmp).
+    bool sameOnServer(const char* folder, const std::string& file, const std::string& local)
     {
-        QByteArray out;
+        const QString copy = QString::fromStdString(BrinkeltDataRoot().str() + "/server-copy");
+        QFile::remove(copy);
         const std::string url = m_server.url() + "/office-7%40a%23b/" + folder + "/" + file;
-        RunProgram("curl", {"-s", "-f", "-u", QString(kGroup) + ":" + kPassword, "-g", QString::fromStdString(url)}, {}, &out);
-        return out.toStdString();
+        if (RunProgram("curl", {"-s", "-f", "-u", QString(kGroup) + ":" + kPassword, "-g", "-o", copy,
+                                QString::fromStdString(url)})
+            != 0)
+            return false;
+        return RunProgram("cmp", {copy, QString::fromStdString(local)}) == 0;
     }
 
     DavServer m_server;
@@ -50,8 +56,8 @@ TEST_F(GroupSync, RuleAndPlanTravelFromOneComputerToTheOther)
     EXPECT_EQ(files[0].state, SYNC_STATE_SENT);
     ASSERT_EQ(m_a->Synchronize(1), S_OK);
 
-    EXPECT_EQ(serverCopy("%E8%A1%A8%E7%A4%BA%E3%83%AB%E3%83%BC%E3%83%AB", "%E5%8D%97%E7%94%BA.xml"), rule);
-    EXPECT_EQ(serverCopy("%E9%96%93%E5%8F%96%E3%82%8A%E5%9B%B3", "%E9%96%93%E5%8F%96%E3%82%8AA.rpz"), plan);
+    EXPECT_TRUE(sameOnServer(kRules, "%E5%8D%97%E7%94%BA.xml", m_a->path(2, "南町.xml")));
+    EXPECT_TRUE(sameOnServer(kPlans, "%E9%96%93%E5%8F%96%E3%82%8AA.rpz", m_a->path(1, "間取りA")));
 
     ASSERT_EQ(m_b->Synchronize(2, &files), S_OK);
     ASSERT_EQ(files.size(), 1u);
@@ -144,7 +150,8 @@ TEST_F(GroupSync, ConflictsAreSettledByFetchingOrCommitting)
     EXPECT_EQ(m_b->Read(2, "k.xml"), "from a");
     ASSERT_EQ(m_b->sync().CommitFiles(2, {CStringW(u"gone.xml")}, 1), S_OK);
     EXPECT_EQ(m_b->sink().Next(), S_OK);
-    EXPECT_EQ(serverCopy("%E8%A1%A8%E7%A4%BA%E3%83%AB%E3%83%BC%E3%83%AB", "gone.xml"), "kept by b");
+    EXPECT_TRUE(sameOnServer(kRules, "gone.xml", m_b->path(2, "gone.xml")));
+    EXPECT_EQ(m_b->Read(2, "gone.xml"), "kept by b");
     EXPECT_EQ(m_b->Synchronize(2), S_FALSE);
 }
 

@@ -4,10 +4,12 @@ tests: it answers PROPFIND with the listing it is given and GET with the
 bodies it is given, a body may be cut short. Loopback only.
 
     fake_dav.py PORT SCRIPT.json
-SCRIPT: {"listing": "<multistatus .../>", "files": {"/path": {"body": "...", "cut": true}}}
+SCRIPT: {"listing": "<multistatus .../>", "files": {"/path": {"body": "...", "cut": true, "slow": true}}}
+Asked as a proxy, OPTIONS wants proxy credentials.
 """
 import json
 import sys
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 port = int(sys.argv[1])
@@ -47,9 +49,24 @@ class Handler(BaseHTTPRequestHandler):
         if f is None:
             return self.answer(404)
         data = f["body"].encode("utf-8")
+        if f.get("slow"):
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            for i in range(0, len(data), 1000):
+                self.wfile.write(data[i:i + 1000])
+                self.wfile.flush()
+                time.sleep(0.2)
+            return
         if f.get("cut"):
             return self.answer(200, data[: len(data) // 2], {"ETag": '"cut"'}, length=len(data))
         self.answer(200, data, {"ETag": f.get("etag", '"e"')})
+
+    def do_OPTIONS(self):
+        # Asked as a proxy (an absolute address): credentials first.
+        if self.path.startswith("http") and "Proxy-Authorization" not in self.headers:
+            return self.answer(407, b"", {"Proxy-Authenticate": 'Basic realm="proxy"'})
+        self.answer(200)
 
     def do_MKCOL(self):
         self.answer(405)
