@@ -26,6 +26,7 @@ constexpr HRESULT E_FAIL = HRESULT(0x80004005u);
 constexpr HRESULT E_INVALIDARG = HRESULT(0x80070057u);
 constexpr HRESULT E_UNEXPECTED = HRESULT(0x8000FFFFu);
 constexpr HRESULT E_NOINTERFACE = HRESULT(0x80004002u);
+constexpr HRESULT E_ABORT = HRESULT(0x80004004u);
 
 // The component's own codes. Callers name the ones with a comment; the
 // others mean what the component says beside them.

@@ -6,6 +6,8 @@
 #include "platform/system/Registry.h"
 #include "platform/system/SecretProtector.h"
 
+#include <cstdlib>
+
 namespace {
 
 constexpr const char* kSection = "Cloud";
@@ -188,4 +190,21 @@ CStringW ReadUpdateFileName()
 void WriteUpdateFileName(const CStringW& name)
 {
     writeValue(GetUserIniPath(), "UpdateFileName", name);
+}
+
+CloudServerSettings ReadCloudServerSettings()
+{
+    CloudServerSettings out;
+    const CStringW ini = GetSharedIniPath();
+    out.serverUrl = readValue(ini, "ServerURL");
+    out.caFile = readValue(ini, "CAFile");
+    out.maxFileBytes = std::atoll(readValue(ini, "MaxFileSize").ToUtf8().c_str());
+    while (out.serverUrl.GetLength() > 0 && out.serverUrl.Right(1) == CStringW(u"/"))
+        out.serverUrl = out.serverUrl.Left(out.serverUrl.GetLength() - 1);
+    return out;
+}
+
+CStringW GetSyncStatePath()
+{
+    return GetUserFolder() + CStringW(u"/nimbrel-sync.db");
 }

@@ -35,3 +35,15 @@ int ReadOpenFolderFlag();
 void WriteOpenFolderFlag(int value);
 CStringW ReadUpdateFileName();
 void WriteUpdateFileName(const CStringW& name);
+
+// Where the group's server is: [Cloud] ServerURL of the shared ini, and
+// CAFile for an office's own certificate; MaxFileSize in bytes (0: the
+// component's own limit).
+struct CloudServerSettings {
+    CStringW serverUrl;
+    CStringW caFile;
+    long long maxFileBytes = 0;
+};
+CloudServerSettings ReadCloudServerSettings();
+// What the component knows of the group's files, on this computer.
+CStringW GetSyncStatePath();

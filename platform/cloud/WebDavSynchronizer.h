@@ -1,0 +1,116 @@
+#pragma once
+
+// The synchronisation component on a WebDAV server: a group is one server
+// account whose folder holds 間取り図 (each plan as its .rpz) and 表示ルール.
+// Calls return at once; the network work runs in one worker thread, which
+// answers through the sink. What this computer knows of the group's files
+// lives in SQLite (see SyncState).
+
+#include "cloudsync/ISynchronizer.h"
+#include "platform/cloud/DavListing.h"
+#include "platform/cloud/SyncState.h"
+#include "platform/cloud/WebDavClient.h"
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <thread>
+
+struct WebDavConfig {
+    DavSettings dav;
+    std::string stateFile;
+    long long maxFileBytes = 20LL * 1024 * 1024;
+    int maxPlans = 100;
+};
+
+struct SyncFileEntry {
+    std::string name;
+    int state = SYNC_STATE_UNCHANGED;
+    HRESULT result = S_OK;
+    int conflict = SYNC_CONFLICT_NONE;
+    int revision = 0;
+};
+
+// File states of a synchronisation besides SYNC_STATE_UNCHANGED.
+constexpr int SYNC_STATE_FETCHED = 1;
+constexpr int SYNC_STATE_SENT = 2;
+constexpr int SYNC_STATE_REMOVED = 4;
+
+class WebDavSynchronizer : public ISynchronizer {
+public:
+    explicit WebDavSynchronizer(WebDavConfig config);
+    ~WebDavSynchronizer() override;
+
+    HRESULT AdviseSink(std::shared_ptr<ISyncNotify> sink) override;
+    HRESULT UnadviseSink(const std::shared_ptr<ISyncNotify>& sink) override;
+    HRESULT AddGroup(const CStringW& id, const CStringW& password, const CStringW& mail) override;
+    HRESULT UpdateGroup(const CStringW& id, const CStringW& password, const CStringW& mail, const CStringW& newId,
+                        const CStringW& newPassword, const CStringW& newMail) override;
+    HRESULT ResetPassword(const CStringW& id) override;
+    HRESULT Login(const CStringW& id, const CStringW& password) override;
+    HRESULT Logout() override;
+    HRESULT LeaveGroup() override;
+    HRESULT IsLoggedIn(int* loggedIn) override;
+    HRESULT OpenFolder(int type, const CStringW& folder) override;
+    HRESULT CloseFolder(int type) override;
+    HRESULT SaveFile(int type, const CStringW& name) override;
+    HRESULT DeleteFile(int type, const CStringW& name) override;
+    HRESULT UndoFile(int type, const CStringW& name) override;
+    HRESULT UpdateFiles(int type, const std::vector<CStringW>& names, int flag) override;
+    HRESULT CommitFiles(int type, const std::vector<CStringW>& names, int flag) override;
+    HRESULT Synchronize(int type) override;
+    HRESULT QueryUpdate(int type) override;
+    HRESULT QuerySynchronize(int type) override;
+    HRESULT CancelUpdate() override;
+    HRESULT CheckConnection() override;
+    HRESULT SetProxyInfo(int schemePort, const CStringW& server, int port, int useAuthentication, const CStringW& user,
+                         const CStringW& password) override;
+    HRESULT RemoveProxyInfo() override;
+
+    // A plain file name of the type (no separator, "..", control character;
+    // a rule ends in ".xml").
+    static bool IsPlainName(int type, const std::string& name);
+
+private:
+    struct Session {
+        std::string group;
+        std::string password;
+        std::map<int, std::string> folders;
+        DavSettings dav;
+    };
+    using Job = std::function<void(WebDavClient&, const Session&)>;
+
+    void Post(Job job);
+    void Worker();
+    void Complete(HRESULT hr);
+    void Progress(int percent);
+    Session Snapshot();
+    bool FolderOpen(int type);
+
+    // Worker side.
+    HRESULT CheckAccount(WebDavClient& client, const std::string& group, std::string* recordEtag,
+                         std::string* record);
+    HRESULT Sync(WebDavClient& client, const Session& s, int type, std::vector<SyncFileEntry>& list);
+    HRESULT ListType(WebDavClient& client, const Session& s, int type, std::map<std::string, DavEntry>& server,
+                     std::vector<SyncFileEntry>* bad);
+    HRESULT Fetch(WebDavClient& client, const Session& s, int type, const std::string& name, const std::string& etag,
+                  SyncFileEntry& entry);
+    HRESULT Send(WebDavClient& client, const Session& s, int type, const std::string& name, const KnownFile* known,
+                 int serverPlans, SyncFileEntry& entry);
+    HRESULT Query(WebDavClient& client, const Session& s, int type, bool withPending);
+    HRESULT SettleConflicts(int type, const std::vector<CStringW>& names, bool commit);
+
+    WebDavConfig m_config;
+    SyncState m_state;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_queue;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::shared_ptr<ISyncNotify> m_sink;
+    std::atomic<bool> m_cancel {false};
+    bool m_loggedIn = false;
+    Session m_session;
+    std::thread m_thread;
+};

@@ -1,0 +1,476 @@
+// The component's synchronisation: server, known and local state compared
+// per file, transfers made with conditional requests.
+#include "platform/cloud/DavListing.h"
+#include "platform/cloud/WebDavSynchronizer.h"
+
+#include <sodium.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SyncFileList : public ISyncFileList {
+public:
+    explicit SyncFileList(std::vector<SyncFileEntry> entries) : m_entries(std::move(entries)) {}
+    HRESULT GetCount(int* count) const override
+    {
+        *count = int(m_entries.size());
+        return S_OK;
+    }
+    HRESULT GetFileName(int i, CStringW* name) const override
+    {
+        if (!valid(i))
+            return E_INVALIDARG;
+        *name = CStringW::FromUtf8(m_entries[size_t(i)].name);
+        return S_OK;
+    }
+    HRESULT GetFileState(int i, int* state) const override
+    {
+        if (!valid(i))
+            return E_INVALIDARG;
+        *state = m_entries[size_t(i)].state;
+        return S_OK;
+    }
+    HRESULT GetLastResult(int i, HRESULT* result) const override
+    {
+        if (!valid(i))
+            return E_INVALIDARG;
+        *result = m_entries[size_t(i)].result;
+        return S_OK;
+    }
+    HRESULT GetConflict(int i, int* conflict, int* revision) const override
+    {
+        if (!valid(i))
+            return E_INVALIDARG;
+        *conflict = m_entries[size_t(i)].conflict;
+        *revision = m_entries[size_t(i)].revision;
+        return S_OK;
+    }
+
+private:
+    bool valid(int i) const { return i >= 0 && size_t(i) < m_entries.size(); }
+    std::vector<SyncFileEntry> m_entries;
+};
+
+const char* typeFolder(int type)
+{
+    return type == SYNC_TYPE_FLOORPLAN ? "間取り図" : "表示ルール";
+}
+
+std::string groupPath(const std::string& group)
+{
+    return "/" + WebDavClient::Segment(group) + "/";
+}
+
+std::string typePath(const std::string& group, int type)
+{
+    return groupPath(group) + WebDavClient::Segment(typeFolder(type)) + "/";
+}
+
+// A plan travels as its .rpz; a rule as itself.
+std::string serverName(int type, const std::string& name)
+{
+    return type == SYNC_TYPE_FLOORPLAN ? name + ".rpz" : name;
+}
+
+bool nameFromServer(int type, const std::string& server, std::string& name)
+{
+    if (type == SYNC_TYPE_FLOORPLAN) {
+        if (server.size() <= 4 || server.compare(server.size() - 4, 4, ".rpz") != 0)
+            return false;
+        name = server.substr(0, server.size() - 4);
+    } else {
+        name = server;
+    }
+    return WebDavSynchronizer::IsPlainName(type, name);
+}
+
+fs::path localPath(const std::string& folder, int type, const std::string& name)
+{
+    if (type == SYNC_TYPE_FLOORPLAN)
+        return fs::path(folder) / name / (name + ".rpz");
+    return fs::path(folder) / name;
+}
+
+std::string hashOf(const std::string& bytes)
+{
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    char hex[2 * sizeof digest + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return hex;
+}
+
+bool readFile(const fs::path& path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+HRESULT noAnswer(const DavResponse& r)
+{
+    return r.refused ? SYNC_E_NO_CONNECTION : E_UNEXPECTED;
+}
+
+} // namespace
+
+HRESULT WebDavSynchronizer::CheckAccount(WebDavClient& client, const std::string& group, std::string* recordEtag,
+                                         std::string* record)
+{
+    const DavResponse folder = client.Propfind(groupPath(group), 0);
+    if (folder.status == 0)
+        return noAnswer(folder);
+    if (folder.status == 401 || folder.status == 403 || folder.status == 404)
+        return E_FAIL;
+    if (folder.status != 207)
+        return SYNC_E_SERVER;
+    const DavResponse r = client.Get(groupPath(group) + ".nimbrel-group");
+    if (r.status == 404)
+        return SYNC_E_NO_GROUP;
+    if (r.status != 200)
+        return r.status == 0 ? noAnswer(r) : SYNC_E_SERVER;
+    if (recordEtag)
+        *recordEtag = r.etag;
+    if (record)
+        *record = r.body;
+    return S_OK;
+}
+
+HRESULT WebDavSynchronizer::ListType(WebDavClient& client, const Session& s, int type,
+                                     std::map<std::string, DavEntry>& server, std::vector<SyncFileEntry>* bad)
+{
+    server.clear();
+    const std::string path = typePath(s.group, type);
+    DavResponse r = client.Propfind(path, 1);
+    if (r.status == 404) {
+        // A folder that vanished while we share files in it is not the
+        // group deleting them all.
+        if (!m_state.Known(type).empty())
+            return E_UNEXPECTED;
+        client.Mkcol(path);
+        return S_OK;
+    }
+    if (r.status != 207)
+        return r.status == 0 ? noAnswer(r) : E_UNEXPECTED;
+    std::vector<DavEntry> entries;
+    if (!ParseDavListing(r.body, path, entries))
+        return E_UNEXPECTED;
+    for (const DavEntry& e : entries) {
+        if (e.name.empty())
+            continue;
+        std::string name;
+        if (e.collection || !nameFromServer(type, e.name, name)) {
+            // Kept off the disk: only reported.
+            if (bad && !e.collection)
+                bad->push_back({e.name, SYNC_STATE_UNCHANGED, SYNC_E_BAD_NAME, SYNC_CONFLICT_NONE, 0});
+            continue;
+        }
+        server[name] = e;
+    }
+    return S_OK;
+}
+
+HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int type, const std::string& name,
+                                  const std::string& etag, SyncFileEntry& entry)
+{
+    const fs::path target = localPath(s.folders.at(type), type, name);
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    // Into a new file beside the target; it replaces the target only whole.
+    std::string temp = (target.parent_path() / ".nimbrel-XXXXXX").string();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return E_FAIL;
+    FILE* out = fdopen(fd, "wb");
+    std::string bytes;
+    const DavResponse r =
+        client.GetTo(typePath(s.group, type) + WebDavClient::Segment(serverName(type, name)), [&](const char* p, size_t n) {
+            if (bytes.size() + n > size_t(m_config.maxFileBytes))
+                return false;
+            bytes.append(p, n);
+            return fwrite(p, 1, n, out) == n;
+        });
+    const bool written = fflush(out) == 0 && fsync(fileno(out)) == 0;
+    fclose(out);
+    if (r.status != 200 || !written) {
+        unlink(temp.c_str());
+        if (r.status == 0 && bytes.size() >= size_t(m_config.maxFileBytes))
+            return SYNC_E_FILE_TOO_LARGE;
+        return r.status == 0 ? noAnswer(r) : E_UNEXPECTED;
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        unlink(temp.c_str());
+        return E_FAIL;
+    }
+    KnownFile known {r.etag.empty() ? etag : r.etag, hashOf(bytes), entry.revision + 1};
+    m_state.SetKnown(type, name, known);
+    entry.revision = known.revision;
+    entry.state = SYNC_STATE_FETCHED;
+    return S_OK;
+}
+
+HRESULT WebDavSynchronizer::Send(WebDavClient& client, const Session& s, int type, const std::string& name,
+                                 const KnownFile* known, int serverPlans, SyncFileEntry& entry)
+{
+    const fs::path source = localPath(s.folders.at(type), type, name);
+    std::error_code ec;
+    const auto size = fs::file_size(source, ec);
+    if (ec)
+        return SYNC_E_NO_FILE;
+    if (static_cast<long long>(size) > m_config.maxFileBytes)
+        return SYNC_E_FILE_TOO_LARGE;
+    if (type == SYNC_TYPE_FLOORPLAN && !known && serverPlans >= m_config.maxPlans)
+        return SYNC_E_TOO_MANY_PLANS;
+    std::string bytes;
+    if (!readFile(source, bytes))
+        return E_FAIL;
+    const std::string path = typePath(s.group, type) + WebDavClient::Segment(serverName(type, name));
+    const DavResponse put = client.Put(path, bytes, known ? known->etag : std::string(), known == nullptr);
+    if (put.status == 412)
+        return SYNC_E_CONFLICT;
+    if (put.status == 413)
+        return SYNC_E_FILE_TOO_LARGE;
+    if (put.status != 201 && put.status != 204)
+        return put.status == 0 ? noAnswer(put) : E_UNEXPECTED;
+    std::string etag = put.etag;
+    if (etag.empty()) {
+        std::vector<DavEntry> entries;
+        const DavResponse r = client.Propfind(path, 0);
+        if (r.status == 207 && ParseDavListing(r.body, path, entries) && !entries.empty())
+            etag = entries.front().etag;
+    }
+    const KnownFile now {etag, hashOf(bytes), (known ? known->revision : 0) + 1};
+    m_state.SetKnown(type, name, now);
+    m_state.SetPending(type, name, PendingOp::None);
+    entry.revision = now.revision;
+    entry.state = SYNC_STATE_SENT;
+    return S_OK;
+}
+
+HRESULT WebDavSynchronizer::Sync(WebDavClient& client, const Session& s, int type, std::vector<SyncFileEntry>& list)
+{
+    if (!s.folders.count(type))
+        return SYNC_E_FOLDER_NOT_OPEN;
+    std::map<std::string, DavEntry> server;
+    const HRESULT listed = ListType(client, s, type, server, &list);
+    if (listed != S_OK)
+        return listed;
+    const std::map<std::string, KnownFile> known = m_state.Known(type);
+    const std::map<std::string, PendingOp> pending = m_state.Pending(type);
+    std::set<std::string> names;
+    for (const auto& [n, e] : server)
+        names.insert(n);
+    for (const auto& [n, k] : known)
+        names.insert(n);
+    for (const auto& [n, p] : pending)
+        names.insert(n);
+    int plans = int(server.size());
+    bool changed = !list.empty();
+    int done = 0;
+    for (const std::string& name : names) {
+        if (m_cancel)
+            return E_ABORT;
+        Progress(int(100 * done++ / std::max<size_t>(names.size(), 1)));
+        const auto srv = server.find(name);
+        const auto kn = known.find(name);
+        const auto pd = pending.find(name);
+        const KnownFile* k = kn == known.end() ? nullptr : &kn->second;
+        const bool onServer = srv != server.end();
+        const PendingOp op = pd == pending.end() ? PendingOp::None : pd->second;
+        const bool serverChanged = onServer ? (!k || k->etag != srv->second.etag) : k != nullptr;
+        SyncFileEntry entry {name, SYNC_STATE_UNCHANGED, S_OK, SYNC_CONFLICT_NONE, k ? k->revision : 0};
+        const fs::path local = localPath(s.folders.at(type), type, name);
+        if (op == PendingOp::None) {
+            if (!serverChanged)
+                continue;
+            if (onServer) {
+                entry.result = Fetch(client, s, type, name, srv->second.etag, entry);
+            } else {
+                // Deleted by the group and not changed here.
+                std::error_code ec;
+                fs::remove(local, ec);
+                if (type == SYNC_TYPE_FLOORPLAN)
+                    fs::remove(local.parent_path(), ec); // only when nothing else is left in it
+                m_state.ForgetKnown(type, name);
+                entry.state = SYNC_STATE_REMOVED;
+            }
+        } else if (op == PendingOp::Save) {
+            std::string bytes;
+            const bool haveLocal = readFile(local, bytes);
+            if (!haveLocal) {
+                m_state.SetPending(type, name, PendingOp::None);
+                continue;
+            }
+            if (!serverChanged) {
+                entry.result = Send(client, s, type, name, k, plans, entry);
+                if (entry.result == S_OK && !k)
+                    ++plans;
+            } else if (!onServer) {
+                entry.result = SYNC_E_CONFLICT;
+                entry.conflict = SYNC_CONFLICT_COMMIT;
+            } else {
+                // Changed on both sides: equal contents are no conflict.
+                const DavResponse theirs = client.Get(typePath(s.group, type) + WebDavClient::Segment(serverName(type, name)));
+                if (theirs.status == 200 && theirs.body == bytes) {
+                    m_state.SetKnown(type, name, {theirs.etag.empty() ? srv->second.etag : theirs.etag, hashOf(bytes), entry.revision});
+                    m_state.SetPending(type, name, PendingOp::None);
+                    continue;
+                }
+                if (theirs.status != 200)
+                    entry.result = theirs.status == 0 ? noAnswer(theirs) : E_UNEXPECTED;
+                else
+                    entry.result = SYNC_E_CONFLICT, entry.conflict = SYNC_CONFLICT_KEEP_LOCAL_COPY;
+            }
+        } else {
+            if (!onServer) {
+                m_state.ForgetKnown(type, name);
+                m_state.SetPending(type, name, PendingOp::None);
+                continue;
+            }
+            if (serverChanged) {
+                // Deleted here, changed there: the group's change is kept.
+                entry.result = Fetch(client, s, type, name, srv->second.etag, entry);
+                if (entry.result == S_OK)
+                    m_state.SetPending(type, name, PendingOp::None);
+            } else {
+                const DavResponse del =
+                    client.Delete(typePath(s.group, type) + WebDavClient::Segment(serverName(type, name)), k->etag);
+                if (del.status == 204 || del.status == 200 || del.status == 404) {
+                    m_state.ForgetKnown(type, name);
+                    m_state.SetPending(type, name, PendingOp::None);
+                    entry.state = SYNC_STATE_SENT;
+                    --plans;
+                } else {
+                    entry.result = del.status == 412 ? SYNC_E_CONFLICT : del.status == 0 ? noAnswer(del) : E_UNEXPECTED;
+                    if (del.status == 412)
+                        entry.conflict = SYNC_CONFLICT_KEEP_LOCAL_COPY;
+                }
+            }
+        }
+        changed = true;
+        list.push_back(entry);
+    }
+    if (m_cancel)
+        return E_ABORT;
+    return changed ? S_OK : S_FALSE;
+}
+
+HRESULT WebDavSynchronizer::Query(WebDavClient& client, const Session& s, int type, bool withPending)
+{
+    std::map<std::string, DavEntry> server;
+    const HRESULT listed = ListType(client, s, type, server, nullptr);
+    if (listed != S_OK)
+        return listed;
+    const std::map<std::string, KnownFile> known = m_state.Known(type);
+    if (withPending && !m_state.Pending(type).empty())
+        return S_OK;
+    if (server.size() != known.size())
+        return S_OK;
+    for (const auto& [name, e] : server) {
+        const auto k = known.find(name);
+        if (k == known.end() || k->second.etag != e.etag)
+            return S_OK;
+    }
+    return S_FALSE;
+}
+
+HRESULT WebDavSynchronizer::Synchronize(int type)
+{
+    int loggedIn = 0;
+    IsLoggedIn(&loggedIn);
+    if (!loggedIn)
+        return SYNC_E_NOT_LOGGED_IN;
+    if (!FolderOpen(type))
+        return SYNC_E_FOLDER_NOT_OPEN;
+    m_cancel = false;
+    Post([this, type](WebDavClient& client, const Session& s) {
+        std::vector<SyncFileEntry> list;
+        const HRESULT hr = Sync(client, s, type, list);
+        std::shared_ptr<ISyncNotify> sink;
+        {
+            std::lock_guard lock(m_lock);
+            sink = m_sink;
+        }
+        if (sink)
+            sink->OnCompleteWithList(hr, std::make_shared<SyncFileList>(std::move(list)));
+    });
+    return S_OK;
+}
+
+HRESULT WebDavSynchronizer::QueryUpdate(int type)
+{
+    int loggedIn = 0;
+    IsLoggedIn(&loggedIn);
+    if (!loggedIn)
+        return SYNC_E_NOT_LOGGED_IN;
+    Post([this, type](WebDavClient& client, const Session& s) { Complete(Query(client, s, type, false)); });
+    return S_OK;
+}
+
+HRESULT WebDavSynchronizer::QuerySynchronize(int type)
+{
+    int loggedIn = 0;
+    IsLoggedIn(&loggedIn);
+    if (!loggedIn)
+        return SYNC_E_NOT_LOGGED_IN;
+    Post([this, type](WebDavClient& client, const Session& s) { Complete(Query(client, s, type, true)); });
+    return S_OK;
+}
+
+HRESULT WebDavSynchronizer::UpdateFiles(int type, const std::vector<CStringW>& names, int)
+{
+    return SettleConflicts(type, names, false);
+}
+
+HRESULT WebDavSynchronizer::CommitFiles(int type, const std::vector<CStringW>& names, int)
+{
+    return SettleConflicts(type, names, true);
+}
+
+HRESULT WebDavSynchronizer::SettleConflicts(int type, const std::vector<CStringW>& names, bool commit)
+{
+    if (!FolderOpen(type))
+        return SYNC_E_FOLDER_NOT_OPEN;
+    m_cancel = false;
+    std::vector<std::string> plain;
+    for (const CStringW& n : names)
+        if (IsPlainName(type, n.ToUtf8()))
+            plain.push_back(n.ToUtf8());
+    Post([this, type, plain, commit](WebDavClient& client, const Session& s) {
+        std::map<std::string, DavEntry> server;
+        HRESULT hr = ListType(client, s, type, server, nullptr);
+        const int plans = int(server.size());
+        for (size_t i = 0; hr == S_OK && i < plain.size(); ++i) {
+            const std::string& name = plain[i];
+            const auto known = m_state.Known(type);
+            SyncFileEntry entry {name};
+            entry.revision = known.count(name) ? known.at(name).revision : 0;
+            const auto srv = server.find(name);
+            if (commit) {
+                // Ours wins: written over what the server has now.
+                KnownFile current {srv != server.end() ? srv->second.etag : std::string(), {}, entry.revision};
+                hr = Send(client, s, type, name, srv != server.end() ? &current : nullptr, plans, entry);
+                continue;
+            }
+            // The group's copy wins; ours was kept under a new name.
+            if (srv != server.end())
+                hr = Fetch(client, s, type, name, srv->second.etag, entry);
+            else
+                m_state.ForgetKnown(type, name);
+            if (hr == S_OK)
+                m_state.SetPending(type, name, PendingOp::None);
+        }
+        Complete(hr);
+    });
+    return S_OK;
+}

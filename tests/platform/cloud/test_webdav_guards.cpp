@@ -1,0 +1,321 @@
+// What the server kit and the component refuse: other groups, bad names
+// from a server, cut downloads, wrong passwords, a stopped server, files too
+// large, one plan too many, and TLS without the office's certificate.
+#include "ComputerFixture.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const char* const kGroup = "office-7@a#b";
+const char* const kPassword = "pass-word#1";
+const char* const kRules = "%E8%A1%A8%E7%A4%BA%E3%83%AB%E3%83%BC%E3%83%AB";
+
+int curlStatus(const QStringList& args)
+{
+    QByteArray out;
+    RunProgram("curl", QStringList {"-s", "-o", "/dev/null", "-w", "%{http_code}", "-g"} + args, {}, &out);
+    return out.toInt();
+}
+
+void registerGroup(Computer& c)
+{
+    ASSERT_EQ(c.sync().AddGroup(CStringW::FromUtf8(kGroup), CStringW::FromUtf8(kPassword), CStringW(u"a@example.jp")),
+              S_OK);
+    ASSERT_EQ(c.sink().Next(), S_OK);
+}
+
+TEST(ServerKit, KeepsGroupsApart)
+{
+    DavServer server;
+    ASSERT_TRUE(server.AddGroup(kGroup, kPassword));
+    ASSERT_TRUE(server.AddGroup("othergroup", "other-pass"));
+    ASSERT_TRUE(server.Start());
+    const QString mine = QString::fromStdString(server.url()) + "/office-7%40a%23b/";
+    const QString theirs = QString::fromStdString(server.url()) + "/othergroup/";
+    const QString me = QString(kGroup) + ":" + kPassword;
+    QFile f(QString::fromStdString(BrinkeltDataRoot().str()) + "/r.xml");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("rule");
+    f.close();
+    ASSERT_EQ(curlStatus({"-u", me, "-T", f.fileName(), mine + "r.xml"}), 201);
+
+    struct Case {
+        const char* what;
+        QStringList args;
+        int status;
+    };
+    const Case cases[] = {
+        {"another group's account reads", {"-u", "othergroup:other-pass", mine + "r.xml"}, 401},
+        {"another group's account lists", {"-u", "othergroup:other-pass", "-X", "PROPFIND", "-H", "Depth: 1", mine}, 401},
+        {"no account", {mine + "r.xml"}, 401},
+        {"a wrong password", {"-u", QString(kGroup) + ":wrong", mine + "r.xml"}, 401},
+        {"a copy into another group", {"-u", me, "-X", "COPY", "-H", "Destination: " + theirs + "c.xml", mine + "r.xml"}, 401},
+        {"a move into another group", {"-u", me, "-X", "MOVE", "-H", "Destination: " + theirs + "m.xml", mine + "r.xml"}, 401},
+        {"the server's own folders", {"-u", me, QString::fromStdString(server.url()) + "/"}, 403},
+    };
+    for (const Case& c : cases) {
+        const int status = curlStatus(c.args);
+        EXPECT_GE(status, 400) << c.what;
+        EXPECT_TRUE(status == 401 || status == 403) << c.what << " " << status;
+    }
+    EXPECT_FALSE(QFileInfo::exists(server.dataDir("othergroup") + "/c.xml"));
+    EXPECT_FALSE(QFileInfo::exists(server.dataDir("othergroup") + "/m.xml"));
+    EXPECT_TRUE(QFileInfo::exists(server.dataDir(kGroup) + "/r.xml"));
+}
+
+TEST(ServerKit, RegistrationAndLoginAnswers)
+{
+    DavServer server;
+    ASSERT_TRUE(server.AddGroup(kGroup, kPassword));
+    ASSERT_TRUE(server.Start());
+    Computer a("a", server.url());
+    // Before the group is registered: no login.
+    EXPECT_EQ(uint32_t(a.Login(kGroup, kPassword)), uint32_t(E_FAIL));
+    registerGroup(a);
+    // Registered twice: the id is in use.
+    ASSERT_EQ(a.sync().AddGroup(CStringW::FromUtf8(kGroup), CStringW::FromUtf8(kPassword), CStringW(u"b@example.jp")), S_OK);
+    EXPECT_EQ(uint32_t(a.sink().Next()), uint32_t(SYNC_E_ID_IN_USE));
+    // An account the administrator never made.
+    ASSERT_EQ(a.sync().AddGroup(CStringW(u"nosuchgroup"), CStringW(u"whatever1"), CStringW(u"c@example.jp")), S_OK);
+    EXPECT_EQ(uint32_t(a.sink().Next()), uint32_t(SYNC_E_ADMIN_ONLY));
+    EXPECT_EQ(uint32_t(a.Login(kGroup, "wrong-password")), uint32_t(E_FAIL));
+    EXPECT_EQ(a.Login(kGroup, kPassword), S_OK);
+    // The mail changes with the current mail and password; a new password is the administrator's.
+    auto update = [&](const char16_t* mail, const char16_t* newPassword, const char16_t* newMail) {
+        EXPECT_EQ(a.sync().UpdateGroup(CStringW::FromUtf8(kGroup), CStringW::FromUtf8(kPassword), CStringW(mail),
+                                       CStringW::FromUtf8(kGroup), CStringW(newPassword), CStringW(newMail)),
+                  S_OK);
+        return uint32_t(a.sink().Next());
+    };
+    EXPECT_EQ(update(u"wrong@example.jp", u"pass-word#1", u"d@example.jp"), uint32_t(SYNC_E_NO_GROUP));
+    EXPECT_EQ(update(u"a@example.jp", u"new-password", u"d@example.jp"), uint32_t(SYNC_E_ADMIN_ONLY));
+    EXPECT_EQ(update(u"a@example.jp", u"pass-word#1", u"d@example.jp"), uint32_t(S_OK));
+    EXPECT_EQ(update(u"d@example.jp", u"pass-word#1", u"e@example.jp"), uint32_t(S_OK));
+}
+
+TEST(ServerKit, StoppedServerAndLimits)
+{
+    DavServer server({"--max-bytes", "4000"});
+    ASSERT_TRUE(server.AddGroup(kGroup, kPassword));
+    ASSERT_TRUE(server.Start());
+    WebDavConfig config;
+    config.maxFileBytes = 100000;
+    Computer a("a", server.url(), config);
+    registerGroup(a);
+    ASSERT_EQ(a.Login(kGroup, kPassword), S_OK);
+
+    struct Case {
+        const char* what;
+        int type;
+        std::string name;
+        size_t bytes;
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"over our own limit", 2, "big.xml", 200000, SYNC_E_FILE_TOO_LARGE},
+        {"over the server's limit (413)", 2, "mid.xml", 8000, SYNC_E_FILE_TOO_LARGE},
+        {"small enough", 2, "ok.xml", 100, S_OK},
+    };
+    for (const Case& c : cases) {
+        a.Save(c.type, c.name, std::string(c.bytes, 'x'));
+        std::vector<FileResult> files;
+        a.Synchronize(c.type, &files);
+        bool seen = false;
+        for (const FileResult& f : files) {
+            if (f.name == c.name) {
+                seen = true;
+                EXPECT_EQ(uint32_t(f.result), uint32_t(c.result)) << c.what;
+            }
+        }
+        EXPECT_TRUE(seen) << c.what;
+        a.sync().UndoFile(c.type, CStringW::FromUtf8(c.name));
+    }
+
+    // The 101st plan: the group already shares 100.
+    const QString plans = server.dataDir(kGroup) + "/間取り図";
+    for (int i = 0; i < 100; ++i) {
+        QFile p(plans + QString("/plan%1.rpz").arg(i));
+        ASSERT_TRUE(p.open(QIODevice::WriteOnly));
+        p.write("p");
+    }
+    a.Save(1, "one-too-many", "plan");
+    std::vector<FileResult> files;
+    a.Synchronize(1, &files);
+    bool refused = false;
+    for (const FileResult& f : files)
+        refused |= f.name == "one-too-many" && f.result == SYNC_E_TOO_MANY_PLANS;
+    EXPECT_TRUE(refused);
+
+    server.Stop();
+    EXPECT_EQ(a.sync().CheckConnection(), S_OK);
+    EXPECT_EQ(uint32_t(a.sink().Next()), uint32_t(SYNC_E_NO_CONNECTION));
+    EXPECT_EQ(uint32_t(a.Login(kGroup, kPassword)), uint32_t(E_UNEXPECTED));
+    EXPECT_EQ(uint32_t(a.Synchronize(2)), uint32_t(E_UNEXPECTED));
+}
+
+TEST(ServerKit, TlsIsVerifiedAndTheOfficesCertificateIsAccepted)
+{
+    const std::string root = BrinkeltDataRoot().str();
+    const QString cert = QString::fromStdString(root + "/cert.pem");
+    const QString key = QString::fromStdString(root + "/key.pem");
+    ASSERT_EQ(RunProgram("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+                                     "-addext", "subjectAltName=DNS:localhost", "-keyout", key, "-out", cert}),
+              0);
+    // The server's workers read the key too.
+    QFile::setPermissions(key, QFileDevice::ReadOwner | QFileDevice::ReadOther | QFileDevice::ReadGroup);
+    DavServer server({"--tls", cert, key});
+    ASSERT_TRUE(server.AddGroup(kGroup, kPassword));
+    ASSERT_TRUE(server.Start());
+    {
+        Computer strict("strict", server.url("https"));
+        EXPECT_EQ(uint32_t(strict.Login(kGroup, kPassword)), uint32_t(E_UNEXPECTED));
+    }
+    WebDavConfig config;
+    config.dav.caFile = cert.toStdString();
+    Computer office("office", server.url("https"), config);
+    registerGroup(office);
+    EXPECT_EQ(office.Login(kGroup, kPassword), S_OK);
+    // Credentials never go over plain HTTP to another computer.
+    Computer plain("plain", "http://192.0.2.1:8080");
+    EXPECT_EQ(uint32_t(plain.Login(kGroup, kPassword)), uint32_t(SYNC_E_NO_CONNECTION));
+}
+
+// Bad names and cut downloads come from a server that misbehaves on purpose.
+class BadServer : public ::testing::Test {
+protected:
+    void start(const std::string& listing, const std::string& files)
+    {
+        const QString script = QString::fromStdString(BrinkeltDataRoot().str() + "/fake.json");
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromStdString("{\"listing\": " + listing + ", \"files\": " + files + "}"));
+        f.close();
+        m_port = FreeLoopbackPort();
+        m_process.start("python3", {QString(BRINKELT_TEST_DATA_DIR) + "/fake_dav.py", QString::number(m_port), script});
+        ASSERT_TRUE(m_process.waitForStarted());
+        for (int i = 0; i < 100 && curlStatus({"http://127.0.0.1:" + QString::number(m_port) + "/none"}) != 404; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    void TearDown() override
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+
+    int m_port = 0;
+    QProcess m_process;
+};
+
+std::string listingOf(const std::vector<std::string>& hrefs)
+{
+    std::string out = "\"<?xml version='1.0'?><D:multistatus xmlns:D='DAV:'>";
+    for (const std::string& h : hrefs)
+        out += "<D:response><D:href>" + h + "</D:href><D:propstat><D:prop><D:getetag>&quot;e1&quot;</D:getetag>"
+               "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response>";
+    return out + "</D:multistatus>\"";
+}
+
+TEST_F(BadServer, NamesThatAreNotPlainStayOffTheDisk)
+{
+    const std::string folder = std::string("/g1234567/") + kRules + "/";
+    start(listingOf({folder, folder + "..%2Fescape.xml", folder + "sub%2Fx.xml", folder + "ctl%01.xml",
+                     folder + "..", folder + "fine.xml"}),
+          "{\"" + folder + "fine.xml\": {\"body\": \"good\"}, \"" + folder + "..%2Fescape.xml\": {\"body\": \"bad\"}}");
+    Computer a("a", url());
+    a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
+    ASSERT_EQ(a.sink().Next(), S_OK);
+    std::vector<FileResult> files;
+    ASSERT_EQ(a.Synchronize(2, &files), S_OK);
+    int refused = 0;
+    for (const FileResult& f : files) {
+        if (f.name == "fine.xml")
+            EXPECT_EQ(f.result, S_OK);
+        else
+            refused += f.result == SYNC_E_BAD_NAME;
+    }
+    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(a.Read(2, "fine.xml"), "good");
+    // Nothing beside the rules folder, and nothing but the good file in it.
+    std::vector<std::string> present;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(BrinkeltDataRoot().str() + "/a"))
+        if (e.is_regular_file() && e.path().filename() != "state.db")
+            present.push_back(e.path().lexically_relative(BrinkeltDataRoot().str() + "/a").string());
+    EXPECT_EQ(present, std::vector<std::string> {"表示ルール/fine.xml"});
+}
+
+TEST_F(BadServer, CutDownloadAndBrokenListingChangeNothing)
+{
+    const std::string folder = std::string("/g1234567/") + kRules + "/";
+    start(listingOf({folder, folder + "r.xml"}), "{\"" + folder + "r.xml\": {\"body\": \"" + std::string(4000, 'n') + "\", \"cut\": true}}");
+    Computer a("a", url());
+    a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
+    ASSERT_EQ(a.sink().Next(), S_OK);
+    std::filesystem::create_directories(a.folder(2));
+    std::ofstream(a.path(2, "r.xml")) << "ours";
+    std::vector<FileResult> files;
+    a.Synchronize(2, &files);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].result, S_OK);
+    EXPECT_EQ(a.Read(2, "r.xml"), "ours");
+    // No half file left beside it.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.folder(2)), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(BadServer, MalformedListingFailsTheCall)
+{
+    start("\"<multistatus><response><href>/g1234567/\"", "{}");
+    Computer a("a", url());
+    a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
+    ASSERT_EQ(a.sink().Next(), S_OK);
+    EXPECT_EQ(uint32_t(a.Synchronize(2)), uint32_t(E_UNEXPECTED));
+    EXPECT_TRUE(std::filesystem::is_empty(a.folder(2)));
+}
+
+TEST_F(BadServer, CancelEndsTheTransferAndKeepsTheLocalFile)
+{
+    const std::string folder = std::string("/g1234567/") + kRules + "/";
+    start(listingOf({folder, folder + "slow.xml"}),
+          "{\"" + folder + "slow.xml\": {\"body\": \"" + std::string(60000, 's') + "\", \"slow\": true}}");
+    Computer a("a", url());
+    a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
+    ASSERT_EQ(a.sink().Next(), S_OK);
+    std::filesystem::create_directories(a.folder(2));
+    std::ofstream(a.path(2, "slow.xml")) << "ours";
+    ASSERT_EQ(a.sync().Synchronize(2), S_OK);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(a.sync().CancelUpdate(), S_OK);
+    // The whole body would take twelve seconds.
+    EXPECT_NE(a.sink().Next(nullptr, 20000), S_OK);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(5));
+    EXPECT_EQ(a.Read(2, "slow.xml"), "ours");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.folder(2)), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(BadServer, ConnectionCheckTellsProxyTroubleApart)
+{
+    start(listingOf({}), "{}");
+    struct Case {
+        const char* what;
+        std::string server;
+        const char16_t* proxy; // nullptr: none
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"the server answers", url(), nullptr, S_OK},
+        {"nothing listens", "http://127.0.0.1:" + std::to_string(FreeLoopbackPort()), nullptr, SYNC_E_NO_CONNECTION},
+        {"the proxy wants credentials", "http://127.0.0.1:9", u"127.0.0.1", SYNC_E_PROXY_AUTH},
+        {"the proxy cannot be found", url(), u"no-such-proxy.invalid", SYNC_E_PROXY_NEEDED},
+    };
+    for (const Case& c : cases) {
+        Computer a(std::string("c") + std::to_string(&c - cases), c.server);
+        if (c.proxy)
+            ASSERT_EQ(a.sync().SetProxyInfo(80, CStringW(c.proxy), m_port, 0, CStringW(), CStringW()), S_OK);
+        ASSERT_EQ(a.sync().CheckConnection(), S_OK);
+        EXPECT_EQ(uint32_t(a.sink().Next()), uint32_t(c.result)) << c.what;
+    }
+}
+
+} // namespace
