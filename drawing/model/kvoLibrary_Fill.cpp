@@ -5,6 +5,7 @@
 #include "drawing/model/kvoGradientDraw.h"
 #include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoPatternDraw.h"
+#include "drawing/model/kvoSymbolDraw.h"
 #include "drawing/model/kvoTextDraw.h"
 #include "drawing/model/kvoTextureDraw.h"
 
@@ -47,6 +48,11 @@ kvoFillDraw* MakeBanner()
     return new kvo2DBannerDraw;
 }
 
+kvoFillDraw* MakeSymbol()
+{
+    return new kvoSymbolDraw;
+}
+
 struct FillEntry {
     DWORD bit;
     kvoLibrary::FillDrawMaker make;
@@ -54,12 +60,11 @@ struct FillEntry {
 
 // Tested in this order: the pattern painter's word carries no brush bit, but
 // words written by other painters may carry several bits, and the first one
-// here has always decided. Symbol painters fill their entry when they
-// register.
+// here has always decided.
 FillEntry g_fillTable[] = {
     {KVO_FILL_PATTERN, &MakePattern},  {KVO_FILL_TEXTURE, &MakeTexture}, {KVO_FILL_BRUSH, &MakeBrush},
     {KVO_FILL_GRADIENT, &MakeGradient}, {KVO_FILL_IMAGE, &MakeImage},  {KVO_FILL_TEXT, &MakeText},
-    {KVO_FILL_BANNER, &MakeBanner},        {KVO_FILL_SYMBOL, nullptr},
+    {KVO_FILL_BANNER, &MakeBanner},        {KVO_FILL_SYMBOL, &MakeSymbol},
 };
 
 kvoFillDraw* MakeFromTable(DWORD kind)

@@ -16,6 +16,7 @@
 #include "drawing/model/kvoPie.h"
 #include "drawing/model/kvoPolygon.h"
 #include "drawing/model/kvoRoundRect.h"
+#include "drawing/model/kvoSymbol.h"
 #include "drawing/model/kvoText.h"
 #include "platform/textdraw/TextDrawParams.h"
 
@@ -52,6 +53,12 @@ kvoGraphicObject* MakeImage(const RECT*, kvoViewport* owner)
 kvoGraphicObject* MakeRect(const RECT* rect, kvoViewport* owner)
 {
     return new kvoRect(rect, owner, kObjectFlags);
+}
+
+// The symbol comes from the painter's record when the object is read.
+kvoGraphicObject* MakeSymbol(const RECT* rect, kvoViewport* owner)
+{
+    return new kvoSymbol(rect, owner, kObjectFlags);
 }
 
 kvoGraphicObject* MakeBanner(const RECT* rect, kvoViewport* owner)
@@ -159,7 +166,7 @@ kvoObjectFactory::kvoObjectFactory()
                {0x100000, &MakeBanner},    {0x400000, &MakeFloorPlan}, {0x40, &MakeGroup},
                {0x80, nullptr},            {0x100, &MakeImage},         {0x400, &MakeText},
                {0x800, &MakeRoundRect},    {0x1000, &MakeEllipse},   {0x2000, &MakeChord},
-               {0x4000, &MakePie},         {0x8000, &MakeArc},       {0x200000, nullptr},
+               {0x4000, &MakePie},         {0x8000, &MakeArc},       {0x200000, &MakeSymbol},
                {0x2, &MakeRect},           {0x80000, &MakeBalloon},       {0x4, &MakePolygon}}
 {
 }

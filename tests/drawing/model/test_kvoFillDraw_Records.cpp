@@ -9,6 +9,7 @@
 #include "drawing/model/kvoGraphicObject.h"
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoPatternDraw.h"
+#include "drawing/model/kvoSymbolDraw.h"
 #include "platform/io/CMemFile.h"
 
 #include <gtest/gtest.h>
@@ -142,7 +143,7 @@ TEST(kvoFillDrawFactory, EveryKindWord)
 {
     struct Case {
         DWORD kind;
-        const char* made; // "pattern", "brush", "gradient", "text", "banner", "texture", "image" or nullptr
+        const char* made; // "pattern", "brush", "gradient", "text", "banner", "texture", "image", "symbol" or nullptr
     };
     const Case cases[] = {
         {0x400000, "pattern"},
@@ -160,9 +161,10 @@ TEST(kvoFillDrawFactory, EveryKindWord)
         {0xC0000, "gradient"},  // gradient before image
         {0x110000, "text"},
         {0x810000, "banner"},
-        // Symbols register later: until then no painter, and never one of a
-        // later bit that would read their body as its own.
-        {0x1010000, nullptr},
+        {0x1010000, "symbol"},
+        // A bit above every painter's: no painter rather than one that would
+        // read the body as its own.
+        {0x2010000, nullptr},
     };
     for (const Case& c : cases) {
         std::unique_ptr<kvoFillDraw> fill(kvoLibrary::CreateFillDraw(c.kind));
@@ -197,6 +199,11 @@ TEST(kvoFillDrawFactory, EveryKindWord)
         } else if (made == "image") {
             ASSERT_NE(dynamic_cast<kvoImageDraw*>(fill.get()), nullptr) << std::hex << c.kind;
             EXPECT_EQ(fill->GetKind(), 0x90000u);
+        } else if (made == "symbol") {
+            auto* sd = dynamic_cast<kvoSymbolDraw*>(fill.get());
+            ASSERT_NE(sd, nullptr) << std::hex << c.kind;
+            EXPECT_EQ(sd->GetKind(), 0x1010000u);
+            EXPECT_EQ(sd->GetSymbol(), nullptr);
         } else if (made == "banner") {
             ASSERT_NE(dynamic_cast<kvo2DBannerDraw*>(fill.get()), nullptr) << std::hex << c.kind;
             EXPECT_EQ(fill->GetKind(), 0x810000u);
@@ -231,13 +238,14 @@ TEST(kvoFillDrawFactory, LaterPaintersRegisterTheirBit)
     EXPECT_EQ(kvoLibrary::CreateFillDraw(0x8000), nullptr);
 
     const kvoLibrary::FillDrawMaker before = kvoLibrary::RegisterFillDraw(0x1000000, &MakeStandInSymbol);
-    EXPECT_EQ(before, nullptr);
+    EXPECT_NE(before, nullptr) << "the symbol painter";
     std::unique_ptr<kvoFillDraw> symbol(kvoLibrary::CreateFillDraw(0x1010000));
     EXPECT_NE(dynamic_cast<StandInSymbol*>(symbol.get()), nullptr);
     std::unique_ptr<kvoFillDraw> brush(kvoLibrary::CreateFillDraw(0x1020000));
     EXPECT_NE(dynamic_cast<kvoBrushDraw*>(brush.get()), nullptr) << "brush is tested before symbol";
-    kvoLibrary::RegisterFillDraw(0x1000000, before);
-    EXPECT_EQ(kvoLibrary::CreateFillDraw(0x1010000), nullptr);
+    EXPECT_EQ(kvoLibrary::RegisterFillDraw(0x1000000, before), &MakeStandInSymbol);
+    std::unique_ptr<kvoFillDraw> again(kvoLibrary::CreateFillDraw(0x1010000));
+    EXPECT_NE(dynamic_cast<kvoSymbolDraw*>(again.get()), nullptr);
 }
 
 TEST(kvoFillDrawFactory, ObjectRecordsCarryTheirFill)
@@ -262,11 +270,11 @@ TEST(kvoFillDrawFactory, ObjectRecordsCarryTheirFill)
     EXPECT_EQ(read->GetColor2(), 0x00FF00u);
     EXPECT_EQ(in.GetPosition(), in.GetLength());
 
-    // The same object record with the fill of a painter that is not there
-    // yet: the reader stops instead of taking the fill's body for the angle.
+    // The same object record with the fill of a painter nobody registers:
+    // the reader stops instead of taking the fill's body for the angle.
     const size_t fillAt = written.size() - 8 - 16;
     Bytes texture(written.begin(), written.begin() + long(fillAt));
-    const Bytes body = Words({0x1010000, 3, 0x41414141, 0x42424242, 0x43434343});
+    const Bytes body = Words({0x2010000, 3, 0x41414141, 0x42424242, 0x43434343});
     texture.insert(texture.end(), body.begin(), body.end());
     texture.insert(texture.end(), written.end() - 8, written.end());
     CMemFile in2(texture.data(), UINT(texture.size()));

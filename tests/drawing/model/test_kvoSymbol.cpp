@@ -1,6 +1,8 @@
+#include "DocumentTestHelpers.h"
 #include "ModelTestDoubles.h"
 
 #include "drawing/model/CJRX.h"
+#include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoSymbol.h"
 #include "drawing/model/kvoSymbolDraw.h"
 #include "platform/io/CMemFile.h"
@@ -132,4 +134,44 @@ TEST(kvoSymbolDraw, ItsRecordRoundTripsAndItPaintsTheObjectsRectangle)
     CMemFile none;
     EXPECT_FALSE(empty.Write(&none, nullptr));
     empty.Paint(&dc, o.get());
+}
+
+TEST(kvoSymbol, DocumentsKeepSymbolsOnThePageAndInGroupsByteForByte)
+{
+    kvoDocument doc;
+    doc.Initialize();
+    auto turned = SymbolObject(RECT{100, 100, 500, 300});
+    turned->Rotate(30);
+    EXPECT_TRUE(turned->Flip(1));
+    auto* group = new kvoGroup;
+    group->AddChild(SymbolObject(RECT{600, 600, 900, 800}).release());
+    const RECT plain{1000, 600, 1200, 900};
+    group->AddChild(new kvoRect(&plain, nullptr, 0x311));
+    kvoPaper* page = doc.GetCanvas()->GetPage(0);
+    page->AddChild(turned.release());
+    page->AddChild(group);
+    const std::string path = docfiles::TempPath("symbols.kzb");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    const Bytes saved = docfiles::ReadContents(path);
+
+    kvoDocument reader;
+    ASSERT_TRUE(reader.OnOpenDocument(path.c_str())) << reader.GetErrorMessage().GetString();
+    kvoPaper* back = reader.GetCanvas()->GetPage(0);
+    ASSERT_EQ(back->GetChildCount(), 2);
+    auto* symbol = dynamic_cast<kvoSymbol*>(back->GetChild(0));
+    ASSERT_NE(symbol, nullptr);
+    ASSERT_NE(symbol->GetJRX(), nullptr);
+    EXPECT_EQ(symbol->GetJRX()->GetMirror(), CJRXEx::kMirrorHorizontal);
+    EXPECT_EQ(int(symbol->GetRotationAngle()), 150);
+    auto* backGroup = dynamic_cast<kvoGroup*>(back->GetChild(1));
+    ASSERT_NE(backGroup, nullptr);
+    ASSERT_EQ(backGroup->GetChildCount(), 2);
+    auto* inner = dynamic_cast<kvoSymbol*>(backGroup->GetChild(0));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner->GetJRX(), nullptr);
+    EXPECT_EQ(backGroup->GetChild(1)->GetKind(), 0x3u);
+
+    const std::string again = docfiles::TempPath("symbols2.kzb");
+    ASSERT_TRUE(reader.OnSaveDocument(again.c_str()));
+    EXPECT_EQ(docfiles::ReadContents(again), saved);
 }
