@@ -58,6 +58,9 @@ public:
     void SetModifiedFlag(BOOL modified = TRUE) { m_modified = modified; }
     // Why the last open or save failed.
     const CString& GetErrorMessage() const { return m_error; }
+    // After an open that succeeded: what the user must still be told (the
+    // pictures that could not be read), or empty.
+    const CString& GetWarningMessage() const { return m_warning; }
 
 private:
     BOOL OpenFile(const char* path);
@@ -73,4 +76,5 @@ private:
     std::vector<kvoOleItem*> m_oleItems;
     BOOL m_modified = FALSE;
     CString m_error;
+    CString m_warning;
 };
