@@ -37,6 +37,12 @@ inline bool isBadControl(BYTE b)
 
 bool addField(CsvFieldList* list, const char* start, int length)
 {
+    // Fields past the most a row may have are only counted: a line of a
+    // million commas is a row with too many fields, not a million entries.
+    if (list->found > CSV_MAX_FIELDS) {
+        ++list->found;
+        return true;
+    }
     const CsvFieldEntry entry{start, length};
     if (list->found < list->allocated) {
         DynArrayWrite(list->entries, list->found, 1, &entry);
@@ -328,6 +334,13 @@ int CsvGetField(const CsvFieldList* list, int index, const char** start, int* le
 {
     if (!list || !list->entries || index < 0 || index >= list->found)
         return -2;
+    if (index >= list->allocated) {
+        if (start)
+            *start = nullptr;
+        if (length)
+            *length = 0;
+        return 0;
+    }
     CsvFieldEntry entry{nullptr, 0};
     DynArrayRead(list->entries, index, 1, &entry);
     if (start)

@@ -6,6 +6,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -23,6 +24,11 @@ RECT Normalised(RECT r)
     if (r.top > r.bottom)
         std::swap(r.top, r.bottom);
     return r;
+}
+
+int ClampInt(int64_t v)
+{
+    return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
 }
 
 // First whole k with origin + k * step > low.
@@ -82,16 +88,25 @@ void kvoCanvas::DrawGrid(CDC* dc)
 
 void kvoCanvas::DrawGridLines(CDC* dc, const RECT& P, const RECT& C)
 {
-    const int64_t step = 2 * int64_t(m_nGridPitch);
-    const int64_t e = 2 * int64_t(std::max(P.right - P.left, P.bottom - P.top));
+    int64_t step = 2 * int64_t(m_nGridPitch);
+    // Lines closer than a device pixel only paint the area over and over; a
+    // multiple of the step keeps them a pixel apart, so the work follows the
+    // size of the device, never the stored page.
+    SIZE span{ClampInt(int64_t(C.right) - C.left), ClampInt(int64_t(C.bottom) - C.top)};
+    dc->LPtoDP(&span);
+    const int64_t pixels = std::max<int64_t>({std::llabs(int64_t(span.cx)), std::llabs(int64_t(span.cy)), 1});
+    const int64_t logical = std::max<int64_t>(int64_t(C.right) - C.left, int64_t(C.bottom) - C.top);
+    if (logical / step > pixels)
+        step *= logical / step / pixels + 1;
+    const int64_t e = 2 * std::max(int64_t(P.right) - P.left, int64_t(P.bottom) - P.top);
     for (int64_t k = FirstStepAbove(P.left, double(step), C.left);; ++k) {
         const int64_t x = P.left + k * step;
         if (x >= C.right)
             break;
         if (x <= C.left)
             continue;
-        dc->MoveTo(int(x), int(C.top - e));
-        dc->LineTo(int(x), int(C.bottom + e));
+        dc->MoveTo(int(x), ClampInt(C.top - e));
+        dc->LineTo(int(x), ClampInt(C.bottom + e));
     }
     for (int64_t k = FirstStepAbove(P.top, double(step), C.top);; ++k) {
         const int64_t y = P.top + k * step;
@@ -99,14 +114,14 @@ void kvoCanvas::DrawGridLines(CDC* dc, const RECT& P, const RECT& C)
             break;
         if (y <= C.top)
             continue;
-        dc->MoveTo(int(C.left - e), int(y));
-        dc->LineTo(int(C.right + e), int(y));
+        dc->MoveTo(ClampInt(C.left - e), int(y));
+        dc->LineTo(ClampInt(C.right + e), int(y));
     }
 }
 
 void kvoCanvas::DrawGridMarks(CDC* dc, const RECT& P, const RECT& C, BOOL dots)
 {
-    SIZE s{20 * m_nGridPitch, 0};
+    SIZE s{ClampInt(20 * int64_t(m_nGridPitch)), 0};
     dc->LPtoDP(&s);
     const double step = std::max(int(std::abs(s.cx)), kMinTenStepsPixels) * 0.1;
     RECT pd = P, cd = C;

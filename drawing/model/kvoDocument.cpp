@@ -17,6 +17,7 @@ namespace {
 
 constexpr const char* kContents = "Contents";
 constexpr const char* kOpenFailed = "Failed to open document.";
+constexpr const char* kPicturesUnreadable = "These pictures could not be read and are not shown:";
 constexpr const char* kSaveFailed = "Failed to save document.";
 
 CString Describe(const char* headline, const CException& e)
@@ -113,6 +114,7 @@ BOOL kvoDocument::OpenFile(const char* path)
 {
     m_error.Empty();
     m_errorReport.Empty();
+    m_warning.Empty();
     SetModifiedFlag();
     kvoReadTrace::Reset();
     std::unique_ptr<CFile> stream;
@@ -162,8 +164,10 @@ BOOL kvoDocument::OnSaveDocument(const char* path)
             Serialize(ar);
             ar.Close();
         }
-        if (FAILED(root->Commit()))
-            throw CFileException(CFileException::genericException, -1, CString(path));
+        if (const HRESULT committed = root->Commit(); FAILED(committed))
+            throw CFileException(committed == STG_E_MEDIUMFULL ? CFileException::diskFull
+                                                               : CFileException::genericException,
+                                 -1, CString(path));
     } catch (CException& e) {
         m_error = Describe(kSaveFailed, e);
         m_errorReport = e.GetErrorMessage();
@@ -253,6 +257,12 @@ void kvoDocument::ReadContents(CArchive& ar)
             ThrowDamaged(file);
         m_imagePool.AddRefFromTree(m_pCanvas);
         m_imagePool.RemoveUnused();
+        const std::vector<CString> missing = m_imagePool.MissingPictures(m_pCanvas);
+        if (!missing.empty()) {
+            m_warning = kPicturesUnreadable;
+            for (const CString& name : missing)
+                m_warning += "\n" + name;
+        }
     }
     trace.Field("OLE items");
     uint32_t items = 0;

@@ -65,6 +65,9 @@ public:
     const CString& GetErrorMessage() const { return m_error; }
     // The failure's own report (what the user is shown), without the headline.
     const CString& GetErrorReport() const { return m_errorReport; }
+    // After an open that succeeded: what the user must still be told (the
+    // pictures that could not be read), or empty.
+    const CString& GetWarningMessage() const { return m_warning; }
 
 private:
     BOOL OpenFile(const char* path);
@@ -81,4 +84,5 @@ private:
     BOOL m_modified = FALSE;
     CString m_error;
     CString m_errorReport;
+    CString m_warning;
 };

@@ -5,6 +5,7 @@
 #include "platform/io/CFile.h"
 
 #include <algorithm>
+#include <utility>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -45,6 +46,49 @@ float Ratio(int a, int b)
         return 0.0f;
     return (a > 0) == (b >= 0) ? HUGE_VALF : -HUGE_VALF;
 }
+
+// Smallest k in [lo, hi) for which changed(k) holds, or hi. The colour
+// channels move one way along a band run, so once a colour differs enough
+// from the band's it stays different: a binary search finds each change,
+// and the work follows the number of bands, not the width.
+template <class Pred>
+int64_t FirstChange(int64_t lo, int64_t hi, Pred changed)
+{
+    while (lo < hi) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (changed(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+// The steps i in [lo, hi] whose one-unit strip at base + i meets the clip
+// box, as columns or as rows; everything when the DC has no clip box.
+class StripClip {
+public:
+    explicit StripClip(CDC* dc)
+    {
+        if (dc->GetClipBox(&m_box) == ERROR)
+            m_box = RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+        if (m_box.left > m_box.right)
+            std::swap(m_box.left, m_box.right);
+        if (m_box.top > m_box.bottom)
+            std::swap(m_box.top, m_box.bottom);
+    }
+    std::pair<int64_t, int64_t> Columns(int64_t lo, int64_t hi, int64_t base) const
+    {
+        return {std::max(lo, m_box.left - base - 1), std::min(hi, m_box.right - base)};
+    }
+    std::pair<int64_t, int64_t> Rows(int64_t lo, int64_t hi, int64_t base) const
+    {
+        return {std::max(lo, m_box.top - base - 1), std::min(hi, m_box.bottom - base)};
+    }
+
+private:
+    RECT m_box;
+};
 
 void Strip(CDC* dc, int l, int t, int r, int b, COLORREF color)
 {
@@ -151,32 +195,30 @@ void kvoGradientDraw::ColumnBands(CDC* dc, int left, int top, int right, int bot
 {
     // The span that ends at a change takes the colour that starts the next
     // band, as it always has.
-    COLORREF current = from, last = from;
+    COLORREF current = from;
     int bandStart = left;
-    for (int i = 0; i < right - left; ++i) {
-        last = ColorAt(from, to, i, n);
-        if (BandChanged(dc, last, current)) {
-            Strip(dc, bandStart, top, left + i, bottom, last);
-            bandStart = left + i;
-            current = last;
-        }
+    const int64_t count = int64_t(right) - left;
+    auto changed = [&](int64_t i) { return BandChanged(dc, ColorAt(from, to, int(i), n), current); };
+    for (int64_t i = FirstChange(0, count, changed); i < count; i = FirstChange(i + 1, count, changed)) {
+        current = ColorAt(from, to, int(i), n);
+        Strip(dc, bandStart, top, int(left + i), bottom, current);
+        bandStart = int(left + i);
     }
-    Strip(dc, bandStart, top, right, bottom, last);
+    Strip(dc, bandStart, top, right, bottom, count > 0 ? ColorAt(from, to, int(count - 1), n) : from);
 }
 
 void kvoGradientDraw::RowBands(CDC* dc, int left, int top, int right, int bottom, COLORREF from, COLORREF to, int n)
 {
-    COLORREF current = from, last = from;
+    COLORREF current = from;
     int bandStart = top;
-    for (int i = 0; i < bottom - top; ++i) {
-        last = ColorAt(from, to, i, n);
-        if (BandChanged(dc, last, current)) {
-            Strip(dc, left, bandStart, right, top + i, last);
-            bandStart = top + i;
-            current = last;
-        }
+    const int64_t count = int64_t(bottom) - top;
+    auto changed = [&](int64_t i) { return BandChanged(dc, ColorAt(from, to, int(i), n), current); };
+    for (int64_t i = FirstChange(0, count, changed); i < count; i = FirstChange(i + 1, count, changed)) {
+        current = ColorAt(from, to, int(i), n);
+        Strip(dc, left, bandStart, right, int(top + i), current);
+        bandStart = int(top + i);
     }
-    Strip(dc, left, bandStart, right, bottom, last);
+    Strip(dc, left, bandStart, right, bottom, count > 0 ? ColorAt(from, to, int(count - 1), n) : from);
 }
 
 void kvoGradientDraw::CornerStrips(CDC* dc, int left, int top, int right, int bottom, bool topRight)
@@ -184,25 +226,31 @@ void kvoGradientDraw::CornerStrips(CDC* dc, int left, int top, int right, int bo
     const int W = right - left, H = bottom - top;
     const float a = Ratio(W, H), b = Ratio(H, W);
     const COLORREF c1 = m_crColor1, c2 = m_crColor2;
+    // Strips one unit across: only those inside the clip box are drawn.
+    const StripClip clip(dc);
     if (!topRight) {
         // Columns above the diagonal from the top-left corner, rows below it.
         Strip(dc, left, top, left + 1, top + 1, c1);
-        for (int i = 0; i < W; ++i) {
+        for (auto [i0, i1] = clip.Columns(0, int64_t(W) - 1, left); i0 <= i1; ++i0) {
+            const int i = int(i0);
             const int k = Trunc(double(i) * double(b));
             Strip(dc, left + i, top, left + i + 1, std::min(bottom, top + 1 + k), ColorAt(c1, c2, k, H));
         }
         Strip(dc, left, top, std::min(right, left + W + 1), top + 1, c1);
-        for (int j = 0; j < H; ++j) {
+        for (auto [j0, j1] = clip.Rows(0, int64_t(H) - 1, top); j0 <= j1; ++j0) {
+            const int j = int(j0);
             const int k = Trunc(double(j) * double(a));
             Strip(dc, left, top + j, std::min(right, left + 1 + k), top + j + 1, ColorAt(c1, c2, k, W));
         }
         return;
     }
-    for (int i = 0; i < W; ++i) {
+    for (auto [i0, i1] = clip.Columns(0, int64_t(W) - 1, left); i0 <= i1; ++i0) {
+        const int i = int(i0);
         const int k = Trunc(double(i) * double(b));
         Strip(dc, left + i, top, left + i + 1, std::min(bottom, bottom - k + 1), ColorAt(c1, c2, H - k, H));
     }
-    for (int j = 0; j < H; ++j) {
+    for (auto [j0, j1] = clip.Rows(0, int64_t(H) - 1, top); j0 <= j1; ++j0) {
+        const int j = int(j0);
         const int k = Trunc(double(j) * double(a));
         Strip(dc, std::max(left, right - k - 1), top + j, right, top + j + 1, ColorAt(c1, c2, k, W));
     }
@@ -215,6 +263,8 @@ void kvoGradientDraw::BoxStrips(CDC* dc, int left, int top, int right, int botto
     const float r = Ratio(hw, hh);
     const double rd = double(r);
     const COLORREF c1 = m_crColor1, c2 = m_crColor2;
+    // Strips one unit across: only those inside the clip box are drawn.
+    const StripClip clip(dc);
     auto x = [&](int step) { return ColorAt(c1, c2, step, hw); };
     auto y = [&](int step) { return ColorAt(c1, c2, step, hh); };
     // How far a column's strip starts below the edge, and a row's strip in from the side.
@@ -222,22 +272,38 @@ void kvoGradientDraw::BoxStrips(CDC* dc, int left, int top, int right, int botto
     auto across = [&](int j) { return Trunc(j * rd); };
     // Each quarter is split by its diagonal; every strip runs from the outer
     // edge towards the centre lines and takes its distance from that edge.
-    for (int i = 0; i <= hw; ++i) // top-left columns
+    for (auto [i0, i1] = clip.Columns(0, hw, left); i0 <= i1; ++i0) { // top-left columns
+        const int i = int(i0);
         Strip(dc, left + i, top + down(i), left + i + 1, top + hh, x(i));
-    for (int j = 0; j <= hh; ++j) // top-left rows
+    }
+    for (auto [j0, j1] = clip.Rows(0, hh, top); j0 <= j1; ++j0) { // top-left rows
+        const int j = int(j0);
         Strip(dc, left + across(j), top + j, left + hw, top + j + 1, y(j));
-    for (int i = 0; i <= W - hw - 1; ++i) // top-right columns
+    }
+    for (auto [i0, i1] = clip.Columns(0, int64_t(W) - hw - 1, int64_t(left) + hw); i0 <= i1; ++i0) { // top-right columns
+        const int i = int(i0);
         Strip(dc, left + hw + i, top + hh - down(i), left + hw + i + 1, top + hh, x(hw - i));
-    for (int j = 0; j <= hh - 1; ++j) // top-right rows
+    }
+    for (auto [j0, j1] = clip.Rows(0, int64_t(hh) - 1, top); j0 <= j1; ++j0) { // top-right rows
+        const int j = int(j0);
         Strip(dc, left + hw, top + j, right - across(j), top + j + 1, y(j));
-    for (int i = 0; i <= hw; ++i) // bottom-left columns
+    }
+    for (auto [i0, i1] = clip.Columns(0, hw, left); i0 <= i1; ++i0) { // bottom-left columns
+        const int i = int(i0);
         Strip(dc, left + i, top + hh, left + i + 1, bottom - down(i), x(i));
-    for (int j = 0; j <= H - hh - 1; ++j) // bottom-left rows
+    }
+    for (auto [j0, j1] = clip.Rows(0, int64_t(H) - hh - 1, int64_t(top) + hh); j0 <= j1; ++j0) { // bottom-left rows
+        const int j = int(j0);
         Strip(dc, left + hw - across(j), top + hh + j, left + hw, top + hh + j + 1, y(hh - j));
-    for (int i = 0; i <= W - hw - 1; ++i) // bottom-right columns
+    }
+    for (auto [i0, i1] = clip.Columns(0, int64_t(W) - hw - 1, int64_t(left) + hw); i0 <= i1; ++i0) { // bottom-right columns
+        const int i = int(i0);
         Strip(dc, left + hw + i, top + hh, left + hw + i + 1, top + hh + down(i) + 1, x(hw - i));
-    for (int j = 0; j <= H - hh - 1; ++j) // bottom-right rows
+    }
+    for (auto [j0, j1] = clip.Rows(0, int64_t(H) - hh - 1, int64_t(top) + hh); j0 <= j1; ++j0) { // bottom-right rows
+        const int j = int(j0);
         Strip(dc, left + hw, top + hh + j, left + hw + across(j) + 1, top + hh + j + 1, y(hh - j));
+    }
 }
 
 void kvoGradientDraw::DiagonalBands(CDC* dc, int left, int top, int right, int bottom, bool fromBottom)
@@ -258,14 +324,18 @@ void kvoGradientDraw::DiagonalBands(CDC* dc, int left, int top, int right, int b
         const int offset = pass == 0 ? 0 : m;
         int prevX = 0, prevY = 0, prevQ = 0;
         COLORREF last = ColorAt(c1, c2, offset, n);
-        for (int counter = 0; counter <= longer; ++counter) {
-            const int q = longer > 0 ? int(int64_t(counter) * m / longer) : 0;
+        auto qAt = [&](int64_t counter) { return longer > 0 ? int(counter * m / longer) : 0; };
+        auto changed = [&](int64_t counter) {
+            const int q = qAt(counter);
+            return q != prevQ && BandChanged(dc, ColorAt(c1, c2, q + offset, n), last);
+        };
+        for (int64_t step = FirstChange(0, longer, changed); step <= longer;
+             step = step < longer ? FirstChange(step + 1, longer, changed) : int64_t(longer) + 1) {
+            const int counter = int(step);
+            const int q = qAt(counter);
             const int x = W >= H ? counter : q;
             const int y = W >= H ? q : counter;
             const COLORREF color = ColorAt(c1, c2, q + offset, n);
-            const bool atEnd = counter == longer;
-            if (!atEnd && (q == prevQ || !BandChanged(dc, color, last)))
-                continue;
             const POINT band[4] = {
                 {left + prevX, edge}, {left + x, edge}, {side, y0 + s * y}, {side, y0 + s * prevY}};
             CPen pen(PS_SOLID, 1, color);

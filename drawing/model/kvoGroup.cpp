@@ -270,8 +270,30 @@ void kvoGroup::OnDrawContent(CDC* dc)
     DrawGroupBody(dc);
 }
 
+namespace {
+thread_local int groupDepth = 0;
+}
+
+kvoGroupDepth::kvoGroupDepth()
+{
+    ++groupDepth;
+}
+
+kvoGroupDepth::~kvoGroupDepth()
+{
+    --groupDepth;
+}
+
+bool kvoGroupDepth::TooDeep() const
+{
+    return groupDepth > kMaxGroupDepth;
+}
+
 void kvoGroup::DrawChildren(CDC* dc)
 {
+    const kvoGroupDepth depth;
+    if (depth.TooDeep())
+        return;
     // Children of a group never show their own handles or selection.
     for (kvoGraphicObject* child : m_children) {
         if (!child)

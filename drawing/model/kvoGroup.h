@@ -9,6 +9,21 @@
 
 #include <vector>
 
+// Groups nest at most this deep: a file with deeper groups is damaged, and
+// drawing and writing stop there instead of running out of stack.
+constexpr int kMaxGroupDepth = 1000;
+
+// Counts the groups being read, drawn or written on this thread for as long
+// as it lives.
+class kvoGroupDepth {
+public:
+    kvoGroupDepth();
+    ~kvoGroupDepth();
+    kvoGroupDepth(const kvoGroupDepth&) = delete;
+    kvoGroupDepth& operator=(const kvoGroupDepth&) = delete;
+    bool TooDeep() const;
+};
+
 class kvoGroup : public kvoRect {
 public:
     kvoGroup();

@@ -69,6 +69,9 @@ BOOL kvoGroup::Write(CFile* file, kvoFileHeader* header)
 {
     if (!file)
         return FALSE;
+    const kvoGroupDepth depth;
+    if (depth.TooDeep())
+        return FALSE;
     try {
         if (!kvoGraphicObject::Write(file, header))
             return FALSE;
@@ -112,6 +115,9 @@ BOOL kvoGroup::Read(CFile* file, kvoFileHeader* header)
 {
     if (!file)
         return FALSE;
+    const kvoGroupDepth depth;
+    if (depth.TooDeep())
+        return FALSE;
     try {
         if (!kvoGraphicObject::Read(file, header))
             return FALSE;
@@ -144,6 +150,9 @@ void kvoGroup::Serialize(CArchive& ar, kvoDocument* doc)
     // The records go to the file directly; the archive is kept in step
     // around them.
     ar.Flush();
+    const kvoGroupDepth depth;
+    if (depth.TooDeep())
+        ThrowDamaged();
     if (ar.IsStoring()) {
         if (!kvoGraphicObject::Write(file, header))
             throw CArchiveException(CArchiveException::genericException);

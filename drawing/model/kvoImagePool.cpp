@@ -8,6 +8,7 @@
 #include "drawing/model/kvoRecordWords.h"
 #include "platform/image/CDibImage.h"
 #include "platform/image/CMetafileImage.h"
+#include "platform/image/EmfPlayer.h"
 #include "platform/image/ImageIO.h"
 #include "platform/io/CArchive.h"
 #include "platform/io/CMemFile.h"
@@ -33,6 +34,50 @@ std::unique_ptr<CBaseImage> ReadPicture(CFile* file, int kind, int size)
     if (!dib->Read(file, size))
         return nullptr;
     return dib;
+}
+
+// No stored picture unpacks to more than this: an A3 page at 600 dpi in
+// full colour needs less.
+constexpr size_t kMaxUnpackedPicture = size_t(256) << 20;
+
+uint32_t HeadWord(const std::vector<BYTE>& head, size_t at)
+{
+    return uint32_t(head[at]) | uint32_t(head[at + 1]) << 8 | uint32_t(head[at + 2]) << 16 |
+           uint32_t(head[at + 3]) << 24;
+}
+
+// How many bytes the picture stream can take, from its own header: a
+// metafile states its length, a DIB its size and depth. Zero when the header
+// is no picture's or states more than any picture may have.
+size_t StatedStreamSize(int kind, const std::vector<BYTE>& head)
+{
+    size_t stated = 0;
+    if (kind == 0) {
+        if (head.size() < Emf::kHeaderSize || HeadWord(head, 0) != Emf::HEADER)
+            return 0;
+        stated = HeadWord(head, 48);
+    } else {
+        if (head.size() < sizeof(BITMAPINFOHEADER))
+            return 0;
+        const uint64_t headerSize = HeadWord(head, 0);
+        const int64_t width = int32_t(HeadWord(head, 4)), height = int32_t(HeadWord(head, 8));
+        const uint64_t bits = uint64_t(head[14]) | uint64_t(head[15]) << 8;
+        const uint32_t compression = HeadWord(head, 16), sizeImage = HeadWord(head, 20);
+        if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > 1024 || width <= 0 || height == 0 || bits == 0 ||
+            bits > 64)
+            return 0;
+        const uint64_t stride = (uint64_t(width) * bits + 31) / 32 * 4;
+        const uint64_t rows = uint64_t(height < 0 ? -height : height);
+        if (stride > kMaxUnpackedPicture || rows > kMaxUnpackedPicture)
+            return 0;
+        uint64_t image = stride * rows;
+        if (compression != 0 && compression != 3) // packed runs, or a coded picture
+            image = std::max<uint64_t>(image, sizeImage);
+        // Header, colour masks and a full colour table.
+        const uint64_t total = headerSize + 12 + 256 * 4 + image;
+        stated = size_t(std::min<uint64_t>(total, kMaxUnpackedPicture + 1));
+    }
+    return stated <= kMaxUnpackedPicture ? stated : 0;
 }
 
 kvoImageDraw* PictureFill(kvoGraphicObject* object)
@@ -156,9 +201,13 @@ BOOL kvoImagePoolItem::Read(CFile* file, kvoFileHeader* header)
     std::vector<BYTE> packed(static_cast<size_t>(size));
     if (size && file->Read(packed.data(), UINT(size)) != UINT(size))
         ThrowDamaged(file);
-    std::vector<BYTE> stream;
-    if (!Gzip::Decompress(packed.data(), packed.size(), stream, ImageIO::kMaxFileSize + CDib::kMaxPackedSize) ||
-        stream.size() > size_t(INT32_MAX))
+    // Unpacked only as far as the picture's own header says it reaches, so
+    // that a small item cannot grow into gigabytes before it is refused.
+    std::vector<BYTE> head, stream;
+    if (!Gzip::DecompressHead(packed.data(), packed.size(), head, std::max(Emf::kHeaderSize, sizeof(BITMAPINFOHEADER))))
+        return FALSE;
+    const size_t stated = StatedStreamSize(kind, head);
+    if (!stated || !Gzip::Decompress(packed.data(), packed.size(), stream, stated))
         return FALSE;
     CMemFile memory(stream.data(), UINT(stream.size()));
     std::unique_ptr<CBaseImage> picture = ReadPicture(&memory, kind, int(stream.size()));
@@ -248,6 +297,36 @@ void kvoImagePool::AddRefFromTree(kvoGroup* group)
         if (child->GetKind() & KVO_KIND_GROUP_BIT)
             AddRefFromTree(static_cast<kvoGroup*>(child));
     }
+}
+
+std::vector<CString> kvoImagePool::MissingPictures(kvoGroup* group) const
+{
+    std::vector<int> ids;
+    CollectIds(group, ids);
+    std::vector<CString> names;
+    // The file name of a missing picture, from the first painter showing it.
+    auto nameOf = [&](auto&& self, kvoGroup* g, int id) -> CString {
+        for (int i = 0; g && i < g->GetChildCount(); ++i) {
+            kvoGraphicObject* child = g->GetChild(i);
+            if (!child)
+                continue;
+            if (kvoImageDraw* fill = PictureFill(child); fill && fill->GetImageId() == id && !fill->GetPath().IsEmpty())
+                return fill->GetPath();
+            if (child->GetKind() & KVO_KIND_GROUP_BIT)
+                if (CString found = self(self, static_cast<kvoGroup*>(child), id); !found.IsEmpty())
+                    return found;
+        }
+        return CString();
+    };
+    for (int id : ids) {
+        if (FindItem(id))
+            continue;
+        CString name = nameOf(nameOf, group, id);
+        if (name.IsEmpty())
+            name.Format("#%d", id);
+        names.push_back(name);
+    }
+    return names;
 }
 
 void kvoImagePool::RemoveUnused()

@@ -8,6 +8,8 @@
 #include "platform/base/Types.h"
 #include "platform/base/qelOwnedPtrArray.h"
 
+#include "platform/text/CString.h"
+
 #include <vector>
 
 class CBaseImage;
@@ -74,6 +76,10 @@ public:
     // One reference for every live object below group whose fill is a
     // picture fill; groups are searched whatever their flags.
     void AddRefFromTree(kvoGroup* group);
+    // The pictures the tree shows that the pool does not hold (one that
+    // could not be read): each by its file name, or by its number when it
+    // has none, once, in tree order.
+    std::vector<CString> MissingPictures(kvoGroup* group) const;
     // Every item whose count is 0 leaves the pool.
     void RemoveUnused();
 

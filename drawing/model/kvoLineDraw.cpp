@@ -6,11 +6,15 @@
 #include "platform/gdi/CDC.h"
 #include "platform/io/CFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
+
+// Segments up to this many units are walked whole, unit by unit.
+constexpr int64_t kLongSegment = 4096;
 
 void PutLE32(BYTE* p, uint32_t v)
 {
@@ -511,6 +515,98 @@ void kvoDashPath::MoveTo(int x, int y)
     m_pDC->MoveTo(x, y);
 }
 
+void kvoDashPath::Advance(int64_t units)
+{
+    if (units < int64_t(m_left)) {
+        m_left -= UINT(units);
+        return;
+    }
+    units -= m_left;
+    m_index = (m_index + 1) % m_count;
+    m_left = m_pattern[m_index];
+    int64_t period = 0;
+    for (UINT v : m_pattern)
+        period += v;
+    units %= period;
+    while (units >= int64_t(m_left)) {
+        units -= m_left;
+        m_index = (m_index + 1) % m_count;
+        m_left = m_pattern[m_index];
+    }
+    m_left -= UINT(units);
+}
+
+bool kvoDashPath::SkipOutsideClip(int x, int y, bool xMajor, int64_t M, int64_t m, int sx, int sy)
+{
+    RECT clip;
+    const int kind = m_pDC->GetClipBox(&clip);
+    if (kind == ERROR)
+        return false;
+    int64_t margin = 2;
+    for (UINT v : m_pattern)
+        margin += v;
+    const int64_t x0 = m_x, y0 = m_y;
+    const int64_t major0 = xMajor ? x0 : y0, minor0 = xMajor ? y0 : x0;
+    const int majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+    const int64_t lo = int64_t(xMajor ? std::min(clip.left, clip.right) : std::min(clip.top, clip.bottom)) - margin;
+    const int64_t hi = int64_t(xMajor ? std::max(clip.left, clip.right) : std::max(clip.top, clip.bottom)) + margin;
+    int64_t kLo = majorStep > 0 ? lo - major0 : major0 - hi;
+    int64_t kHi = majorStep > 0 ? hi - major0 : major0 - lo;
+    kLo = std::max<int64_t>(kLo, 0);
+    kHi = std::min<int64_t>(kHi, M);
+    if (kind == NULLREGION)
+        kLo = M + 1;
+    // The walk's point after k steps: the minor axis has moved floor(k m / M).
+    auto point = [&](int64_t k, int* px, int* py) {
+        const int64_t a = major0 + k * majorStep;
+        const int64_t b = minor0 + int64_t((__int128(k) * m) / M) * minorStep;
+        *px = int(xMajor ? a : b);
+        *py = int(xMajor ? b : a);
+    };
+    if (kLo > kHi) {
+        Advance(M);
+        m_x = x;
+        m_y = y;
+        m_pDC->MoveTo(x, y);
+        return true;
+    }
+    Advance(kLo);
+    int px, py;
+    point(kLo, &px, &py);
+    m_pDC->MoveTo(px, py);
+    int64_t k = kLo;
+    while (k + int64_t(m_left) <= kHi) {
+        k += m_left;
+        m_index = (m_index + 1) % m_count;
+        m_left = m_pattern[m_index];
+        point(k, &px, &py);
+        if (m_index & 1)
+            m_pDC->LineTo(px, py);
+        else
+            m_pDC->MoveTo(px, py);
+        if (k == M) {
+            m_x = x;
+            m_y = y;
+            return true;
+        }
+    }
+    m_left -= UINT(kHi - k);
+    if (kHi == M) {
+        if (!(m_index & 1))
+            m_pDC->LineTo(x, y);
+    } else {
+        if (!(m_index & 1)) {
+            point(kHi, &px, &py);
+            m_pDC->LineTo(px, py);
+        }
+        Advance(M - kHi);
+        m_pDC->MoveTo(x, y);
+    }
+    m_x = x;
+    m_y = y;
+    return true;
+}
+
 void kvoDashPath::LineTo(int x, int y)
 {
     if (!m_count) {
@@ -527,6 +623,8 @@ void kvoDashPath::LineTo(int x, int y)
     int* major = xMajor ? &m_x : &m_y;
     int* minor = xMajor ? &m_y : &m_x;
     const int majorStep = xMajor ? sx : sy, minorStep = xMajor ? sy : sx;
+    if (M > kLongSegment && SkipOutsideClip(x, y, xMajor, M, m, sx, sy))
+        return;
     int64_t error = M;
     for (int64_t i = 0; i < M; ++i) {
         error -= m;

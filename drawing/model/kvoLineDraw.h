@@ -130,6 +130,11 @@ public:
     UINT GetUnitsLeft() const { return m_left; }
 
 private:
+    // A long segment is walked only where it is near the clip box; the
+    // pattern is carried over the rest. False when the DC has no clip box.
+    bool SkipOutsideClip(int x, int y, bool xMajor, int64_t M, int64_t m, int sx, int sy);
+    void Advance(int64_t units);
+
     CDC* m_pDC;
     UINT m_index = 0;
     UINT m_count = 0;

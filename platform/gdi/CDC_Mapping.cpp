@@ -1,6 +1,9 @@
 // Mapping modes and the conversions between logical and device units.
 #include "platform/gdi/CDC.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 int CDC::SetMapMode(int mode)
@@ -71,12 +74,33 @@ CSize CDC::SetViewportExt(int cx, int cy)
     return old;
 }
 
+namespace {
+
+// (v - from) * num / den + to with MulDiv's rounding, in 64 bits: stored
+// coordinates far out must give a far-out point, never an overflow. A result
+// outside the int range is held at its edge.
+int MapAxis(int v, int from, int num, int den, int to)
+{
+    const int64_t d = int64_t(v) - from;
+    int64_t r = -1;
+    if (den != 0) {
+        const int64_t n = int64_t(num) * (den < 0 ? -1 : 1);
+        const int64_t a = den < 0 ? -int64_t(den) : den;
+        // |d| < 2^32 and |n| <= 2^31: the product fits.
+        const int64_t p = d * n;
+        r = p >= 0 ? (p + a / 2) / a : (p - a / 2) / a;
+    }
+    return int(std::clamp<int64_t>(r + to, INT_MIN, INT_MAX));
+}
+
+} // namespace
+
 void CDC::LPtoDP(POINT* points, int count) const
 {
     const State& s = m_state;
     for (int i = 0; points && i < count; ++i) {
-        points[i].x = MulDiv(points[i].x - s.winOrg.x, s.vpExt.cx, s.winExt.cx) + s.vpOrg.x;
-        points[i].y = MulDiv(points[i].y - s.winOrg.y, s.vpExt.cy, s.winExt.cy) + s.vpOrg.y;
+        points[i].x = MapAxis(points[i].x, s.winOrg.x, s.vpExt.cx, s.winExt.cx, s.vpOrg.x);
+        points[i].y = MapAxis(points[i].y, s.winOrg.y, s.vpExt.cy, s.winExt.cy, s.vpOrg.y);
     }
 }
 
@@ -84,8 +108,8 @@ void CDC::DPtoLP(POINT* points, int count) const
 {
     const State& s = m_state;
     for (int i = 0; points && i < count; ++i) {
-        points[i].x = MulDiv(points[i].x - s.vpOrg.x, s.winExt.cx, s.vpExt.cx) + s.winOrg.x;
-        points[i].y = MulDiv(points[i].y - s.vpOrg.y, s.winExt.cy, s.vpExt.cy) + s.winOrg.y;
+        points[i].x = MapAxis(points[i].x, s.vpOrg.x, s.winExt.cx, s.vpExt.cx, s.winOrg.x);
+        points[i].y = MapAxis(points[i].y, s.vpOrg.y, s.winExt.cy, s.vpExt.cy, s.winOrg.y);
     }
 }
 

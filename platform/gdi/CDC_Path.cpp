@@ -90,6 +90,12 @@ BOOL CDC::PathToRegion(QRegion* out)
     if (m_pathState != PathState::Closed || !out)
         return FALSE;
     QPolygon poly = JoinedPolygon(m_path);
+    // Region scan conversion costs what the polygon spans: a path reaching far
+    // beyond any device is cut to a box around the device first.
+    constexpr int kReach = 1 << 20;
+    const QRect reach(-kReach, -kReach, 2 * kReach, 2 * kReach);
+    if (poly.size() >= 3 && !reach.contains(poly.boundingRect()))
+        poly = QPolygonF(poly).intersected(QPolygonF(QRectF(reach))).toPolygon();
     *out = poly.size() >= 3 ? QRegion(poly, m_state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)
                             : QRegion();
     AbortPath();

@@ -22,6 +22,9 @@ namespace Emf {
 // more, and larger ones overflow the arithmetic of text and pen drawing.
 constexpr int kMaxSize = 4096;
 
+// Saved DC states a metafile may stack up; a picture needs a handful.
+constexpr size_t kMaxSavedStates = 1024;
+
 // Keeps mapped coordinates where the device's integer arithmetic is safe.
 inline int Clamp(double v)
 {
@@ -95,6 +98,8 @@ private:
     std::unique_ptr<CGdiObject>* Slot(uint32_t handle);
     void SaveDC();
     void RestoreDC(int32_t relative);
+    bool IsSelected(const CGdiObject* object) const;
+    void DropRetired();
 
     // clipping
     void ConstrainClip();
@@ -121,6 +126,9 @@ private:
     Mapping m_map;
     std::vector<Mapping> m_saved;
     std::vector<std::unique_ptr<CGdiObject>> m_objects;
+    // Deleted while selected, freed once the DC lets go of them.
+    std::vector<std::unique_ptr<CGdiObject>> m_retired;
+    int64_t m_unsavedDepth = 0;
     CRgn m_initialClip;
     bool m_hasInitialClip = false;
     bool m_flipsArcs = false;

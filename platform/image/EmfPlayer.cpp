@@ -94,10 +94,14 @@ bool Play(const uint8_t* data, const EmfHeader& header, CDC* dc, const RECT& des
 Player::Player(const uint8_t* data, const EmfHeader& header, CDC* dc, const QRectF& destDevice)
     : m_data(data), m_header(header), m_dc(dc)
 {
-    if (header.millimeters.cx > 0 && header.device.cx > 0)
-        m_pixelsPerMmX = double(header.device.cx) / header.millimeters.cx;
-    if (header.millimeters.cy > 0 && header.device.cy > 0)
-        m_pixelsPerMmY = double(header.device.cy) / header.millimeters.cy;
+    // A reference device of less than a pixel or more than a thousand per
+    // millimetre is no device at all: such a header gets the screen's.
+    auto perMm = [](int32_t pixels, int32_t mm) {
+        const double v = pixels > 0 && mm > 0 ? double(pixels) / mm : 0;
+        return v >= 0.01 && v <= 1000 ? v : 96 / 25.4;
+    };
+    m_pixelsPerMmX = perMm(header.device.cx, header.millimeters.cx);
+    m_pixelsPerMmY = perMm(header.device.cy, header.millimeters.cy);
     // The frame, in reference pixels, lands on the destination.
     QRectF frame(QPointF(header.frame.left / 100.0 * m_pixelsPerMmX, header.frame.top / 100.0 * m_pixelsPerMmY),
                  QPointF(header.frame.right / 100.0 * m_pixelsPerMmX, header.frame.bottom / 100.0 * m_pixelsPerMmY));
@@ -356,28 +360,61 @@ void Player::SelectObject(uint32_t handle)
             m_dc->SelectStockObject(index);
         else if (index >= 10 && index <= 16 && index != DEFAULT_PALETTE)
             m_dc->SelectStockObject(SYSTEM_FONT);
+        DropRetired();
         return;
     }
     auto* slot = Slot(handle);
-    if (slot && *slot)
+    if (slot && *slot) {
         m_dc->SelectObject(slot->get());
+        DropRetired();
+    }
 }
 
 void Player::DeleteObject(uint32_t handle)
 {
-    // A selected object stays alive inside the DC until it is replaced.
-    if (auto* slot = Slot(handle))
-        slot->reset();
+    auto* slot = Slot(handle);
+    if (!slot || !*slot)
+        return;
+    // A selected object stays alive inside the DC until it is replaced: its
+    // wrapper waits for that, so the DC never has to make one of its own.
+    if (IsSelected(slot->get()))
+        m_retired.push_back(std::move(*slot));
+    slot->reset();
+}
+
+bool Player::IsSelected(const CGdiObject* object) const
+{
+    const HGDIOBJ h = object->GetSafeHandle();
+    auto is = [h](const CGdiObject* current) { return current && current->GetSafeHandle() == h; };
+    return is(m_dc->GetCurrentPen()) || is(m_dc->GetCurrentBrush()) || is(m_dc->GetCurrentFont());
+}
+
+void Player::DropRetired()
+{
+    std::erase_if(m_retired, [this](const std::unique_ptr<CGdiObject>& o) { return !IsSelected(o.get()); });
 }
 
 void Player::SaveDC()
 {
+    // Saved states beyond the limit are only counted; restoring them keeps
+    // the current state.
+    if (m_saved.size() >= kMaxSavedStates) {
+        ++m_unsavedDepth;
+        return;
+    }
     m_dc->SaveDC();
     m_saved.push_back(m_map);
 }
 
 void Player::RestoreDC(int32_t relative)
 {
+    if (relative < 0 && m_unsavedDepth > 0) {
+        const int64_t n = std::min<int64_t>(m_unsavedDepth, -int64_t(relative));
+        m_unsavedDepth -= n;
+        relative = int32_t(relative + n);
+        if (relative == 0)
+            return;
+    }
     // Only the metafile's own saved states: the caller's stay untouched.
     if (relative >= 0 || -int64_t(relative) > int64_t(m_saved.size()))
         return;

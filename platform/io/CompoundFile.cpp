@@ -288,6 +288,7 @@ HRESULT CRootStorage::Commit()
     if (!file.IsOpen())
         return file.Error() == EACCES || file.Error() == EROFS ? STG_E_ACCESSDENIED : STG_E_WRITEFAULT;
     bool ok = false;
+    int writeError = 0;
     {
         GObjectPtr<GsfOutput> sink(gsf_output_stdio_new_FILE(file.TempPath().c_str(), file.Stream(), TRUE));
         if (sink) {
@@ -298,8 +299,14 @@ HRESULT CRootStorage::Commit()
             }
             ok = (gsf_output_is_closed(sink.get()) || gsf_output_close(sink.get())) && ok;
         }
+        if (!ok)
+            writeError = errno;
     }
-    return ok && file.Commit() ? S_OK : STG_E_WRITEFAULT;
+    if (ok && file.Commit())
+        return S_OK;
+    const int err = file.Error() ? file.Error() : writeError;
+    // A full disk is named as such: the user can do something about it.
+    return err == ENOSPC || err == EDQUOT || err == EFBIG ? STG_E_MEDIUMFULL : STG_E_WRITEFAULT;
 }
 
 HRESULT StgIsStorageFile(const char* path)

@@ -99,4 +99,37 @@ bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t li
     return true;
 }
 
+bool DecompressHead(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t count)
+{
+    if (!data || size == 0 || data[0] != 0x1F)
+        return false;
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK)
+        return false;
+    std::vector<BYTE> result(count);
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = uInt(std::min(size, kPiece));
+    z.next_out = result.data();
+    z.avail_out = uInt(count);
+    size_t pos = z.avail_in;
+    int rc = Z_OK;
+    while (z.avail_out > 0 && rc == Z_OK) {
+        if (z.avail_in == 0) {
+            if (pos >= size)
+                break;
+            const size_t n = std::min(size - pos, kPiece);
+            z.next_in = const_cast<Bytef*>(data + pos);
+            z.avail_in = uInt(n);
+            pos += n;
+        }
+        rc = inflate(&z, Z_NO_FLUSH);
+    }
+    inflateEnd(&z);
+    if (rc != Z_OK && rc != Z_STREAM_END)
+        return false;
+    result.resize(count - z.avail_out);
+    out = std::move(result);
+    return true;
+}
+
 } // namespace Gzip

@@ -16,5 +16,9 @@ bool Compress(const BYTE* data, size_t size, std::vector<BYTE>& out);
 // file). False, with out untouched, for anything that is not a complete
 // gzip file with matching checksums, or that unpacks to more than limit bytes.
 bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t limit);
+// The first count bytes the data unpacks to (fewer when it holds fewer),
+// read without unpacking the rest: enough to see a header. False when the
+// data does not start as a gzip member.
+bool DecompressHead(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t count);
 
 } // namespace Gzip

@@ -2,13 +2,58 @@
 
 #include "platform/io/CFile.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+}
+
+// The file a chain of symbolic links ends at, so that saving through a link
+// updates the linked document instead of putting a file in the link's place.
+std::string ResolveLinks(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string to(size_t(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), to.data(), to.size());
+        if (n <= 0 || size_t(n) >= to.size())
+            return path;
+        to.resize(size_t(n));
+        path = to[0] == '/' ? to : FolderOf(path) + "/" + to;
+    }
+    return path;
+}
+
+// A temporary file of ours for the target named base: "." base "." and the
+// six characters mkostemp puts in.
+bool IsTemporaryFor(const char* name, const std::string& base)
+{
+    const size_t len = std::strlen(name);
+    if (len != base.size() + 8 || name[0] != '.' || std::strncmp(name + 1, base.c_str(), base.size()) != 0 ||
+        name[base.size() + 1] != '.')
+        return false;
+    for (size_t i = base.size() + 2; i < len; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
 CSafeSaveFile::CSafeSaveFile(const CString& target, unsigned newFileMode)
-    : m_target(OsPath(target)), m_newFileMode(newFileMode)
+    : m_target(ResolveLinks(OsPath(target))), m_newFileMode(newFileMode)
 {
     const size_t slash = m_target.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string(".") : m_target.substr(0, slash ? slash : 1);
@@ -80,6 +125,21 @@ bool CSafeSaveFile::Write(const void* data, size_t size)
     return true;
 }
 
+void CSafeSaveFile::RemoveStaleTemporaries(const std::string& dir) const
+{
+    // What a save killed half-way left beside this file: the save that just
+    // succeeded has replaced everything it could have held.
+    const size_t slash = m_target.rfind('/');
+    const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder)
+        return;
+    while (const dirent* entry = ::readdir(folder))
+        if (IsTemporaryFor(entry->d_name, base))
+            ::unlinkat(::dirfd(folder), entry->d_name, 0);
+    ::closedir(folder);
+}
+
 bool CSafeSaveFile::Commit()
 {
     if (m_fd < 0 || m_failed) {
@@ -109,6 +169,7 @@ bool CSafeSaveFile::Commit()
             ::fsync(dfd);
             ::close(dfd);
         }
+        RemoveStaleTemporaries(dir);
         return true;
     }
     if (!m_error)

@@ -3,7 +3,9 @@
 // Saving without ever leaving a half-written file in place of a good one:
 // the bytes go to a temporary file beside the target, which replaces the
 // target only once it is complete and flushed to disk. Dropped uncommitted,
-// the temporary file is removed and the target is as it was.
+// the temporary file is removed and the target is as it was. A target that
+// is a symbolic link is saved into the file the link leads to, and a
+// successful save removes what killed saves of the same file left behind.
 
 #include "platform/text/CString.h"
 
@@ -34,6 +36,7 @@ public:
 
 private:
     void discard();
+    void RemoveStaleTemporaries(const std::string& dir) const;
 
     std::string m_target;
     std::string m_temp;

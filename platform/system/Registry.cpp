@@ -284,7 +284,9 @@ void parseHive(const std::string& bytes, Hive& hive)
         if (line[0] == '[') {
             size_t close = line.rfind(']');
             Path path;
-            if (close == std::string::npos || !splitKeyPath(line.substr(1, close - 1).c_str(), path) || path.empty()) {
+            // "[]" holds the values set on the root key itself.
+            if (close == std::string::npos || !splitKeyPath(line.substr(1, close - 1).c_str(), path) ||
+                (path.empty() && close != 1)) {
                 hive.damaged = true;
                 current = nullptr;
                 continue;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
+#include <unistd.h>
 #include <vector>
 
 TEST(CFile, ReadsWritesSeeksAndReportsCauses)
@@ -218,4 +221,40 @@ TEST(CSafeSaveFile, ReplacesOnlyWhenCommitted)
     EXPECT_FALSE(nowhere.IsOpen());
     EXPECT_EQ(nowhere.Error(), ENOENT);
     EXPECT_FALSE(nowhere.Commit());
+}
+
+TEST(CSafeSaveFile, SavesThroughASymbolicLinkIntoTheLinkedFile)
+{
+    TempDir dir;
+    ASSERT_TRUE(QDir(QString::fromStdString(dir.root())).mkdir("real"));
+    const std::string real = dir.path("real/page.kzb"), link = dir.path("page.kzb");
+    {
+        CFile f(real.c_str(), CFile::modeCreate | CFile::modeWrite);
+        f.Write("old", 3);
+    }
+    // A relative link, as users make them.
+    ASSERT_EQ(::symlink("real/page.kzb", link.c_str()), 0);
+    CSafeSaveFile save(link.c_str());
+    fputs("new", save.Stream());
+    ASSERT_TRUE(save.Commit());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink()) << "the link stays a link";
+    QFile f(QString::fromStdString(real));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "new");
+}
+
+TEST(CSafeSaveFile, TheNextSaveRemovesWhatAKilledSaveLeft)
+{
+    TempDir dir;
+    const std::string path = dir.path("page.kzb");
+    // Temporary files of a save killed half-way, of this file and of others.
+    for (const char* name : {".page.kzb.aB3xZ9", ".page.kzb.000000", ".other.kzb.aB3xZ9", ".page.kzb.toolong1"}) {
+        QFile f(QString::fromStdString(dir.path(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    CSafeSaveFile save(path.c_str());
+    fputs("saved", save.Stream());
+    ASSERT_TRUE(save.Commit());
+    QStringList left = QDir(QString::fromStdString(dir.root())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(left, QStringList({".other.kzb.aB3xZ9", ".page.kzb.toolong1", "page.kzb"}));
 }

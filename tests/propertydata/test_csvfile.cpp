@@ -193,6 +193,9 @@ TEST(CsvFile, ErrorCodes)
     const Case cases[] = {
         {"256 fields", tmp.write("a\r\n" + fields256 + "\r\n", "256.csv"), true, CSV_ERR_NONE, 2},
         {"257 fields", tmp.write("a\r\n" + fields257 + "\r\n", "257.csv"), false, CSV_ERR_FIELDS, 0},
+        // Was a memory failure after gigabytes of field entries.
+        {"a million commas", tmp.write("a\r\n" + std::string(1000000, ',') + "\r\n", "commas.csv"), false,
+         CSV_ERR_FIELDS, 0},
         {"NUL byte", tmp.write(std::string("a,b\r\nc\0d\r\n", 10), "nul.csv"), false, CSV_ERR_CONTROL, 0},
         {"NUL after a lead byte", tmp.write(sj("表") + std::string("\x81\0", 2), "nul2.csv"), false,
          CSV_ERR_CONTROL, 0},

@@ -2,9 +2,11 @@
 //   kzbtool dump FILE
 //   kzbtool generate --objects N --pages P --seed S [--pictures N]
 //                    [--picture-width W --picture-height H] -o FILE
+//   kzbtool render FILE -o OUT.png [--page N] [--dpi D]
 
 #include "KzbDump.h"
 #include "KzbGenerate.h"
+#include "KzbRender.h"
 
 #include "drawing/model/kvoDocument.h"
 #include "platform/text/CString.h"
@@ -12,6 +14,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 
 #include <cstdio>
@@ -25,7 +28,8 @@ int Usage()
 {
     std::fputs("usage: kzbtool dump FILE\n"
                "       kzbtool generate --objects N --pages P --seed S [--pictures N]\n"
-               "                        [--picture-width W --picture-height H] -o FILE\n",
+               "                        [--picture-width W --picture-height H] -o FILE\n"
+               "       kzbtool render FILE -o OUT.png [--page N] [--dpi D]\n",
                stderr);
     return 2;
 }
@@ -110,6 +114,47 @@ int Generate(int argc, char** argv)
     return 0;
 }
 
+int Render(int argc, char** argv)
+{
+    kzb::RenderOptions options;
+    const char* out = nullptr;
+    for (int i = 3; i < argc; i += 2) {
+        const std::string arg = argv[i];
+        long long v = 0;
+        if (i + 1 >= argc)
+            return Usage();
+        if (arg == "--page" && ParseInt(argv[i + 1], 1, 100000, &v))
+            options.page = int(v);
+        else if (arg == "--dpi" && ParseInt(argv[i + 1], 1, 2400, &v))
+            options.dpi = int(v);
+        else if (arg == "-o")
+            out = argv[i + 1];
+        else
+            return Usage();
+    }
+    if (!out)
+        return Usage();
+    const char* path = argv[2];
+    kvoDocument doc;
+    if (!doc.OnOpenDocument(path)) {
+        std::fprintf(stderr, "kzbtool: %s: %s\n", path, ToQString(doc.GetErrorMessage()).toLocal8Bit().constData());
+        return 1;
+    }
+    if (!doc.GetWarningMessage().IsEmpty())
+        std::fprintf(stderr, "kzbtool: %s: %s\n", path, ToQString(doc.GetWarningMessage()).toLocal8Bit().constData());
+    QString error;
+    const QImage image = kzb::RenderPage(doc, options, &error);
+    if (image.isNull()) {
+        std::fprintf(stderr, "kzbtool: %s: %s\n", path, error.toLocal8Bit().constData());
+        return 1;
+    }
+    if (!image.save(QString::fromLocal8Bit(out), "PNG")) {
+        std::fprintf(stderr, "kzbtool: %s: cannot write\n", out);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,5 +167,7 @@ int main(int argc, char** argv)
         return Dump(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "generate") == 0)
         return Generate(argc, argv);
+    if (argc >= 3 && std::strcmp(argv[1], "render") == 0)
+        return Render(argc, argv);
     return Usage();
 }

@@ -4,6 +4,8 @@
 #include "ImageTestSupport.h"
 
 #include "drawing/model/kvoFileHeader.h"
+#include "drawing/model/kvoGroup.h"
+#include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoImagePool.h"
 #include "platform/image/CDibImage.h"
 #include "platform/image/CMetafileImage.h"
@@ -11,6 +13,9 @@
 #include "platform/io/Gzip.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
 
 using namespace imagetest;
 
@@ -171,6 +176,73 @@ TEST(kvoImagePool, APackedPictureThatDoesNotUnpackIsDroppedAlone)
                             91530));
     ASSERT_EQ(pool.GetCount(), 1);
     EXPECT_EQ(pool.GetAt(0)->GetId(), 3);
+}
+
+TEST(kvoImagePool, AnItemUnpacksOnlyAsFarAsItsPictureHeaderReaches)
+{
+    // A 3 x 2 picture followed by 64 MB of zeros: before, the whole item
+    // was unpacked before the picture was even looked at.
+    Bytes padded = PictureStream(3, 2);
+    padded.resize(padded.size() + (size_t(64) << 20), 0);
+    // A header stating more than any stored picture may have.
+    Bytes huge = PictureStream(3, 2);
+    const uint32_t side = 60000;
+    std::memcpy(huge.data() + 4, &side, 4);
+    std::memcpy(huge.data() + 8, &side, 4);
+    // A metafile header claiming a length its item does not unpack to.
+    Bytes metafile(88, 0);
+    metafile[0] = 1;
+    const uint32_t claimed = 88;
+    std::memcpy(metafile.data() + 48, &claimed, 4);
+    metafile.resize(size_t(8) << 20, 0);
+    kvoImagePool pool;
+    ASSERT_TRUE(ReadSection(pool,
+                            Section(91530, {{1, kOwn, 1, Packed(padded)},
+                                            {2, kOwn, 1, Packed(huge)},
+                                            {3, kOwn, 0, Packed(metafile)},
+                                            {4, kOwn, 1, Packed(PictureStream(4, 4))}}),
+                            91530));
+    ASSERT_EQ(pool.GetCount(), 1);
+    EXPECT_EQ(pool.GetAt(0)->GetId(), 4);
+}
+
+TEST(kvoImagePool, MissingPicturesAreNamedByFileOrNumber)
+{
+    kvoImagePool pool;
+    const int kept = pool.Add(Picture(2, 2));
+    // A picture loaded from a file into another pool: the one read with the
+    // document lacks it.
+    const std::string file = std::string(std::getenv("BRINKELT_ROOT")) + "/house.bmp";
+    ASSERT_TRUE(std::unique_ptr<CDibImage>(Picture(2, 2))->GetDib()->SaveBMP(QString::fromStdString(file)));
+    kvoImagePool elsewhere;
+    elsewhere.Add(Picture(1, 1));
+    elsewhere.Add(Picture(1, 1));
+    kvoImageDraw fromFile(file.c_str(), &elsewhere);
+    ASSERT_EQ(fromFile.GetImageId(), 3);
+    // Painters as a document reads them: a number only.
+    auto stored = [](int id) {
+        auto* fill = new kvoImageDraw;
+        CMemFile f;
+        const uint32_t word = uint32_t(id);
+        f.Write(&word, 4);
+        f.SeekToBegin();
+        kvoFileHeader header;
+        header.SetVersion(KVO_VERSION_CURRENT);
+        EXPECT_TRUE(fill->Read(&f, &header));
+        return fill;
+    };
+    kvoGroup page;
+    for (kvoFillDraw* fill : {static_cast<kvoFillDraw*>(new kvoImageDraw(fromFile)), static_cast<kvoFillDraw*>(stored(9)),
+                              static_cast<kvoFillDraw*>(stored(kept)), static_cast<kvoFillDraw*>(stored(3))}) {
+        const RECT r{0, 0, 10, 10};
+        auto* rect = new kvoRect(&r, nullptr, 0x301);
+        rect->SetFillDraw(fill);
+        page.AddChild(rect);
+    }
+    const std::vector<CString> missing = pool.MissingPictures(&page);
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_EQ(missing[0], CString(file.c_str()));
+    EXPECT_EQ(missing[1], CString("#9"));
 }
 
 TEST(kvoImagePool, AnItemWritesItsPictureInTheHeadersLayout)

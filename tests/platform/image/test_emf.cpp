@@ -504,4 +504,45 @@ TEST(Metafile, RandomDamageNeverCrashesThePlayer)
     EXPECT_GT(played, 1000);
 }
 
+// Hostile metafiles: each one crashed, took minutes or took hundreds of
+// megabytes before.
+TEST(Metafile, AbsurdHeaderDrawnMirroredStaysInsideTheImage)
+{
+    EmfWriter w;
+    w.Brush(1, kRed).Select(1).Pen(2, PS_SOLID, 3, kBlue).Select(2);
+    w.Rec(Emf::ROUNDRECT, {-1000000, -1000000, 1000000, 1000000, 400000, 400000});
+    w.Poly16(Emf::POLYGON16, {{-30000, -30000}, {30000, -30000}, {0, 30000}});
+    // Upside-down frame, and a device of millions of pixels a millimetre.
+    Bytes emf = w.Finish(RECT{0, 2500, 2500, 0});
+    EmfWriter::Put32(emf, 72, 1000000), EmfWriter::Put32(emf, 76, 1000000);
+    EmfWriter::Put32(emf, 80, 1), EmfWriter::Put32(emf, 84, 1);
+    CMetafileImage image;
+    ASSERT_TRUE(image.CreateFromBytes(emf.data(), emf.size()));
+    for (const QRect dest : {QRect(100, 0, -100, 100), QRect(0, 100, 100, -100), QRect(100, 100, -100, -100)}) {
+        QImage target(100, 100, QImage::Format_RGB32);
+        target.fill(Qt::white);
+        CDC dc;
+        dc.CreateForImage(&target);
+        image.Draw(&dc, CPoint(dest.left(), dest.top()), CSize(dest.width(), dest.height()));
+        dc.Flush();
+    }
+}
+
+TEST(Metafile, PenCyclesAndSavedStatesStayBounded)
+{
+    EmfWriter w;
+    // Sixty thousand pens, each deleted while still selected.
+    for (int i = 0; i < 60000; ++i)
+        w.Pen(1, PS_SOLID, 1, i + 1 < 60000 ? kGreen : kBlue).Select(1).Rec(Emf::DELETEOBJECT, {1});
+    // A million saved states, all restored at once: back to the state of
+    // the first, without the red brush.
+    for (int i = 0; i < 1000000; ++i)
+        w.Rec(Emf::SAVEDC, {});
+    w.Brush(2, kRed).Select(2).Rec(Emf::RESTOREDC, {-1000000});
+    w.Rect(10, 10, 90, 90);
+    const QImage img = Play(w.Finish(), QSize(100, 100));
+    EXPECT_PIXEL(img, 10, 50, kBlue); // the last pen, deleted but still selected
+    EXPECT_PIXEL(img, 50, 50, RGB(255, 255, 255)); // the brush before the saves
+}
+
 } // namespace

@@ -167,4 +167,24 @@ TEST_F(RegistryTest, StringsWithQuotesAndLineBreaksRoundTrip)
     EXPECT_EQ(file, "REGEDIT4\n\n[SOFTWARE\\P]\n\"na\\\"me\"=\"a\\\"b\\\\c\\nd=e\\r[f]\"\n");
 }
 
+TEST_F(RegistryTest, AValueOnTheRootKeyReadsBackAndDamagesNothing)
+{
+    setDword(HKEY_CURRENT_USER, "AtRoot", 7);
+    HKEY key = create(HKEY_CURRENT_USER, "SOFTWARE\\P");
+    setDword(key, "Below", 8);
+    RegCloseKey(key);
+    DWORD v = 0, size = 4;
+    EXPECT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "AtRoot", nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 7u);
+    // Writing again must not find the file damaged and set it aside.
+    setDword(HKEY_CURRENT_USER, "AtRoot", 9);
+    bool missing = false;
+    std::string kept;
+    ReadWholeFile(RegistryFileOf(HKEY_CURRENT_USER) + ".damaged", kept, &missing);
+    EXPECT_TRUE(missing);
+    size = 4;
+    EXPECT_EQ(RegQueryValueEx(HKEY_CURRENT_USER, "AtRoot", nullptr, reinterpret_cast<BYTE*>(&v), &size), ERROR_SUCCESS);
+    EXPECT_EQ(v, 9u);
+}
+
 } // namespace

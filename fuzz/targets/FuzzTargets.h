@@ -1,0 +1,36 @@
+#pragma once
+
+// The readers fed with whatever bytes a fuzzer or a stored input holds. Each
+// entry point must neither crash, hang nor grow without bound, whatever the
+// input; what it returns is ignored. libFuzzer programs (fuzz/entry) and the
+// replay test (tests/fuzz) call the same functions.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace fuzz {
+
+using Entry = int (*)(const uint8_t* data, size_t size);
+
+struct Target {
+    const char* name; // also the folder of its corpus
+    Entry run;
+};
+
+// Every target; a new reader adds its own here.
+const std::vector<Target>& AllTargets();
+
+// Once per process, before the first input: an offscreen GUI application
+// and a private data root, so that no run touches the real home.
+void Initialize(int* argc, char*** argv);
+
+int Document(const uint8_t* data, size_t size);
+int Picture(const uint8_t* data, size_t size);
+int ImagePool(const uint8_t* data, size_t size);
+int Csv(const uint8_t* data, size_t size);
+int Ini(const uint8_t* data, size_t size);
+int Registry(const uint8_t* data, size_t size);
+int Gzip(const uint8_t* data, size_t size);
+
+} // namespace fuzz
