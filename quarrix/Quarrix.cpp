@@ -39,10 +39,15 @@ QUARRIX_EXPORT int QUARRIX_GetFilePageCnt(const char* path)
     return count;
 }
 
+// The BMP side of QUARRIX_GetFileInfo, in QuarrixPages.cpp.
+int QuarrixBmpInfo(const char* path, int page, QuarrixFileInfo* info);
+
 QUARRIX_EXPORT int QUARRIX_GetFileInfo(const char* path, int page, QuarrixFileInfo* info)
 {
     if (!info || page < 0)
         return 0;
+    if (QuarrixBmpInfo(path, page, info))
+        return 1;
     TIFF* tif = openQuietly(path);
     if (!tif)
         return 0;
@@ -72,5 +77,6 @@ QUARRIX_EXPORT int QUARRIX_GetFileInfo(const char* path, int page, QuarrixFileIn
     info->xDpi = toDpi(xres, unit);
     info->yDpi = toDpi(yres, unit);
     info->pageCount = pages;
+    info->fileType = QUARRIX_FILE_TIFF;
     return 1;
 }

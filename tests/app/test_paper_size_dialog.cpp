@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
+
+#include <cstdlib>
 
 namespace {
 
@@ -56,4 +59,15 @@ TEST(PaperSizeDialog, OpensWithZerosAndTakesSizesOnlyFrom50To2000)
             EXPECT_EQ(boxes[0], "50 から 2000 までの整数を入力してください。"_sj);
         }
     }
+}
+
+TEST(Screens, PaperSizeDialog)
+{
+    const char* dir = std::getenv("BRINKELT_SHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "BRINKELT_SHOT_DIR not set";
+    qelPaperSizeDialog d;
+    d.show();
+    QTest::qWait(200);
+    EXPECT_TRUE(d.grab().save(QString::fromLocal8Bit(dir) + "/paper-size-dialog.png"));
 }

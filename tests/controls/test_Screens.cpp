@@ -4,12 +4,16 @@
 
 #include "controls/CDibToolBar.h"
 #include "controls/CDibToolBarButton.h"
+#include "controls/CDialogBMPPreviewCtrl.h"
+#include "controls/CDialogHeaderCtrl.h"
+#include "controls/CURLLNKButton.h"
 #include "controls/CResizeButton.h"
 #include "platform/ui/ResourceLookup.h"
 
 #include <QDir>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdlib>
@@ -92,4 +96,43 @@ TEST(Screens, FolderFrameAndBitmapButtons)
     QTest::qWait(30);
     QImage shot = Grab(&bar);
     EXPECT_TRUE(shot.scaled(shot.size() * 4).save(dir + "/bitmap-buttons.png"));
+}
+
+TEST(Screens, DialogWithHeaderBandLinkAndPreview)
+{
+    const QString dir = ShotDir();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "BRINKELT_SHOT_DIR not set";
+    QDir().mkpath(dir);
+    QWidget dialog;
+    dialog.setWindowTitle(QStringLiteral("EPS出力"));
+    dialog.resize(440, 480);
+    auto* header = new CDialogHeaderCtrl(&dialog);
+    header->setGeometry(0, 0, 440, 72);
+    header->SetIcon(IDI_INFORMATION);
+    header->SetTitle("EPSファイルの出力"_sj);
+    header->SetText("ページの画像をEPSファイルに書き出します。"_sj);
+    header->SetLink(&dialog, "製品情報のページ"_sj, ""_sj, "https://example.invalid/product"_sj);
+
+    QImage page(400, 566, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        p.fillRect(20, 20, 360, 120, QColor(30, 90, 200));
+        p.fillRect(20, 160, 170, 200, QColor(220, 120, 40));
+        p.fillRect(210, 160, 170, 200, QColor(60, 160, 80));
+        p.setPen(Qt::black);
+        for (int y = 380; y < 540; y += 16)
+            p.drawLine(20, y, 380, y);
+    }
+    QTemporaryDir tmp;
+    const QString bmp = tmp.filePath(QStringLiteral("page.png"));
+    page.save(bmp);
+    auto* preview = new CDialogBMPPreviewCtrl(&dialog);
+    preview->setGeometry(95, 100, 250, 354);
+    preview->SetPreviewFile(FromQString(bmp));
+    preview->SetCropMarks(TRUE);
+    dialog.show();
+    QTest::qWait(200);
+    EXPECT_TRUE(Grab(&dialog).save(dir + "/header-band-preview.png"));
 }
