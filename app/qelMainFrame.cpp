@@ -1,6 +1,8 @@
 #include "app/qelMainFrame.h"
 
 #include "app/qelApp.h"
+#include "controls/CFolderFrame.h"
+#include "controls/ControlMessages.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoObjectFactory.h"
@@ -17,7 +19,9 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     // The view first: objects of the document take its viewport as their owner.
     // Its resting tool is the select tool.
     kvoView::SetDefaultToolFactory(&NewSelectTool);
-    m_pView = new kvoView(this);
+    // The view lives in the folder frame, which adds page tabs and scroll bars.
+    m_pFolder = new CFolderFrame;
+    m_pFolder->Create(this, [this](QWidget* frame) { return m_pView = new kvoView(frame); }, 0, -2);
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     if (!factory->FindPrototype(KVO_KIND_PAPER))
         factory->CreateDefaultPrototypes(0);
@@ -38,7 +42,13 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     }
     // Tools are picked by key until the main tool bar exists.
     kvoInstallToolPicker(m_pView);
-    SetView(m_pView);
+    kvoCanvas* canvas = m_pDocument->GetCanvas();
+    m_pFolder->FillPageTabs(0, canvas->GetPageCount(), canvas->GetCurrentPageIndex());
+    // The bars are shown for a frame of the window's size; one still without
+    // a size would keep them hidden.
+    m_pFolder->resize(size());
+    m_pFolder->ShowBars(-1);
+    SetView(m_pFolder);
     // Keys reach the page from the start, without a first click.
     m_pView->setFocus();
 }
@@ -49,7 +59,8 @@ qelMainFrame::~qelMainFrame()
     // of the document, the document goes, then the view.
     m_pView->SetDocument(nullptr);
     m_pDocument.reset();
-    delete m_pView;
+    delete m_pFolder;
+    m_pFolder = nullptr;
     m_pView = nullptr;
 }
 
@@ -73,6 +84,9 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             showNormal();
         raise();
         activateWindow();
+        return 0;
+    case WM_QEL_PAGETABSCROLL:
+        m_pFolder->ScrollPageTabs(int(wParam));
         return 0;
     case WM_CLOSE:
         close();

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class CFolderFrame;
 class kvoDocument;
 class kvoView;
 
@@ -30,4 +31,5 @@ protected:
 private:
     std::unique_ptr<kvoDocument> m_pDocument;
     kvoView* m_pView = nullptr;
+    CFolderFrame* m_pFolder = nullptr;
 };
