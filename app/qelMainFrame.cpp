@@ -2,6 +2,8 @@
 
 #include "app/qelApp.h"
 #include "app/qelLog.h"
+#include "controls/CFolderFrame.h"
+#include "controls/ControlMessages.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoObjectFactory.h"
@@ -49,7 +51,9 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     // The view first: objects of the document take its viewport as their owner.
     // Its resting tool is the select tool.
     kvoView::SetDefaultToolFactory(&NewSelectTool);
-    m_pView = new kvoView(this);
+    // The view lives in the folder frame, which adds page tabs and scroll bars.
+    m_pFolder = new CFolderFrame;
+    m_pFolder->Create(this, [this](QWidget* frame) { return m_pView = new kvoView(frame); }, 0, -2);
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     if (!factory->FindPrototype(KVO_KIND_PAPER))
         factory->CreateDefaultPrototypes(0);
@@ -57,7 +61,11 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     NewDocument();
     // Tools are picked by key until the main tool bar exists.
     kvoInstallToolPicker(m_pView);
-    SetView(m_pView);
+    // The bars are shown for a frame of the window's size; one still without
+    // a size would keep them hidden.
+    m_pFolder->resize(size());
+    m_pFolder->ShowBars(-1);
+    SetView(m_pFolder);
     SetRulerFactory(&kvoRulerBar::MakeRuler);
     m_nLeftRulerId = IDC_KVO_LEFT_RULER;
     m_nTopRulerId = IDC_KVO_TOP_RULER;
@@ -72,7 +80,8 @@ qelMainFrame::~qelMainFrame()
     // of the document, the document goes, then the view.
     m_pView->SetDocument(nullptr);
     m_pDocument.reset();
-    delete m_pView;
+    delete m_pFolder;
+    m_pFolder = nullptr;
     m_pView = nullptr;
 }
 
@@ -84,6 +93,7 @@ void qelMainFrame::NewDocument()
     m_pDocument->GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
     m_pView->SetDocument(m_pDocument.get());
     ApplySettingsToDocument();
+    FillPageTabs();
     SetDocumentTitle(CStringFromUtf8(kNewDocumentTitle));
 }
 
@@ -99,8 +109,15 @@ BOOL qelMainFrame::OpenDocument(const char* path)
     }
     m_pView->SetDocument(m_pDocument.get());
     ApplySettingsToDocument();
+    FillPageTabs();
     SetDocumentTitle(FileNameOf(path));
     return TRUE;
+}
+
+void qelMainFrame::FillPageTabs()
+{
+    if (kvoCanvas* canvas = m_pDocument->GetCanvas())
+        m_pFolder->FillPageTabs(0, canvas->GetPageCount(), canvas->GetCurrentPageIndex());
 }
 
 void qelMainFrame::SetDocumentTitle(const CString& title)
@@ -254,6 +271,9 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             showNormal();
         raise();
         activateWindow();
+        return 0;
+    case WM_QEL_PAGETABSCROLL:
+        m_pFolder->ScrollPageTabs(int(wParam));
         return 0;
     case WM_CLOSE:
         close();

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class CFolderFrame;
 class kvoDocument;
 class kvoView;
 class qelApp;
@@ -52,11 +53,14 @@ private:
     // background, offsets, display mode), and the page's paper for the printer.
     void ApplySettingsToDocument();
     void SetDocumentTitle(const CString& title);
+    // One tab per page of the document, the current one selected.
+    void FillPageTabs();
     // BRINKELT_WINDOW_RECORD=<base>: <base>.png and <base>.txt at closing.
     void RecordForTests() const;
 
     std::unique_ptr<kvoDocument> m_pDocument;
     kvoView* m_pView = nullptr;
+    CFolderFrame* m_pFolder = nullptr;
     CString m_strTitle;
     BOOL m_bSettingsSaved = FALSE;
 };

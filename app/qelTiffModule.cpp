@@ -1,5 +1,6 @@
 #include "app/qelTiffModule.h"
 
+#include "controls/CDialogBMPPreviewCtrl.h"
 #include "platform/system/Module.h"
 
 namespace {
@@ -47,6 +48,16 @@ BOOL LoadTiffLibrary()
     bind(g_entry.pGetDIBFromFileForSmallColorView200x200, "QUARRIX_GetDIBFromFileForSmallColorView200x200");
     bind(g_entry.pFitPage, "QUARRIX_FitPage");
     bind(g_entry.pRotate, "QUARRIX_Rotate");
+    // The page preview reads its pictures through the module too.
+    static QuarrixPreviewCalls preview;
+    preview.GetFileInfo = g_entry.pGetFileInfo;
+    preview.FILEtoDIB_Init = g_entry.pFILEtoDIB_Init;
+    preview.FILEtoDIB_GetPage = g_entry.pFILEtoDIB_GetPage;
+    preview.FILEtoDIB_Term = g_entry.pFILEtoDIB_Term;
+    preview.ChangeSize = g_entry.pChangeSize;
+    preview.ChangeColor = g_entry.pChangeColor;
+    preview.FreePageInfo = g_entry.pFreePageInfo;
+    CDialogBMPPreviewCtrl::SetModuleCalls(&preview);
     return TRUE;
 }
 
@@ -55,6 +66,7 @@ void FreeTiffLibrary()
     if (!g_hTiffModule)
         return;
     g_entry = QuarrixEntryPoints();
+    CDialogBMPPreviewCtrl::SetModuleCalls(nullptr);
     FreeLibrary(g_hTiffModule);
     g_hTiffModule = nullptr;
 }

@@ -10,19 +10,19 @@
 using QuarrixProc = void (*)();
 
 struct QuarrixEntryPoints {
-    QuarrixProc pFILEtoDIB_Init = nullptr;
-    QuarrixProc pFILEtoDIB_GetPage = nullptr;
-    QuarrixProc pFILEtoDIB_Term = nullptr;
-    QuarrixProc pFreePageInfo = nullptr;
+    QUARRIX_FILEtoDIB_Init_t pFILEtoDIB_Init = nullptr;
+    QUARRIX_FILEtoDIB_GetPage_t pFILEtoDIB_GetPage = nullptr;
+    QUARRIX_FILEtoDIB_Term_t pFILEtoDIB_Term = nullptr;
+    QUARRIX_FreePageInfo_t pFreePageInfo = nullptr;
     QuarrixProc pGetFileColor = nullptr;
     QuarrixProc pGetFileType = nullptr;
     QUARRIX_GetFilePageCnt_t pGetFilePageCnt = nullptr;
     QUARRIX_GetFileInfo_t pGetFileInfo = nullptr;
-    QuarrixProc pChangeColor = nullptr;
+    QUARRIX_ChangeColor_t pChangeColor = nullptr;
     QuarrixProc pConvertDIBtoHBITMAP = nullptr;
-    QuarrixProc pConvertHBITMAPtoDIB = nullptr;
-    QuarrixProc pChangeResolution = nullptr;
-    QuarrixProc pChangeSize = nullptr;
+    QUARRIX_ConvertHBITMAPtoDIB_t pConvertHBITMAPtoDIB = nullptr;
+    QUARRIX_ChangeResolution_t pChangeResolution = nullptr;
+    QUARRIX_ChangeSize_t pChangeSize = nullptr;
     QuarrixProc pMerge = nullptr;
     QuarrixProc pDIBtoFILE_Init = nullptr;
     QuarrixProc pDIBtoFILE_SetPage = nullptr;

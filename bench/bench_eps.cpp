@@ -12,6 +12,7 @@
 #include "drawing/model/kvoPaper.h"
 #include "output/EpsPrinter.h"
 #include "platform/gdi/DeviceCaps.h"
+#include "quarrix/Quarrix.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -65,8 +66,8 @@ int main(int argc, char** argv)
     page->OnDraw(&memory);
     memory.Flush();
     memory.SelectObject(old);
-    PageRecord dib;
-    int made = CreatePageDibFromBitmap(dib, bitmap, 300, 300, 0, 0);
+    QuarrixPageInfo dib;
+    int made = CreatePageDibFromBitmap(&dib, bitmap, 300, 300, 0, 0);
     double image = Seconds(t);
     ReleaseEpsPrinterDC(eps);
 

@@ -13,6 +13,8 @@
 #include <new>
 #include <vector>
 
+struct QuarrixPageInfo;
+
 // Error words of the open and the job start.
 constexpr DWORD kPrinterOk = 0, kPrinterNoMemory = 1, kPrinterNotFound = 2, kPrinterFailed = 3;
 
@@ -96,8 +98,8 @@ CDC* CreateEpsPrinterDC(EpsPrinterInfo* info, int color, DWORD paperMask, int or
                         DWORD* error);
 void ReleaseEpsPrinterDC(EpsPrinterInfo* info);
 
-// The TIFF module's page record: word 0 the packed DIB, 4 and 5 its dpi.
-using PageRecord = uintptr_t[6];
-// The bitmap as a DIB page record stamped with xDpi x yDpi, resampled to
-// the target resolution when both are positive and differ; 0 on failure.
-int CreatePageDibFromBitmap(PageRecord page, HBITMAP bitmap, int xDpi, int yDpi, int targetXDpi, int targetYDpi);
+// The bitmap as the TIFF module's page record stamped with xDpi x yDpi,
+// resampled to the target resolution when both are positive and differ; 0 on
+// failure. The module's QUARRIX_FreePageInfo frees it.
+int CreatePageDibFromBitmap(QuarrixPageInfo* page, HBITMAP bitmap, int xDpi, int yDpi, int targetXDpi,
+                            int targetYDpi);

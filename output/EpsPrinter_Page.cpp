@@ -40,11 +40,12 @@ void Stamp(uint8_t* header, int offset, int dpi)
 
 } // namespace
 
-int CreatePageDibFromBitmap(PageRecord page, HBITMAP bitmap, int xDpi, int yDpi, int targetXDpi, int targetYDpi)
+int CreatePageDibFromBitmap(QuarrixPageInfo* page, HBITMAP bitmap, int xDpi, int yDpi, int targetXDpi,
+                            int targetYDpi)
 {
     if (!page)
         return 0;
-    std::memset(page, 0, sizeof(PageRecord));
+    *page = QuarrixPageInfo();
     const PageEntryPoints& e = Entries();
     if (!bitmap || bitmap->image.isNull() || !e.convert || !e.changeResolution || !e.free)
         return 0;
@@ -56,11 +57,11 @@ int CreatePageDibFromBitmap(PageRecord page, HBITMAP bitmap, int xDpi, int yDpi,
     source.stride = int32_t(pixels.bytesPerLine());
     if (!e.convert(&source, page))
         return 0;
-    auto* header = reinterpret_cast<uint8_t*>(page[0]);
+    auto* header = static_cast<uint8_t*>(page->hDib);
     Stamp(header, 24, xDpi);
     Stamp(header, 28, yDpi);
-    page[4] = uintptr_t(xDpi);
-    page[5] = uintptr_t(yDpi);
+    page->xDpi = xDpi;
+    page->yDpi = yDpi;
     if (targetXDpi > 0 && targetYDpi > 0 && (targetXDpi != xDpi || targetYDpi != yDpi) &&
         !e.changeResolution(page, targetXDpi, targetYDpi)) {
         e.free(page);

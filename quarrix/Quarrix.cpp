@@ -41,10 +41,15 @@ QUARRIX_EXPORT int QUARRIX_GetFilePageCnt(const char* path)
     return count;
 }
 
+// The BMP side of QUARRIX_GetFileInfo, in QuarrixPages.cpp.
+int QuarrixBmpInfo(const char* path, int page, QuarrixFileInfo* info);
+
 QUARRIX_EXPORT int QUARRIX_GetFileInfo(const char* path, int page, QuarrixFileInfo* info)
 {
     if (!info || page < 0)
         return 0;
+    if (QuarrixBmpInfo(path, page, info))
+        return 1;
     TIFF* tif = openQuietly(path);
     if (!tif)
         return 0;
@@ -74,6 +79,7 @@ QUARRIX_EXPORT int QUARRIX_GetFileInfo(const char* path, int page, QuarrixFileIn
     info->xDpi = toDpi(xres, unit);
     info->yDpi = toDpi(yres, unit);
     info->pageCount = pages;
+    info->fileType = QUARRIX_FILE_TIFF;
     return 1;
 }
 
@@ -119,12 +125,11 @@ uint8_t* NewDib(uint32_t width, uint32_t height, size_t& size)
 
 } // namespace
 
-QUARRIX_EXPORT int QUARRIX_ConvertHBITMAPtoDIB(const QuarrixBitmap* bitmap, uintptr_t* page)
+QUARRIX_EXPORT int QUARRIX_ConvertHBITMAPtoDIB(const QuarrixBitmap* bitmap, QuarrixPageInfo* page)
 {
     if (!page)
         return 0;
-    for (int i = 0; i < 6; ++i)
-        page[i] = 0;
+    *page = QuarrixPageInfo();
     if (!bitmap || !bitmap->pixels || bitmap->width <= 0 || bitmap->height <= 0 ||
         bitmap->stride / 4 < bitmap->width)
         return 0;
@@ -143,18 +148,23 @@ QUARRIX_EXPORT int QUARRIX_ConvertHBITMAPtoDIB(const QuarrixBitmap* bitmap, uint
             dst[x * 3 + 2] = uint8_t(src[x] >> 16);
         }
     }
-    page[0] = reinterpret_cast<uintptr_t>(dib);
-    page[1] = size;
+    page->hDib = dib;
+    page->dibSize = size;
+    page->width = intptr_t(w);
+    page->height = intptr_t(h);
     return 1;
 }
 
-QUARRIX_EXPORT int QUARRIX_ChangeResolution(uintptr_t* page, int xDpi, int yDpi)
+QUARRIX_EXPORT int QUARRIX_ChangeResolution(QuarrixPageInfo* page, int xDpi, int yDpi)
 {
-    if (!page || !page[0] || xDpi <= 0 || yDpi <= 0 || page[4] == 0 || page[5] == 0)
+    if (!page || !page->hDib || xDpi <= 0 || yDpi <= 0 || page->xDpi <= 0 || page->yDpi <= 0)
         return 0;
-    const auto* src = reinterpret_cast<const uint8_t*>(page[0]);
+    const auto* src = static_cast<const uint8_t*>(page->hDib);
+    // Only 24-bit pages are resampled here (a greyed page keeps its palette).
+    if (src[14] != 24)
+        return 0;
     uint32_t sw = Get32(src + 4), sh = Get32(src + 8);
-    double fx = double(xDpi) / double(page[4]), fy = double(yDpi) / double(page[5]);
+    double fx = double(xDpi) / double(page->xDpi), fy = double(yDpi) / double(page->yDpi);
     auto dw = uint32_t(std::lround(sw * fx)), dh = uint32_t(std::lround(sh * fy));
     size_t size = 0;
     uint8_t* dib = NewDib(std::max(dw, 1u), std::max(dh, 1u), size);
@@ -183,19 +193,13 @@ QUARRIX_EXPORT int QUARRIX_ChangeResolution(uintptr_t* page, int xDpi, int yDpi)
     }
     Put32(dib + 24, uint32_t(xDpi * 10000 / 254));
     Put32(dib + 28, uint32_t(yDpi * 10000 / 254));
-    std::free(reinterpret_cast<void*>(page[0]));
-    page[0] = reinterpret_cast<uintptr_t>(dib);
-    page[1] = size;
-    page[4] = uintptr_t(xDpi);
-    page[5] = uintptr_t(yDpi);
+    std::free(page->hDib);
+    page->hDib = dib;
+    page->dibSize = size;
+    page->width = intptr_t(dw);
+    page->height = intptr_t(dh);
+    page->xDpi = xDpi;
+    page->yDpi = yDpi;
     return 1;
 }
 
-QUARRIX_EXPORT void QUARRIX_FreePageInfo(uintptr_t* page)
-{
-    if (!page)
-        return;
-    std::free(reinterpret_cast<void*>(page[0]));
-    for (int i = 0; i < 6; ++i)
-        page[i] = 0;
-}

@@ -1,15 +1,17 @@
 #pragma once
 
-// The program's small tip window: a child window showing one line of text,
-// sized to it with 6 pixels to spare each way. The floor-plan resize shows
-// the drawing scale in one.
+// The program's small tip window: a child window showing its text in the
+// tip colours inside a black frame, sized to the text with 6 pixels to
+// spare each way. The floor-plan resize shows the drawing scale in one.
 
 #include "platform/base/Geometry.h"
 #include "platform/text/CString.h"
 
-#include <QLabel>
+#include <QWidget>
 
-class qelToolTip : public QLabel {
+class CDC;
+
+class qelToolTip : public QWidget {
 public:
     qelToolTip();
 
@@ -21,10 +23,14 @@ public:
     UINT GetId() const { return m_id; }
     // In the parent's client pixels.
     RECT GetWindowRect() const;
+    // The text extent on a display DC in its default font, plus 6 each way.
+    static CSize MeasureText(const char* text);
+    void Draw(CDC* dc);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
-    void FitToText();
-
     CString m_text;
     UINT m_id = 0;
 };

@@ -1,8 +1,11 @@
 #include "platform/system/DesktopMetrics.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 
+#include <algorithm>
 #include <mutex>
 #include <optional>
 
@@ -46,6 +49,16 @@ int GetSystemMetrics(int index)
     case SM_CXSIZE: return m.cxSize;
     case SM_CXFRAME: return m.cxFrame;
     case SM_CYFRAME: return m.cyFrame;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        return 16;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return std::max(1, QApplication::style()->pixelMetric(QStyle::PM_DefaultFrameWidth));
+        return 2;
     }
     return 0;
 }

@@ -23,3 +23,12 @@ BOOL PostMessage(QObject* receiver, UINT message, WPARAM wParam, LPARAM lParam)
     QCoreApplication::postEvent(receiver, new qelMessageEvent(message, wParam, lParam));
     return TRUE;
 }
+
+bool DeliverPostedMessage(qelMessageTarget* target, QEvent* event)
+{
+    if (!target || event->type() != qelMessageEvent::EventType())
+        return false;
+    auto* m = static_cast<qelMessageEvent*>(event);
+    target->WindowProc(m->message, m->wParam, m->lParam);
+    return true;
+}

@@ -39,3 +39,7 @@ public:
 // Queues the message for the receiver; FALSE without a receiver. The
 // receiver's event() hands qelMessageEvent to its WindowProc.
 BOOL PostMessage(QObject* receiver, UINT message, WPARAM wParam, LPARAM lParam);
+
+// For a target's event(): hands a posted message to its WindowProc; false
+// for any other event, which the caller passes on.
+bool DeliverPostedMessage(qelMessageTarget* target, QEvent* event);

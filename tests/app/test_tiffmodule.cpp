@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -83,6 +84,90 @@ TEST(TiffModule, EntryPointsReadPagesAndFacts)
         EXPECT_EQ(info.yDpi, c.dpi);
         EXPECT_EQ(info.pageCount, c.pages);
     }
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+// One page record serves the reading and the printing entry points: a page
+// read from a file is resampled, scaled, greyed and freed, each step keeping
+// the six words true to the DIB they describe.
+TEST(TiffModule, PageRecordsPassBetweenReadingAndPrintingEntryPoints)
+{
+    HMODULE module = LoadLibrary(QUARRIX_MODULE);
+    ASSERT_NE(module, nullptr);
+    auto entry = [&](auto& slot, const char* name) {
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(GetProcAddress(module, name));
+        ASSERT_NE(slot, nullptr) << name;
+    };
+    QUARRIX_FILEtoDIB_Init_t init;
+    QUARRIX_FILEtoDIB_GetPage_t getPage;
+    QUARRIX_FILEtoDIB_Term_t term;
+    QUARRIX_ChangeResolution_t changeResolution;
+    QUARRIX_ChangeSize_t changeSize;
+    QUARRIX_ChangeColor_t changeColor;
+    QUARRIX_ConvertHBITMAPtoDIB_t convert;
+    QUARRIX_FreePageInfo_t freePage;
+    entry(init, "QUARRIX_FILEtoDIB_Init");
+    entry(getPage, "QUARRIX_FILEtoDIB_GetPage");
+    entry(term, "QUARRIX_FILEtoDIB_Term");
+    entry(changeResolution, "QUARRIX_ChangeResolution");
+    entry(changeSize, "QUARRIX_ChangeSize");
+    entry(changeColor, "QUARRIX_ChangeColor");
+    entry(convert, "QUARRIX_ConvertHBITMAPtoDIB");
+    entry(freePage, "QUARRIX_FreePageInfo");
+
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("page.tif").toStdString();
+    writeTiff(path, {{30, 20}}, 200, RESUNIT_INCH);
+    QuarrixPageInfo page;
+    void* handle = nullptr;
+    ASSERT_EQ(init(path.c_str(), 1, &handle), 1);
+    ASSERT_EQ(getPage(handle, &page), 1);
+    term(handle);
+
+    // The words after each step, and the DIB's header behind them.
+    auto expectPage = [&](const char* step, int width, int height, int dpi, int bits) {
+        SCOPED_TRACE(step);
+        ASSERT_NE(page.hDib, nullptr);
+        const auto* dib = static_cast<const uint8_t*>(page.hDib);
+        int32_t w, h;
+        std::memcpy(&w, dib + 4, 4);
+        std::memcpy(&h, dib + 8, 4);
+        EXPECT_EQ(w, width);
+        EXPECT_EQ(h, height);
+        EXPECT_EQ(dib[14], bits);
+        EXPECT_EQ(page.width, width);
+        EXPECT_EQ(page.height, height);
+        EXPECT_EQ(page.xDpi, dpi);
+        EXPECT_EQ(page.yDpi, dpi);
+        const size_t stride = (size_t(width) * size_t(bits) + 31) / 32 * 4;
+        EXPECT_EQ(page.dibSize, 40 + (bits == 8 ? 1024 : 0) + stride * size_t(height));
+    };
+    expectPage("read", 30, 20, 200, 24);
+    ASSERT_EQ(changeResolution(&page, 100, 100), 1);
+    expectPage("resampled", 15, 10, 100, 24);
+    ASSERT_EQ(changeSize(&page, 9, 5), 1);
+    expectPage("scaled", 9, 5, 100, 24);
+    ASSERT_EQ(changeColor(&page, QUARRIX_COLOR_GRAY), 1);
+    expectPage("greyed", 9, 5, 100, 8);
+    EXPECT_EQ(static_cast<const uint8_t*>(page.hDib)[40 + 1024], 0x80);
+    // Resampling knows 24-bit rows only: a grey page stays as it was.
+    EXPECT_EQ(changeResolution(&page, 50, 50), 0);
+    expectPage("grey page not resampled", 9, 5, 100, 8);
+    freePage(&page);
+    EXPECT_EQ(page.hDib, nullptr);
+    EXPECT_EQ(page.dibSize, 0u);
+    EXPECT_EQ(page.width, 0);
+
+    // A page made from a bitmap for printing is scaled by the preview's call.
+    const uint32_t pixels[2 * 2] = {0xff102030, 0xff102030, 0xff102030, 0xff102030};
+    const QuarrixBitmap bitmap{pixels, 2, 2, 8};
+    ASSERT_EQ(convert(&bitmap, &page), 1);
+    expectPage("converted", 2, 2, 0, 24);
+    ASSERT_EQ(changeSize(&page, 4, 3), 1);
+    expectPage("converted and scaled", 4, 3, 0, 24);
+    EXPECT_EQ(static_cast<const uint8_t*>(page.hDib)[40 + 2], 0x10);
+    freePage(&page);
+    freePage(nullptr);
     EXPECT_TRUE(FreeLibrary(module));
 }
 

@@ -4,6 +4,7 @@
 #include "output/EpsPrinter.h"
 
 #include "platform/system/Module.h"
+#include "quarrix/Quarrix.h"
 
 #include "PrintTestSupport.h"
 
@@ -16,10 +17,10 @@ using namespace print_test;
 
 namespace {
 
-QString WriteBmp(const QString& path, const PageRecord page)
+QString WriteBmp(const QString& path, const QuarrixPageInfo& page)
 {
-    const auto* dib = reinterpret_cast<const char*>(page[0]);
-    uint32_t size = uint32_t(page[1]);
+    const auto* dib = static_cast<const char*>(page.hDib);
+    uint32_t size = uint32_t(page.dibSize);
     QByteArray file("BM");
     auto put32 = [&](uint32_t v) { file.append(reinterpret_cast<const char*>(&v), 4); };
     put32(14 + size);
@@ -32,10 +33,10 @@ QString WriteBmp(const QString& path, const PageRecord page)
     return path;
 }
 
-uint32_t HeaderWord(const PageRecord page, int offset)
+uint32_t HeaderWord(const QuarrixPageInfo& page, int offset)
 {
     uint32_t v;
-    std::memcpy(&v, reinterpret_cast<const char*>(page[0]) + offset, 4);
+    std::memcpy(&v, static_cast<const char*>(page.hDib) + offset, 4);
     return v;
 }
 
@@ -66,11 +67,14 @@ TEST(PageDib, APageIsStampedWithItsResolutionAndResampledForThePreview)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PageRecord page = {1, 2, 3, 4, 5, 6};
-        ASSERT_NE(CreatePageDibFromBitmap(page, bitmap, 600, 600, c.targetX, c.targetY), 0);
+        QuarrixPageInfo page{reinterpret_cast<void*>(1), 2, 3, 4, 5, 6};
+        ASSERT_NE(CreatePageDibFromBitmap(&page, bitmap, 600, 600, c.targetX, c.targetY), 0);
         EXPECT_EQ(HeaderWord(page, 24), c.ppm);
         EXPECT_EQ(HeaderWord(page, 28), c.ppm);
-        EXPECT_EQ(page[4], uintptr_t(c.targetX ? c.targetX : 600));
+        EXPECT_EQ(page.xDpi, c.targetX ? c.targetX : 600);
+        EXPECT_EQ(page.yDpi, c.targetY ? c.targetY : 600);
+        EXPECT_EQ(page.width, c.width);
+        EXPECT_EQ(page.height, c.height);
         QString bmp = WriteBmp(dir.filePath(QString("page%1.bmp").arg(c.targetX)), page);
         ASSERT_FALSE(bmp.isEmpty());
         bool ok = false;
@@ -85,12 +89,13 @@ TEST(PageDib, APageIsStampedWithItsResolutionAndResampledForThePreview)
         QImage back(bmp);
         EXPECT_EQ(back.pixel(back.width() / 4, back.height() / 2), qRgb(220, 20, 20));
         EXPECT_EQ(back.pixel(back.width() * 3 / 4, back.height() / 2), qRgb(20, 20, 220));
-        auto free = reinterpret_cast<void (*)(uintptr_t*)>(
+        auto free = reinterpret_cast<QUARRIX_FreePageInfo_t>(
             GetProcAddress(LoadLibrary("Quarrix20.dll"), "QUARRIX_FreePageInfo"));
         ASSERT_NE(free, nullptr);
-        free(page);
+        free(&page);
+        EXPECT_EQ(page.hDib, nullptr);
     }
-    PageRecord page = {};
-    EXPECT_EQ(CreatePageDibFromBitmap(page, nullptr, 600, 600, 96, 96), 0);
-    EXPECT_EQ(page[0], 0u);
+    QuarrixPageInfo page;
+    EXPECT_EQ(CreatePageDibFromBitmap(&page, nullptr, 600, 600, 96, 96), 0);
+    EXPECT_EQ(page.hDib, nullptr);
 }
