@@ -66,6 +66,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     m_pFolder->resize(size());
     m_pFolder->ShowBars(-1);
     SetView(m_pFolder);
+    SetRulerView(m_pView);
     SetRulerFactory(&kvoRulerBar::MakeRuler);
     m_nLeftRulerId = IDC_KVO_LEFT_RULER;
     m_nTopRulerId = IDC_KVO_TOP_RULER;

@@ -97,6 +97,11 @@ void kvoFrameWnd::SetView(QWidget* view)
         m_layout->addWidget(m_view, 1, 1);
 }
 
+kvoView* kvoFrameWnd::GetRulerView() const
+{
+    return m_rulerView ? m_rulerView : qobject_cast<kvoView*>(m_view);
+}
+
 kvoGuideSource* kvoFrameWnd::GetTopGuides() const
 {
     return dynamic_cast<kvoGuideSource*>(m_topRuler);
@@ -161,7 +166,7 @@ BOOL kvoFrameWnd::OnRulerCommand(UINT id)
             r->update();
     if (m_view)
         m_view->update();
-    if (auto* view = qobject_cast<kvoView*>(m_view))
+    if (kvoView* view = GetRulerView())
         view->Redraw();
     return TRUE;
 }

@@ -10,6 +10,7 @@
 
 class QGridLayout;
 class kvoGuideSource;
+class kvoView;
 
 class kvoFrameWnd : public QMainWindow {
     Q_OBJECT
@@ -36,6 +37,10 @@ public:
     // The page view, placed between the rulers; not owned by the caller.
     void SetView(QWidget* view);
     QWidget* GetView() const { return m_view; }
+    // The page view the rulers follow: the placed widget itself, unless it
+    // is a frame around the view that was named here.
+    void SetRulerView(kvoView* view) { m_rulerView = view; }
+    kvoView* GetRulerView() const;
     QWidget* GetTopRuler() const { return m_topRuler; }
     QWidget* GetLeftRuler() const { return m_leftRuler; }
     // The rulers' guides, NULL when a ruler has no window or keeps none.
@@ -65,5 +70,6 @@ private:
     QWidget* m_center = nullptr;
     QGridLayout* m_layout = nullptr;
     QWidget* m_view = nullptr;
+    kvoView* m_rulerView = nullptr;
     BOOL m_bShowRulers = 1;
 };

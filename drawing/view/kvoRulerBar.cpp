@@ -205,7 +205,7 @@ QSize kvoRulerBar::CalcFixedLayout() const
 kvoView* kvoRulerBar::GetActiveView() const
 {
     kvoFrameWnd* frame = kvoFrameWnd::FrameOf(this);
-    return frame ? qobject_cast<kvoView*>(frame->GetView()) : nullptr;
+    return frame ? frame->GetRulerView() : nullptr;
 }
 
 kvoPaper* kvoRulerBar::GetCurrentPage() const
