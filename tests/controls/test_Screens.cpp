@@ -4,6 +4,7 @@
 
 #include "controls/CDibToolBar.h"
 #include "controls/CDibToolBarButton.h"
+#include "controls/CProgressWnd.h"
 #include "controls/CDialogBMPPreviewCtrl.h"
 #include "controls/CDialogHeaderCtrl.h"
 #include "controls/CURLLNKButton.h"
@@ -135,4 +136,21 @@ TEST(Screens, DialogWithHeaderBandLinkAndPreview)
     dialog.show();
     QTest::qWait(200);
     EXPECT_TRUE(Grab(&dialog).save(dir + "/header-band-preview.png"));
+}
+
+TEST(Screens, ProgressWindowAt42Percent)
+{
+    const QString dir = ShotDir();
+    if (dir.isEmpty())
+        GTEST_SKIP() << "BRINKELT_SHOT_DIR not set";
+    QDir().mkpath(dir);
+    CProgressWnd progress(nullptr, "透視図を抽出しています"_sj);
+    progress.SetPersistentPosition(FALSE);
+    progress.SetRange(0, 100);
+    progress.SetText("%s", "透視図 3 / 7 を描いています..."_sj.GetString());
+    progress.SetPos(42);
+    QTest::qWait(200);
+    progress.PeekAndPump(FALSE);
+    EXPECT_EQ(progress.GetWindow()->windowTitle(), QStringLiteral("透視図を抽出しています [42%]"));
+    EXPECT_TRUE(Grab(progress.GetWindow()).save(dir + "/progress-42.png"));
 }
