@@ -1,6 +1,8 @@
 #include "app/qelMainFrame.h"
 
 #include "app/qelApp.h"
+#include "app/qelLog.h"
+#include "controls/nqToolBar.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoObjectFactory.h"
@@ -9,6 +11,27 @@
 #include "drawing/view/kvoToolPicker.h"
 #include "drawing/view/kvoView.h"
 #include "resources/view/ViewIds.h"
+
+#include <QPointer>
+
+namespace {
+
+// Tool-bar clicks reach the frame as menu commands.
+class FrameBarLink : public CBarMainWindow {
+public:
+    void SendCommand(UINT id) override
+    {
+        if (m_frame)
+            m_frame->OnCommand(id);
+    }
+    void WriteLogLine(const char* text) override { WriteLog(text); }
+    void SetZoomComboBox(_CComboBox*) override {}
+    void OnZoomSelChange() override {}
+
+    QPointer<qelMainFrame> m_frame;
+};
+
+} // namespace
 
 qelMainFrame::qelMainFrame(QWidget* parent)
     : kvoFrameWnd(parent)
@@ -47,6 +70,12 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     m_nLeftRulerId = IDC_KVO_LEFT_RULER;
     m_nTopRulerId = IDC_KVO_TOP_RULER;
     OnCreate();
+    static FrameBarLink barLink;
+    barLink.m_frame = this;
+    SetBarMainWindow(&barLink);
+    auto* toolBar = new nqToolBar(this);
+    toolBar->SetupMainToolBar(this);
+    setMenuWidget(toolBar);
     // Keys reach the page from the start, without a first click.
     m_pView->setFocus();
 }

@@ -375,6 +375,7 @@ TEST_F(ToolBarTest, PictureForReview)
     route.enabled[57643] = false;
     bar.OnUpdateCmdUI(&route, TRUE);
     bar.show();
+    bar.resize(bar.sizeHint());
     Mouse(&bar, QEvent::MouseMove, Centre(bar, 16));
     QTest::qWait(100);
     EXPECT_TRUE(bar.grab().save(QString::fromLocal8Bit(out) + "/toolbar_bar.png"));
