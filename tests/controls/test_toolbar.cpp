@@ -376,7 +376,8 @@ TEST_F(ToolBarTest, PictureForReview)
     bar.OnUpdateCmdUI(&route, TRUE);
     bar.show();
     bar.resize(bar.sizeHint());
-    Mouse(&bar, QEvent::MouseMove, Centre(bar, 16));
+    bar.cursor = Centre(bar, 16);
+    Mouse(&bar, QEvent::MouseMove, bar.cursor);
     QTest::qWait(100);
     EXPECT_TRUE(bar.grab().save(QString::fromLocal8Bit(out) + "/toolbar_bar.png"));
 }
