@@ -4,6 +4,7 @@
 #include "app/qelLog.h"
 #include "controls/CFolderFrame.h"
 #include "controls/ControlMessages.h"
+#include "controls/nqToolBar.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoObjectFactory.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 
 namespace {
 
@@ -41,6 +43,21 @@ CString FileNameOf(const char* path)
     const int slash = std::max(p.ReverseFind('/'), p.ReverseFind('\\'));
     return slash >= 0 ? p.Mid(slash + 1) : p;
 }
+
+// Tool-bar clicks reach the frame as menu commands.
+class FrameBarLink : public CBarMainWindow {
+public:
+    void SendCommand(UINT id) override
+    {
+        if (m_frame)
+            m_frame->OnCommand(id);
+    }
+    void WriteLogLine(const char* text) override { WriteLog(text); }
+    void SetZoomComboBox(_CComboBox*) override {}
+    void OnZoomSelChange() override {}
+
+    QPointer<qelMainFrame> m_frame;
+};
 
 } // namespace
 
@@ -71,6 +88,12 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     m_nLeftRulerId = IDC_KVO_LEFT_RULER;
     m_nTopRulerId = IDC_KVO_TOP_RULER;
     OnCreate();
+    static FrameBarLink barLink;
+    barLink.m_frame = this;
+    SetBarMainWindow(&barLink);
+    auto* toolBar = new nqToolBar(this);
+    toolBar->SetupMainToolBar(this);
+    setMenuWidget(toolBar);
     // Keys reach the page from the start, without a first click.
     m_pView->setFocus();
 }
