@@ -1,6 +1,6 @@
 #include "controls/CBar3DQZ.h"
 
-#include "drawing/view/CToolTipCtrlEx.h"
+#include "drawing/view/kvoRectToolTip.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -278,7 +278,7 @@ void CBar3DQZ::RecalcItemLayout()
 
 void CBar3DQZ::RebuildToolTips()
 {
-    m_pToolTip = std::make_unique<CToolTipCtrlEx>(this, nullptr);
+    m_pToolTip = std::make_unique<kvoRectToolTip>(this, nullptr);
     for (auto& item : m_items) {
         if (item->m_strTip.IsEmpty())
             continue;

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-class CToolTipCtrlEx;
+class kvoRectToolTip;
 
 // What the bars need of the main window; the frame gives itself, tests give
 // a recorder.
@@ -98,7 +98,7 @@ public:
     void OnUpdateCmdUI(CCmdUIRoute* route, BOOL disableIfNoHandler);
     // Where the idle update pass asks; none runs without one.
     void SetUpdateRoute(CCmdUIRoute* route) { m_pRoute = route; }
-    CToolTipCtrlEx* GetToolTip() const { return m_pToolTip.get(); }
+    kvoRectToolTip* GetToolTip() const { return m_pToolTip.get(); }
 
     QSize sizeHint() const override;
 
@@ -137,7 +137,7 @@ private:
     CBarPicture m_pSeparatorPicture;
     CString m_strSeparatorFile;
     std::vector<std::unique_ptr<CBarButton>> m_items;
-    std::unique_ptr<CToolTipCtrlEx> m_pToolTip;
+    std::unique_ptr<kvoRectToolTip> m_pToolTip;
     RECT m_borders{0, 0, 0, 0};
     bool m_bCreated = false;
     QBasicTimer m_timer;

@@ -3,7 +3,7 @@
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoLineDraw.h"
 #include "drawing/model/kvoPaper.h"
-#include "drawing/view/CToolTipCtrlEx.h"
+#include "drawing/view/kvoRectToolTip.h"
 #include "drawing/view/kvoFrameWnd.h"
 #include "drawing/view/kvoView.h"
 #include "resources/view/ViewIds.h"
@@ -337,7 +337,7 @@ void kvoRulerBar::UpdateToolTips()
     m_pToolTip.reset();
     if (!m_bGuidesEnabled || isHidden() || !GetActiveView())
         return;
-    m_pToolTip = std::make_unique<CToolTipCtrlEx>(this, [this](UINT id) { return GetTipText(id); });
+    m_pToolTip = std::make_unique<kvoRectToolTip>(this, [this](UINT id) { return GetTipText(id); });
     for (int i = int(m_guides.size()) - 1; i >= 0; --i) {
         kvoRulerGuide* g = m_guides[size_t(i)].get();
         if (g->IsOnCurrentPage())

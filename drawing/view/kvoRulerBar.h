@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class CToolTipCtrlEx;
+class kvoRectToolTip;
 class QMenu;
 class QPainter;
 class kvoCanvas;
@@ -96,7 +96,7 @@ public:
     // Drops guides whose page has left the canvas.
     void ForgetDeadGuides();
     void UpdateToolTips();
-    CToolTipCtrlEx* GetToolTips() const { return m_pToolTip.get(); }
+    kvoRectToolTip* GetToolTips() const { return m_pToolTip.get(); }
     // The tip of tool id: a guide's position in millimetres.
     CString GetTipText(UINT id);
 
@@ -156,7 +156,7 @@ private:
     double m_cachedZoom = -1;
     int m_cachedScroll = 0, m_cachedOrigin = 0, m_cachedExtent = 0;
     QSize m_cachedSize;
-    std::unique_ptr<CToolTipCtrlEx> m_pToolTip;
+    std::unique_ptr<kvoRectToolTip> m_pToolTip;
     int m_nSnapStep = 0;
     RECT m_rcActive{0, 0, 0, 0};
     BOOL m_bPainted = FALSE;

@@ -2,7 +2,7 @@
 // folders made from them with a file missing or damaged.
 
 #include "controls/nqToolBar.h"
-#include "drawing/view/CToolTipCtrlEx.h"
+#include "drawing/view/kvoRectToolTip.h"
 #include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "RulerTestSupport.h"
 
 #include "drawing/model/kvoPaper.h"
-#include "drawing/view/CToolTipCtrlEx.h"
+#include "drawing/view/kvoRectToolTip.h"
 
 #include <QFontMetrics>
 #include <QMenu>

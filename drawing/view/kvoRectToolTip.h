@@ -18,13 +18,13 @@ class QWidget;
 // Text of a tool that asks its window when the tip shows.
 inline const char* const LPSTR_TEXTCALLBACK = reinterpret_cast<const char*>(-1);
 
-class CToolTipCtrlEx : public QObject {
+class kvoRectToolTip : public QObject {
 public:
     // Asked for the text of a tool added with LPSTR_TEXTCALLBACK.
     using TextCallback = std::function<CString(UINT id)>;
 
-    CToolTipCtrlEx(QWidget* window, TextCallback callback);
-    ~CToolTipCtrlEx() override;
+    kvoRectToolTip(QWidget* window, TextCallback callback);
+    ~kvoRectToolTip() override;
 
     void AddTool(UINT id, const RECT& rect, const char* text);
     int GetToolCount() const { return int(m_tools.size()); }
@@ -47,4 +47,4 @@ private:
 };
 
 // Adds a tool for a rectangle of window (client pixels) to tip.
-BOOL AddToolTipForRect(CToolTipCtrlEx* tip, QWidget* window, const char* text, const RECT& rect, UINT id);
+BOOL AddToolTipForRect(kvoRectToolTip* tip, QWidget* window, const char* text, const RECT& rect, UINT id);

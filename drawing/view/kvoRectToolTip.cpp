@@ -1,23 +1,23 @@
-#include "drawing/view/CToolTipCtrlEx.h"
+#include "drawing/view/kvoRectToolTip.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QWidget>
 
-CToolTipCtrlEx::CToolTipCtrlEx(QWidget* window, TextCallback callback)
+kvoRectToolTip::kvoRectToolTip(QWidget* window, TextCallback callback)
     : m_window(window), m_callback(std::move(callback))
 {
     if (m_window)
         m_window->installEventFilter(this);
 }
 
-CToolTipCtrlEx::~CToolTipCtrlEx()
+kvoRectToolTip::~kvoRectToolTip()
 {
     if (m_window)
         m_window->removeEventFilter(this);
 }
 
-void CToolTipCtrlEx::AddTool(UINT id, const RECT& rect, const char* text)
+void kvoRectToolTip::AddTool(UINT id, const RECT& rect, const char* text)
 {
     Tool t{id, QRect(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1)),
            text == LPSTR_TEXTCALLBACK, {}};
@@ -26,7 +26,7 @@ void CToolTipCtrlEx::AddTool(UINT id, const RECT& rect, const char* text)
     m_tools.push_back(std::move(t));
 }
 
-BOOL CToolTipCtrlEx::TextAt(QPoint p, CString* text) const
+BOOL kvoRectToolTip::TextAt(QPoint p, CString* text) const
 {
     for (const Tool& t : m_tools) {
         if (!t.rect.contains(p))
@@ -38,7 +38,7 @@ BOOL CToolTipCtrlEx::TextAt(QPoint p, CString* text) const
     return FALSE;
 }
 
-bool CToolTipCtrlEx::eventFilter(QObject* watched, QEvent* event)
+bool kvoRectToolTip::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
@@ -52,7 +52,7 @@ bool CToolTipCtrlEx::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-BOOL AddToolTipForRect(CToolTipCtrlEx* tip, QWidget* window, const char* text, const RECT& rect, UINT id)
+BOOL AddToolTipForRect(kvoRectToolTip* tip, QWidget* window, const char* text, const RECT& rect, UINT id)
 {
     if (!tip || !window)
         return FALSE;
