@@ -2,6 +2,7 @@
 
 #include "app/qelApp.h"
 #include "app/qelLog.h"
+#include "app/qelProgramServices.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoObjectFactory.h"
@@ -14,12 +15,16 @@
 #include "drawing/view/kvoView.h"
 #include "platform/io/CFile.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/AppIds.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFile>
 #include <QImage>
+#include <QPageLayout>
 #include <QPixmap>
+#include <QPrinter>
+#include <QShortcut>
 
 namespace {
 
@@ -58,6 +63,9 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     SetView(m_pView);
     // Keys reach the page from the start, without a first click.
     m_pView->setFocus();
+    // The accelerators of the commands the frame has so far.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this,
+            [this] { OnCommand(ID_FILE_PRINT); });
 }
 
 qelMainFrame::~qelMainFrame()
@@ -255,6 +263,28 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL qelMainFrame::OnCommand(UINT id)
 {
+    if (id == ID_FILE_PRINT) {
+        OnFilePrint();
+        return TRUE;
+    }
     qelApp* app = AfxGetApp();
     return app && app->OnCmdMsg(id);
+}
+
+void qelMainFrame::OnFilePrint()
+{
+    kvoCanvas* canvas = m_pDocument->GetCanvas();
+    if (!canvas)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    // The paper is the page's, turned as the page is (0.1 mm).
+    const CSize page = canvas->GetPageSize();
+    if (page.cx > 0 && page.cy > 0) {
+        const QSizeF mm(std::min(page.cx, page.cy) / 10.0, std::max(page.cx, page.cy) / 10.0);
+        printer.setPageSize(QPageSize(mm, QPageSize::Millimeter));
+        printer.setPageOrientation(page.cx > page.cy ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+    SetPrintDialogPrinter(&printer);
+    m_pView->DoPrint(&printer);
+    SetPrintDialogPrinter(nullptr);
 }

@@ -40,6 +40,9 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // TRUE when somebody handled the command.
     BOOL OnCommand(UINT id);
+    // Print (Ctrl+P): the print dialog, then the chosen pages on paper of
+    // the current page's size and orientation.
+    void OnFilePrint();
 
     void GetWindowState(qelWindowState& state) const override;
 
