@@ -222,9 +222,18 @@ void qelMainFrame::RecordForTests() const
         if (HCURSOR shown = m_pView->GetCurrentTool()->GetCursor(&c))
             cursor = QString::number(int(shown->shape()));
     }
+    // The placement as the settings store it: show state and outer rectangle.
+    qelWindowState state;
+    GetWindowState(state);
+    const QString placement = QString("%1 %2 %3 %4 %5")
+                                  .arg(state.nShowCmd)
+                                  .arg(state.rcFrame.left)
+                                  .arg(state.rcFrame.top)
+                                  .arg(state.rcFrame.right)
+                                  .arg(state.rcFrame.bottom);
     QFile f(base + ".txt");
     if (f.open(QIODevice::WriteOnly))
-        f.write(("title\t" + windowTitle() + "\ncursor\t" + cursor + "\n").toUtf8());
+        f.write(("title\t" + windowTitle() + "\ncursor\t" + cursor + "\nplacement\t" + placement + "\n").toUtf8());
 }
 
 void qelMainFrame::closeEvent(QCloseEvent* event)
@@ -252,6 +261,14 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             showNormal();
         raise();
         activateWindow();
+        return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE: showMinimized(); break;
+        case SC_MAXIMIZE: showMaximized(); break;
+        case SC_RESTORE: showNormal(); break;
+        default: break;
+        }
         return 0;
     case WM_CLOSE:
         close();

@@ -81,9 +81,9 @@ protected:
     }
 
     // Sends the window a command, as its menu or accelerator would.
-    void command(UINT id)
+    void command(UINT id, UINT message = WM_COMMAND)
     {
-        EXPECT_TRUE(SendChannelMessages(channel(), {{WM_COMMAND, id, 0, {}}}));
+        EXPECT_TRUE(SendChannelMessages(channel(), {{message, id, 0, {}}}));
     }
 
     // Asks the window to close, as the window manager would, and waits for the end.
@@ -350,6 +350,47 @@ TEST_F(StartedProgram, LoadedSettingsReachTheirOwnersAndAreSavedAtClosing)
         EXPECT_EQ(crudini(k.section, k.key), QString(k.value)) << k.section << " " << k.key;
     // Every document starts on its whole page, which is stored as zoom 0.
     EXPECT_EQ(crudini("Window", "Zoom"), "0");
+}
+
+TEST_F(StartedProgram, ASecondStartShowsThePlacementTheFirstSavedAtClosing)
+{
+    // The first start changes its window through the window menu's command;
+    // the second shows what the first saved: show state and outer rectangle.
+    const struct {
+        const char* name;
+        bool seedNormal;
+        WPARAM change;
+        const char* status;
+    } cases[] = {
+        {"a normal window maximised", true, SC_MAXIMIZE, "3"},
+        {"the first start's maximised window restored", false, SC_RESTORE, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(root() + kIni);
+        if (c.seedNormal) {
+            QDir().mkpath(QFileInfo(root() + kIni).path());
+            const char* const seed[][2] = {{"Status", "1"}, {"left", "4"}, {"top", "6"}, {"right", "704"}, {"bottom", "506"}};
+            for (const auto& kv : seed) {
+                QProcess p;
+                p.start("crudini", {"--set", root() + kIni, "Window", kv[0], kv[1]});
+                ASSERT_TRUE(p.waitForFinished(10000));
+            }
+        }
+        ASSERT_TRUE(start({"-b"}));
+        command(UINT(c.change), WM_SYSCOMMAND);
+        EXPECT_EQ(close(), 0);
+        QStringList saved;
+        for (const char* key : {"Status", "left", "top", "right", "bottom"})
+            saved << crudini("Window", key);
+        EXPECT_EQ(saved.front(), c.status);
+
+        ASSERT_TRUE(start({"-b"}));
+        EXPECT_EQ(close(), 0);
+        EXPECT_EQ(recorded("placement"), saved.join(' '));
+        // The zoom is saved, but every document starts on its whole page.
+        EXPECT_EQ(crudini("Window", "Zoom"), "0");
+    }
 }
 
 } // namespace
