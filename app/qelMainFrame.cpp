@@ -135,10 +135,7 @@ void qelMainFrame::ApplySettingsToDocument()
     SetShowRulers(app->m_bShowRuler);
     // Every document starts on its whole page.
     m_pView->SetFitToWindow(TRUE);
-    // The printer's paper follows the page.
-    const CSize page = canvas->GetPageSize();
-    const SIZE size{page.cx, page.cy};
-    GetPrinterAttribute().SelectPaperForPage(&size);
+    OnCurrentPageChanged();
     m_pView->Redraw();
 }
 
@@ -288,18 +285,32 @@ BOOL qelMainFrame::OnCommand(UINT id)
     return app && app->OnCmdMsg(id);
 }
 
+void qelMainFrame::OnCurrentPageChanged()
+{
+    kvoCanvas* canvas = m_pDocument ? m_pDocument->GetCanvas() : nullptr;
+    if (!canvas)
+        return;
+    const CSize page = canvas->GetPageSize();
+    const SIZE size{page.cx, page.cy};
+    // The installed printer's device mode, when there is one; the paper the
+    // print dialog starts from in any case (0.1 mm, turned as the page is).
+    GetPrinterAttribute().SelectPaperForPage(&size);
+    if (page.cx <= 0 || page.cy <= 0)
+        return;
+    const QSizeF mm(std::min(page.cx, page.cy) / 10.0, std::max(page.cx, page.cy) / 10.0);
+    m_printerPaper = QPageLayout(QPageSize(mm, QPageSize::Millimeter),
+                                 page.cx > page.cy ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
 void qelMainFrame::OnFilePrint()
 {
     kvoCanvas* canvas = m_pDocument->GetCanvas();
     if (!canvas)
         return;
     QPrinter printer(QPrinter::HighResolution);
-    // The paper is the page's, turned as the page is (0.1 mm).
-    const CSize page = canvas->GetPageSize();
-    if (page.cx > 0 && page.cy > 0) {
-        const QSizeF mm(std::min(page.cx, page.cy) / 10.0, std::max(page.cx, page.cy) / 10.0);
-        printer.setPageSize(QPageSize(mm, QPageSize::Millimeter));
-        printer.setPageOrientation(page.cx > page.cy ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (m_printerPaper.isValid()) {
+        printer.setPageSize(m_printerPaper.pageSize());
+        printer.setPageOrientation(m_printerPaper.orientation());
     }
     SetPrintDialogPrinter(&printer);
     m_pView->DoPrint(&printer);

@@ -5,6 +5,8 @@
 #include "platform/text/CString.h"
 #include "platform/ui/Messages.h"
 
+#include <QPageLayout>
+
 #include <memory>
 
 class kvoDocument;
@@ -46,6 +48,11 @@ public:
 
     void GetWindowState(qelWindowState& state) const override;
 
+    // The printer's paper follows the current page's size and orientation.
+    void OnCurrentPageChanged() override;
+    // The paper the next print starts on.
+    const QPageLayout& GetPrinterPaper() const { return m_printerPaper; }
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -62,4 +69,5 @@ private:
     kvoView* m_pView = nullptr;
     CString m_strTitle;
     BOOL m_bSettingsSaved = FALSE;
+    QPageLayout m_printerPaper;
 };
