@@ -2,6 +2,7 @@
 
 #include "app/qelApp.h"
 #include "app/qelLog.h"
+#include "app/qelProgramServices.h"
 #include "controls/CFolderFrame.h"
 #include "controls/ControlMessages.h"
 #include "controls/nqToolBar.h"
@@ -18,14 +19,18 @@
 #include "drawing/view/kvoView.h"
 #include "platform/io/CFile.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/AppIds.h"
 #include "resources/view/ViewIds.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFile>
 #include <QImage>
+#include <QPageLayout>
 #include <QPixmap>
 #include <QPointer>
+#include <QPrinter>
+#include <QShortcut>
 
 namespace {
 
@@ -96,6 +101,9 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     setMenuWidget(toolBar);
     // Keys reach the page from the start, without a first click.
     m_pView->setFocus();
+    // The accelerators of the commands the frame has so far.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this,
+            [this] { OnCommand(ID_FILE_PRINT); });
 }
 
 qelMainFrame::~qelMainFrame()
@@ -178,10 +186,7 @@ void qelMainFrame::ApplySettingsToDocument()
     SetShowRulers(app->m_bShowRuler);
     // Every document starts on its whole page.
     m_pView->SetFitToWindow(TRUE);
-    // The printer's paper follows the page.
-    const CSize page = canvas->GetPageSize();
-    const SIZE size{page.cx, page.cy};
-    GetPrinterAttribute().SelectPaperForPage(&size);
+    OnCurrentPageChanged();
     m_pView->Redraw();
 }
 
@@ -265,9 +270,18 @@ void qelMainFrame::RecordForTests() const
         if (HCURSOR shown = m_pView->GetCurrentTool()->GetCursor(&c))
             cursor = QString::number(int(shown->shape()));
     }
+    // The placement as the settings store it: show state and outer rectangle.
+    qelWindowState state;
+    GetWindowState(state);
+    const QString placement = QString("%1 %2 %3 %4 %5")
+                                  .arg(state.nShowCmd)
+                                  .arg(state.rcFrame.left)
+                                  .arg(state.rcFrame.top)
+                                  .arg(state.rcFrame.right)
+                                  .arg(state.rcFrame.bottom);
     QFile f(base + ".txt");
     if (f.open(QIODevice::WriteOnly))
-        f.write(("title\t" + windowTitle() + "\ncursor\t" + cursor + "\n").toUtf8());
+        f.write(("title\t" + windowTitle() + "\ncursor\t" + cursor + "\nplacement\t" + placement + "\n").toUtf8());
 }
 
 void qelMainFrame::closeEvent(QCloseEvent* event)
@@ -299,6 +313,14 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_QEL_PAGETABSCROLL:
         m_pFolder->ScrollPageTabs(int(wParam));
         return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_MINIMIZE: showMinimized(); break;
+        case SC_MAXIMIZE: showMaximized(); break;
+        case SC_RESTORE: showNormal(); break;
+        default: break;
+        }
+        return 0;
     case WM_CLOSE:
         close();
         return 0;
@@ -309,6 +331,42 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL qelMainFrame::OnCommand(UINT id)
 {
+    if (id == ID_FILE_PRINT) {
+        OnFilePrint();
+        return TRUE;
+    }
     qelApp* app = AfxGetApp();
     return app && app->OnCmdMsg(id);
+}
+
+void qelMainFrame::OnCurrentPageChanged()
+{
+    kvoCanvas* canvas = m_pDocument ? m_pDocument->GetCanvas() : nullptr;
+    if (!canvas)
+        return;
+    const CSize page = canvas->GetPageSize();
+    const SIZE size{page.cx, page.cy};
+    // The installed printer's device mode, when there is one; the paper the
+    // print dialog starts from in any case (0.1 mm, turned as the page is).
+    GetPrinterAttribute().SelectPaperForPage(&size);
+    if (page.cx <= 0 || page.cy <= 0)
+        return;
+    const QSizeF mm(std::min(page.cx, page.cy) / 10.0, std::max(page.cx, page.cy) / 10.0);
+    m_printerPaper = QPageLayout(QPageSize(mm, QPageSize::Millimeter),
+                                 page.cx > page.cy ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+}
+
+void qelMainFrame::OnFilePrint()
+{
+    kvoCanvas* canvas = m_pDocument->GetCanvas();
+    if (!canvas)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (m_printerPaper.isValid()) {
+        printer.setPageSize(m_printerPaper.pageSize());
+        printer.setPageOrientation(m_printerPaper.orientation());
+    }
+    SetPrintDialogPrinter(&printer);
+    m_pView->DoPrint(&printer);
+    SetPrintDialogPrinter(nullptr);
 }

@@ -5,6 +5,8 @@
 #include "platform/text/CString.h"
 #include "platform/ui/Messages.h"
 
+#include <QPageLayout>
+
 #include <memory>
 
 class CFolderFrame;
@@ -41,8 +43,16 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // TRUE when somebody handled the command.
     BOOL OnCommand(UINT id);
+    // Print (Ctrl+P): the print dialog, then the chosen pages on paper of
+    // the current page's size and orientation.
+    void OnFilePrint();
 
     void GetWindowState(qelWindowState& state) const override;
+
+    // The printer's paper follows the current page's size and orientation.
+    void OnCurrentPageChanged() override;
+    // The paper the next print starts on.
+    const QPageLayout& GetPrinterPaper() const { return m_printerPaper; }
 
 protected:
     bool event(QEvent* event) override;
@@ -63,4 +73,5 @@ private:
     CFolderFrame* m_pFolder = nullptr;
     CString m_strTitle;
     BOOL m_bSettingsSaved = FALSE;
+    QPageLayout m_printerPaper;
 };

@@ -8,12 +8,22 @@
 #include "drawing/model/kvoImageList.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoOutputServices.h"
 #include "drawing/model/kvoPrinterAttribute.h"
 #include "drawing/model/kvoResource.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoView.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PrintDialog.h"
 
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -69,7 +79,87 @@ private:
     qelApp& m_app;
 };
 
+// The print dialog with the added margin and fitting to the paper on a tab
+// of their own; the other dialogs of the output subsystem keep their stand-ins.
+class OutputServices : public kvoOutputServices {
+public:
+    explicit OutputServices(kvoOutputServices* standIn) : m_standIn(standIn) {}
+
+    BOOL RunItemLockedMessage() override { return m_standIn->RunItemLockedMessage(); }
+    int RunPrintAddBlankDialog(BOOL, DWORD, CWnd*, kvoPrintAddBlankValues* values) override;
+    int RunEditTextDialog(CWnd* parent, CString* text) override { return m_standIn->RunEditTextDialog(parent, text); }
+    void AddToolTipForRect(CWnd* toolTip, CWnd* window, const char* text, const RECT* rect, UINT id) override
+    {
+        m_standIn->AddToolTipForRect(toolTip, window, text, rect, id);
+    }
+
+    QPrinter* m_printer = nullptr;
+
+private:
+    kvoOutputServices* m_standIn;
+};
+
+QString Jp(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+template <typename W>
+W* Named(W* w, const QString& name)
+{
+    w->setAccessibleName(name);
+    return w;
+}
+
+int OutputServices::RunPrintAddBlankDialog(BOOL, DWORD, CWnd*, kvoPrintAddBlankValues* values)
+{
+    if (!values || !m_printer)
+        return IDCANCEL;
+    auto options = std::make_unique<QWidget>();
+    options->setWindowTitle(Jp("余白と拡大縮小"));
+    auto* scale = new QGroupBox(Jp("拡大縮小"));
+    auto* fit = Named(new QCheckBox(Jp("用紙サイズに合わせる(&J)")), Jp("用紙サイズに合わせる"));
+    fit->setChecked(values->fitToPaper);
+    auto* scaleLayout = new QVBoxLayout(scale);
+    scaleLayout->addWidget(fit);
+    scaleLayout->addWidget(new QLabel(Jp("上の[プロパティ]ボタンから用紙サイズを変更すると\n"
+                                         "用紙に合わせて原稿を拡大縮小して印刷します。")));
+    auto* margin = new QGroupBox(Jp("余白調整"));
+    auto* add = Named(new QCheckBox(Jp("余白を増やす(&B)")), Jp("余白を増やす"));
+    add->setChecked(values->addBlank);
+    auto* len = Named(new QSpinBox, Jp("原稿の余白"));
+    len->setRange(1, 30);
+    len->setValue(std::clamp(values->blankLenMM, 1, 30));
+    len->setEnabled(add->isChecked());
+    QObject::connect(add, &QCheckBox::toggled, len, &QWidget::setEnabled);
+    auto* marginLayout = new QHBoxLayout(margin);
+    marginLayout->addWidget(add);
+    marginLayout->addWidget(new QLabel(Jp("原稿の余白 ＋")));
+    marginLayout->addWidget(len);
+    marginLayout->addWidget(new QLabel("mm"));
+    auto* layout = new QVBoxLayout(options.get());
+    layout->addWidget(scale);
+    layout->addWidget(margin);
+
+    PrintDialogCall call;
+    call.owner = AfxGetApp() ? AfxGetApp()->GetMainWnd() : nullptr;
+    call.printer = m_printer;
+    call.minPage = values->minPage;
+    call.maxPage = values->maxPage;
+    call.optionTabs = {options.get()};
+    if (ShowPrintDialog(call) != IDOK)
+        return IDCANCEL;
+    values->fitToPaper = fit->isChecked();
+    values->addBlank = add->isChecked();
+    values->blankLenMM = len->value();
+    values->pageNums = call.pageRange;
+    values->fromPage = call.fromPage;
+    values->toPage = call.toPage;
+    return IDOK;
+}
+
 std::unique_ptr<ShellServices> g_shell;
+std::unique_ptr<OutputServices> g_output;
 
 } // namespace
 
@@ -120,10 +210,20 @@ void InstallProgramServices(qelApp& app)
     app.SetServices(std::make_unique<qelProgramServices>(app));
     g_shell = std::make_unique<ShellServices>(app);
     SetShellServices(g_shell.get());
+    g_output = std::make_unique<OutputServices>(GetOutputServices());
+    SetOutputServices(g_output.get());
 }
 
 void RemoveProgramServices()
 {
     SetShellServices(nullptr);
     g_shell.reset();
+    SetOutputServices(nullptr);
+    g_output.reset();
+}
+
+void SetPrintDialogPrinter(QPrinter* printer)
+{
+    if (g_output)
+        g_output->m_printer = printer;
 }

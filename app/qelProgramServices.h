@@ -8,6 +8,7 @@
 
 #include "app/qelAppServices.h"
 
+class QPrinter;
 class qelApp;
 
 class qelProgramServices : public qelAppServices {
@@ -32,3 +33,6 @@ private:
 void InstallProgramServices(qelApp& app);
 // Takes the drawing library's shell services back to the stand-in.
 void RemoveProgramServices();
+// The printer the print dialog sets up while the main window prints;
+// NULL between jobs.
+void SetPrintDialogPrinter(QPrinter* printer);

@@ -23,6 +23,7 @@ constexpr unsigned ID_EXTRACT_PRODUCT = 32987;        // "商品画像抽出"
 constexpr unsigned ID_FILE_NEW = 57600;
 constexpr unsigned ID_FILE_OPEN = 57601;
 constexpr unsigned ID_FILE_PRINT_SETUP = 57606;
+constexpr unsigned ID_FILE_PRINT = 57607;           // "印刷", Ctrl+P
 constexpr unsigned ID_APP_EXIT = 57665;
 
 // Strings.

@@ -4,6 +4,7 @@
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPrinterAttribute.h"
 #include "drawing/model/kvoShellServices.h"
+#include "drawing/model/kvoViewInterface.h"
 #include "drawing/model/kvoViewport.h"
 #include "platform/gdi/CDC.h"
 
@@ -118,6 +119,7 @@ void kvoCanvas::SetCurrentPage(int n)
         printer.SelectPaperForPage(&size);
         printer.UpdatePrinterDC();
     }
+    NotifyCurrentPage();
     InvalidateView();
 }
 
@@ -127,7 +129,14 @@ void kvoCanvas::MoveCurrentTo(int from, int to)
     kvoGraphicObject* next = m_children.GetAt(to);
     old->SetFlags(old->GetFlags() & ~KVO_VISIBLE);
     next->SetFlags(next->GetFlags() | KVO_VISIBLE);
+    NotifyCurrentPage();
     InvalidateView();
+}
+
+void kvoCanvas::NotifyCurrentPage()
+{
+    if (m_pViewport && m_pViewport->m_pOwnerView)
+        m_pViewport->m_pOwnerView->OnCurrentPageChanged();
 }
 
 void kvoCanvas::NextPage()

@@ -64,6 +64,8 @@ private:
     // Moves the current page's visible flag to the page at index to.
     void MoveCurrentTo(int from, int to);
     void InvalidateView();
+    // Tells the owner view that another page is current.
+    void NotifyCurrentPage();
     void DrawGridLines(CDC* dc, const RECT& page, const RECT& client);
     void DrawGridMarks(CDC* dc, const RECT& page, const RECT& client, BOOL dots);
 

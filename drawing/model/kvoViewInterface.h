@@ -15,4 +15,6 @@ public:
     virtual CSize* DeviceToLogicalSize(CSize* out, SIZE* inout) = 0;
     // The id of the view's current tool; 0 when it has none.
     virtual int GetCurrentToolId() = 0;
+    // Another page of the canvas became the current one.
+    virtual void OnCurrentPageChanged() {}
 };

@@ -26,6 +26,9 @@ public:
     // The frame that holds w, NULL when none does.
     static kvoFrameWnd* FrameOf(const QWidget* w);
 
+    // The view shows another page of its document.
+    virtual void OnCurrentPageChanged() {}
+
     // Creation of the frame's own windows: 0, or -1 when the rulers fail.
     virtual int OnCreate();
     // TRUE at once when both ruler windows exist; without a ruler factory

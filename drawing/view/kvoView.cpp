@@ -138,6 +138,12 @@ void kvoView::SetCurrentTool(kvoMouseTool* tool)
     m_pTool = tool;
 }
 
+void kvoView::OnCurrentPageChanged()
+{
+    if (kvoFrameWnd* frame = kvoFrameWnd::FrameOf(this))
+        frame->OnCurrentPageChanged();
+}
+
 int kvoView::GetCurrentToolId()
 {
     return m_pTool ? m_pTool->GetToolId() : 0;

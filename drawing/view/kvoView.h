@@ -106,6 +106,8 @@ public:
     // Deletes the tool held before; tool is owned from now on (NULL allowed).
     void SetCurrentTool(kvoMouseTool* tool);
     int GetCurrentToolId() override;
+    // Passed on to the frame: the printer's paper follows the page.
+    void OnCurrentPageChanged() override;
     void SetDragMode(int mode) { m_nDragMode = mode; }
     int GetDragMode() const { return m_nDragMode; }
     UINT ToolCommandId(kvoMouseTool* tool);

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "GuiApp.h"
 
+#include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoImageList.h"
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -54,9 +56,10 @@ protected:
 
     // Starts the program and waits until its window is registered; the
     // window's channel is named by the program's process.
-    bool start(const QStringList& args)
+    bool start(const QStringList& args, const QProcessEnvironment& extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
         env.insert("BRINKELT_ROOT", root());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("BRINKELT_MESSAGEBOX_RECORD", root() + "/messageboxes.txt");
@@ -77,15 +80,26 @@ protected:
         return false;
     }
 
+    // Sends the window a command, as its menu or accelerator would.
+    void command(UINT id, UINT message = WM_COMMAND)
+    {
+        EXPECT_TRUE(SendChannelMessages(channel(), {{message, id, 0, {}}}));
+    }
+
     // Asks the window to close, as the window manager would, and waits for the end.
     int close()
     {
-        CString channel;
-        channel.Format("qelwnd-%lld", static_cast<long long>(m_process.processId()));
-        EXPECT_TRUE(SendChannelMessages(channel, {{WM_CLOSE, 0, 0, {}}}));
+        EXPECT_TRUE(SendChannelMessages(channel(), {{WM_CLOSE, 0, 0, {}}}));
         if (!m_process.waitForFinished(kStartTimeoutMs))
             return -1;
         return m_process.exitCode();
+    }
+
+    CString channel() const
+    {
+        CString name;
+        name.Format("qelwnd-%lld", static_cast<long long>(m_process.processId()));
+        return name;
     }
 
     QString recorded(const char* key) const
@@ -210,6 +224,67 @@ TEST_F(StartedProgram, OpensTheNamedDocumentWithItsListFillsAndTitlesTheWindow)
     EXPECT_TRUE(logText().contains("no printer found")) << "this machine has no printer";
 }
 
+TEST_F(StartedProgram, WithoutAPrinterThePrintCommandPrintsToAPdfFile)
+{
+    // Two landscape A4 pages, each with a black box of its own place (0.1 mm).
+    const QString docPath = root() + "/二枚.kzb";
+    {
+        kvoDocument doc;
+        doc.Initialize();
+        const RECT a4{0, 0, 2970, 2100};
+        const RECT boxes[] = {{300, 300, 800, 600}, {1000, 1200, 1500, 1600}};
+        for (int i = 0; i < 2; ++i) {
+            if (i > 0)
+                doc.InsertPage(0);
+            kvoPaper* page = doc.GetCanvas()->GetCurrentPage();
+            page->SetPaperRect(&a4);
+            auto* box = new kvoRect(&boxes[i], nullptr, 0x311);
+            box->SetFillDraw(new kvoBrushDraw(RGB(0, 0, 0)));
+            page->AddChild(box);
+        }
+        doc.GetCanvas()->SetCurrentPage(0);
+        ASSERT_TRUE(doc.OnSaveDocument(FromQString(docPath)));
+    }
+    const QString pdf = root() + "/印刷.pdf";
+    QProcessEnvironment dialog;
+    dialog.insert("BRINKELT_PRINT_TO_FILE", pdf);
+    ASSERT_TRUE(start({docPath}, dialog));
+    command(57607);
+    EXPECT_EQ(close(), 0);
+    EXPECT_TRUE(logText().contains("no printer found")) << logText().toStdString();
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().toStdString();
+
+    const QString tool = QStandardPaths::findExecutable("pdftoppm");
+    ASSERT_FALSE(tool.isEmpty()) << "pdftoppm (poppler-utils) is needed";
+    QProcess p;
+    p.start(tool, {"-r", "50", "-png", pdf, root() + "/printed"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // Both pages on landscape A4 paper (297 x 210 mm at 50 dpi), each box at
+    // its place: the dark pixels' left and top, within the printer's rounding.
+    const struct {
+        const char* file;
+        int left, top;
+    } pages[] = {{"/printed-1.png", 300, 300}, {"/printed-2.png", 1000, 1200}};
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.file);
+        const QImage image(root() + page.file);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_NEAR(image.width(), 585, 2);
+        EXPECT_NEAR(image.height(), 413, 2);
+        int left = image.width(), top = image.height();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) {
+                    left = std::min(left, x);
+                    top = std::min(top, y);
+                }
+        EXPECT_NEAR(left, page.left * 50 / 254, 3);
+        EXPECT_NEAR(top, page.top * 50 / 254, 3);
+    }
+    EXPECT_FALSE(QFile::exists(root() + "/printed-3.png"));
+}
+
 TEST_F(StartedProgram, ADamagedDocumentGivesItsMessageAndABlankDocument)
 {
     const QString docPath = root() + "/壊れた.kzb";
@@ -275,6 +350,47 @@ TEST_F(StartedProgram, LoadedSettingsReachTheirOwnersAndAreSavedAtClosing)
         EXPECT_EQ(crudini(k.section, k.key), QString(k.value)) << k.section << " " << k.key;
     // Every document starts on its whole page, which is stored as zoom 0.
     EXPECT_EQ(crudini("Window", "Zoom"), "0");
+}
+
+TEST_F(StartedProgram, ASecondStartShowsThePlacementTheFirstSavedAtClosing)
+{
+    // The first start changes its window through the window menu's command;
+    // the second shows what the first saved: show state and outer rectangle.
+    const struct {
+        const char* name;
+        bool seedNormal;
+        WPARAM change;
+        const char* status;
+    } cases[] = {
+        {"a normal window maximised", true, SC_MAXIMIZE, "3"},
+        {"the first start's maximised window restored", false, SC_RESTORE, "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(root() + kIni);
+        if (c.seedNormal) {
+            QDir().mkpath(QFileInfo(root() + kIni).path());
+            const char* const seed[][2] = {{"Status", "1"}, {"left", "4"}, {"top", "6"}, {"right", "704"}, {"bottom", "506"}};
+            for (const auto& kv : seed) {
+                QProcess p;
+                p.start("crudini", {"--set", root() + kIni, "Window", kv[0], kv[1]});
+                ASSERT_TRUE(p.waitForFinished(10000));
+            }
+        }
+        ASSERT_TRUE(start({"-b"}));
+        command(UINT(c.change), WM_SYSCOMMAND);
+        EXPECT_EQ(close(), 0);
+        QStringList saved;
+        for (const char* key : {"Status", "left", "top", "right", "bottom"})
+            saved << crudini("Window", key);
+        EXPECT_EQ(saved.front(), c.status);
+
+        ASSERT_TRUE(start({"-b"}));
+        EXPECT_EQ(close(), 0);
+        EXPECT_EQ(recorded("placement"), saved.join(' '));
+        // The zoom is saved, but every document starts on its whole page.
+        EXPECT_EQ(crudini("Window", "Zoom"), "0");
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "app/qelApp.h"
 #include "app/qelMainFrame.h"
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoPaper.h"
 #include "drawing/view/kvoView.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/Messages.h"
@@ -202,6 +204,44 @@ TEST(AppFrame, TheBlankPageTakesTheGridSettings)
     EXPECT_EQ(canvas->GetGridStyle(), 2);
     EXPECT_TRUE(canvas->GetFlags() & KVO_CANVAS_GRID);
     EXPECT_TRUE(view->GetViewFlags() & KVO_VIEW_SNAP_TO_GRID);
+}
+
+// The paper the next print starts on follows the current page, however the
+// page changes.
+TEST(AppFrame, ThePrinterPaperFollowsTheCurrentPage)
+{
+    GuiApp();
+    FreshDataRoot root;
+    qelApp app;
+    app.m_bShowStartScreen = FALSE;
+    app.ShowMainMenu(TRUE);
+    ASSERT_NE(app.GetMainWnd(), nullptr);
+    qelMainFrame* frame = app.GetMainWnd();
+    kvoCanvas* canvas = frame->GetPageView()->GetCanvas();
+    // Page 2: landscape B5 (257 x 182 mm) after the blank portrait A4.
+    frame->GetDocument()->InsertPage(0);
+    const RECT b5{0, 0, 2570, 1820};
+    canvas->GetCurrentPage()->SetPaperRect(&b5);
+    const struct {
+        const char* step;
+        void (*go)(kvoCanvas*);
+        QSizeF paper;
+        QPageLayout::Orientation orientation;
+    } steps[] = {
+        {"first page", [](kvoCanvas* c) { c->SetCurrentPage(0); }, {210, 297}, QPageLayout::Portrait},
+        {"next page", [](kvoCanvas* c) { c->NextPage(); }, {182, 257}, QPageLayout::Landscape},
+        {"previous page", [](kvoCanvas* c) { c->PrevPage(); }, {210, 297}, QPageLayout::Portrait},
+        {"last page", [](kvoCanvas* c) { c->LastPage(); }, {182, 257}, QPageLayout::Landscape},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.go(canvas);
+        const QPageLayout& paper = frame->GetPrinterPaper();
+        EXPECT_EQ(paper.orientation(), s.orientation);
+        const QSizeF mm = paper.pageSize().size(QPageSize::Millimeter);
+        EXPECT_NEAR(mm.width(), s.paper.width(), 0.5);
+        EXPECT_NEAR(mm.height(), s.paper.height(), 0.5);
+    }
 }
 
 CString makeFile(const CString& path)

@@ -1,0 +1,39 @@
+#include "platform/ui/PrintDialog.h"
+
+#include "platform/ui/MessageBox.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <cstdlib>
+
+int ShowPrintDialog(PrintDialogCall& call)
+{
+    if (!call.printer)
+        return IDCANCEL;
+    if (const char* file = getenv("BRINKELT_PRINT_TO_FILE"); file && *file) {
+        call.printer->setOutputFormat(QPrinter::PdfFormat);
+        call.printer->setOutputFileName(QString::fromLocal8Bit(file));
+        call.pageRange = false;
+        return IDOK;
+    }
+    QPrintDialog dialog(call.printer, call.owner);
+    dialog.setWindowTitle(QString::fromUtf8("印刷"));
+    dialog.setMinMax(call.minPage, call.maxPage);
+    dialog.setFromTo(call.minPage, call.maxPage);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (!call.optionTabs.isEmpty())
+        dialog.setOptionTabs(call.optionTabs);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    // The caller's tabs outlive the dialog: the caller reads them afterwards.
+    for (QWidget* tab : call.optionTabs)
+        tab->setParent(nullptr);
+    if (!accepted)
+        return IDCANCEL;
+    call.pageRange = dialog.printRange() == QAbstractPrintDialog::PageRange;
+    if (call.pageRange) {
+        call.fromPage = call.printer->fromPage();
+        call.toPage = call.printer->toPage();
+    }
+    return IDOK;
+}
