@@ -486,22 +486,17 @@ void CJRXEx::Mirror()
         maxY = std::max(maxY, p.y);
     }
     // Mirrored about its own box: the mirrored axis keeps its maximum.
-    if (m_nMirror & kMirrorHorizontal) {
+    auto mirror = [this](LONG POINT::*axis, LONG oldMax) {
         LONG newMax = LONG_MIN;
         for (POINT& p : m_work) {
-            p.x = -p.x;
-            newMax = std::max(newMax, p.x);
+            p.*axis = -(p.*axis);
+            newMax = std::max(newMax, p.*axis);
         }
         for (POINT& p : m_work)
-            p.x += maxX - newMax;
-    }
-    if (m_nMirror & kMirrorVertical) {
-        LONG newMax = LONG_MIN;
-        for (POINT& p : m_work) {
-            p.y = -p.y;
-            newMax = std::max(newMax, p.y);
-        }
-        for (POINT& p : m_work)
-            p.y += maxY - newMax;
-    }
+            p.*axis += oldMax - newMax;
+    };
+    if (m_nMirror & kMirrorHorizontal)
+        mirror(&POINT::x, maxX);
+    if (m_nMirror & kMirrorVertical)
+        mirror(&POINT::y, maxY);
 }
