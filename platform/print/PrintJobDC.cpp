@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPageLayout>
 #include <QPdfWriter>
+#include <QProcess>
 #include <QSaveFile>
 
 #include <tiffio.h>
@@ -42,6 +43,30 @@ void PaperMm(WORD paper, int orientation, double& w, double& h)
     }
     if (orientation == kLandscape)
         std::swap(w, h);
+}
+
+// Qt's PDF writer and poppler's converter know only colour, so a
+// monochrome job's page goes through Ghostscript to grey first.
+bool ToGreyPdf(QByteArray& pdf)
+{
+    QProcess gs;
+    gs.start("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sColorConversionStrategy=Gray",
+                    "-dProcessColorModel=/DeviceGray", "-sOutputFile=-", "-"});
+    if (!gs.waitForStarted())
+        return false;
+    gs.write(pdf);
+    gs.closeWriteChannel();
+    QByteArray grey;
+    while (gs.state() != QProcess::NotRunning) {
+        gs.waitForReadyRead(1000);
+        grey += gs.readAllStandardOutput();
+        gs.readAllStandardError();
+    }
+    grey += gs.readAllStandardOutput();
+    if (gs.exitStatus() != QProcess::NormalExit || gs.exitCode() != 0 || !grey.startsWith("%PDF"))
+        return false;
+    pdf = std::move(grey);
+    return true;
 }
 
 } // namespace
@@ -110,6 +135,8 @@ int CEpsJobDC::EndPage()
     m_writer.reset();
     QByteArray pdf = m_pdf->data();
     m_pdf.reset();
+    if (m_options.color == kPrintMonochrome && !ToGreyPdf(pdf))
+        return -1;
 
     std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
     if (!document || document->numPages() != 1)

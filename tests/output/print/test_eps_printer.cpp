@@ -285,3 +285,44 @@ TEST_F(EpsPrinter, APageThatCannotBeWrittenFailsAndLeavesNothing)
     ASSERT_TRUE(QDir().rename(folder + ".away", folder));
     EXPECT_FALSE(QFile::exists(folder + "/lost.EPS"));
 }
+
+// A red square on a colour job stays red; on a monochrome job it is grey.
+TEST_F(EpsPrinter, AMonochromeJobWritesGreyAndAColourJobKeepsItsColours)
+{
+    Connection c;
+    ASSERT_NE(c.info, nullptr);
+    QString folder = ToQString(c.info->outputFolder);
+    const struct {
+        const char* name;
+        int color;
+        bool grey;
+    } cases[] = {{"colour", kPrintColor, false}, {"grey", kPrintMonochrome, true}};
+    for (const auto& k : cases) {
+        CDC* dc = StartEpsPrintJob(c.info, k.name, k.color, 0x20, kPortrait, nullptr);
+        ASSERT_NE(dc, nullptr);
+        ASSERT_TRUE(StartEpsPage(c.info));
+        dc->FillSolidRect(600, 600, 1200, 1200, RGB(255, 0, 0));
+        ASSERT_TRUE(EndEpsPage(c.info)) << k.name;
+        EndEpsPrintJob(c.info);
+        QString eps = folder + "/" + k.name + ".EPS";
+        QTemporaryDir tmp;
+        QString png = tmp.filePath("page.png");
+        bool ok = false;
+        QString out = RunTool("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dEPSCrop", "-sDEVICE=png16m", "-r36",
+                                     "-sOutputFile=" + png, eps},
+                              &ok);
+        ASSERT_TRUE(ok) << out.toStdString();
+        QImage page(png);
+        ASSERT_FALSE(page.isNull()) << k.name;
+        bool grey = true, drawn = false;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                QRgb p = page.pixel(x, y);
+                grey = grey && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
+                drawn = drawn || qGray(p) < 200;
+            }
+        EXPECT_TRUE(drawn) << k.name << ": the square is on the page";
+        EXPECT_EQ(grey, k.grey) << k.name;
+        QFile::remove(eps);
+    }
+}
