@@ -10,6 +10,7 @@
 #include "resources/navi/NaviIds.h"
 
 #include <QDockWidget>
+#include <QHBoxLayout>
 #include <QPointer>
 
 namespace {
@@ -49,7 +50,11 @@ void qelMainFrame::CreateNaviPalette()
     auto* dock = new QDockWidget(this);
     dock->setObjectName(QStringLiteral("NaviPalette"));
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    dock->setTitleBarWidget(new QWidget(dock));
+    // No title bar: the palette is docked for good.
+    // An empty layout gives it a size of nothing rather than none at all.
+    auto* noTitle = new QWidget(dock);
+    (new QHBoxLayout(noTitle))->setContentsMargins(0, 0, 0, 0);
+    dock->setTitleBarWidget(noTitle);
     auto* palette = new nqNaviPalette(nullptr, dock);
     palette->SetHost(new FrameNaviHost(this, palette));
     const DWORD style = CBRS_ALIGN_LEFT | CBRS_BORDER_RIGHT | CBRS_FLYBY | CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC;
