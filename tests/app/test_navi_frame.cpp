@@ -16,6 +16,7 @@
 #include <QDockWidget>
 #include <QEnterEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,15 @@ TEST_F(NaviFrame, PictureForReview)
     QCoreApplication::sendEvent(ButtonOf(10005), &enter);
     QTest::qWait(300);
     EXPECT_TRUE(frame->grab().save(QString::fromLocal8Bit(out) + "/brinkelt-navi.png"));
+    // A progress window of the program, at 42 %, over the main window.
+    CProgressWnd progress;
+    ASSERT_TRUE(progress.Create(nullptr, "X"));
+    progress.SetText("%s", static_cast<const char*>("画像を読み込んでいます"_sj));
+    progress.SetPos(42);
+    QTest::qWait(300);
+    EXPECT_EQ(progress.GetWindow()->windowTitle(), QStringLiteral("X [42%]"));
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    EXPECT_TRUE(screen.save(QString::fromLocal8Bit(out) + "/brinkelt-progress-42.png"));
 }
 
 } // namespace
