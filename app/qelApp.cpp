@@ -2,6 +2,7 @@
 
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
+#include "controls/CProgressWnd.h"
 #include "drawing/model/kvoPatternDraw.h"
 #include "drawing/model/kvoTextureDraw.h"
 #include "platform/system/FileSystem.h"
@@ -26,8 +27,11 @@ qelApp::qelApp()
     : m_services(std::make_unique<qelAppServices>())
 {
     StartLog();
-    if (!g_theApp)
+    if (!g_theApp) {
         g_theApp = this;
+        // Progress windows keep their place in this profile.
+        CProgressWnd::SetAppProfile(this);
+    }
     AfxSetAppTitle("ブリンケルトデザイナー3"_sj);
 }
 
@@ -47,8 +51,10 @@ qelApp::~qelApp()
     if (m_pMainWnd)
         AfxSetMainWindow(nullptr);
     m_pMainWnd.reset();
-    if (g_theApp == this)
+    if (g_theApp == this) {
         g_theApp = nullptr;
+        CProgressWnd::SetAppProfile(nullptr);
+    }
 }
 
 void qelApp::SetServices(std::unique_ptr<qelAppServices> services)

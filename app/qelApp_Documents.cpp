@@ -6,6 +6,7 @@
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
 #include "app/qelShellUtil.h"
+#include "controls/CProgressWnd.h"
 #include "platform/ui/MessageBox.h"
 
 void qelApp::ShowMainMenu(BOOL login)
@@ -14,6 +15,7 @@ void qelApp::ShowMainMenu(BOOL login)
     if (!m_pMainWnd) {
         m_pMainWnd = std::make_unique<qelMainFrame>();
         AfxSetMainWindow(m_pMainWnd.get());
+        CProgressWnd::SetMainWindow(m_pMainWnd.get());
     }
     if (!m_bFrameHiddenForStart) {
         m_pMainWnd->hide();

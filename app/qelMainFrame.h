@@ -12,6 +12,7 @@
 class CFolderFrame;
 class kvoDocument;
 class kvoView;
+class nqNaviPalette;
 class qelApp;
 
 // The main frame window; its bars, palettes and view come with the shell's
@@ -53,12 +54,15 @@ public:
     void OnCurrentPageChanged() override;
     // The paper the next print starts on.
     const QPageLayout& GetPrinterPaper() const { return m_printerPaper; }
+    // The navigation palette at the left; null when it could not be made.
+    nqNaviPalette* GetNaviPalette() const;
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void CreateNaviPalette();
     // The document's settings of the user (grid, snapping, printable area,
     // background, offsets, display mode), and the page's paper for the printer.
     void ApplySettingsToDocument();

@@ -1,10 +1,12 @@
-// Renders the tool-bar drawings into the 24-bit BMP files the main tool bar
-// loads: tbrender <list> <drawings folder> <output folder>.
+// Renders the drawings of a bar into the 24-bit BMP files it loads:
+// tbrender <list> <drawings folder> <output folder>. The main tool bar and
+// the navigation palette each have a folder of drawings with its list.
 // BMP has no transparency, so every picture is drawn over the bar's own
-// background as it lies at the picture's row, and the four looks of a
-// button come from one drawing.
+// background as it lies at the picture's place, and the looks of a button
+// come from one drawing.
 
 #include <QFile>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -24,8 +26,9 @@ QImage Background(const QString& folder, int width, int height, int top)
         return image;
     const QSize size = tile.defaultSize();
     QPainter p(&image);
-    for (int x = 0; x < width; x += size.width())
-        tile.render(&p, QRectF(x, -top, size.width(), size.height()));
+    for (int y = -(top % size.height()); y < height; y += size.height())
+        for (int x = 0; x < width; x += size.width())
+            tile.render(&p, QRectF(x, y, size.width(), size.height()));
     return image;
 }
 
@@ -73,6 +76,37 @@ QImage ButtonLook(QSvgRenderer& drawing, QImage base, int state)
     return base;
 }
 
+// look 0 normal, 1 hot, 2 pressed, 3 checked: a navigation palette button,
+// its symbol in a square at the left and its label beside it.
+QImage NaviLook(QSvgRenderer& drawing, const QString& label, QImage base, int look)
+{
+    const int h = base.height();
+    QPainter p(&base);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, 0, base.width(), h);
+    if (look == 1 || look == 2) {
+        p.setPen(QPen(QColor(0xe8, 0x89, 0x3a), 1));
+        p.setBrush(look == 2 ? QColor(0xf6, 0xc9, 0x9f) : QColor(0xfd, 0xe8, 0xd2));
+        p.drawRoundedRect(box.adjusted(1.5, 1.5, -2.5, -1.5), 4, 4);
+    } else if (look == 3) {
+        // The page now shown: a firmer fill and a mark along the left edge.
+        p.setPen(QPen(QColor(0xc8, 0x66, 0x1a), 1));
+        p.setBrush(QColor(0xfb, 0xd3, 0xa6));
+        p.drawRoundedRect(box.adjusted(1.5, 1.5, -2.5, -1.5), 4, 4);
+        p.fillRect(QRectF(2, 3, 3, h - 6), QColor(0xe8, 0x89, 0x3a));
+    }
+    const qreal shift = look == 2 ? 1 : 0;
+    drawing.render(&p, QRectF(6 + shift, shift, h, h));
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPixelSize(13);
+    font.setBold(look == 3);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    p.setFont(font);
+    p.setPen(QColor(0x1f, 0x36, 0x52));
+    p.drawText(QRectF(h + 10 + shift, shift, base.width() - h - 12, h), Qt::AlignLeft | Qt::AlignVCenter, label);
+    return base;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,7 +130,7 @@ int main(int argc, char** argv)
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
-        if (f.size() != 6) {
+        if (f.size() != (f[0] == u"navi" ? 7 : 6)) {
             std::fprintf(stderr, "tbrender: bad line: %s\n", qPrintable(line));
             return 1;
         }
@@ -119,6 +153,15 @@ int main(int argc, char** argv)
         } else if (f[0] == u"button") {
             for (int state = 0; state < 4; ++state)
                 ok &= Save(ButtonLook(drawing, base, state), out + u'/' + f[2] + QStringLiteral("_%1.bmp").arg(state));
+        } else if (f[0] == u"navi") {
+            const QStringList looks = f[2].split(u',');
+            if (looks.size() != 4) {
+                std::fprintf(stderr, "tbrender: a button has four looks: %s\n", qPrintable(line));
+                return 1;
+            }
+            for (int look = 0; look < 4; ++look)
+                if (looks[look] != u"-")
+                    ok &= Save(NaviLook(drawing, f[6], base, look), out + u'/' + looks[look]);
         } else {
             std::fprintf(stderr, "tbrender: unknown kind %s\n", qPrintable(f[0]));
             return 1;
