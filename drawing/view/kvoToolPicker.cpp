@@ -5,11 +5,14 @@
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoEllipseTool.h"
+#include "drawing/view/kvoInsertVertexTool.h"
 #include "drawing/view/kvoLineTool.h"
 #include "drawing/view/kvoPolygonTool.h"
 #include "drawing/view/kvoRectTool.h"
+#include "drawing/view/kvoRotateTool.h"
 #include "drawing/view/kvoRoundRectTool.h"
 #include "drawing/view/kvoStepTool.h"
+#include "drawing/view/kvoVertexTool.h"
 #include "drawing/view/kvoView.h"
 #include "drawing/view/kvoZoomTool.h"
 
@@ -38,6 +41,9 @@ kvoMouseTool* kvoNewToolForKey(kvoView* view, UINT vk)
     case 'A': return new kvoArcTool(view);
     case 'Z': return new kvoZoomTool(view, TRUE, kZoomSteps.back(), kZoomSteps.front());
     case 'X': return new kvoZoomTool(view, FALSE, kZoomSteps.back(), kZoomSteps.front());
+    case 'T': return new kvoRotateTool(view);
+    case 'V': return new kvoVertexTool(view);
+    case 'N': return new kvoInsertVertexTool(view);
     default: return nullptr;
     }
 }
@@ -46,7 +52,7 @@ namespace {
 
 bool IsToolKey(UINT vk)
 {
-    for (const char* k = "SROELPGCIAZX"; *k; ++k)
+    for (const char* k = "SROELPGCIAZXTVN"; *k; ++k)
         if (vk == UINT(*k))
             return true;
     return false;
