@@ -125,6 +125,8 @@ void kvoRotateTool::SelectAtPoint(UINT nFlags, int x, int y)
         m_pView->Redraw();
         return;
     }
+    // The move that follows toggles by the state at the press.
+    m_nPressFlags = hit->GetFlags();
     if (hit->GetFlags() & KVO_SELECTED) {
         if (nFlags & MK_SHIFT) {
             m_pView->DeselectObject(hit);
