@@ -65,7 +65,10 @@ BOOL kvoPickToolForKey(kvoView* view, UINT vk)
     if (!view || !IsToolKey(vk))
         return FALSE;
     view->setFocus();
-    view->DeselectAll();
+    // The rotate and vertex tools work on the handles of what is selected,
+    // which only a selection made beforehand shows.
+    if (vk != 'T' && vk != 'V' && vk != 'N')
+        view->DeselectAll();
     // The old tool goes first: its destructor still talks to the view,
     // and the new one sets the view's drag mode.
     view->SetCurrentTool(nullptr);

@@ -50,8 +50,9 @@ TEST_F(ToolKeysTest, TurnsByMouseAndHandsOverToTheSelectTool)
     EXPECT_EQ(ToolId(), KVO_TOOL_SELECT);
     ASSERT_TRUE(Selected(Live()[0]));
 
+    // Picked with the rectangle selected, the tool keeps it and its handles.
     Key(Qt::Key_T, "t");
-    Select(Live()[0]);
+    ASSERT_TRUE(Selected(Live()[0]));
     // The right-middle handle a quarter turn round the centre (300, 200).
     DragOut({{500, 200}, {500, 500}, {300, 1200}});
     EXPECT_EQ(ToolId(), KVO_TOOL_SELECT);
