@@ -136,6 +136,10 @@ void kvoEndOneShotTool(kvoView* view)
     if (tool && tool->IsOneShot() && !keep) {
         view->SetCurrentTool(nullptr);
         view->SetCurrentTool(new kvoSelectTool(view));
+        // The handles take the select tool's kind and look again.
+        if (kvoPaper* page = view->GetCurrentPage())
+            page->SetToolMode(KVO_TOOL_SELECT);
+        view->Redraw();
     }
     kvoShowPropertyBar();
 }

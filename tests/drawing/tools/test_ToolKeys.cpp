@@ -85,3 +85,19 @@ TEST_F(ToolKeysTest, VertexToolsInsertAndMoveVerticesByMouse)
     EXPECT_EQ(GetCareTaker().GetCurrentStep(), 3);
     EXPECT_EQ(ToolId(), KVO_TOOL_INSERT_VERTEX);
 }
+
+TEST_F(ToolKeysTest, TheSelectToolThatTakesOverGivesTheHandlesBack)
+{
+    kvoBalloon* balloon = AddBalloon(RECT{100, 100, 500, 300});
+    Select(balloon);
+    POINT corner;
+    balloon->GetFrameHandle(0)->GetCenter(&corner);
+    ASSERT_TRUE(IsHandleAt(corner));
+    Key(Qt::Key_T, "t");
+    // A balloon's handles are greyed out for the rotate tool.
+    EXPECT_FALSE(IsHandleAt(corner));
+    DragOut({{300, 200}});
+    ASSERT_EQ(ToolId(), KVO_TOOL_SELECT);
+    ASSERT_TRUE(Selected(Live()[0]));
+    EXPECT_TRUE(IsHandleAt(corner));
+}
