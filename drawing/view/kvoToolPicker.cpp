@@ -147,7 +147,9 @@ void kvoEndOneShotTool(kvoView* view)
 void kvoUndoStep(kvoView* view)
 {
     kvoCareTaker& history = GetCareTaker();
-    if (!view || !history.CanUndo())
+    // A drag in progress holds its step open; undoing under it would
+    // tangle the history.
+    if (!view || !history.CanUndo() || history.IsModifying() || history.IsGrouping())
         return;
     view->DeselectAll();
     history.Undo();

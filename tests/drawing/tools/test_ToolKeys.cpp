@@ -101,3 +101,22 @@ TEST_F(ToolKeysTest, TheSelectToolThatTakesOverGivesTheHandlesBack)
     ASSERT_TRUE(Selected(Live()[0]));
     EXPECT_TRUE(IsHandleAt(corner));
 }
+
+TEST_F(ToolKeysTest, UndoWaitsWhileADragHoldsItsStepOpen)
+{
+    AddPolygon({{100, 100}, {900, 100}, {900, 700}, {100, 700}}, false);
+    Key(Qt::Key_V, "v");
+    Mouse(QEvent::MouseButtonPress, POINT{500, 100}, Qt::LeftButton);
+    Mouse(QEvent::MouseMove, POINT{500, 60}, Qt::LeftButton);
+    ASSERT_EQ(GetCareTaker().GetCurrentStep(), 0); // the insertion
+    kvoUndoStep(view.get());
+    EXPECT_EQ(GetCareTaker().GetCurrentStep(), 0);
+    Mouse(QEvent::MouseMove, POINT{500, 40}, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, POINT{500, 40}, Qt::NoButton);
+    EXPECT_EQ(GetCareTaker().GetCurrentStep(), 1);
+    ASSERT_EQ(Live().size(), 1u);
+    EXPECT_EQ(Live()[0]->GetPointCount(), 5);
+    kvoUndoStep(view.get());
+    kvoUndoStep(view.get());
+    EXPECT_EQ(Live()[0]->GetPointCount(), 4);
+}
