@@ -3,6 +3,7 @@
 #include "app/qelApp.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
+#include "drawing/model/kvoControlKitServices.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoGraphics.h"
 #include "drawing/model/kvoImageList.h"
@@ -28,6 +29,23 @@
 
 namespace {
 
+kvoViewInterface* ActivePageView(qelApp& app)
+{
+    qelMainFrame* frame = app.GetMainWnd();
+    return frame ? frame->GetPageView() : nullptr;
+}
+
+// The handles ask the control kit which tool the active view has (the
+// rotate tool gives them their look): the window's page view.
+class ControlKitServices : public kvoControlKitServices {
+public:
+    explicit ControlKitServices(qelApp& app) : m_app(app) {}
+    kvoViewInterface* GetActiveKvoView() override { return ActivePageView(m_app); }
+
+private:
+    qelApp& m_app;
+};
+
 // The application's side of the drawing library's shell services. What
 // belongs to windows not built yet (palettes, bars, dialogs) is left to the
 // stand-in.
@@ -40,11 +58,7 @@ public:
     {
         return kvoDocument::MakePrintedThumbnail(page, cx, cy);
     }
-    kvoViewInterface* GetActiveKvoView() override
-    {
-        qelMainFrame* frame = m_app.GetMainWnd();
-        return frame ? frame->GetPageView() : nullptr;
-    }
+    kvoViewInterface* GetActiveKvoView() override { return ActivePageView(m_app); }
     void RefreshWaitDialog() override { m_app.m_waitDialog.Refresh(); }
 
     BOOL LoadIndexFile(const char* folder, kvoImageList* list, const char* name) override
@@ -159,6 +173,7 @@ int OutputServices::RunPrintAddBlankDialog(BOOL, DWORD, CWnd*, kvoPrintAddBlankV
 }
 
 std::unique_ptr<ShellServices> g_shell;
+std::unique_ptr<ControlKitServices> g_controlKit;
 std::unique_ptr<OutputServices> g_output;
 
 } // namespace
@@ -210,6 +225,8 @@ void InstallProgramServices(qelApp& app)
     app.SetServices(std::make_unique<qelProgramServices>(app));
     g_shell = std::make_unique<ShellServices>(app);
     SetShellServices(g_shell.get());
+    g_controlKit = std::make_unique<ControlKitServices>(app);
+    SetControlKitServices(g_controlKit.get());
     g_output = std::make_unique<OutputServices>(GetOutputServices());
     SetOutputServices(g_output.get());
 }
@@ -218,6 +235,8 @@ void RemoveProgramServices()
 {
     SetShellServices(nullptr);
     g_shell.reset();
+    SetControlKitServices(nullptr);
+    g_controlKit.reset();
     SetOutputServices(nullptr);
     g_output.reset();
 }

@@ -172,6 +172,26 @@ protected:
     // The cursor of a kept resize, move or turn in progress; NULL otherwise.
     static HCURSOR InheritedDragCursor(int mode);
 
+    // --- vertex drags and turns, shared with the vertex and rotate tools ---
+    // A modify step for the vertex handle under (x, y): the working copy in
+    // its object's place carries the drag. FALSE when nothing began.
+    BOOL OpenVertexDrag(UINT nFlags, int x, int y);
+    // The dragged copy's track ended with its vertex at `at`. An open
+    // polyline whose ends meet is closed; with fillClosed it then draws its
+    // fill bit but loses its painter.
+    void DropVertex(kvoHandle* h, const POINT& at, BOOL fillClosed);
+    // A turn of source: its hidden working copy takes its place; handle
+    // becomes the current handle, the copy's centre handle when NULL.
+    BOOL OpenRotation(kvoGraphicObject* source, kvoHandle* handle);
+    // One feedback step of a turn, the angle in steps of `step` degrees
+    // rounded down (1: free, unnormalised). Returns the angle shown.
+    int TrackRotation(UINT nFlags, int x, int y, int step);
+    // Commits the turn the feedback shows, or, without feedback, puts the
+    // object back and records nothing. TRUE when committed.
+    BOOL CloseRotation();
+    // Records the open modify step and marks the document modified.
+    void CommitModify();
+
     kvoHandle* m_pCurrentHandle = nullptr;
     qelOwnedPtrArray<kvoGraphicObject> m_working{FALSE};
     qelOwnedPtrArray<kvoGraphicObject> m_sources{FALSE};

@@ -24,22 +24,22 @@ constexpr DWORD kKindBalloon = 0x80005;
 
 // --- vertex drag -----------------------------------------------------------------------------
 
-void kvoSelectTool::BeginVertexDrag(UINT nFlags, int x, int y)
+BOOL kvoSelectTool::OpenVertexDrag(UINT nFlags, int x, int y)
 {
     if (!m_pView)
-        return;
+        return FALSE;
     const POINT p{x, y};
     m_ptStart = SnapPoint(nFlags, &p);
     kvoGraphicObject* hit = ObjectAt(x, y);
     if (!IsHandle(hit) || IsLocked(hit) || !hit->GetParent())
-        return;
+        return FALSE;
     kvoGraphicObject* source = hit->GetParent();
     const int v = source->IndexOfVertexHandle(hit);
     if (v < 0)
-        return;
+        return FALSE;
     kvoGraphicObject* copy = GetCareTaker().BeginModifyObject(source);
     if (!copy)
-        return;
+        return FALSE;
     m_pView->SetMouseCapture();
     m_pView->SetDragMode(KVO_DRAG_VERTEX);
     hit->GetCenter(&m_ptPrev);
@@ -49,6 +49,12 @@ void kvoSelectTool::BeginVertexDrag(UINT nFlags, int x, int y)
     copy->BeginTrack(KVO_DRAG_VERTEX, m_pCurrentHandle);
     m_bFirstFeedback = TRUE;
     m_bVertexTracked = FALSE;
+    return TRUE;
+}
+
+void kvoSelectTool::BeginVertexDrag(UINT nFlags, int x, int y)
+{
+    OpenVertexDrag(nFlags, x, y);
 }
 
 void kvoSelectTool::TrackVertex(UINT nFlags, int x, int y)
@@ -144,54 +150,67 @@ POINT kvoSelectTool::ConstrainVertex(int x, int y)
     return POINT{x, y};
 }
 
+void kvoSelectTool::DropVertex(kvoHandle* h, const POINT& at, BOOL fillClosed)
+{
+    kvoGraphicObject* o = h ? h->GetParent() : nullptr;
+    if (!o)
+        return;
+    const int n = o->GetVertexHandleCount();
+    const int i = o->IndexOfVertexHandle(h);
+    if (i >= 0 && (o->GetKind() == kvoPolygon::KIND || o->GetKind() == kKindLineText)) {
+        if (n > 3 && (i == 0 || i == n - 1) && o->GetKind() == kvoPolygon::KIND) {
+            RECT a, b;
+            o->GetVertexHandle(0)->GetBoundRect(&a);
+            o->GetVertexHandle(n - 1)->GetBoundRect(&b);
+            const BOOL meet = std::max(a.left, b.left) < std::min(a.right, b.right) &&
+                              std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+            if (meet && (o->GetFlags() & KVO_OPEN)) {
+                o->SetFlags(o->GetFlags() & ~KVO_OPEN);
+                static_cast<kvoPolygon*>(o)->RemoveVertex(n - 1);
+                if (fillClosed) {
+                    o->SetFlags(o->GetFlags() | KVO_DRAW_FILL);
+                    o->SetFillDraw(nullptr);
+                }
+            }
+        }
+        o->EndTrack(0, nullptr);
+        if (i < o->GetPointCount() && o->GetKind() == kvoPolygon::KIND)
+            o->SetPoint(i, &at);
+        if (o->GetKind() == kKindLineText)
+            if (kvoPolygon* line = static_cast<kvoLineText*>(o)->GetLine(); line && i < line->GetPointCount()) {
+                line->SetPoint(i, &at);
+                line->Recalc();
+            }
+        o->Recalc();
+    } else if (i >= 0 && o->GetKind() == kKindBalloon) {
+        o->EndTrack(0, nullptr);
+        o->Recalc();
+    } else
+        o->EndTrack(0, nullptr);
+}
+
+void kvoSelectTool::CommitModify()
+{
+    GetCareTaker().EndModify();
+    m_pModifyCopy = nullptr;
+    m_pModifySource = nullptr;
+    if (m_pView)
+        m_pView->SetModifiedFlag(TRUE);
+}
+
 void kvoSelectTool::EndVertexDrag(UINT, int x, int y)
 {
     if (!m_pView)
         return;
     m_ptCurrent = POINT{x, y};
     kvoHandle* h = m_pCurrentHandle;
-    kvoGraphicObject* o = h ? h->GetParent() : nullptr;
-    if (h && o) {
-        const int n = o->GetVertexHandleCount();
-        const int i = o->IndexOfVertexHandle(h);
+    if (h && h->GetParent()) {
         POINT c;
         h->GetCenter(&c);
-        const BOOL moved = m_bVertexTracked;
-        BOOL recalc = FALSE;
-        if (i >= 0 && (o->GetKind() == kvoPolygon::KIND || o->GetKind() == kKindLineText)) {
-            if (n > 3 && (i == 0 || i == n - 1) && o->GetKind() == kvoPolygon::KIND) {
-                RECT a, b;
-                o->GetVertexHandle(0)->GetBoundRect(&a);
-                o->GetVertexHandle(n - 1)->GetBoundRect(&b);
-                const BOOL meet = std::max(a.left, b.left) < std::min(a.right, b.right) &&
-                                  std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-                if (meet && (o->GetFlags() & KVO_OPEN)) {
-                    o->SetFlags(o->GetFlags() & ~KVO_OPEN);
-                    static_cast<kvoPolygon*>(o)->RemoveVertex(n - 1);
-                }
-            }
-            o->EndTrack(0, nullptr);
-            if (i < o->GetPointCount() && o->GetKind() == kvoPolygon::KIND)
-                o->SetPoint(i, &c);
-            if (o->GetKind() == kKindLineText)
-                if (kvoPolygon* line = static_cast<kvoLineText*>(o)->GetLine(); line && i < line->GetPointCount()) {
-                    line->SetPoint(i, &c);
-                    line->Recalc();
-                }
-            recalc = TRUE;
-        } else if (i >= 0 && o->GetKind() == kKindBalloon) {
-            o->EndTrack(0, nullptr);
-            recalc = TRUE;
-        } else
-            o->EndTrack(0, nullptr);
-        if (recalc)
-            o->Recalc();
-        if (moved) {
-            GetCareTaker().EndModify();
-            m_pModifyCopy = nullptr;
-            m_pModifySource = nullptr;
-            m_pView->SetModifiedFlag(TRUE);
-        } else
+        DropVertex(h, c, FALSE);
+        if (m_bVertexTracked)
+            CommitModify();
+        else
             AbandonModify(); // a click on a vertex changes nothing
         m_pCurrentHandle = nullptr;
         m_pView->Redraw();
@@ -200,6 +219,82 @@ void kvoSelectTool::EndVertexDrag(UINT, int x, int y)
 }
 
 // --- rotation by the centre handle ------------------------------------------------------------
+
+BOOL kvoSelectTool::OpenRotation(kvoGraphicObject* source, kvoHandle* handle)
+{
+    kvoGraphicObject* copy = m_pView && source ? GetCareTaker().BeginModifyObject(source) : nullptr;
+    if (!copy)
+        return FALSE;
+    m_pView->SetDragMode(KVO_DRAG_ROTATE);
+    m_pView->SetMouseCapture();
+    m_pModifySource = source;
+    m_pModifyCopy = copy;
+    m_pRotateObject = copy;
+    m_pCurrentHandle = handle ? handle : copy->GetCenterHandle();
+    copy->SetFlags(copy->GetFlags() & ~KVO_VISIBLE);
+    m_bFirstFeedback = TRUE;
+    return TRUE;
+}
+
+int kvoSelectTool::TrackRotation(UINT nFlags, int x, int y, int step)
+{
+    m_ptCurrent = POINT{x, y};
+    int shown = 0;
+    if (m_pView && m_pRotateObject && (nFlags & MK_LBUTTON)) {
+        CClientDC dc(m_pView->GetWindowSurface());
+        m_pView->OnPrepareDC(&dc);
+        POINT centre;
+        m_pRotateObject->GetCenter(&centre);
+        if (m_pRotateFeedback) {
+            m_pRotateFeedback->DrawLine(&dc, &kvoFeedbackLine);
+            kvoFeedbackSolidLine.DrawLine(&dc, &centre, &m_ptPrev);
+            delete m_pRotateFeedback;
+            m_pRotateFeedback = nullptr;
+        }
+        kvoGraphicObject* o = m_pCurrentHandle && m_pCurrentHandle->GetParent() ? m_pCurrentHandle->GetParent()
+                                                                                : m_pRotateObject;
+        m_pRotateFeedback = o->Clone();
+        m_pRotateFeedback->SetFlags(m_pRotateFeedback->GetFlags() | KVO_VISIBLE);
+        if (m_bFirstFeedback) {
+            m_dRotateOffset = kvoLibrary::GetLineAngle(centre, m_ptStart) - m_pRotateObject->GetRotationAngle();
+            m_bFirstFeedback = FALSE;
+        }
+        POINT fc;
+        m_pRotateFeedback->GetCenter(&fc);
+        int n = TruncToInt(kvoLibrary::GetLineAngle(fc, m_ptCurrent) - m_dRotateOffset);
+        if (step > 1) {
+            n = ((n + 720) % 360 + 360) % 360;
+            n -= n % step;
+        }
+        shown = n;
+        m_pRotateFeedback->Rotate(n);
+        m_pRotateFeedback->DrawLine(&dc, &kvoFeedbackLine);
+        kvoFeedbackSolidLine.DrawLine(&dc, &centre, &m_ptCurrent);
+        m_pView->viewport()->update();
+    }
+    m_ptPrev = m_ptCurrent;
+    return shown;
+}
+
+BOOL kvoSelectTool::CloseRotation()
+{
+    BOOL committed = FALSE;
+    if (m_pCurrentHandle && m_pRotateFeedback && m_pRotateObject) {
+        m_pRotateFeedback->SetFlags(m_pRotateFeedback->GetFlags() & ~KVO_VISIBLE);
+        m_pRotateObject->SetFlags(m_pRotateObject->GetFlags() | KVO_VISIBLE);
+        m_pRotateObject->Rotate(TruncToInt(m_pRotateFeedback->GetRotationAngle()));
+        delete m_pRotateFeedback;
+        m_pRotateFeedback = nullptr;
+        CommitModify();
+        committed = TRUE;
+    } else
+        // Released without a turn: the hidden copy goes and no step stays open.
+        AbandonModify();
+    m_pRotateObject = nullptr;
+    m_pCurrentHandle = nullptr;
+    m_dRotateOffset = 0.0;
+    return committed;
+}
 
 void kvoSelectTool::BeginRotate(UINT, int x, int y)
 {
@@ -212,48 +307,12 @@ void kvoSelectTool::BeginRotate(UINT, int x, int y)
     kvoGraphicObject* source = hit->GetParent();
     if (source->GetCenterHandle() != hit)
         return;
-    kvoGraphicObject* copy = GetCareTaker().BeginModifyObject(source);
-    if (!copy)
-        return;
-    m_pView->SetDragMode(KVO_DRAG_ROTATE);
-    m_pView->SetMouseCapture();
-    m_pModifySource = source;
-    m_pModifyCopy = copy;
-    m_pRotateObject = copy;
-    m_pCurrentHandle = copy->GetCenterHandle();
-    copy->SetFlags(copy->GetFlags() & ~KVO_VISIBLE);
-    m_bFirstFeedback = TRUE;
+    OpenRotation(source, nullptr);
 }
 
 void kvoSelectTool::TrackRotate(UINT nFlags, int x, int y)
 {
-    m_ptCurrent = POINT{x, y};
-    if (m_pView && m_pRotateObject && (nFlags & MK_LBUTTON)) {
-        CClientDC dc(m_pView->GetWindowSurface());
-        m_pView->OnPrepareDC(&dc);
-        POINT centre;
-        m_pRotateObject->GetCenter(&centre);
-        if (m_pRotateFeedback) {
-            m_pRotateFeedback->DrawLine(&dc, &kvoFeedbackLine);
-            kvoFeedbackSolidLine.DrawLine(&dc, &centre, &m_ptPrev);
-            delete m_pRotateFeedback;
-            m_pRotateFeedback = nullptr;
-        }
-        kvoGraphicObject* o = m_pCurrentHandle ? m_pCurrentHandle->GetParent() : m_pRotateObject;
-        m_pRotateFeedback = o->Clone();
-        m_pRotateFeedback->SetFlags(m_pRotateFeedback->GetFlags() | KVO_VISIBLE);
-        if (m_bFirstFeedback) {
-            m_dRotateOffset = kvoLibrary::GetLineAngle(centre, m_ptStart) - m_pRotateObject->GetRotationAngle();
-            m_bFirstFeedback = FALSE;
-        }
-        POINT fc;
-        m_pRotateFeedback->GetCenter(&fc);
-        m_pRotateFeedback->Rotate(int(kvoLibrary::GetLineAngle(fc, m_ptCurrent) - m_dRotateOffset));
-        m_pRotateFeedback->DrawLine(&dc, &kvoFeedbackLine);
-        kvoFeedbackSolidLine.DrawLine(&dc, &centre, &m_ptCurrent);
-        m_pView->viewport()->update();
-    }
-    m_ptPrev = m_ptCurrent;
+    TrackRotation(nFlags, x, y, 1);
 }
 
 void kvoSelectTool::EndRotate(UINT, int x, int y)
@@ -261,22 +320,7 @@ void kvoSelectTool::EndRotate(UINT, int x, int y)
     m_ptCurrent = POINT{x, y};
     if (!m_pView)
         return;
-    if (m_pCurrentHandle && m_pRotateFeedback && m_pRotateObject) {
-        m_pRotateFeedback->SetFlags(m_pRotateFeedback->GetFlags() & ~KVO_VISIBLE);
-        m_pRotateObject->SetFlags(m_pRotateObject->GetFlags() | KVO_VISIBLE);
-        m_pRotateObject->Rotate(TruncToInt(m_pRotateFeedback->GetRotationAngle()));
-        GetCareTaker().EndModify();
-        delete m_pRotateFeedback;
-        m_pRotateFeedback = nullptr;
-        m_pModifyCopy = nullptr;
-        m_pModifySource = nullptr;
-        m_pView->SetModifiedFlag(TRUE);
-    } else
-        // Released without a turn: the hidden copy goes and no step stays open.
-        AbandonModify();
-    m_pRotateObject = nullptr;
-    m_pCurrentHandle = nullptr;
-    m_dRotateOffset = 0.0;
+    CloseRotation();
     FinishGesture();
     m_pView->Redraw();
 }

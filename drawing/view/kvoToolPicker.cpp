@@ -5,11 +5,14 @@
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoEllipseTool.h"
+#include "drawing/view/kvoInsertVertexTool.h"
 #include "drawing/view/kvoLineTool.h"
 #include "drawing/view/kvoPolygonTool.h"
 #include "drawing/view/kvoRectTool.h"
+#include "drawing/view/kvoRotateTool.h"
 #include "drawing/view/kvoRoundRectTool.h"
 #include "drawing/view/kvoStepTool.h"
+#include "drawing/view/kvoVertexTool.h"
 #include "drawing/view/kvoView.h"
 #include "drawing/view/kvoZoomTool.h"
 
@@ -38,6 +41,9 @@ kvoMouseTool* kvoNewToolForKey(kvoView* view, UINT vk)
     case 'A': return new kvoArcTool(view);
     case 'Z': return new kvoZoomTool(view, TRUE, kZoomSteps.back(), kZoomSteps.front());
     case 'X': return new kvoZoomTool(view, FALSE, kZoomSteps.back(), kZoomSteps.front());
+    case 'T': return new kvoRotateTool(view);
+    case 'V': return new kvoVertexTool(view);
+    case 'N': return new kvoInsertVertexTool(view);
     default: return nullptr;
     }
 }
@@ -46,7 +52,7 @@ namespace {
 
 bool IsToolKey(UINT vk)
 {
-    for (const char* k = "SROELPGCIAZX"; *k; ++k)
+    for (const char* k = "SROELPGCIAZXTVN"; *k; ++k)
         if (vk == UINT(*k))
             return true;
     return false;
@@ -59,7 +65,10 @@ BOOL kvoPickToolForKey(kvoView* view, UINT vk)
     if (!view || !IsToolKey(vk))
         return FALSE;
     view->setFocus();
-    view->DeselectAll();
+    // The rotate and vertex tools work on the handles of what is selected,
+    // which only a selection made beforehand shows.
+    if (vk != 'T' && vk != 'V' && vk != 'N')
+        view->DeselectAll();
     // The old tool goes first: its destructor still talks to the view,
     // and the new one sets the view's drag mode.
     view->SetCurrentTool(nullptr);
@@ -127,6 +136,10 @@ void kvoEndOneShotTool(kvoView* view)
     if (tool && tool->IsOneShot() && !keep) {
         view->SetCurrentTool(nullptr);
         view->SetCurrentTool(new kvoSelectTool(view));
+        // The handles take the select tool's kind and look again.
+        if (kvoPaper* page = view->GetCurrentPage())
+            page->SetToolMode(KVO_TOOL_SELECT);
+        view->Redraw();
     }
     kvoShowPropertyBar();
 }
@@ -134,7 +147,9 @@ void kvoEndOneShotTool(kvoView* view)
 void kvoUndoStep(kvoView* view)
 {
     kvoCareTaker& history = GetCareTaker();
-    if (!view || !history.CanUndo())
+    // A drag in progress holds its step open; undoing under it would
+    // tangle the history.
+    if (!view || !history.CanUndo() || history.IsModifying() || history.IsGrouping())
         return;
     view->DeselectAll();
     history.Undo();

@@ -3,8 +3,8 @@
 // Until the main frame's tool bar and commands exist, the page view picks
 // its tools by key: S select, R rectangle, O rounded rectangle, E ellipse,
 // L line, P polyline, G polygon, C chord, I pie, A arc, Z zoom in, X zoom
-// out. Ctrl+Z undoes the
-// last step. Escape and Backspace reach the tools as the editing view will
+// out, T rotate, V vertex, N insert vertex (these three keep the selection,
+// whose handles they work on). Ctrl+Z undoes the last step. Escape and Backspace reach the tools as the editing view will
 // route them, and a tool that has made its object gives way to the select
 // tool after the release. This goes when the main tool bar comes.
 

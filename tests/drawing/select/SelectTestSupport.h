@@ -5,8 +5,10 @@
 // undo history fresh, message boxes answered by the test, and the bytes the
 // document would save.
 
+#include "drawing/model/kvoBalloon.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCareTaker.h"
+#include "drawing/model/kvoLineText.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/view/ViewTestSupport.h"
 #include "drawing/view/kvoSelectTool.h"
@@ -14,6 +16,7 @@
 #include "platform/io/CMemFile.h"
 #include "platform/ui/MessageBox.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,24 @@ protected:
         o->SetFillDraw(new kvoBrushDraw(RGB(200, 0, 0)));
         Page()->AddChild(o);
         return o;
+    }
+
+    kvoLineText* AddLeader(std::initializer_list<POINT> points)
+    {
+        auto* leader = new kvoLineText;
+        const std::vector<POINT> pts(points);
+        leader->SetPoints(pts.data(), int(pts.size()), view->GetViewport(), 0x311);
+        Page()->AddChild(leader);
+        return leader;
+    }
+
+    kvoBalloon* AddBalloon(const RECT& body)
+    {
+        auto* balloon = new kvoBalloon(view->GetViewport());
+        balloon->SetBody(new kvoRect(&body, view->GetViewport(), 0x311), view->GetViewport(), 0x311);
+        balloon->SetFillDraw(new kvoBrushDraw(RGB(255, 255, 200)));
+        Page()->AddChild(balloon);
+        return balloon;
     }
 
     // Live children of the page, bottom first.

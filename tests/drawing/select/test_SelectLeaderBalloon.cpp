@@ -30,24 +30,6 @@ std::string PointText(const POINT& p)
 
 class SelectLeaderBalloon : public SelectFixture {
 protected:
-    kvoLineText* AddLeader(std::initializer_list<POINT> points)
-    {
-        auto* leader = new kvoLineText;
-        const std::vector<POINT> pts(points);
-        leader->SetPoints(pts.data(), int(pts.size()), view->GetViewport(), 0x311);
-        Page()->AddChild(leader);
-        return leader;
-    }
-
-    kvoBalloon* AddBalloon(const RECT& body)
-    {
-        auto* balloon = new kvoBalloon(view->GetViewport());
-        balloon->SetBody(new kvoRect(&body, view->GetViewport(), 0x311), view->GetViewport(), 0x311);
-        balloon->SetFillDraw(new kvoBrushDraw(RGB(255, 255, 200)));
-        Page()->AddChild(balloon);
-        return balloon;
-    }
-
     template <class T> T* OnlyLive()
     {
         EXPECT_EQ(Live().size(), 1u);
