@@ -3,6 +3,8 @@
 #include "app/qelApp.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
+#include "app/qelView.h"
+#include "drawing/model/kvoControlKitServices.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoGraphics.h"
 #include "drawing/model/kvoImageList.h"
@@ -40,10 +42,26 @@ public:
     {
         return kvoDocument::MakePrintedThumbnail(page, cx, cy);
     }
-    kvoViewInterface* GetActiveKvoView() override
+    kvoViewInterface* GetActiveKvoView() override { return m_app.GetActiveKvoView(); }
+    void InsertObjectAt(UINT, int x, int y, kvoGraphicObject* source) override
     {
-        qelMainFrame* frame = m_app.GetMainWnd();
-        return frame ? frame->GetPageView() : nullptr;
+        if (qelView* view = m_app.GetActiveKvoView())
+            view->InsertObjectAt(CPoint(x, y), source);
+    }
+    void ReloadFavoriteCategories() override
+    {
+        if (qelView* view = m_app.GetActiveKvoView())
+            view->ReloadFavoriteCategories();
+    }
+    void SetKeepToolOnce(BOOL on) override
+    {
+        if (qelView* view = m_app.GetActiveKvoView())
+            view->SetKeepTool(on);
+    }
+    BOOL GetKeepToolOnce() override
+    {
+        qelView* view = m_app.GetActiveKvoView();
+        return view && view->GetKeepTool();
     }
     void RefreshWaitDialog() override { m_app.m_waitDialog.Refresh(); }
 
@@ -158,7 +176,18 @@ int OutputServices::RunPrintAddBlankDialog(BOOL, DWORD, CWnd*, kvoPrintAddBlankV
     return IDOK;
 }
 
+// The control kit's side: the handles ask the frame for its active view.
+class ControlKitServices : public kvoControlKitServices {
+public:
+    explicit ControlKitServices(qelApp& app) : m_app(app) {}
+    kvoViewInterface* GetActiveKvoView() override { return m_app.GetActiveKvoView(); }
+
+private:
+    qelApp& m_app;
+};
+
 std::unique_ptr<ShellServices> g_shell;
+std::unique_ptr<ControlKitServices> g_controlKit;
 std::unique_ptr<OutputServices> g_output;
 
 } // namespace
@@ -210,6 +239,8 @@ void InstallProgramServices(qelApp& app)
     app.SetServices(std::make_unique<qelProgramServices>(app));
     g_shell = std::make_unique<ShellServices>(app);
     SetShellServices(g_shell.get());
+    g_controlKit = std::make_unique<ControlKitServices>(app);
+    SetControlKitServices(g_controlKit.get());
     g_output = std::make_unique<OutputServices>(GetOutputServices());
     SetOutputServices(g_output.get());
 }
@@ -218,6 +249,8 @@ void RemoveProgramServices()
 {
     SetShellServices(nullptr);
     g_shell.reset();
+    SetControlKitServices(nullptr);
+    g_controlKit.reset();
     SetOutputServices(nullptr);
     g_output.reset();
 }
