@@ -270,3 +270,44 @@ TEST_F(ViewMenus, WithTheTextInputOpenAClickOnlyEndsTheEdit)
     view->OnLButtonDown(MK_LBUTTON, Px(300, 300));
     EXPECT_TRUE(r->GetFlags() & KVO_SELECTED);
 }
+
+TEST_F(ViewInFrame, InsertObjectAtCentresACloneAsOneStepAndLeavesNoTool)
+{
+    const RECT r{0, 0, 400, 200};
+    kvoRect source(&r, view->GetViewport(), 0x311);
+    view->InsertObjectAt(Px(1000, 1500), &source);
+    ASSERT_EQ(Live().size(), 1u);
+    EXPECT_NE(Live()[0], &source);
+    POINT c;
+    Live()[0]->GetCenter(&c);
+    // One pixel is 2.5 logical units on the test screen at zoom 100.
+    EXPECT_NEAR(c.x, 1000, 3);
+    EXPECT_NEAR(c.y, 1500, 3);
+    EXPECT_EQ(view->GetCurrentTool(), nullptr);
+    EXPECT_EQ(GetCareTaker().GetCurrentStep(), 0);
+    GetCareTaker().Undo();
+    EXPECT_TRUE(Live().empty());
+}
+
+TEST_F(ViewInFrame, HandlesGiveTheirTips)
+{
+    kvoRect* r = AddRect(500, 500, 1500, 1000, KVO_SELECTED);
+    view->Redraw();
+    const struct {
+        POINT at;
+        const char* tip;  // nullptr: none
+    } cases[] = {
+        {{500, 500}, "四角のハンドル"},
+        {{1500, 1000}, "四角のハンドル"},
+        {{1000, 750}, nullptr},
+        {{1900, 2500}, nullptr},
+    };
+    for (const auto& c : cases) {
+        CString text;
+        const BOOL found = view->GetToolTipText(c.at, &text);
+        EXPECT_EQ(found != FALSE, c.tip != nullptr) << c.at.x;
+        if (c.tip)
+            EXPECT_EQ(text, CStringFromUtf8(c.tip));
+    }
+    (void)r;
+}
