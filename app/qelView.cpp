@@ -171,6 +171,8 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
     : kvoView(parent), m_pHost(host ? host : &g_plainHost), m_keyManager(this)
 {
     SetKeyManager(&m_keyManager);
+    // Every document of this view starts with the selection tool.
+    SetDefaultToolFactory(&NewSelectTool);
     // Program-wide text-input state starts over with every view.
     g_pendingBarRefresh = FALSE;
     m_pToolTip = new CToolTipCtrlEx(this);

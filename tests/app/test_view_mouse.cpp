@@ -311,3 +311,29 @@ TEST_F(ViewInFrame, HandlesGiveTheirTips)
     }
     (void)r;
 }
+
+TEST_F(ViewInFrame, AReleaseHandsTheFocusOnAndUsesUpTheBarRefreshFlag)
+{
+    const struct {
+        const char* name;
+        bool inputShown, pending;
+        bool inputFocused;
+    } cases[] = {
+        {"plain release", false, false, false},
+        {"the text tool opened the input", true, false, true},
+        {"a committed text asked for a refresh", true, true, true},
+        {"a refresh without the input", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view->GetTextInput()->setVisible(c.inputShown);
+        qelView::SetPendingBarRefresh(c.pending);
+        view->setFocus();
+        host.barUpdates = 0;
+        view->OnLButtonUp(0, Px(1900, 2800));
+        EXPECT_FALSE(qelView::GetPendingBarRefresh());
+        EXPECT_EQ(host.barUpdates, 1);
+        EXPECT_EQ(top->focusWidget() == view->GetTextInput(), c.inputFocused);
+    }
+    view->GetTextInput()->hide();
+}
