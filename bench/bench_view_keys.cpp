@@ -29,7 +29,8 @@ int main(int argc, char** argv)
     kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
 
     constexpr int kPresses = 20;
-    std::printf("%8s %10s %16s\n", "objects", "selected", "ms per press");
+    std::printf("%8s %10s %14s %16s %18s\n", "objects", "selected", "ms per press", "ms per redraw",
+                "children at end");
     for (int objects : {1000, 5000}) {
         qelView view;
         view.resize(1280, 900);
@@ -53,7 +54,13 @@ int main(int argc, char** argv)
             view.GetClientImage();
         }
         const double ms = Seconds(t) * 1000.0 / kPresses;
-        std::printf("%8d %10d %16.2f\n", objects, selected, ms);
+        // The redraw on its own, on the page as the presses left it.
+        constexpr int kRedraws = 5;
+        t = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRedraws; ++i)
+            view.Redraw();
+        const double redraw = Seconds(t) * 1000.0 / kRedraws;
+        std::printf("%8d %10d %14.2f %16.2f %18d\n", objects, selected, ms, redraw, page->GetChildCount());
         view.SetDocument(nullptr);
     }
     return 0;
