@@ -27,6 +27,7 @@ class QObject;
 class QPlainTextEdit;
 class QWidget;
 class qelMainFrame;
+class qelView;
 struct ChannelMessage;
 
 // What SaveSettings takes from the main frame, its active drawing view and
@@ -107,6 +108,8 @@ public:
     void SetServices(std::unique_ptr<qelAppServices> services);
     qelAppServices& Services() { return *m_services; }
     qelMainFrame* GetMainWnd() const { return m_pMainWnd.get(); }
+    // The main frame's active drawing view; NULL without one.
+    qelView* GetActiveKvoView() const;
 
     // --- documents and the start screen, until their own work replaces them
     // (qelApp_Documents.cpp) ---

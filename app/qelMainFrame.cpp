@@ -4,6 +4,7 @@
 #include "app/qelLog.h"
 #include "app/qelProgramServices.h"
 #include "controls/CFolderFrame.h"
+#include "controls/CFolderTabCtrl.h"
 #include "controls/ControlMessages.h"
 #include "controls/nqToolBar.h"
 #include "drawing/model/kvoCanvas.h"
@@ -20,9 +21,11 @@
 #include "platform/io/CFile.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/AppIds.h"
+#include "resources/ViewMenus.h"
 #include "resources/view/ViewIds.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCursor>
 #include <QFile>
 #include <QImage>
@@ -58,7 +61,11 @@ public:
             m_frame->OnCommand(id);
     }
     void WriteLogLine(const char* text) override { WriteLog(text); }
-    void SetZoomComboBox(_CComboBox*) override {}
+    void SetZoomComboBox(_CComboBox* combo) override
+    {
+        if (m_frame)
+            m_frame->SetZoomComboBox(combo);
+    }
     void OnZoomSelChange() override {}
 
     QPointer<qelMainFrame> m_frame;
@@ -75,14 +82,25 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     kvoView::SetDefaultToolFactory(&NewSelectTool);
     // The view lives in the folder frame, which adds page tabs and scroll bars.
     m_pFolder = new CFolderFrame;
-    m_pFolder->Create(this, [this](QWidget* frame) { return m_pView = new kvoView(frame); }, 0, -2);
+    m_pFolder->Create(this, [this](QWidget* frame) { return m_pView = new qelView(frame, this); }, 0, -2);
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     if (!factory->FindPrototype(KVO_KIND_PAPER))
         factory->CreateDefaultPrototypes(0);
     m_pDocument = std::make_unique<kvoDocument>();
     NewDocument();
-    // Tools are picked by key until the main tool bar exists.
+    // Tools are picked by key until the tool commands exist; the view's own
+    // keys come first.
     kvoInstallToolPicker(m_pView);
+    m_pView->GetQelKeyManager()->SetNext(m_pView->GetKeyManager());
+    m_pView->SetKeyManager(m_pView->GetQelKeyManager());
+    // The frame's and the application's commands.
+    MapCommand(ID_FILE_PRINT, [this](UINT) { OnFilePrint(); });
+    MapCommand(ID_DESELECT, [this](UINT) { OnDeselect(); });
+    for (UINT id : {ID_EXTRACT_PERSPECTIVE, ID_EXTRACT_FLOORPLAN, ID_EXTRACT_PRODUCT})
+        m_appCommands.MapCommand(id, [](UINT command) {
+            if (qelApp* app = AfxGetApp())
+                app->OnCmdMsg(command);
+        });
     // The bars are shown for a frame of the window's size; one still without
     // a size would keep them hidden.
     m_pFolder->resize(size());
@@ -98,6 +116,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     SetBarMainWindow(&barLink);
     auto* toolBar = new nqToolBar(this);
     toolBar->SetupMainToolBar(this);
+    toolBar->SetUpdateRoute(&m_route);
     setMenuWidget(toolBar);
     CreateNaviPalette();
     // Keys reach the page from the start, without a first click.
@@ -124,7 +143,7 @@ void qelMainFrame::NewDocument()
     m_pDocument->OnNewDocument();
     const RECT a4{0, 0, 2100, 2970};
     m_pDocument->GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
-    m_pView->SetDocument(m_pDocument.get());
+    m_pView->OnInitialUpdate(m_pDocument.get());
     ApplySettingsToDocument();
     FillPageTabs();
     SetDocumentTitle(CStringFromUtf8(kNewDocumentTitle));
@@ -140,7 +159,7 @@ BOOL qelMainFrame::OpenDocument(const char* path)
         AfxMessageBox(report.IsEmpty() ? m_pDocument->GetErrorMessage() : report, MB_ICONEXCLAMATION);
         return FALSE;
     }
-    m_pView->SetDocument(m_pDocument.get());
+    m_pView->OnInitialUpdate(m_pDocument.get());
     ApplySettingsToDocument();
     FillPageTabs();
     SetDocumentTitle(FileNameOf(path));
@@ -332,12 +351,45 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 BOOL qelMainFrame::OnCommand(UINT id)
 {
-    if (id == ID_FILE_PRINT) {
-        OnFilePrint();
-        return TRUE;
-    }
-    qelApp* app = AfxGetApp();
-    return app && app->OnCmdMsg(id);
+    return m_route.Execute(id);
+}
+
+void qelMainFrame::OnDeselect()
+{
+    if (!m_pView)
+        return;
+    m_pView->DeselectAll();
+    m_pView->Redraw();
+    m_pView->SetCurrentTool(nullptr);
+    m_pView->SetCurrentTool(NewSelectTool(m_pView));
+    m_pView->setFocus();
+}
+
+void qelMainFrame::SetZoomComboBox(QComboBox* combo)
+{
+    m_pZoomCombo = combo;
+    if (!combo)
+        return;
+    if (combo->count() == 0)
+        for (const CString& entry : GetZoomList())
+            combo->addItem(ToQString(entry));
+    // The view may have started its document before the bar existed.
+    if (m_pView && m_pView->GetFitToWindow())
+        SelectZoomEntry(CStringFromUtf8("全体表示"));
+}
+
+int qelMainFrame::SelectZoomEntry(const CString& text)
+{
+    if (!m_pZoomCombo)
+        return -1;
+    const int index = m_pZoomCombo->findText(ToQString(text));
+    m_pZoomCombo->setCurrentIndex(index);
+    return index;
+}
+
+int qelMainFrame::GetPageTabCount()
+{
+    return m_pFolder ? m_pFolder->GetTabCtrl() ? m_pFolder->GetTabCtrl()->GetItemCount() : -1 : -1;
 }
 
 void qelMainFrame::OnCurrentPageChanged()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/qelApp.h"
+#include "app/qelCmdTarget.h"
+#include "app/qelView.h"
 #include "drawing/view/kvoFrameWnd.h"
 #include "platform/text/CString.h"
 #include "platform/ui/Messages.h"
@@ -10,23 +12,33 @@
 #include <memory>
 
 class CFolderFrame;
+class QComboBox;
 class kvoDocument;
 class kvoView;
 class nqNaviPalette;
 class qelApp;
 
 // The main frame window; its bars, palettes and view come with the shell's
-// work. Posted messages reach WindowProc; commands the frame does not handle
-// go on to the application. It applies the settings its windows show and
-// hands them back when they are saved.
-class qelMainFrame : public kvoFrameWnd, public qelMessageTarget, public qelSettingsSource {
+// work. Posted messages reach WindowProc; commands go along the route view,
+// document, frame, application. It applies the settings its windows show
+// and hands them back when they are saved; it is the editing view's host.
+class qelMainFrame : public kvoFrameWnd,
+                     public qelMessageTarget,
+                     public qelSettingsSource,
+                     public qelCmdTarget,
+                     public qelViewHost {
     Q_OBJECT
 public:
     explicit qelMainFrame(QWidget* parent = nullptr);
     ~qelMainFrame() override;
 
-    // Until the shell's document and view come: a page view of one document.
-    kvoView* GetPageView() const { return m_pView; }
+    // The editing view in the folder frame.
+    qelView* GetPageView() const { return m_pView; }
+    // The active drawing view: the editing view while it is shown.
+    qelView* GetActiveKvoView() const { return m_pView; }
+    qelCommandRoute& GetRoute() { return m_route; }
+    // The document's link of the command route (not owned; NULL: none).
+    void SetDocumentCommands(qelCmdTarget* target) { m_pDocCommands = target; }
     kvoDocument* GetDocument() const { return m_pDocument.get(); }
 
     // A fresh blank A4 document, titled as new.
@@ -42,8 +54,19 @@ public:
     void ShowWithPlacement(const qelApp& app);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // TRUE when somebody handled the command.
+    // Along the route; TRUE when somebody handled the command.
     BOOL OnCommand(UINT id);
+    // 802: nothing selected, the selection tool, the focus on the view.
+    void OnDeselect() override;
+
+    // --- the editing view's host ---
+    void SendCommand(UINT id) override { OnCommand(id); }
+    int SelectZoomEntry(const CString& text) override;
+    int GetPageTabCount() override;
+    void UpdatePageTabs() override { FillPageTabs(); }
+    CCmdUIRoute* GetCommandRoute() override { return &m_route; }
+    // The tool bar's zoom list, filled with the zoom entries.
+    void SetZoomComboBox(QComboBox* combo);
     // Print (Ctrl+P): the print dialog, then the chosen pages on paper of
     // the current page's size and orientation.
     void OnFilePrint();
@@ -73,7 +96,11 @@ private:
     void RecordForTests() const;
 
     std::unique_ptr<kvoDocument> m_pDocument;
-    kvoView* m_pView = nullptr;
+    qelView* m_pView = nullptr;
+    qelCmdTarget* m_pDocCommands = nullptr;
+    qelCmdTarget m_appCommands;
+    qelCommandRoute m_route{[this] { return std::vector<qelCmdTarget*>{m_pView, m_pDocCommands, this, &m_appCommands}; }};
+    QComboBox* m_pZoomCombo = nullptr;
     CFolderFrame* m_pFolder = nullptr;
     CString m_strTitle;
     BOOL m_bSettingsSaved = FALSE;

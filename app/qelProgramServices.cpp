@@ -3,6 +3,7 @@
 #include "app/qelApp.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
+#include "app/qelView.h"
 #include "drawing/model/kvoControlKitServices.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoGraphics.h"
@@ -29,23 +30,6 @@
 
 namespace {
 
-kvoViewInterface* ActivePageView(qelApp& app)
-{
-    qelMainFrame* frame = app.GetMainWnd();
-    return frame ? frame->GetPageView() : nullptr;
-}
-
-// The handles ask the control kit which tool the active view has (the
-// rotate tool gives them their look): the window's page view.
-class ControlKitServices : public kvoControlKitServices {
-public:
-    explicit ControlKitServices(qelApp& app) : m_app(app) {}
-    kvoViewInterface* GetActiveKvoView() override { return ActivePageView(m_app); }
-
-private:
-    qelApp& m_app;
-};
-
 // The application's side of the drawing library's shell services. What
 // belongs to windows not built yet (palettes, bars, dialogs) is left to the
 // stand-in.
@@ -58,7 +42,27 @@ public:
     {
         return kvoDocument::MakePrintedThumbnail(page, cx, cy);
     }
-    kvoViewInterface* GetActiveKvoView() override { return ActivePageView(m_app); }
+    kvoViewInterface* GetActiveKvoView() override { return m_app.GetActiveKvoView(); }
+    void InsertObjectAt(UINT, int x, int y, kvoGraphicObject* source) override
+    {
+        if (qelView* view = m_app.GetActiveKvoView())
+            view->InsertObjectAt(CPoint(x, y), source);
+    }
+    void ReloadFavoriteCategories() override
+    {
+        if (qelView* view = m_app.GetActiveKvoView())
+            view->ReloadFavoriteCategories();
+    }
+    void SetKeepToolOnce(BOOL on) override
+    {
+        if (qelView* view = m_app.GetActiveKvoView())
+            view->SetKeepTool(on);
+    }
+    BOOL GetKeepToolOnce() override
+    {
+        qelView* view = m_app.GetActiveKvoView();
+        return view && view->GetKeepTool();
+    }
     void RefreshWaitDialog() override { m_app.m_waitDialog.Refresh(); }
 
     BOOL LoadIndexFile(const char* folder, kvoImageList* list, const char* name) override
@@ -171,6 +175,16 @@ int OutputServices::RunPrintAddBlankDialog(BOOL, DWORD, CWnd*, kvoPrintAddBlankV
     values->toPage = call.toPage;
     return IDOK;
 }
+
+// The control kit's side: the handles ask the frame for its active view.
+class ControlKitServices : public kvoControlKitServices {
+public:
+    explicit ControlKitServices(qelApp& app) : m_app(app) {}
+    kvoViewInterface* GetActiveKvoView() override { return m_app.GetActiveKvoView(); }
+
+private:
+    qelApp& m_app;
+};
 
 std::unique_ptr<ShellServices> g_shell;
 std::unique_ptr<ControlKitServices> g_controlKit;

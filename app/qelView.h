@@ -1,0 +1,204 @@
+#pragma once
+
+// The program's editing view: the page view inside the folder frame, with
+// the rules around its tools (what a click, a right click or a release
+// ends), the context menus, middle-button panning, wheel zoom through the
+// zoom presets, the keyboard manager and the start-up state of every
+// document (the whole page, the selection tool, nothing selected). It
+// reaches the main frame only through qelViewHost.
+
+#include "app/qelCmdTarget.h"
+#include "app/qelKeyManager.h"
+#include "drawing/view/kvoView.h"
+#include "platform/base/qelOwnedPtrArray.h"
+#include "platform/text/CString.h"
+
+#include <QPoint>
+
+#include <functional>
+#include <vector>
+
+class CFolderFrame;
+class CToolTipCtrlEx;
+class QMenu;
+class QPlainTextEdit;
+class QScrollBar;
+class kvoGraphicObject;
+
+// What the view asks of the main frame. The base answers as a frame without
+// bars would; the main frame and tests give their own.
+class qelViewHost {
+public:
+    virtual ~qelViewHost() = default;
+    // WM_COMMAND to the parent frame, which routes it.
+    virtual void SendCommand(UINT) {}
+    // The frame's deselect command (802).
+    virtual void OnDeselect() {}
+    virtual void UpdateStatusBar() {}
+    // The zoom box's entries in list order (code page 932).
+    virtual std::vector<CString> GetZoomList();
+    // Selects the zoom box's entry of that text: its index, -1 when absent.
+    virtual int SelectZoomEntry(const CString&) { return -1; }
+    // -1: the frame keeps no page tabs.
+    virtual int GetPageTabCount() { return -1; }
+    virtual void UpdatePageTabs() {}
+    // Repaints the visible bars at once.
+    virtual void UpdateBarWindows() {}
+    // The property bar of the current selection shown, or brought up to date.
+    virtual void ShowPropertyBar();
+    virtual void UpdatePropertyBar();
+    // The palette's drag-out flag: TRUE when it was set (it is cleared).
+    virtual BOOL TakePaletteDrag() { return FALSE; }
+    // Where menu entries about to open ask for their states; NULL: none.
+    virtual CCmdUIRoute* GetCommandRoute() { return nullptr; }
+};
+
+// The presets of a zoom list: the leading integer of every entry holding
+// "%", in list order.
+std::vector<int> ZoomPresets(const std::vector<CString>& list);
+// The wheel's next zoom: towards the user (delta < 0) the first preset
+// below 90 % of zoom in list order, else 25; away, the first preset above
+// 110 % scanning from the list's end, else 400.
+int WheelZoom(const std::vector<int>& presets, int zoom, int delta);
+// ZoomStep's next zoom between the smallest and largest presets.
+double StepZoom(const std::vector<int>& presets, double zoom, BOOL zoomIn);
+
+// Drops a final backslash of a code-page-932 path unless it is the second
+// byte of a double-byte character. A lead byte just before the terminator
+// ends the walk there.
+void StripTrailingBackslash(char* path);
+
+class qelView : public kvoView, public qelCmdTarget {
+    Q_OBJECT
+public:
+    // Picks the command of a shown menu (0 for none); tests answer menus.
+    using MenuPresenter = std::function<UINT(QMenu* menu, QPoint globalPos)>;
+    static MenuPresenter SetMenuPresenter(MenuPresenter presenter);
+    // The favourites folder's categories; tests give their own.
+    using CategoryLoader = std::function<std::vector<CString>()>;
+    static CategoryLoader SetCategoryLoader(CategoryLoader loader);
+    // Shows menu at the screen point through the presenter; the chosen id.
+    static UINT PresentMenu(QMenu* menu, QPoint globalPos);
+
+    explicit qelView(QWidget* parent = nullptr, qelViewHost* host = nullptr);
+    ~qelView() override;
+
+    // Not owned; NULL puts the plain host back.
+    void SetHost(qelViewHost* host);
+    qelViewHost* GetHost() const { return m_pHost; }
+    // The parent window as a folder frame; NULL outside one.
+    CFolderFrame* GetParentFrame() const;
+    // The folder frame's bar (SB_HORZ 0, SB_VERT 1); the view's own outside a frame.
+    QScrollBar* GetScrollBarCtrl(int bar) const;
+    qelKeyManager* GetQelKeyManager() { return &m_keyManager; }
+
+    // --- lifetime of a document ---
+    // A new or opened document: shown, the frame's deselect run, the text
+    // input made anew.
+    void OnInitialUpdate(kvoDocument* doc);
+    void Initialize() override;
+    void ZoomStep(BOOL zoomIn) override;
+    void OnSelectObject(kvoGraphicObject* obj) override;
+    void OnCurrentPageChanged() override;
+
+    // --- operations of the other parts of the program ---
+    // A clone of src centred on the client point, one undo step; the view
+    // is left without a tool.
+    void InsertObjectAt(CPoint pt, kvoGraphicObject* src);
+    BOOL IsTextInputVisible() const;
+    QPlainTextEdit* GetTextInput() const { return m_pTextInput; }
+    // The object the text input edits; NULL when it edits none.
+    void SetTextInputObject(kvoGraphicObject* obj) { m_pTextInputObject = obj; }
+    kvoGraphicObject* GetTextInputObject() const { return m_pTextInputObject; }
+    BOOL ReloadFavoriteCategories();
+    const std::vector<CString>& GetFavoriteCategories() const { return m_favoriteCategories; }
+    BOOL OnBackspace();
+    BOOL OnCancelStep();
+    // The Esc accelerator (1190).
+    void OnEscapeCommand();
+    // The vertex handle of the last vertex menu; NULL once the document, the
+    // page or the selection changed since.
+    kvoGraphicObject* GetVertexHandleToDelete();
+    void ForgetVertexHandle();
+    BOOL GetKeepTool() const { return m_bKeepTool; }
+    void SetKeepTool(BOOL on) { m_bKeepTool = on; }
+    static BOOL GetPendingBarRefresh();
+    static void SetPendingBarRefresh(BOOL on);
+    // A frame or vertex handle's tip at a logical point; FALSE elsewhere.
+    BOOL GetToolTipText(const POINT& logical, CString* text);
+
+    // --- messages, as the window delivers them (client pixels) ---
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnRButtonDown(UINT nFlags, CPoint point);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnMButtonDown(UINT nFlags, CPoint point);
+    void OnMButtonUp(UINT nFlags, CPoint point);
+    // screen: the cursor in screen pixels.
+    BOOL OnMouseWheel(UINT nFlags, int zDelta, QPoint screen);
+    void OnDragLeave();
+    BOOL IsPanning() const { return m_bPanning; }
+    // The key state the key manager reads, as of the message being handled.
+    BOOL IsKeyDown(UINT vk) const;
+    void SetKeyModifiers(Qt::KeyboardModifiers m) { m_keyModifiers = m; }
+
+    // --- drag feedback (the drop handlers fill these) ---
+    qelOwnedPtrArray<kvoGraphicObject>& GetDragPreviewList() { return m_dragPreview; }
+    void SetDragRects(const RECT& picture, const RECT& catalogue) { m_rcCataloguePicture = picture, m_rcCatalogue = catalogue; }
+    void SetLastDragPoint(POINT p) { m_ptLastDrag = p; }
+    const RECT& GetFeedbackRect() const { return m_rcFeedback; }
+    BOOL IsFeedbackPending() const { return m_bFeedbackPending; }
+    void SetFeedbackPending(BOOL on) { m_bFeedbackPending = on; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool viewportEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The current tool goes; a new selection tool and the frame's
+    // selection command come; the property bar follows and the view redraws.
+    void EndTool();
+    void ShowContextMenu(CPoint point);
+    void FillFavoritesMenu(QMenu* menu);
+    void MakeTextInput();
+    // The page hit at a client point (the page itself counts as nothing).
+    kvoGraphicObject* HitAt(CPoint point);
+    std::vector<kvoGraphicObject*> SelectedNow();
+    void WatchFrameBars();
+    UINT FlagsOutside(UINT nFlags, CPoint point) const;
+
+    qelViewHost* m_pHost;
+    // The vertex handle and what it was taken from.
+    kvoGraphicObject* m_pVertexHandle = nullptr;
+    kvoDocument* m_pVertexDocument = nullptr;
+    kvoPaper* m_pVertexPage = nullptr;
+    std::vector<kvoGraphicObject*> m_vertexSelection;
+    BOOL m_bFeedbackPending = FALSE;
+    qelKeyManager m_keyManager;
+    CToolTipCtrlEx* m_pToolTip = nullptr;
+    QPlainTextEdit* m_pTextInput = nullptr;
+    kvoGraphicObject* m_pTextInputObject = nullptr;
+    std::vector<CString> m_favoriteCategories;
+    qelOwnedPtrArray<kvoGraphicObject> m_dragPreview{TRUE};
+    BOOL m_bTracking = FALSE;
+    BOOL m_bKeepTool = FALSE;
+    RECT m_rcCataloguePicture{0, 0, 0, 0};
+    RECT m_rcCatalogue{0, 0, 0, 0};
+    RECT m_rcFeedback{0, 0, 0, 0};
+    POINT m_ptLastDrag{0, 0};
+    CPoint m_ptPanStart{0, 0};
+    BOOL m_bPanning = FALSE;
+    Qt::KeyboardModifiers m_keyModifiers;
+    bool m_barsWatched = false;
+};
+
+// The text input's control id.
+constexpr int IDC_VIEW_TEXT_INPUT = 115;
