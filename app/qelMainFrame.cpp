@@ -20,6 +20,7 @@
 #include "platform/io/CFile.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/AppIds.h"
+#include "resources/DocumentIds.h"
 #include "resources/view/ViewIds.h"
 
 #include <QCloseEvent>
@@ -79,7 +80,8 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     if (!factory->FindPrototype(KVO_KIND_PAPER))
         factory->CreateDefaultPrototypes(0);
-    m_pDocument = std::make_unique<kvoDocument>();
+    m_pDocument = std::make_unique<qelDocument>();
+    m_pDocument->SetHost(this);
     NewDocument();
     // Tools are picked by key until the main tool bar exists.
     kvoInstallToolPicker(m_pView);
@@ -104,6 +106,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     // The accelerators of the commands the frame has so far.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this,
             [this] { OnCommand(ID_FILE_PRINT); });
+    SetupDocumentCommands();
 }
 
 qelMainFrame::~qelMainFrame()
@@ -111,6 +114,7 @@ qelMainFrame::~qelMainFrame()
     // The document's objects point to the view's viewport: the view lets go
     // of the document, the document goes, then the view.
     m_pView->SetDocument(nullptr);
+    m_pDocument->SetHost(nullptr);
     m_pDocument.reset();
     delete m_pFolder;
     m_pFolder = nullptr;
@@ -140,9 +144,13 @@ BOOL qelMainFrame::OpenDocument(const char* path)
         return FALSE;
     }
     m_pView->SetDocument(m_pDocument.get());
+    // The guides find their pages through the view.
+    m_pDocument->RestoreGuides();
     ApplySettingsToDocument();
     FillPageTabs();
-    SetDocumentTitle(FileNameOf(path));
+    // The file read may be a temporary copy: the title follows the
+    // document's own path.
+    SetDocumentTitle(m_pDocument->GetTitle().IsEmpty() ? FileNameOf(path) : m_pDocument->GetTitle());
     return TRUE;
 }
 
@@ -310,6 +318,9 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         raise();
         activateWindow();
         return 0;
+    case WM_QEL_AUTOSAVE:
+        m_pDocument->AutoSave();
+        return 0;
     case WM_QEL_PAGETABSCROLL:
         m_pFolder->ScrollPageTabs(int(wParam));
         return 0;
@@ -335,6 +346,8 @@ BOOL qelMainFrame::OnCommand(UINT id)
         OnFilePrint();
         return TRUE;
     }
+    if (OnDocumentCommand(id))
+        return TRUE;
     qelApp* app = AfxGetApp();
     return app && app->OnCmdMsg(id);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/qelApp.h"
+#include "app/qelDocument.h"
 #include "drawing/view/kvoFrameWnd.h"
 #include "platform/text/CString.h"
 #include "platform/ui/Messages.h"
@@ -10,6 +11,7 @@
 #include <memory>
 
 class CFolderFrame;
+class QTimer;
 class kvoDocument;
 class kvoView;
 class qelApp;
@@ -18,7 +20,7 @@ class qelApp;
 // work. Posted messages reach WindowProc; commands the frame does not handle
 // go on to the application. It applies the settings its windows show and
 // hands them back when they are saved.
-class qelMainFrame : public kvoFrameWnd, public qelMessageTarget, public qelSettingsSource {
+class qelMainFrame : public kvoFrameWnd, public qelMessageTarget, public qelSettingsSource, public qelDocumentHost {
     Q_OBJECT
 public:
     explicit qelMainFrame(QWidget* parent = nullptr);
@@ -27,6 +29,7 @@ public:
     // Until the shell's document and view come: a page view of one document.
     kvoView* GetPageView() const { return m_pView; }
     kvoDocument* GetDocument() const { return m_pDocument.get(); }
+    qelDocument* GetAppDocument() const { return m_pDocument.get(); }
 
     // A fresh blank A4 document, titled as new.
     void NewDocument();
@@ -49,6 +52,27 @@ public:
 
     void GetWindowState(qelWindowState& state) const override;
 
+    // --- the document's side of the window (qelMainFrame_Document.cpp) ---
+    kvoGuideSource* GetHorzGuides() override;
+    kvoGuideSource* GetVertGuides() override;
+    void DeleteAllGuides() override;
+    void RepaintRulers() override;
+    kvoView* GetDocumentView() override;
+    BOOL IsMainWindowEnabled() override;
+    void EnableMainWindow(BOOL enable) override;
+    // Timer 114: every interval the document saves itself.
+    void KillAutoSaveTimer() override;
+    void StartAutoSaveTimer(int ms) override;
+    BOOL IsAutoSaveTimerRunning() const;
+    int GetAutoSaveTimerInterval() const;
+    void SetStatusText(const CString& text) override;
+    CString GetStatusText() const { return m_strStatus; }
+    void OnDocumentTitleChanged(const CString& title) override;
+    void OnDocumentLoaded() override;
+    void ApplyGridAndPrintSettings() override;
+    // Open, save and save as; TRUE when the id is one of them.
+    BOOL OnDocumentCommand(UINT id);
+
     // The printer's paper follows the current page's size and orientation.
     void OnCurrentPageChanged() override;
     // The paper the next print starts on.
@@ -67,8 +91,12 @@ private:
     void FillPageTabs();
     // BRINKELT_WINDOW_RECORD=<base>: <base>.png and <base>.txt at closing.
     void RecordForTests() const;
+    // Shortcuts of the document commands and the autosave timer.
+    void SetupDocumentCommands();
 
-    std::unique_ptr<kvoDocument> m_pDocument;
+    std::unique_ptr<qelDocument> m_pDocument;
+    QTimer* m_pAutoSaveTimer = nullptr;
+    CString m_strStatus;
     kvoView* m_pView = nullptr;
     CFolderFrame* m_pFolder = nullptr;
     CString m_strTitle;
