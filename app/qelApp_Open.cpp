@@ -128,7 +128,7 @@ BOOL qelApp::OpenDocumentFile(const char* path)
     if (!autoSavePrefix.IsEmpty() &&
         Upper(real.Left(autoSavePrefix.GetLength())) == Upper(autoSavePrefix)) {
         // An autosave opens as an untitled document in the document folder.
-        SetMainDocFolder(m_strDocFolder, FALSE);
+        SetMainDocFolder(m_strDocFolder + "/", FALSE);
         doc->SetUntitledPath();
     } else {
         doc->SetUntitledPlaceholder(FALSE);
@@ -233,9 +233,10 @@ BOOL qelApp::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL
         if (!ShowFileDialog(call, chosen))
             return FALSE;
         fileName = chosen;
-        SetMainDocFolder(FolderOf(chosen), TRUE);
+        SetMainDocFolder(chosen, TRUE);
         return TRUE;
     }
+    call.open = false;
     if (doc && doc->IsTemplateDocument()) {
         // Until the template-save dialog comes, the name is asked for in the
         // templates folder; the description stays as it is.
@@ -279,7 +280,7 @@ BOOL qelApp::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL
     // Only '/' parts folders here: a backslash stays in the name and is refused.
     const int slash = chosen.ReverseFind('/');
     const CString name = slash >= 0 ? chosen.Mid(slash + 1) : chosen;
-    SetMainDocFolder(FolderOf(chosen), TRUE);
+    SetMainDocFolder(chosen, TRUE);
     for (const char* c = kInvalidNameChars; *c; ++c) {
         if (name.Find(*c) >= 0) {
             CString text;

@@ -7,7 +7,7 @@
 #include "resources/DocumentIds.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -67,22 +67,23 @@ qelAutoSaveDialog::qelAutoSaveDialog(QWidget* parent) : QDialog(parent)
     interval->addWidget(m_spin, 1, 2);
     interval->addWidget(m_unit, 1, 3);
     interval->setColumnStretch(4, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(QStringLiteral("OK"));
-    Named(ok, IDOK);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(QStringLiteral("キャンセル"));
-    Named(cancel, IDCANCEL);
+    // Direct children, so that they are found by id like the other controls.
+    auto* ok = Named(new QPushButton(QStringLiteral("OK"), this), IDOK);
+    auto* cancel = Named(new QPushButton(QStringLiteral("キャンセル"), this), IDCANCEL);
+    ok->setDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(interval);
     layout->addSpacing(8);
     layout->addWidget(m_reset);
     layout->addWidget(m_keep);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
 
-    connect(buttons, &QDialogButtonBox::accepted, this, &qelAutoSaveDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &qelAutoSaveDialog::reject);
+    connect(ok, &QPushButton::clicked, this, &qelAutoSaveDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &qelAutoSaveDialog::reject);
     connect(m_check, &QCheckBox::clicked, this, &qelAutoSaveDialog::OnAutoSaveClicked);
     connect(m_spin, &QScrollBar::valueChanged, this, [this](int v) {
         if (-v != m_nMinutes)

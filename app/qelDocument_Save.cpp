@@ -18,6 +18,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 constexpr int kAutoSaveKeep = 5;
@@ -59,6 +61,15 @@ public:
 private:
     BOOL* m_flag;
 };
+
+// Read-only as the user set it (the owner's write right taken away), even
+// for an account that could write it anyway.
+BOOL IsReadOnlyFile(const CString& path)
+{
+    struct stat st {};
+    return !path.IsEmpty() && stat(NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+           !(st.st_mode & S_IWUSR);
+}
 
 BOOL FolderExists(const CString& folder)
 {
@@ -201,8 +212,7 @@ BOOL qelDocument::CDocument_SaveModified()
 BOOL qelDocument::OnFileSave()
 {
     // A file the user may not write is saved under a new name.
-    const DWORD a = m_strPathName.IsEmpty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributes(m_strPathName);
-    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY))
+    if (IsReadOnlyFile(m_strPathName))
         return DoSave(nullptr);
     return DoSave(m_strPathName);
 }
@@ -283,7 +293,7 @@ BOOL qelDocument::OnSaveDocument(const char* path, BOOL)
     } restart{this};
 
     const DWORD a = GetFileAttributes(path);
-    if (a != INVALID_FILE_ATTRIBUTES && (a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    if (IsReadOnlyFile(path) || (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY))) {
         ReportSaveFailure(path, CStringFromUtf8("読み取り専用のファイルには保存できません。"));
         return FALSE;
     }

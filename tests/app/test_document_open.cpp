@@ -13,11 +13,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+CString Upper(CString s)
+{
+    s.MakeUpper();
+    return s;
+}
 
 class OpenTest : public ::testing::Test {
 protected:
@@ -72,7 +79,7 @@ TEST_F(OpenTest, AFileOpensThroughACopyWithItsGuidesAndPath)
     EXPECT_EQ(doc->GetCanvas()->GetPageCount(), 2);
     // The copy is what was read, in the private temporary folder.
     EXPECT_TRUE(FileNameOfPath(app.m_szOpenCopy).Left(7) == "qelopen");
-    EXPECT_EQ(ReadBytes(app.m_szOpenCopy), ReadBytes(path));
+    EXPECT_TRUE(ReadBytes(app.m_szOpenCopy) == ReadBytes(path));
     kvoGuideSource* top = frame->GetHorzGuides();
     kvoGuideSource* left = frame->GetVertGuides();
     ASSERT_EQ(top->GetGuideCount(), 2);
@@ -233,34 +240,37 @@ TEST(RecentFiles, TemplatesAndSamplesOfTheCommonDataStayOut)
     FreshDataRoot root;
     qelApp app;
     DocumentAppSetup setup(app, root.path());
+    // Another reader of the ini file sees the plain names, newest first.
+    for (const char* path : {"/home/u/a.kzb", "/home/u/b.WQZ", "/home/u/c.txt"})
+        app.AddToRecentFileList(path);
+    bool ok = false;
+    const QString ini = QString::fromStdString(NativePath(app.m_strProfileName));
+    QProcess crudini;
+    crudini.start("crudini", {"--get", ini, "Recent File List"});
+    ASSERT_TRUE(crudini.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(crudini.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
+              (QStringList{"File1", "File2"}));
+    EXPECT_EQ(RunTool("crudini", {"--get", ini, "Recent File List", "File1"}, &ok).trimmed(), "/home/u/b.WQZ");
+    EXPECT_EQ(RunTool("crudini", {"--get", ini, "Recent File List", "File2"}, &ok).trimmed(), "/home/u/a.kzb");
+
     const CString common = app.m_strCommonDataFolder;
     const struct {
         CString path;
         bool kept;
     } cases[] = {
-        {"/home/u/a.kzb", true},
-        {"/home/u/b.WQZ", true},
-        {"/home/u/c.txt", false},
         {common + "テンプレート/t.kzb"_sj, false},
         {common + "サンプル/s.kzb"_sj, false},
+        {Upper(common) + "サンプル/S2.KZB"_sj, false},
         {"/home/u/テンプレート/mine.kzb"_sj, true},
         {common + "mine/テンプレート/x.kzb"_sj, true},
     };
-    for (const auto& c : cases)
+    std::vector<CString> expected = {"/home/u/b.WQZ", "/home/u/a.kzb"};
+    for (const auto& c : cases) {
         app.AddToRecentFileList(c.path);
-    std::vector<CString> expected;
-    for (const auto& c : cases)
         if (c.kept)
             expected.insert(expected.begin(), c.path);
+    }
     EXPECT_EQ(app.GetRecentFileList(), expected);
-    // Another reader of the ini file sees the same keys, and the plain names.
-    bool ok = false;
-    const QString ini = QString::fromStdString(NativePath(app.m_strProfileName));
-    const QString keys = RunTool("crudini", {"--get", ini, "Recent File List"}, &ok);
-    EXPECT_TRUE(ok) << keys.toStdString();
-    EXPECT_EQ(keys.split('\n', Qt::SkipEmptyParts), (QStringList{"File1", "File2", "File3", "File4"}));
-    EXPECT_EQ(RunTool("crudini", {"--get", ini, "Recent File List", "File3"}, &ok).trimmed(), "/home/u/b.WQZ");
-    EXPECT_EQ(RunTool("crudini", {"--get", ini, "Recent File List", "File4"}, &ok).trimmed(), "/home/u/a.kzb");
     // The same file again moves to the top without a second entry.
     app.AddToRecentFileList("/home/u/A.KZB");
     EXPECT_EQ(app.GetRecentFileList().size(), expected.size());
