@@ -5,9 +5,11 @@
 #include "RunTool.h"
 
 #include "KzbDump.h"
+#include "KzbGenerate.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QThread>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +19,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -463,6 +466,62 @@ TEST_F(AutoSaveTest, AnOlderSettingNamingAFileBecomesItsFolder)
     clock.now.wSecond = 1;
     doc.AutoSave();
     EXPECT_TRUE(FileExistsAt(Folder() + "自動保存_20261215093001.kzb"_sj));
+}
+
+} // namespace
+
+namespace {
+
+// The child of the test below: saves a large document over one file until
+// it is killed. Runs only when that test starts it.
+TEST(DocumentSaveChild, SavesUntilKilled)
+{
+    const QByteArray target = qgetenv("BRINKELT_SAVE_LOOP_TARGET");
+    if (target.isEmpty())
+        GTEST_SKIP() << "started only by KilledSaves";
+    qelApp app;
+    DocumentAppSetup setup(app, FromQString(qEnvironmentVariable("BRINKELT_ROOT")));
+    qelDocument doc;
+    doc.OnNewDocument();
+    kzb::GenerateOptions options;
+    options.objects = 400;
+    options.pages = 3;
+    kzb::Generate(doc, options);
+    const CString path = FromQString(QString::fromLocal8Bit(target));
+    for (int round = 0;; ++round) {
+        AddRect(doc, round % 1000);
+        ASSERT_TRUE(doc.DoSave(path));
+        std::printf("saved %d\n", round);
+        std::fflush(stdout);
+    }
+}
+
+TEST(DocumentSave, AKilledSaveAlwaysLeavesAFileThatOpens)
+{
+    GuiApp();
+    FreshDataRoot root;
+    const CString target = root.path() + "/killed.kzb";
+    for (int delay : {0, 30, 90, 200}) {
+        SCOPED_TRACE(delay);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BRINKELT_SAVE_LOOP_TARGET", QString::fromStdString(NativePath(target)));
+        env.insert("BRINKELT_ROOT", QString::fromStdString(NativePath(root.path())));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=DocumentSaveChild.SavesUntilKilled"});
+        ASSERT_TRUE(child.waitForStarted());
+        // The first save stands before the child is killed in a later one.
+        while (!child.readAllStandardOutput().contains("saved") && child.state() == QProcess::Running)
+            child.waitForReadyRead(60000);
+        ASSERT_EQ(child.state(), QProcess::Running);
+        QThread::msleep(delay);
+        kill(pid_t(child.processId()), SIGKILL);
+        child.waitForFinished();
+        kvoDocument doc;
+        EXPECT_TRUE(doc.OnOpenDocument(target)) << doc.GetErrorMessage().GetString();
+        EXPECT_GE(doc.GetCanvas()->GetPageCount(), 3);
+    }
 }
 
 } // namespace
