@@ -26,6 +26,7 @@ class QEvent;
 class QObject;
 class QPlainTextEdit;
 class QWidget;
+class qelDocument;
 class qelMainFrame;
 class qelView;
 struct ChannelMessage;
@@ -115,7 +116,21 @@ public:
     // (qelApp_Documents.cpp) ---
     void ShowMainMenu(BOOL login);
     void OnFileNew();
+
+    // --- opening documents and the recent-file list (qelApp_Open.cpp) ---
+    // Opens a temporary copy of path into the main window's document.
+    // FALSE when nothing was opened; a damaged file leaves a blank document.
     BOOL OpenDocumentFile(const char* path);
+    void OnFileOpen();
+    // The template as a new untitled document, scaled when width and height
+    // (0.1 mm) are above 0.
+    BOOL OpenTemplate(const char* path, int width, int height);
+    void AddToRecentFileList(const char* path);
+    void RemoveFromRecentFileList(const char* path);
+    std::vector<CString> GetRecentFileList() const;
+    // The open dialog, the template save or save as; TRUE with fileName set.
+    BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openDialog, qelDocument* doc);
+    qelDocument* GetActiveDocument() const;
 
     // --- font, texture and pattern lists (qelApp_Lists.cpp) ---
     // Every font of the drawing library's list that is not a raster font.
@@ -288,6 +303,10 @@ public:
     // strings: a fixed buffer would cut long paths.
     CString m_szOpenCopy;
     CString m_szSaveCopy;
+    // The file the last save wrote.
+    CString m_strLastSavePath;
+    // Whether the last save query was answered (Yes with a save, or No).
+    BOOL m_bSaveQueryAnswered = FALSE;
     // Files deleted when the application object ends.
     std::vector<CString> m_lstDeleteAtExit;
     CString m_strPrinterDevice;
@@ -302,6 +321,7 @@ public:
     kvoImageList m_patternList;
 
 private:
+    void WriteRecentFileList(const std::vector<CString>& files);
     void SetLastFolder(CString qelApp::*member, const char* valueName, const char* path, BOOL save);
     // Start-up steps (qelApp_Startup.cpp).
     BOOL CheckSingleInstance(const CMyAppCommandLineInfo& cmdInfo);

@@ -1,6 +1,5 @@
-// The start-screen driver and document opening in their least form, until
-// the start screen comes: every new document is a blank one in the main
-// window, and a document named on the command line is opened into it.
+// The start-screen driver in its least form, until the start screen comes:
+// every new document is a blank one in the main window.
 #include "app/qelApp.h"
 
 #include "app/qelLog.h"
@@ -34,25 +33,4 @@ void qelApp::OnFileNew()
 {
     m_nStartPage = 1;
     ShowMainMenu(TRUE);
-}
-
-BOOL qelApp::OpenDocumentFile(const char* path)
-{
-    WriteLog("qelApp::OpenDocumentFile(): ["_sj + CString(path) + "]Start");
-    if (!FileExists(path)) {
-        WriteLog("qelApp::OpenDocumentFile(): ["_sj + CString(path) + "]End");
-        return FALSE;
-    }
-    m_strOpenedPath = path;
-    if (!m_pMainWnd) {
-        const BOOL showStart = m_bShowStartScreen;
-        m_bShowStartScreen = FALSE;
-        ShowMainMenu(FALSE);
-        m_bShowStartScreen = showStart;
-    }
-    // A document that cannot be read has given its message and left a blank
-    // one: the program goes on with that.
-    m_pMainWnd->OpenDocument(path);
-    WriteLog("qelApp::OpenDocumentFile(): ["_sj + CString(path) + "]End");
-    return TRUE;
 }

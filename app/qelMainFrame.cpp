@@ -21,6 +21,7 @@
 #include "platform/io/CFile.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/AppIds.h"
+#include "resources/DocumentIds.h"
 #include "resources/ViewMenus.h"
 #include "resources/view/ViewIds.h"
 
@@ -86,7 +87,8 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     if (!factory->FindPrototype(KVO_KIND_PAPER))
         factory->CreateDefaultPrototypes(0);
-    m_pDocument = std::make_unique<kvoDocument>();
+    m_pDocument = std::make_unique<qelDocument>();
+    m_pDocument->SetHost(this);
     NewDocument();
     // Tools are picked by key until the tool commands exist; the view's own
     // keys come first.
@@ -96,6 +98,9 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     // The frame's and the application's commands.
     MapCommand(ID_FILE_PRINT, [this](UINT) { OnFilePrint(); });
     MapCommand(ID_DESELECT, [this](UINT) { OnDeselect(); });
+    for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        MapCommand(id, [this](UINT command) { OnDocumentCommand(command); });
+    m_appCommands.MapCommand(ID_FILE_OPEN, [this](UINT command) { OnDocumentCommand(command); });
     for (UINT id : {ID_EXTRACT_PERSPECTIVE, ID_EXTRACT_FLOORPLAN, ID_EXTRACT_PRODUCT})
         m_appCommands.MapCommand(id, [](UINT command) {
             if (qelApp* app = AfxGetApp())
@@ -124,6 +129,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     // The accelerators of the commands the frame has so far.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this,
             [this] { OnCommand(ID_FILE_PRINT); });
+    SetupDocumentCommands();
 }
 
 qelMainFrame::~qelMainFrame()
@@ -131,6 +137,7 @@ qelMainFrame::~qelMainFrame()
     // The document's objects point to the view's viewport: the view lets go
     // of the document, the document goes, then the view.
     m_pView->SetDocument(nullptr);
+    m_pDocument->SetHost(nullptr);
     m_pDocument.reset();
     delete m_pFolder;
     m_pFolder = nullptr;
@@ -160,9 +167,13 @@ BOOL qelMainFrame::OpenDocument(const char* path)
         return FALSE;
     }
     m_pView->OnInitialUpdate(m_pDocument.get());
+    // The guides find their pages through the view.
+    m_pDocument->RestoreGuides();
     ApplySettingsToDocument();
     FillPageTabs();
-    SetDocumentTitle(FileNameOf(path));
+    // The file read may be a temporary copy: the title follows the
+    // document's own path.
+    SetDocumentTitle(m_pDocument->GetTitle().IsEmpty() ? FileNameOf(path) : m_pDocument->GetTitle());
     return TRUE;
 }
 
@@ -329,6 +340,9 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             showNormal();
         raise();
         activateWindow();
+        return 0;
+    case WM_QEL_AUTOSAVE:
+        m_pDocument->AutoSave();
         return 0;
     case WM_QEL_PAGETABSCROLL:
         m_pFolder->ScrollPageTabs(int(wParam));

@@ -2,6 +2,7 @@
 
 #include "app/qelApp.h"
 #include "app/qelCmdTarget.h"
+#include "app/qelDocument.h"
 #include "app/qelView.h"
 #include "drawing/view/kvoFrameWnd.h"
 #include "platform/text/CString.h"
@@ -13,6 +14,7 @@
 
 class CFolderFrame;
 class QComboBox;
+class QTimer;
 class kvoDocument;
 class kvoView;
 class nqNaviPalette;
@@ -26,7 +28,8 @@ class qelMainFrame : public kvoFrameWnd,
                      public qelMessageTarget,
                      public qelSettingsSource,
                      public qelCmdTarget,
-                     public qelViewHost {
+                     public qelViewHost,
+                     public qelDocumentHost {
     Q_OBJECT
 public:
     explicit qelMainFrame(QWidget* parent = nullptr);
@@ -40,6 +43,7 @@ public:
     // The document's link of the command route (not owned; NULL: none).
     void SetDocumentCommands(qelCmdTarget* target) { m_pDocCommands = target; }
     kvoDocument* GetDocument() const { return m_pDocument.get(); }
+    qelDocument* GetAppDocument() const { return m_pDocument.get(); }
 
     // A fresh blank A4 document, titled as new.
     void NewDocument();
@@ -73,6 +77,27 @@ public:
 
     void GetWindowState(qelWindowState& state) const override;
 
+    // --- the document's side of the window (qelMainFrame_Document.cpp) ---
+    kvoGuideSource* GetHorzGuides() override;
+    kvoGuideSource* GetVertGuides() override;
+    void DeleteAllGuides() override;
+    void RepaintRulers() override;
+    kvoView* GetDocumentView() override;
+    BOOL IsMainWindowEnabled() override;
+    void EnableMainWindow(BOOL enable) override;
+    // Timer 114: every interval the document saves itself.
+    void KillAutoSaveTimer() override;
+    void StartAutoSaveTimer(int ms) override;
+    BOOL IsAutoSaveTimerRunning() const;
+    int GetAutoSaveTimerInterval() const;
+    void SetStatusText(const CString& text) override;
+    CString GetStatusText() const { return m_strStatus; }
+    void OnDocumentTitleChanged(const CString& title) override;
+    void OnDocumentLoaded() override;
+    void ApplyGridAndPrintSettings() override;
+    // Open, save and save as; TRUE when the id is one of them.
+    BOOL OnDocumentCommand(UINT id);
+
     // The printer's paper follows the current page's size and orientation.
     void OnCurrentPageChanged() override;
     // The paper the next print starts on.
@@ -94,8 +119,12 @@ private:
     void FillPageTabs();
     // BRINKELT_WINDOW_RECORD=<base>: <base>.png and <base>.txt at closing.
     void RecordForTests() const;
+    // Shortcuts of the document commands and the autosave timer.
+    void SetupDocumentCommands();
 
-    std::unique_ptr<kvoDocument> m_pDocument;
+    std::unique_ptr<qelDocument> m_pDocument;
+    QTimer* m_pAutoSaveTimer = nullptr;
+    CString m_strStatus;
     qelView* m_pView = nullptr;
     qelCmdTarget* m_pDocCommands = nullptr;
     qelCmdTarget m_appCommands;

@@ -39,6 +39,7 @@ public:
     void AddValue(const char* key, const char* value);
     // Deletes every pair whose key begins with "Guide" (case as written).
     void RemoveGuideValues();
+    void RemoveAllValues() { m_pairs.RemoveAll(TRUE); }
 
     // The header fields of the "Contents" stream. Loading a header whose
     // signature is not "vrel" reads only signature, version and page count.
