@@ -99,6 +99,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     auto* toolBar = new nqToolBar(this);
     toolBar->SetupMainToolBar(this);
     setMenuWidget(toolBar);
+    CreatePropertyBars();
     // Keys reach the page from the start, without a first click.
     m_pView->setFocus();
     // The accelerators of the commands the frame has so far.

@@ -67,6 +67,8 @@ private:
     void FillPageTabs();
     // BRINKELT_WINDOW_RECORD=<base>: <base>.png and <base>.txt at closing.
     void RecordForTests() const;
+    // The property bar at the right edge (qelMainFrame_PropBars.cpp).
+    void CreatePropertyBars();
 
     std::unique_ptr<kvoDocument> m_pDocument;
     kvoView* m_pView = nullptr;
