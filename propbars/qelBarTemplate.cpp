@@ -111,8 +111,11 @@ const qelBarTemplate kTemplates[] = {
     QEL_TEMPLATE(11708, 80, 350, kInsertImageItems), QEL_TEMPLATE(463, 85, 100, kLineWndItems),
 };
 
-QWidget* MakeItem(const qelBarItem& item, QWidget* bar)
+QWidget* MakeItem(const qelBarItem& item, QWidget* bar, const QRect& px)
 {
+    const RECT rect{px.left(), px.top(), px.left() + px.width(), px.top() + px.height()};
+    // Drop-down lists get the height of their open list.
+    const RECT listRect{rect.left, rect.top, rect.right, rect.top + 240};
     const QString text = QString::fromUtf8(item.text);
     QWidget* w = nullptr;
     switch (item.kind) {
@@ -141,8 +144,18 @@ QWidget* MakeItem(const qelBarItem& item, QWidget* bar)
     }
     case K::PushButton: w = new QPushButton(text, bar); break;
     case K::NumberBox: w = new qelNumberComboBox(bar); break;
-    case K::LineStyle: w = new kvoLineComboBox(bar); break;
-    case K::ColorWell: w = new kvoColorPicker(bar); break;
+    case K::LineStyle: {
+        auto* list = new kvoLineComboBox(bar);
+        list->Create(0, listRect, bar, UINT(item.id));
+        w = list;
+        break;
+    }
+    case K::ColorWell: {
+        auto* well = new kvoColorPicker(bar);
+        well->Create(0, rect, bar, UINT(item.id));
+        w = well;
+        break;
+    }
     case K::FillSwatch: w = CreateFillSwatch(bar); break;
     case K::CustomEdit: {
         auto* edit = new CCustomEdit(bar);
@@ -150,8 +163,15 @@ QWidget* MakeItem(const qelBarItem& item, QWidget* bar)
         w = edit;
         break;
     }
-    case K::LineEndList: w = new kvoLineEndComboBox(0, bar); break;
+    case K::LineEndList: {
+        auto* list = new kvoLineEndComboBox(0, bar);
+        list->Create(0, listRect, bar, UINT(item.id));
+        w = list;
+        break;
     }
+    }
+    if (item.kind != K::LineStyle && item.kind != K::ColorWell && item.kind != K::LineEndList)
+        w->setGeometry(px);
     w->setAccessibleName(text);
     if (item.kind != K::Label && item.kind != K::NoteFrame && item.kind != K::InfoBox && !text.isEmpty())
         w->setToolTip(text);
@@ -190,10 +210,14 @@ BOOL BuildBarTemplate(QWidget* bar, UINT id)
     QFont font = bar->font();
     font.setPointSize(9);
     bar->setFont(font);
+    QLabel* label = nullptr;
     for (int i = 0; i < t->count; ++i) {
         const qelBarItem& item = t->items[i];
-        QWidget* w = MakeItem(item, bar);
-        w->setGeometry(DialogUnitsToPixels(bar, item.x, item.y, item.cx, item.cy));
+        QWidget* w = MakeItem(item, bar, DialogUnitsToPixels(bar, item.x, item.y, item.cx, item.cy));
+        // A control's label names it for the screen readers too.
+        if (label && item.kind != K::Label && label->text() == w->accessibleName())
+            label->setBuddy(w);
+        label = item.kind == K::Label ? static_cast<QLabel*>(w) : nullptr;
     }
     bar->resize(DialogUnitsToPixels(bar, 0, 0, t->cx, t->cy).size());
     return TRUE;

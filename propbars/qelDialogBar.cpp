@@ -159,10 +159,8 @@ void qelDrawToolBar::CreateControls()
         FillWidthBox(m_pWidthBox);
     m_pLineStyle = qobject_cast<kvoLineComboBox*>(GetDlgItem(this, IDC_LINE_STYLE));
     m_pColorWell = qobject_cast<kvoColorPicker*>(GetDlgItem(this, IDC_LINE_COLOR));
-    if (m_pColorWell) {
-        m_pColorWell->SetMode(1);
+    if (m_pColorWell)
         m_pColorWell->SetListener(m_pColorListener);
-    }
     m_pFillSwatch = qobject_cast<qelFillSwatch*>(GetDlgItem(this, IDC_FILL));
     // Every number box of the bar reports through the same handler.
     for (auto* box : findChildren<qelNumberComboBox*>())

@@ -82,10 +82,8 @@ void qelLineWnd::CreateControls()
         FillWidthBox(m_pWidthBox);
         connect(m_pWidthBox, &qelNumberComboBox::committed, this, &qelLineWnd::OnWidthCommitted);
     }
-    if (m_pColorWell) {
-        m_pColorWell->SetMode(1);
+    if (m_pColorWell)
         m_pColorWell->SetListener(m_pColorListener);
-    }
 }
 
 void qelLineWnd::OnLineStyleChanged()

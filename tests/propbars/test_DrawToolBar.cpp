@@ -51,9 +51,9 @@ protected:
     }
     void ChooseLineColor(COLORREF color)
     {
-        kvoColorPicker* well = DrawBar()->GetColorWell();
-        well->SetColor(color);
-        DrawBar()->OnColorNotify(0, 1081);
+        // As the well's palette reports a pick.
+        kvoBrushDraw fill(color);
+        DrawBar()->GetColorWell()->OnPopupChoose(&fill);
     }
     FillSwatchDouble* Swatch() { return static_cast<FillSwatchDouble*>(DrawBar()->GetFillSwatch()); }
     kvoGraphicObject* Prototype(DWORD kind) { return kvoObjectFactory::GetInstance()->FindPrototype(kind); }

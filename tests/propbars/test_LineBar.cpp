@@ -1,5 +1,6 @@
 #include "PropBarsTestSupport.h"
 
+#include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoLineText.h"
 #include "drawing/model/kvoPolygon.h"
 #include "drawing/view/kvoColorPicker.h"
@@ -129,8 +130,8 @@ TEST_F(BarSession, TheLineWindowEditsTheLeaderLineTextsOfItsBar)
     edited = static_cast<kvoLineText*>(Selected(0));
     EXPECT_EQ(edited->GetLine()->GetFirstLineEnd()->nId, 9);
 
-    wnd->GetColorWell()->SetColor(0x0000FF);
-    wnd->OnColorChosen();
+    kvoBrushDraw red(COLORREF(0x0000FF));
+    wnd->GetColorWell()->OnPopupChoose(&red);
     edited = static_cast<kvoLineText*>(Selected(0));
     EXPECT_EQ(edited->GetLine()->GetLineDraw()->GetColor(), 0x0000FFu);
     EXPECT_EQ(Selected(1)->GetLineDraw()->GetColor(), 0x0000FFu);
