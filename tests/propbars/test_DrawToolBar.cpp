@@ -98,6 +98,19 @@ TEST_F(DrawBarSession, WithNothingSelectedARedLineChangesOnlyThePrototype)
     proto->GetLineDraw()->SetColor(old);
 }
 
+TEST_F(DrawBarSession, ALineColourOfAMixedSelectionIsOneStep)
+{
+    kvoGraphicObject* rect = Add(0x3);
+    kvoGraphicObject* ellipse = Add(0x11003, RECT{700, 100, 900, 300});
+    Select({rect, ellipse});
+    ASSERT_EQ(BarClass(), "qelMultiToolBar");
+    ChooseLineColor(kRed);
+    EXPECT_EQ(Selected(0)->GetLineDraw()->GetColor(), kRed);
+    EXPECT_EQ(Selected(1)->GetLineDraw()->GetColor(), kRed);
+    EXPECT_EQ(UndoSteps(), 1);
+    EXPECT_EQ(DrawBar()->GetColorWell()->GetColor(), kRed);
+}
+
 TEST_F(DrawBarSession, TheLineStyleKeepsEachWidthAndColour)
 {
     kvoGraphicObject* a = Add(0x3);

@@ -3,6 +3,7 @@
 #include "controls/CCustomEdit.h"
 #include "drawing/model/kvoFileHeader.h"
 #include "drawing/model/kvoRoundRect.h"
+#include "propbars/qelNumberComboBox.h"
 #include "propbars/qelSelectToolBar.h"
 #include "propbars/qelShapeToolBars.h"
 
@@ -151,4 +152,55 @@ TEST_F(BarSession, PageListAndCommandButtonsSendTheirCommands)
     EXPECT_EQ(button->accessibleName(), QStringLiteral("ページ一覧"));
     button->click();
     EXPECT_EQ(host.posted, std::vector<UINT>{1188});
+}
+
+namespace {
+
+// A tool of any id, as the palette-insertion tools are.
+class IdTool : public kvoMouseTool {
+public:
+    IdTool(kvoView* view, int id) : kvoMouseTool(view)
+    {
+        m_nToolId = id;
+        m_bBarControlsOff = TRUE;
+    }
+};
+
+} // namespace
+
+TEST_F(BarSession, ButtonBarsSendTheirCommandsAndGiveWayToASelection)
+{
+    struct Case {
+        int toolId;
+        const char* barClass;
+        const char* caption;
+        UINT command;
+    };
+    const Case cases[] = {
+        {KVO_TOOL_NEW_DOC, "qelNewDocToolBar", "白紙から作成", 32972},
+        {KVO_TOOL_NEW_DOC, "qelNewDocToolBar", "テンプレートから作成", 692},
+        {KVO_TOOL_INSERT_IMAGE, "qelInsertImageToolBar", "似　顔　絵", 1216},
+        {KVO_TOOL_INSERT_IMAGE, "qelInsertImageToolBar", "QR　コード", 693},
+    };
+    for (const Case& c : cases) {
+        view->DeselectAll();
+        view->SetCurrentTool(nullptr);
+        view->SetCurrentTool(new IdTool(view.get(), c.toolId));
+        ShowBar();
+        ASSERT_EQ(BarClass(), c.barClass);
+        QPushButton* button = nullptr;
+        for (QPushButton* b : Bar()->findChildren<QPushButton*>())
+            if (b->accessibleName() == QString::fromUtf8(c.caption))
+                button = b;
+        ASSERT_NE(button, nullptr) << c.caption;
+        host.posted.clear();
+        button->click();
+        EXPECT_EQ(host.posted, std::vector<UINT>{c.command}) << c.caption;
+    }
+    kvoGraphicObject* r = Add(0x3);
+    Select({r});
+    EXPECT_EQ(BarClass(), "qelRectToolBar");
+    // Refreshed under a palette-insertion tool, the drawing bar's controls are off.
+    ShowBar();
+    EXPECT_FALSE(DrawBar()->GetWidthBox()->isEnabled());
 }
