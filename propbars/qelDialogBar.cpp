@@ -6,6 +6,7 @@
 #include "drawing/model/kvoGradientDraw.h"
 #include "drawing/model/kvoGraphicObject.h"
 #include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPatternDraw.h"
 #include "drawing/model/kvoTextureDraw.h"
 #include "drawing/view/kvoColorPicker.h"
@@ -202,11 +203,11 @@ int qelDrawToolBar::GetTargets(qelOwnedPtrArray<kvoGraphicObject>& out)
     kvoView* view = ActiveView();
     if (!view)
         return 0;
-    const int n = view->GetSelectedCount();
-    if (n > 0) {
-        for (int i = 0; i < n; ++i)
-            out.Add(view->GetSelected(i));
-        return n;
+    const std::vector<kvoGraphicObject*> selection = SelectedObjects(view);
+    if (!selection.empty()) {
+        for (kvoGraphicObject* o : selection)
+            out.Add(o);
+        return int(selection.size());
     }
     if (m_pDefaultObject)
         out.Add(m_pDefaultObject);
@@ -322,6 +323,18 @@ BOOL qelDrawToolBar::EditTargets(const std::function<void(kvoGraphicObject*)>& c
     if (selection && updateBar && g_pDialogBars)
         g_pDialogBars->UpdateBar();
     return TRUE;
+}
+
+std::vector<kvoGraphicObject*> SelectedObjects(kvoView* view)
+{
+    std::vector<kvoGraphicObject*> out;
+    kvoPaper* page = view ? view->GetCurrentPage() : nullptr;
+    if (!page)
+        return out;
+    for (int i = 0; i < page->GetChildCount(); ++i)
+        if (kvoGraphicObject* o = page->GetChild(i); o && o->HasFlags(KVO_SELECTED | KVO_VISIBLE | KVO_LIVE))
+            out.push_back(o);
+    return out;
 }
 
 void FillWidthBox(qelNumberComboBox* box)

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QLabel;
 class kvoColorPicker;
@@ -133,6 +134,10 @@ public:
 private:
     bool m_on;
 };
+
+// The view's selection in page order, in one walk over the page (the view's
+// GetSelected walks it again for every index).
+std::vector<kvoGraphicObject*> SelectedObjects(kvoView* view);
 
 // White labels on dark grey; the edit and list parts keep their colours.
 void ApplyBarDarkLook(QWidget* w);

@@ -279,9 +279,7 @@ qelDialogBar* qelDialogBars::FindBarForSelection()
     std::vector<qelSelectedKind> selection;
     // Palette tools and the zoom tool do not look at the selection.
     if (toolId != KVO_TOOL_ZOOM && !IsPaletteTool(toolId)) {
-        const int n = view->GetSelectedCount();
-        for (int i = 0; i < n; ++i) {
-            kvoGraphicObject* o = view->GetSelected(i);
+        for (kvoGraphicObject* o : SelectedObjects(view)) {
             qelSelectedKind k;
             k.kind = o->GetKind();
             if (k.kind & 0x4)
