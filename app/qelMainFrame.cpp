@@ -124,6 +124,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     toolBar->SetUpdateRoute(&m_route);
     setMenuWidget(toolBar);
     CreateNaviPalette();
+    CreatePropertyBars();
     // Keys reach the page from the start, without a first click.
     m_pView->setFocus();
     // The accelerators of the commands the frame has so far.

@@ -121,6 +121,8 @@ private:
     void RecordForTests() const;
     // Shortcuts of the document commands and the autosave timer.
     void SetupDocumentCommands();
+    // The property bar at the right edge (qelMainFrame_PropBars.cpp).
+    void CreatePropertyBars();
 
     std::unique_ptr<qelDocument> m_pDocument;
     QTimer* m_pAutoSaveTimer = nullptr;

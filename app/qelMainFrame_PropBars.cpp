@@ -1,0 +1,100 @@
+// The frame's right-edge area that holds the one property bar, and the
+// bars' view of the frame.
+#include "app/qelMainFrame.h"
+
+#include "drawing/model/kvoPropertyBarServices.h"
+#include "drawing/view/kvoView.h"
+#include "propbars/qelBarHost.h"
+#include "propbars/qelDialogBar.h"
+#include "propbars/qelDialogBars.h"
+
+#include <QDockWidget>
+#include <QPointer>
+#include <QResizeEvent>
+
+#include <memory>
+
+namespace {
+
+class BarArea;
+
+// Lives as the first child of the area, so that it and the bar it owns go
+// before the area's other children.
+class FrameBarHost : public QObject, public qelBarHost {
+public:
+    FrameBarHost(qelMainFrame* frame, QWidget* area) : QObject(area), m_frame(frame), m_area(area)
+    {
+        m_owner = std::make_unique<qelDialogBars>(this);
+        SetPropertyBarServices(m_owner.get());
+    }
+    ~FrameBarHost() override
+    {
+        if (GetPropertyBarServices() == m_owner.get())
+            SetPropertyBarServices(nullptr);
+        m_owner.reset();
+    }
+
+    qelDialogBars* Owner() const { return m_owner.get(); }
+
+    QWidget* GetBarArea() override { return m_area; }
+    kvoView* GetActiveKvoView() override { return m_frame ? m_frame->GetPageView() : nullptr; }
+    kvoDocument* GetDocument() override { return m_frame ? m_frame->GetDocument() : nullptr; }
+    void ShowControlBar(QWidget* bar, BOOL show) override
+    {
+        bar->move(0, 0);
+        if (show) {
+            m_area->setFixedWidth(bar->width());
+            bar->show();
+        } else {
+            bar->hide();
+        }
+    }
+    void RemoveControlBar(QWidget* bar) override { bar->hide(); }
+    int GetClientBottom() override { return m_area->height(); }
+    void PostCommand(UINT id) override
+    {
+        QPointer<qelMainFrame> frame = m_frame;
+        QMetaObject::invokeMethod(
+            m_frame, [frame, id] { if (frame) frame->OnCommand(id); }, Qt::QueuedConnection);
+    }
+    // The view's commands come through the frame until the view routes its own.
+    void SendViewCommand(UINT id) override { PostCommand(id); }
+
+private:
+    QPointer<qelMainFrame> m_frame;
+    QWidget* m_area;
+    std::unique_ptr<qelDialogBars> m_owner;
+};
+
+class BarArea : public QWidget {
+public:
+    explicit BarArea(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("propertyBarArea")); }
+    FrameBarHost* m_host = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        if (m_host)
+            m_host->Owner()->OnFrameResized();
+    }
+};
+
+} // namespace
+
+void qelMainFrame::CreatePropertyBars()
+{
+    // Docked at the right edge with nothing to grab: it never floats.
+    auto* dock = new QDockWidget(this);
+    dock->setObjectName(QStringLiteral("propertyBarDock"));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    dock->setAllowedAreas(Qt::RightDockWidgetArea);
+    dock->setTitleBarWidget(new QWidget(dock));
+    auto* area = new BarArea(dock);
+    area->m_host = new FrameBarHost(this, area);
+    dock->setWidget(area);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    qelDialogBars* owner = area->m_host->Owner();
+    owner->Initialize();
+    owner->ShowBar(owner->GetCurrentBar(), FALSE);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+// The owner of the property bars: the table of bar ids and classes, the
+// choice of the one bar that fits the active tool and the selection, and
+// the swap of the shown bar. Exactly one bar exists at a time; it is built
+// afresh whenever a bar of another id replaces it.
+
+#include "drawing/model/kvoPropertyBarServices.h"
+#include "platform/base/qelOwnedPtrArray.h"
+
+#include <vector>
+
+class kvoGraphicObject;
+class kvoView;
+class qelBarHost;
+class qelDialogBar;
+
+// One row of the bar table. create is NULL for a bar this program does not
+// have yet: its row yields no bar, so the current bar stays.
+struct qelDialogBarEntry {
+    UINT nID;
+    qelDialogBar* (*create)();
+    const char* className;
+};
+
+// The rows in table order; the row number matters to the choice.
+const qelDialogBarEntry* GetDialogBarTable(int* count);
+
+// What the choice looks at of one selected object.
+struct qelSelectedKind {
+    DWORD kind = 0;
+    BOOL open = FALSE;    // polygons: an open polyline
+    DWORD bodyKind = 0;   // balloons: the kind of the body
+};
+
+struct qelBarChoice {
+    int row = -1;                 // -1: no bar
+    BOOL keepCurrent = FALSE;     // the current bar, unchanged
+    BOOL floorPlanCommand = FALSE;  // send the view command 93 first
+    int paletteKind = 0;          // the symbol bar's palette kind, else 0
+};
+
+// The choice of the bar row for a tool id and the selection, in order.
+qelBarChoice ChooseBarRow(int toolId, const std::vector<qelSelectedKind>& selection);
+
+class qelDialogBars : public kvoPropertyBarServices {
+public:
+    explicit qelDialogBars(qelBarHost* host = nullptr);
+    ~qelDialogBars() override;
+    qelDialogBars(const qelDialogBars&) = delete;
+    qelDialogBars& operator=(const qelDialogBars&) = delete;
+
+    BOOL Create(qelBarHost* host);
+    void Initialize();
+    kvoView* GetActiveKvoView();
+    BOOL IsBarVisible();
+    qelDialogBar* GetBar(const qelDialogBarEntry& row);
+    qelDialogBar* FindBarForSelection();
+    void ShowBar(qelDialogBar* current, BOOL force) override;
+    void ShowBars(BOOL show);
+    void UpdateBar();
+    void OnObjectCreated(kvoGraphicObject*) {}
+    // The frame was resized: the select bar places its box again.
+    void OnFrameResized();
+
+    qelDialogBar* GetCurrentBar() override { return m_pCurrentBar; }
+    qelBarHost* GetHost() const { return m_pHost; }
+
+    // Left to the text bars' work: the stand-in's answers.
+    int RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF textColor, BOOL balloon) override;
+    void AttachText(kvoText* text, int mode, int x, int y) override;
+
+private:
+    qelBarHost* m_pHost = nullptr;
+    std::vector<qelDialogBarEntry> m_table;
+    qelDialogBar* m_pCurrentBar = nullptr;
+    kvoPropertyBarServices* m_pPrevious = nullptr;
+};
+
+// Set by Create: how every bar reaches its owner.
+extern qelDialogBars* g_pDialogBars;
