@@ -3,6 +3,7 @@
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoReadTrace.h"
 #include "drawing/model/kvoRecordWords.h"
+#include "drawing/model/kvoShellServices.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 
@@ -142,6 +143,8 @@ void kvoOleObject::DrawItem(CDC* dc)
 {
     RECT frame;
     GetFrameRect(&frame);
+    // Over the object's own outline, whatever its line style.
+    const int oldMode = dc->SetBkMode(TRANSPARENT);
     CPen pen;
     pen.CreatePen(PS_DOT, 0, RGB(0x60, 0x60, 0x60));
     CPen* oldPen = dc->SelectObject(&pen);
@@ -150,21 +153,21 @@ void kvoOleObject::DrawItem(CDC* dc)
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldPen);
 
-    // The label fits the frame: a third of its height, 5 mm at most.
-    const LONG h = frame.bottom - frame.top;
-    const int height = int(std::min<LONG>(50, h / 3));
-    if (height < 1)
-        return;
-    static const CString label = "OLE オブジェクト"_sj;
-    CFont font;
-    font.CreateFont(-height, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "ＭＳ Ｐゴシック"_sj);
-    CFont* oldFont = dc->SelectObject(&font);
-    const int oldMode = dc->SetBkMode(TRANSPARENT);
-    const COLORREF oldColour = dc->SetTextColor(RGB(0x60, 0x60, 0x60));
-    dc->DrawText(label, &frame, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    dc->SetTextColor(oldColour);
+    // The label fits the frame: its nine character widths within the
+    // width, a third of the height, 5 mm at most.
+    const LONG w = frame.right - frame.left, h = frame.bottom - frame.top;
+    const int height = int(std::min<LONG>({50, h / 3, w / 9}));
+    if (height >= 1) {
+        static const CString label = "OLE オブジェクト"_sj;
+        CFont font;
+        font.CreateFont(-height, 0, 0, 0, 400, 0, 0, 0, 128, 0, 0, 0, 0, "ＭＳ Ｐゴシック"_sj);
+        CFont* oldFont = dc->SelectObject(&font);
+        const COLORREF oldColour = dc->SetTextColor(RGB(0x60, 0x60, 0x60));
+        dc->DrawText(label, &frame, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        dc->SetTextColor(oldColour);
+        dc->SelectObject(oldFont);
+    }
     dc->SetBkMode(oldMode);
-    dc->SelectObject(oldFont);
 }
 
 void kvoOleObject::OnDraw(CDC* dc)
@@ -197,22 +200,32 @@ BOOL kvoOleObject::HitTestInside(int x, int y)
 
 BOOL kvoOleObject::Read(CFile* file, kvoFileHeader* header)
 {
-    if (!file)
+    kvoShellServices* shell = GetShellServices();
+    shell->WriteLog("kvoOleObject::Read 0");
+    if (!file) {
+        shell->WriteLog("kvoOleObject::Read 1");
         return FALSE;
+    }
     try {
         // A frame that could not be read leaves the ints that follow it
         // somewhere in the middle of the record.
         if (!kvoRect::Read(file, header))
             return FALSE;
+        shell->WriteLog("kvoOleObject::Read 2");
         kvoReadTrace trace(this, file, "reserved");
         m_nReserved1 = ReadInt32(file);
+        shell->WriteLog("kvoOleObject::Read 3");
         m_nReserved2 = ReadInt32(file);
+        shell->WriteLog("kvoOleObject::Read 4");
         trace.Field("item index");
         m_nItemIndex = ReadInt32(file);
+        shell->WriteLog("kvoOleObject::Read 5");
     } catch (CException&) {
+        shell->WriteLog("kvoOleObject::Read 6");
         return FALSE;
     }
     m_dwKind = KIND;
+    shell->WriteLog("kvoOleObject::Read 7");
     return TRUE;
 }
 

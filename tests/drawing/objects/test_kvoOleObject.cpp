@@ -3,7 +3,10 @@
 
 #include "ObjectTestSupport.h"
 
+#include "drawing/model/kvoShellServices.h"
 #include "platform/gdi/CDC.h"
+
+#include <string>
 
 using namespace objtest;
 
@@ -74,23 +77,51 @@ TEST(kvoOleObject, RecordRoundTripsAndEndsWithTheReservedIntsAndIndex)
     EXPECT_EQ(Record(back), record);
 }
 
-TEST(kvoOleObject, ShortOrDamagedRecordsAreRefused)
+TEST(kvoOleObject, ShortRecordsAreRefusedAndTheLogShowsHowFarTheReadGot)
 {
+    struct LogCatcher : kvoForwardingShellServices {
+        std::vector<std::string> lines;
+        void WriteLog(const char* text) override { lines.push_back(text); }
+    } log;
+    SetShellServices(&log);
     kvoViewport vp;
     const RECT rc{0, 0, 800, 500};
     kvoOleObject o(&rc, 3, &vp, nullptr);
     const Bytes record = Record(o);
-    // Cut in the frame (the base record) and in the three ints after it.
-    for (size_t cut : {size_t(12), size_t(40), record.size() - 10, record.size() - 1}) {
-        SCOPED_TRACE(cut);
-        kvoMemFile in(record.data() + 4, UINT(cut - 4), 1024);
+    struct Case {
+        size_t cut; // bytes of the record given, its kind word included
+        bool read;
+        const char* last;
+    };
+    // Cut in the frame (the base record) and in each of the three ints.
+    const Case cases[] = {{12, false, "kvoOleObject::Read 0"},
+                          {40, false, "kvoOleObject::Read 0"},
+                          {record.size() - 10, false, "kvoOleObject::Read 6"},
+                          {record.size() - 1, false, "kvoOleObject::Read 6"},
+                          {record.size(), true, "kvoOleObject::Read 7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut);
+        log.lines.clear();
+        kvoMemFile in(record.data() + 4, UINT(c.cut - 4), 1024);
         kvoOleObject back(0, &vp, nullptr);
         kvoFileHeader header;
-        EXPECT_FALSE(back.Read(&in, &header));
+        EXPECT_EQ(back.Read(&in, &header), c.read);
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_EQ(log.lines.back(), c.last);
     }
+    log.lines.clear();
+    kvoMemFile in(record.data() + 4, UINT(record.size() - 5), 1024);
     kvoOleObject back(0, &vp, nullptr);
+    kvoFileHeader header;
+    back.Read(&in, &header);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"kvoOleObject::Read 0", "kvoOleObject::Read 2",
+                                                   "kvoOleObject::Read 3", "kvoOleObject::Read 4",
+                                                   "kvoOleObject::Read 6"}));
+    log.lines.clear();
     EXPECT_FALSE(back.Read(nullptr, nullptr));
+    EXPECT_EQ(log.lines.back(), "kvoOleObject::Read 1");
     EXPECT_FALSE(back.Write(nullptr, nullptr));
+    SetShellServices(nullptr);
 }
 
 TEST(kvoOleObject, DrawsItsFrameOnlyWithAnItemAndHitsByOutlineEitherWay)
@@ -113,6 +144,8 @@ TEST(kvoOleObject, DrawsItsFrameOnlyWithAnItemAndHitsByOutlineEitherWay)
             EXPECT_EQ(NonWhitePixels(image, QRect(110, 60, 180, 180)) > 0, c.drawn) << "label";
             EXPECT_EQ(NonWhitePixels(image, QRect(320, 0, 80, 300)), 0);
         }
+        if (const QByteArray dir = qgetenv("BRINKELT_SHOT_DIR"); !dir.isEmpty())
+            Draw(o).save(QString::fromLocal8Bit(dir) + QString("/ole_index_%1.png").arg(c.index));
         EXPECT_TRUE(o.HitTestInside(200, 150));
         EXPECT_FALSE(o.HitTestInside(350, 150));
     }
