@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <random>
+
 using namespace objtest;
 
 namespace {
@@ -222,4 +224,32 @@ TEST(Clipboard, NothingToCopyLeavesTheClipboardAlone)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
     QGuiApplication::clipboard()->clear();
     EXPECT_FALSE(d.doc.CanPaste());
+}
+
+// Records of every class, damaged at random: each paste gives all of the
+// records or none, and never reads beyond the data.
+TEST(Clipboard, RandomlyDamagedRecordsPasteAllOrNothing)
+{
+    Document d;
+    qelOwnedPtrArray<kvoGraphicObject> objects(TRUE);
+    for (kvoGraphicObject* o : EveryClass(d.doc, &d.scope.viewport))
+        objects.Add(o);
+    d.doc.CopyToClipboard(objects);
+    const QByteArray good = QGuiApplication::clipboard()->mimeData()->data(KVO_CLIPBOARD_MIME);
+    ASSERT_GT(good.size(), 100);
+    MessageCatcher messages;
+    std::mt19937 random(20261215);
+    for (int round = 0; round < 150; ++round) {
+        QByteArray bad = good;
+        if (round % 3 == 0) {
+            bad.truncate(qsizetype(random() % uint32_t(good.size())));
+        } else {
+            for (int flips = 1 + int(random() % 4); flips > 0; --flips)
+                bad[qsizetype(random() % uint32_t(bad.size()))] = char(random());
+        }
+        PutOnClipboard(bad);
+        qelOwnedPtrArray<kvoGraphicObject> pasted(TRUE);
+        d.doc.PasteFromClipboard(pasted);
+        EXPECT_TRUE(pasted.GetCount() == 0 || pasted.GetCount() == objects.GetCount()) << round;
+    }
 }
