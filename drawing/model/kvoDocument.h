@@ -100,7 +100,7 @@ private:
     kvoCanvas* m_pCanvas = nullptr;
     kvoFileHeader* m_pHeader = nullptr;
     CDib* m_pThumbnail = nullptr;
-    // Not owned; empty until OLE objects are stored.
+    // Not owned: the store below owns the items.
     std::vector<kvoOleItem*> m_oleItems;
     // Owns the items; NULL while the document holds none.
     std::shared_ptr<kvoOleStore> m_oleStore;
