@@ -96,7 +96,7 @@ Bytes GroupWithChildKind(DWORD kind)
 
 TEST(kvoGroupRecord, AChildOfAnUnknownKindFailsTheRead)
 {
-    const DWORD kinds[] = {0x83 /* the OLE bit, whose class nobody registered */, 0x10 /* no class bit */, 0};
+    const DWORD kinds[] = {0x20 /* a bit no class answers to alone */, 0x10 /* no class bit */, 0};
     for (DWORD kind : kinds) {
         const Bytes bytes = GroupWithChildKind(kind);
         {
