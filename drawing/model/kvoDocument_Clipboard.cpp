@@ -163,8 +163,9 @@ void kvoDocument::PasteFromClipboard(qelOwnedPtrArray<kvoGraphicObject>& out, co
         return;
     }
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
-    if (data->hasFormat(KVO_CLIPBOARD_MIME)) {
-        const QByteArray bytes = data->data(KVO_CLIPBOARD_MIME);
+    // Asked for by name: another program's offer may not list the type
+    // among its formats the way Qt looks for it.
+    if (const QByteArray bytes = data->data(KVO_CLIPBOARD_MIME); !bytes.isEmpty()) {
         kvoMemFile file(reinterpret_cast<const BYTE*>(bytes.constData()), UINT(bytes.size()), 1024);
         kvoFileHeader spare;
         kvoFileHeader* header = m_pHeader ? m_pHeader : &spare;

@@ -73,11 +73,21 @@ TEST(ClipboardOnX11, AnotherProcessReadsTheCopiedRecordsAndOffersRecordsToPaste)
     EXPECT_EQ(code, 0);
     EXPECT_EQ(QImage::fromData(png, "PNG").size(), QSize(24, 16)) << "the picture beside them";
 
-    // Records of a rounded rectangle given by xclip paste here.
-    kvoRoundRect round(&rc, &scope.viewport, 0x311);
+    // Records of a pie given by xclip paste here.
+    kvoPie round(&rc, &scope.viewport, 0x311, 0, 90);
     Bytes records{1, 0, 0, 0};
     const Bytes record = ClipboardRecord(&round, doc.GetFileHeader());
     records.insert(records.end(), record.begin(), record.end());
+    {
+        auto* mine = new QMimeData;
+        mine->setData(KVO_CLIPBOARD_MIME, QByteArray(reinterpret_cast<const char*>(records.data()), qsizetype(records.size())));
+        QGuiApplication::clipboard()->setMimeData(mine);
+        MessageCatcher probe;
+        qelOwnedPtrArray<kvoGraphicObject> own(TRUE);
+        doc.PasteFromClipboard(own);
+        EXPECT_EQ(own.GetCount(), 1) << "the records from this process";
+        EXPECT_TRUE(probe.texts.empty());
+    }
     const QString file = QString::fromStdString(TempPath("records.bin"));
     {
         QFile f(file);
@@ -93,10 +103,14 @@ TEST(ClipboardOnX11, AnotherProcessReadsTheCopiedRecordsAndOffersRecordsToPaste)
                                                                        qsizetype(records.size())))
             break;
     }
+    // A box would wait for a click that never comes.
+    MessageCatcher messages;
     qelOwnedPtrArray<kvoGraphicObject> pasted(TRUE);
     doc.PasteFromClipboard(pasted);
+    for (const CString& text : messages.texts)
+        ADD_FAILURE() << ToQString(text).toStdString();
     ASSERT_EQ(pasted.GetCount(), 1);
-    EXPECT_EQ(pasted[0]->GetKind(), 0x10803u);
+    EXPECT_EQ(pasted[0]->GetKind(), 0x14003u);
     EXPECT_EQ(ClipboardRecord(pasted[0], doc.GetFileHeader()), record);
 }
 
@@ -113,7 +127,11 @@ TEST(ClipboardAcrossProcesses, UnderXvfb)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", QCoreApplication::applicationFilePath(),
                          "--gtest_filter=ClipboardOnX11.*"});
-    ASSERT_TRUE(p.waitForFinished(120000));
+    if (!p.waitForFinished(120000)) {
+        p.kill();
+        p.waitForFinished(5000);
+        FAIL() << "no end under Xvfb: " << p.readAll().toStdString();
+    }
     const QByteArray out = p.readAll();
     EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
