@@ -67,6 +67,7 @@ void kvoDocument::ClearContents()
     delete m_pThumbnail;
     m_pThumbnail = nullptr;
     m_oleItems.clear();
+    m_oleStore.reset();
 }
 
 void kvoDocument::Initialize()
@@ -137,6 +138,7 @@ BOOL kvoDocument::OpenFile(const char* path)
         CArchive ar(stream.get(), CArchive::load);
         Serialize(ar);
         ar.Close();
+        KeepOleStorages(*root);
     } catch (CException& e) {
         m_error = Describe(kOpenFailed, e);
         m_errorReport = e.GetErrorMessage();
@@ -164,6 +166,7 @@ BOOL kvoDocument::OnSaveDocument(const char* path)
             Serialize(ar);
             ar.Close();
         }
+        WriteOleStorages(*root);
         if (const HRESULT committed = root->Commit(); FAILED(committed))
             throw CFileException(committed == STG_E_MEDIUMFULL ? CFileException::diskFull
                                                                : CFileException::genericException,
@@ -214,9 +217,7 @@ void kvoDocument::WriteContents(CArchive& ar)
     // records has promised it.
     if (version >= KVO_VERSION_IMAGE_POOL && !m_imagePool.Write(file, m_pHeader))
         throw CArchiveException(CArchiveException::genericException, file->GetFilePath());
-    // The OLE client items: none are kept yet.
-    ar << uint32_t(m_oleItems.size());
-    ar.Flush();
+    WriteOleItems(ar);
     SetModifiedFlag(FALSE);
 }
 
@@ -265,12 +266,7 @@ void kvoDocument::ReadContents(CArchive& ar)
         }
     }
     trace.Field("OLE items");
-    uint32_t items = 0;
-    ar >> items;
-    // OLE objects are not kept yet: a stored one cannot be read.
-    if (items != 0)
-        ThrowDamaged(file);
-    m_oleItems.clear();
+    ReadOleItems(ar);
     SetModifiedFlag(FALSE);
 }
 

@@ -15,10 +15,13 @@
 
 class CArchive;
 class CDib;
+class CStorage;
 class kvoCanvas;
 class kvoGraphicObject;
 class kvoOleItem;
 class kvoPaper;
+struct kvoOleStore;
+template <class T> class qelOwnedPtrArray;
 
 class kvoDocument {
 public:
@@ -58,6 +61,18 @@ public:
     CDib* GetThumbnail() const { return m_pThumbnail; }
     kvoImagePool* GetImagePool() { return &m_imagePool; }
     int GetOleItemCount() const { return int(m_oleItems.size()); }
+    // OLE client items (kvoDocument_Ole.cpp): the entry's index, and entry i
+    // or NULL beyond the list.
+    int AddOleItem(kvoOleItem* item);
+    kvoOleItem* GetOleItem(int i) const;
+
+    // The clipboard (kvoDocument_Clipboard.cpp): the program's own objects,
+    // a picture or plain text can be pasted; copy and paste go through
+    // message boxes on failure. Pasted objects are on no page yet; a pasted
+    // picture is centred on centre (the view's) when one is given.
+    BOOL CanPaste();
+    void CopyToClipboard(qelOwnedPtrArray<kvoGraphicObject>& objects);
+    void PasteFromClipboard(qelOwnedPtrArray<kvoGraphicObject>& out, const POINT* centre = nullptr);
 
     BOOL IsModified() const { return m_modified; }
     void SetModifiedFlag(BOOL modified = TRUE) { m_modified = modified; }
@@ -73,14 +88,22 @@ private:
     BOOL OpenFile(const char* path);
     void WriteContents(CArchive& ar);
     void ReadContents(CArchive& ar);
+    // The item list at the end of "Contents" and the storages beside it,
+    // kept as read and written back unchanged.
+    void ReadOleItems(CArchive& ar);
+    void WriteOleItems(CArchive& ar);
+    void KeepOleStorages(const CStorage& root);
+    void WriteOleStorages(CStorage& root) const;
 
     // Before the canvas: the canvas's painters release their pictures into it.
     kvoImagePool m_imagePool;
     kvoCanvas* m_pCanvas = nullptr;
     kvoFileHeader* m_pHeader = nullptr;
     CDib* m_pThumbnail = nullptr;
-    // Not owned; empty until OLE objects are stored.
+    // Not owned: the store below owns the items.
     std::vector<kvoOleItem*> m_oleItems;
+    // Owns the items; NULL while the document holds none.
+    std::shared_ptr<kvoOleStore> m_oleStore;
     BOOL m_modified = FALSE;
     CString m_error;
     CString m_errorReport;

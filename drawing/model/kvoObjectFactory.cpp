@@ -12,6 +12,7 @@
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoLineText.h"
+#include "drawing/model/kvoOleObject.h"
 #include "drawing/model/kvoPaletteServices.h"
 #include "drawing/model/kvoPie.h"
 #include "drawing/model/kvoPolygon.h"
@@ -42,6 +43,12 @@ kvoGraphicObject* MakeFloorPlan(const RECT*, kvoViewport* owner)
 kvoGraphicObject* MakeGroup(const RECT* rect, kvoViewport* owner)
 {
     return new kvoGroup(rect, owner, kObjectFlags);
+}
+
+// The creator gives it the real item index; the factory its document.
+kvoGraphicObject* MakeOle(const RECT* rect, kvoViewport* owner)
+{
+    return new kvoOleObject(rect, 0, owner, nullptr);
 }
 
 // The picture comes from the painter's record when the object is read.
@@ -164,7 +171,7 @@ kvoObjectFactory::kvoObjectFactory()
     // of several ancestors, and the most derived class comes first.
     : m_makers{{0x200, &MakeCanvas},       {0x8, &MakePaper},        {0x40000, &MakeLineText},
                {0x100000, &MakeBanner},    {0x400000, &MakeFloorPlan}, {0x40, &MakeGroup},
-               {0x80, nullptr},            {0x100, &MakeImage},         {0x400, &MakeText},
+               {0x80, &MakeOle},                {0x100, &MakeImage},         {0x400, &MakeText},
                {0x800, &MakeRoundRect},    {0x1000, &MakeEllipse},   {0x2000, &MakeChord},
                {0x4000, &MakePie},         {0x8000, &MakeArc},       {0x200000, &MakeSymbol},
                {0x2, &MakeRect},           {0x80000, &MakeBalloon},       {0x4, &MakePolygon}}
@@ -186,9 +193,14 @@ kvoObjectFactory::Maker kvoObjectFactory::RegisterMaker(DWORD kindBit, Maker mak
 
 kvoGraphicObject* kvoObjectFactory::CreateObject(UINT kind, const RECT* rect)
 {
-    for (const Entry& e : m_makers)
-        if (kind & e.bit)
-            return e.make ? e.make(rect, m_pViewport) : nullptr;
+    for (const Entry& e : m_makers) {
+        if (!(kind & e.bit))
+            continue;
+        kvoGraphicObject* made = e.make ? e.make(rect, m_pViewport) : nullptr;
+        if (auto* ole = dynamic_cast<kvoOleObject*>(made))
+            ole->SetDocument(m_pDocument);
+        return made;
+    }
     return nullptr;
 }
 
@@ -312,7 +324,10 @@ void kvoObjectFactory::CreateDefaultPrototypes(int first)
         auto* image = new kvoImage(nullptr, "", m_pViewport);
         add(1, image, 0, nullptr, &kvoNoLine);
     }
-    // OLE objects (2) come with their class.
+    {
+        auto* ole = new kvoOleObject(&empty, 0, m_pViewport, m_pDocument);
+        add(2, ole, 0, nullptr, &kvoSolidLine);
+    }
     {
         auto* group = new kvoGroup(&empty, m_pViewport, kObjectFlags);
         group->SetFillDraw(nullptr);

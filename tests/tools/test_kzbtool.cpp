@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -206,4 +207,33 @@ TEST(kzbtool, LeadersAndBalloonsAreGeneratedDumpedAndKeptByteForByte)
     ASSERT_TRUE(gsf.waitForFinished(60000));
     EXPECT_EQ(gsf.exitCode(), 0);
     EXPECT_TRUE(gsf.readAllStandardOutput().contains("Contents"));
+}
+
+TEST(kzbtool, OleAndSymbolObjectsAreGeneratedAndDumpedWithTheirFields)
+{
+    const std::vector<DWORD> kinds = kzb::GeneratedKinds();
+    for (DWORD kind : {0xA3u, 0x200003u})
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << std::hex << kind;
+    const std::string path = TempPath("ole_symbols.kzb");
+    ASSERT_EQ(Kzbtool({"generate", "--objects", "40", "--seed", "3", "-o", QString::fromStdString(path)}).code, 0);
+    const ToolRun dump = Kzbtool({"dump", QString::fromStdString(path)});
+    ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
+    const QJsonObject json = QJsonDocument::fromJson(dump.out).object();
+    EXPECT_EQ(json["oleItems"].toInt(), 0);
+    std::vector<QJsonObject> oles, symbols;
+    CollectKind(json["tree"].toObject(), "0xa3", &oles);
+    CollectKind(json["tree"].toObject(), "0x200003", &symbols);
+    ASSERT_FALSE(oles.empty());
+    ASSERT_FALSE(symbols.empty());
+    for (const QJsonObject& ole : oles) {
+        EXPECT_EQ(ole["itemIndex"].toInt(), 0);
+        EXPECT_EQ(ole["reserved"].toArray(), (QJsonArray{0, 0}));
+        EXPECT_FALSE(ole["hasItem"].toBool()) << "no items in a generated document";
+    }
+    for (const QJsonObject& symbol : symbols) {
+        const QJsonObject design = symbol["fill"].toObject()["symbol"].toObject();
+        EXPECT_GE(design["points"].toInt(), 3);
+        EXPECT_EQ(design["polygons"].toInt(), 1);
+        EXPECT_EQ(design["width"].toInt(), 100);
+    }
 }

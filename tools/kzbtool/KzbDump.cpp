@@ -9,6 +9,9 @@
 #include "drawing/model/kvoGradientDraw.h"
 #include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoImagePool.h"
+#include "drawing/model/kvoOleObject.h"
+#include "drawing/model/kvoSymbolDraw.h"
+#include "drawing/model/CJRX.h"
 #include "drawing/model/kvoText.h"
 #include "platform/image/CBaseImage.h"
 #include "platform/image/CDib.h"
@@ -41,6 +44,13 @@ QJsonObject DumpFill(kvoFillDraw* fill)
         o["type"] = g->GetGradientType();
     } else if (fill->GetKind() & KVO_FILL_IMAGE) {
         o["imageId"] = static_cast<kvoImageDraw*>(fill)->GetImageId();
+    } else if (fill->GetKind() & KVO_FILL_SYMBOL) {
+        if (CJRXEx* symbol = static_cast<kvoSymbolDraw*>(fill)->GetSymbol())
+            o["symbol"] = QJsonObject{{"points", symbol->GetPointCount()},
+                                      {"polygons", symbol->GetPolygonCount()},
+                                      {"width", symbol->GetHeaderWord(7)},
+                                      {"height", symbol->GetHeaderWord(8)},
+                                      {"mirror", symbol->GetMirror()}};
     }
     return o;
 }
@@ -99,6 +109,11 @@ QJsonObject DumpObject(kvoGraphicObject* object)
         o["base1Index"] = balloon->GetBase1Index();
         o["base2Index"] = balloon->GetBase2Index();
     }
+    if (auto* ole = dynamic_cast<kvoOleObject*>(object)) {
+        o["itemIndex"] = ole->GetItemIndex();
+        o["reserved"] = QJsonArray{ole->m_nReserved1, ole->m_nReserved2};
+        o["hasItem"] = ole->GetOleItem() != nullptr;
+    }
     if (kind & KVO_KIND_GROUP_BIT) {
         auto* group = static_cast<kvoGroup*>(object);
         QJsonArray children;
@@ -125,6 +140,7 @@ QJsonObject DumpDocument(kvoDocument& doc)
     if (CDib* thumb = doc.GetThumbnail())
         out["thumbnail"] = QJsonObject{{"width", thumb->GetWidth()}, {"height", thumb->GetHeight()}};
     out["objectCount"] = CountObjects(doc);
+    out["oleItems"] = doc.GetOleItemCount();
     out["tree"] = DumpObject(doc.GetCanvas());
     QJsonArray pictures;
     kvoImagePool* pool = doc.GetImagePool();

@@ -15,6 +15,8 @@
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPatternDraw.h"
 #include "drawing/model/kvoRoundRect.h"
+#include "drawing/model/kvoSymbolDraw.h"
+#include "drawing/model/CJRX.h"
 #include "drawing/model/kvoTextDraw.h"
 #include "drawing/model/kvoViewport.h"
 #include "platform/image/CDibImage.h"
@@ -78,6 +80,32 @@ kvoFillDraw* MakeFill(int which, Random& r)
     default:
         return nullptr;
     }
+}
+
+// A symbol design of one filled polygon of three to six points in a
+// 100 x 100 box.
+CJRXEx* MakeSymbol(Random& r)
+{
+    auto* s = new CJRXEx;
+    const int n = r.Next(3, 6);
+    std::vector<POINT> pts(static_cast<size_t>(n));
+    std::vector<int> idx(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        pts[size_t(i)] = POINT{r.Next(0, 100), r.Next(0, 100)};
+        idx[size_t(i)] = i;
+    }
+    s->SetPoints(pts.data(), n);
+    s->SetHeaderWord(5, 1000);
+    s->SetHeaderWord(6, 1000);
+    s->SetHeaderWord(7, 100);
+    s->SetHeaderWord(8, 100);
+    auto* p = new CJRXPolygon;
+    p->SetIndices(idx.data(), n);
+    p->brush = LOGBRUSH{BS_SOLID, r.Colour(), 0};
+    p->drawFlags = 8;
+    p->fillMode = 2;
+    s->AddPolygon(p);
+    return s;
 }
 
 // A smooth picture between two random colours with a few bands, so that it
@@ -238,6 +266,10 @@ public:
             if (depth == 0)
                 if (kvoGraphicObject* inner = Make(KVO_KIND_GROUP, depth + 1))
                     group->AddChild(inner);
+        } else if (kind & KVO_KIND_SYMBOL_BIT) {
+            auto* fill = new kvoSymbolDraw;
+            fill->SetSymbol(MakeSymbol(m_random));
+            o->SetFillDraw(fill);
         } else if (!(kind & (KVO_KIND_TEXT_BIT | KVO_KIND_BANNER_BIT))) {
             o->SetFillDraw(MakeGeneratedFill());
         }

@@ -370,9 +370,9 @@ TEST(LeaderBalloonRecords, TheFactoryMakesBothAndKeepsTheirPrototypes)
         EXPECT_EQ(p->GetFillDraw(), nullptr);
         EXPECT_EQ(p->GetLineDraw()->GetName(), CStringFromUtf8(c.line));
     }
-    // Eleventh and twelfth in the list: OLE objects have no prototype yet.
-    EXPECT_EQ(f.GetPrototype(11)->GetKind(), kvoLineText::KIND);
-    EXPECT_EQ(f.GetPrototype(12)->GetKind(), kvoBalloon::KIND);
+    // Indices 12 and 13 of the fifteen.
+    EXPECT_EQ(f.GetPrototype(12)->GetKind(), kvoLineText::KIND);
+    EXPECT_EQ(f.GetPrototype(13)->GetKind(), kvoBalloon::KIND);
 
     // A leader takes the prototype's line ends and a copy of its text, without a fill.
     auto* proto = static_cast<kvoLineText*>(f.FindPrototype(kvoLineText::KIND));

@@ -192,8 +192,8 @@ TEST(kvoDocument, AChildOfAnUnknownKindFailsTheRead)
     const Bytes rectBytes(record.GetData(), record.GetData() + record.GetLength());
     auto at = std::search(good.begin(), good.end(), rectBytes.begin(), rectBytes.end());
     ASSERT_NE(at, good.end());
-    // A handle (no class of its own) and an OLE object (not built yet).
-    for (uint32_t kind : {0x10u, 0xA3u, 0x7FFFFFFFu}) {
+    // A handle and the simple rectangle's bit alone: no class of their own.
+    for (uint32_t kind : {0x10u, 0x20u, 0x7FFFFFFFu}) {
         SCOPED_TRACE(kind);
         Bytes bad = good;
         const size_t offset = size_t(at - good.begin());

@@ -96,7 +96,7 @@ Bytes GroupWithChildKind(DWORD kind)
 
 TEST(kvoGroupRecord, AChildOfAnUnknownKindFailsTheRead)
 {
-    const DWORD kinds[] = {0x83 /* the OLE bit, whose class nobody registered */, 0x10 /* no class bit */, 0};
+    const DWORD kinds[] = {0x20 /* a bit no class answers to alone */, 0x10 /* no class bit */, 0};
     for (DWORD kind : kinds) {
         const Bytes bytes = GroupWithChildKind(kind);
         {
@@ -264,7 +264,7 @@ TEST(kvoObjectFactory, KindWordsOfTheTreeClasses)
         {0x403, 0x403}, {0x100003, 0x100003}, {0x10803, 0x10803}, {0x11003, 0x11003}, {0x12003, 0x12003},
         {0x14003, 0x14003}, {0x18003, 0x18003}, {0x5, 0x5},
         {0x200003, 0x200003},
-        {0x83, 0} /* a class bit tested before the rectangle's that nobody registered */,
+        {0x83, 0xA3} /* the OLE bit is tested before the rectangle's */,
         {0x400043, 0} /* the palettes' stand-in makes no floor plan */,
     };
     for (const Case& c : cases) {

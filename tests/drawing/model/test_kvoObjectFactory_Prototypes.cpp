@@ -1,6 +1,7 @@
 #include "DocumentTestHelpers.h"
 
 #include "drawing/model/kvoLineDraw.h"
+#include "drawing/model/kvoOleObject.h"
 
 using namespace docfiles;
 
@@ -29,11 +30,73 @@ TEST(kvoObjectFactory, CreateObjectOfKindByTheFirstBitThatMatches)
     kvoObjectFactory f;
     for (const Case c : {Case{0x43, KVO_KIND_GROUP}, Case{0x23, KVO_KIND_RECT}, Case{0x10, 0}, Case{0x10000, 0},
                          Case{0x100043, KVO_KIND_BANNER}, Case{0x243, KVO_KIND_CANVAS}, Case{0x4B, KVO_KIND_PAPER},
-                         Case{0x18003, 0x18003}, Case{0x5, KVO_KIND_POLYGON}, Case{0x103, 0x103}, Case{0xA3, 0}}) {
+                         Case{0x18003, 0x18003}, Case{0x5, KVO_KIND_POLYGON}, Case{0x103, 0x103}, Case{0xA3, 0xA3},
+                         Case{0x200003, 0x200003}, Case{0x80005, 0x80005}, Case{0x40043, 0x40043},
+                         Case{0x10803, 0x10803}, Case{0x11003, 0x11003}, Case{0x12003, 0x12003},
+                         Case{0x14003, 0x14003}, Case{0x403, KVO_KIND_TEXT}, Case{0x200080, 0xA3}}) {
         SCOPED_TRACE(c.kind);
         std::unique_ptr<kvoGraphicObject> o(f.CreateObjectOfKind(c.kind));
         EXPECT_EQ(o ? o->GetKind() : 0, c.made);
     }
+}
+
+TEST(kvoObjectFactory, OleObjectsComeAt800By500WithTheFactorysDocument)
+{
+    kvoObjectFactory f;
+    kvoDocument doc;
+    f.SetDocument(&doc);
+    std::unique_ptr<kvoGraphicObject> o(f.CreateObjectOfKind(0xA3));
+    auto* ole = dynamic_cast<kvoOleObject*>(o.get());
+    ASSERT_TRUE(ole);
+    RECT bounds;
+    ole->GetBoundRect(&bounds);
+    EXPECT_EQ(bounds.right - bounds.left, 800);
+    EXPECT_EQ(bounds.bottom - bounds.top, 500);
+    EXPECT_EQ(ole->GetDocument(), &doc);
+    EXPECT_EQ(ole->GetItemIndex(), 0);
+    std::unique_ptr<kvoGraphicObject> group(f.CreateObjectOfKind(0x43));
+    group->GetBoundRect(&bounds);
+    EXPECT_EQ(bounds.right, 0);
+    EXPECT_EQ(bounds.bottom, 0);
+}
+
+TEST(kvoObjectFactory, TheFifteenDefaultPrototypesInOrder)
+{
+    Defaults d;
+    constexpr COLORREF none = 0xFFFFFFFF;
+    struct Case {
+        DWORD kind;
+        DWORD flags;
+        COLORREF fill;
+        const char* line;
+    };
+    // Flags 0 and a null line: as the class makes them.
+    const Case cases[] = {{0x3, 0x311, 0x00A6A600, "実線"}, {0x103, 0, none, "なし"},
+                          {0xA3, 0x311, none, "実線"},      {0x43, 0x311, none, "なし"},
+                          {0x5, 0x311, 0xA6A6A6, "実線"},   {0x4B, 0x301, 0xFFFFFF, "実線"},
+                          {0x10803, 0x301, 0xA6A6A6, "実線"}, {0x11003, 0x301, 0xA6A6A6, "実線"},
+                          {0x12003, 0x311, 0xA6A6A6, "実線"}, {0x14003, 0x311, 0xA6A6A6, "実線"},
+                          {0x18003, 0x151, none, "実線"},   {0x403, 0x311, none, nullptr},
+                          {0x40043, 0x311, none, "実線"},   {0x80005, 0x311, none, nullptr},
+                          {0x100003, 0x311, none, nullptr}};
+    ASSERT_EQ(d.factory.GetPrototypeCount(), int(std::size(cases)));
+    for (int i = 0; i < d.factory.GetPrototypeCount(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(i);
+        kvoGraphicObject* p = d.factory.GetPrototype(i);
+        EXPECT_EQ(p->GetKind(), c.kind);
+        if (c.flags)
+            EXPECT_EQ(p->GetFlags(), c.flags);
+        if (c.kind != 0x403 && c.kind != 0x80005 && c.kind != 0x100003)
+            EXPECT_EQ(BrushColour(p), c.fill);
+        if (c.line)
+            EXPECT_EQ(p->GetLineDraw()->GetName(), CStringFromUtf8(c.line));
+    }
+    RECT a3;
+    d.factory.GetPrototype(7)->GetBoundRect(&a3);
+    EXPECT_EQ(a3.right, 4200);
+    EXPECT_EQ(a3.bottom, 2970);
+    EXPECT_EQ(d.factory.FindPrototype(0x200003), nullptr) << "no prototype for symbols";
 }
 
 TEST(kvoObjectFactory, DefaultPrototypesOfEveryBuiltKind)
