@@ -128,8 +128,16 @@ void kvoPaper::DrawChildren(CDC* dc)
     if (!dc)
         return;
     const int mode = GetImageDisplayMode();
+    // The part being repainted, taken before any fill changes the clip.
+    RECT clip;
+    const bool cull = dc->GetClipBox(&clip) != ERROR;
+    clip = RECT{std::min(clip.left, clip.right), std::min(clip.top, clip.bottom), std::max(clip.left, clip.right),
+                std::max(clip.top, clip.bottom)};
+    SIZE slack{16, 16};
+    dc->DPtoLP(&slack);
+    const int margin = std::max(std::abs(int(slack.cx)), std::abs(int(slack.cy)));
     for (kvoGraphicObject* child : m_children) {
-        if (!child)
+        if (!child || (cull && child->IsCulled(clip, margin)))
             continue;
         if (mode == 1 || mode == 2) {
             if (IsPicture(child)) {
