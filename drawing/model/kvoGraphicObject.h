@@ -157,6 +157,18 @@ public:
     virtual POINT* GetLeftPoint(POINT* out);
     virtual BOOL GetFrameHandleBounds(RECT* out);
 
+    // The box (logical units) that the object's drawing and its hits away
+    // from handles keep to, before line width and tolerance; FALSE for kinds
+    // that may reach further (open outlines, groups, pictures, balloons...).
+    BOOL GetExtentBox(RECT* out);
+    // TRUE when the object surely draws nothing inside `clip` (logical,
+    // normalised) with `margin` logical units to spare. Selected objects
+    // and kinds without a known extent are never culled.
+    BOOL IsCulled(const RECT& clip, int margin);
+    // TRUE when p lies beyond the extent box grown by the near zone: no
+    // inside or outline hit there (a handle of a selected object may be).
+    BOOL MissesHitBox(const POINT& p);
+
 protected:
     // Both handle lists emptied, their handles deleted.
     void DeleteHandles();
@@ -187,6 +199,25 @@ protected:
     int m_nOption = 0;
     int m_vertexDrag[5] = {0, 0, 0, 0, 0};
     BOOL m_bFirstTrack = TRUE;
+};
+
+// While one lives on a thread, each object's near-zone tolerance is worked
+// out through the view once per line width and view, not once per object.
+class kvoHitScope {
+public:
+    kvoHitScope();
+    ~kvoHitScope();
+    kvoHitScope(const kvoHitScope&) = delete;
+    kvoHitScope& operator=(const kvoHitScope&) = delete;
+
+private:
+    friend class kvoGraphicObject;
+    struct Entry {
+        kvoViewInterface* view;
+        int width;
+        int tolerance;
+    };
+    std::vector<Entry> m_entries;
 };
 
 // kvoHandle, which every object owns for its handles, is a kvoRect; both are

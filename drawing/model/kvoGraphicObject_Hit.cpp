@@ -15,6 +15,9 @@ kvoGraphicObject* kvoGraphicObject::HitTest(const POINT* pt)
         return nullptr;
     if (kvoHandle* h = HitTestHandle(pt->x, pt->y))
         return h;
+    // Box first: the near zone of an outline ends a tolerance beyond it.
+    if (MissesHitBox(*pt))
+        return nullptr;
     if (HitTestInside(pt->x, pt->y))
         return this;
     if (HitTestOutline(pt->x, pt->y))
@@ -51,24 +54,11 @@ BOOL kvoGraphicObject::HitTestOutline(int x, int y)
     return kvoLibrary::IsPointNearLine(x, y, a.x, a.y, b.x, b.y, tolerance);
 }
 
-int kvoGraphicObject::GetOutlineTolerance(kvoViewInterface* view)
-{
-    const int w = m_lineDraw.GetWidth();
-    SIZE s{0, w};
-    CSize px;
-    view->LogicalToDeviceSize(&px, &s);
-    if (px.cy > 16)
-        return w;
-    // The near zone never shrinks below 16 pixels at the current zoom.
-    SIZE z{0, 16};
-    CSize logical;
-    view->DeviceToLogicalSize(&logical, &z);
-    return logical.cy;
-}
-
 kvoHandle* kvoGraphicObject::HitTestHandle(int x, int y)
 {
-    if (!IsShown())
+    // The handles are this object's own and answer only while it is
+    // selected and not locked.
+    if (!IsShown() || !(m_dwFlags & KVO_SELECTED) || (m_dwFlags & KVO_LOCKED))
         return nullptr;
     if (m_pCenterHandle)
         if (kvoHandle* h = m_pCenterHandle->HitTestPoint(x, y))

@@ -171,10 +171,15 @@ kvoGraphicObject* kvoPaper::HitTest(const POINT* p)
 {
     if (!p || !IsShown())
         return nullptr;
+    const kvoHitScope scope;
     const int n = m_children.GetCount();
     for (int i = n - 1; i >= 0; --i) {
         kvoGraphicObject* child = m_children.GetAt(i);
-        kvoGraphicObject* hit = child ? child->HitTest(p) : nullptr;
+        // An unselected object of a known extent has no handle that answers.
+        RECT box;
+        if (!child || (!(child->GetFlags() & KVO_SELECTED) && child->GetExtentBox(&box)))
+            continue;
+        kvoGraphicObject* hit = child->HitTest(p);
         if (hit && (hit->GetKind() & KVO_KIND_HANDLE_BIT) && hit->GetParent() &&
             (hit->GetParent()->GetFlags() & KVO_SELECTED))
             return hit;

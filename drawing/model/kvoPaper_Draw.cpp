@@ -17,6 +17,9 @@ namespace {
 
 constexpr COLORREF kPlaceholderGrey = RGB(240, 240, 240);
 constexpr COLORREF kSelectionGrey = 0xA6A6A6;
+// The clip box a page's drawing started with, while it draws its children.
+thread_local const RECT* t_pageClip = nullptr;
+
 // Pictures at most this many pixels wide or high are drawn as they are.
 constexpr int kPlaceholderMinPixels = 30;
 
@@ -93,6 +96,9 @@ void kvoPaper::OnDraw(CDC* dc)
 {
     if (!dc || !IsShown())
         return;
+    // The part being repainted, taken before the page's fill replaces the clip.
+    RECT clip;
+    const bool haveClip = dc->GetClipBox(&clip) != ERROR;
     const CSize size = GetPaperSize();
     if (m_pFillDraw) {
         const RECT r{0, 0, size.cx, size.cy};
@@ -102,7 +108,9 @@ void kvoPaper::OnDraw(CDC* dc)
     if (canvas && (canvas->GetFlags() & KVO_CANVAS_GRID))
         canvas->DrawGrid(dc);
     DrawLine(dc, nullptr);
+    t_pageClip = haveClip ? &clip : nullptr;
     DrawChildren(dc);
+    t_pageClip = nullptr;
     if (canvas)
         canvas->DrawPrintableArea(dc);
 }
@@ -128,8 +136,16 @@ void kvoPaper::DrawChildren(CDC* dc)
     if (!dc)
         return;
     const int mode = GetImageDisplayMode();
+    // The part being repainted, taken before any fill changes the clip.
+    RECT clip;
+    const bool cull = t_pageClip ? (clip = *t_pageClip, true) : dc->GetClipBox(&clip) != ERROR;
+    clip = RECT{std::min(clip.left, clip.right), std::min(clip.top, clip.bottom), std::max(clip.left, clip.right),
+                std::max(clip.top, clip.bottom)};
+    SIZE slack{16, 16};
+    dc->DPtoLP(&slack);
+    const int margin = std::max(std::abs(int(slack.cx)), std::abs(int(slack.cy)));
     for (kvoGraphicObject* child : m_children) {
-        if (!child)
+        if (!child || (cull && child->IsCulled(clip, margin)))
             continue;
         if (mode == 1 || mode == 2) {
             if (IsPicture(child)) {

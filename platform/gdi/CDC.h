@@ -191,6 +191,10 @@ public:
     // --- text (CP932 bytes) ---
     BOOL TextOut(int x, int y, const char* text, int count);
     BOOL TextOut(int x, int y, const CString& text) { return TextOut(x, y, text.GetString(), text.GetLength()); }
+    // Single characters of `text` (CP932), the i-th `lengths[i]` bytes from
+    // `offsets[i]`, each at its own reference point: the same as an
+    // ExtTextOut for each in turn, with the painter and font set up once.
+    BOOL GlyphRunOut(const POINT* points, const char* text, const int* offsets, const int* lengths, int count);
     BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, int count, const int* dx = nullptr);
     BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const CString& text, const int* dx = nullptr)
     {
@@ -305,6 +309,7 @@ protected:
     QBrush MakeQBrush(const BrushData* brush) const;
     // attribute: sized for the attribute side (the printer of a preview), for measuring.
     QFont MakeQFont(bool attribute = false) const;
+    static QFont MakeQFont(const LOGFONTA& lf, double sx, double sy, int logPixelsY);
     void DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int baselineDy, const QString& s,
                       const int* advances, int advanceCount);
     void StrokePolyline(const QPolygon& points, bool closed, bool skipLast);

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -33,18 +36,68 @@ QString TextOf(const char* text, int count)
     return QString::fromStdString(Cp932ToUtf8(std::string_view(text, n)));
 }
 
+// What a made font depends on: the logical font's fields that shape it,
+// the output scale, and the resolution a default size is taken at.
+struct FontKey {
+    LONG height, width, weight;
+    BYTE italic, underline, strikeOut;
+    char face[LF_FACESIZE];
+    double sx, sy;
+    int logPixelsY;
+
+    bool operator==(const FontKey& o) const
+    {
+        return height == o.height && width == o.width && weight == o.weight && italic == o.italic &&
+               underline == o.underline && strikeOut == o.strikeOut && sx == o.sx && sy == o.sy &&
+               logPixelsY == o.logPixelsY && std::strncmp(face, o.face, LF_FACESIZE) == 0;
+    }
+};
+
+struct FontKeyHash {
+    size_t operator()(const FontKey& k) const
+    {
+        size_t h = std::hash<std::string_view>()(std::string_view(k.face, strnlen(k.face, LF_FACESIZE)));
+        for (long long v : {(long long)k.height, (long long)k.width, (long long)k.weight,
+                            (long long)(k.italic | k.underline << 8 | k.strikeOut << 16), (long long)k.logPixelsY})
+            h = h * 1000003u ^ std::hash<long long>()(v);
+        return h * 1000003u ^ std::hash<double>()(k.sx) ^ std::hash<double>()(k.sy) * 31u;
+    }
+};
+
+// Fonts are made once per face, size and scale and kept: a QFont made anew
+// for every line of text looks its face up again each time. Per thread, as
+// pages are drawn on worker threads too.
+QFont CachedFont(const FontKey& key, const std::function<QFont()>& make)
+{
+    constexpr size_t kMaxFonts = 512;
+    thread_local std::unordered_map<FontKey, QFont, FontKeyHash> fonts;
+    if (auto it = fonts.find(key); it != fonts.end())
+        return it->second;
+    if (fonts.size() >= kMaxFonts)
+        fonts.clear();
+    return fonts.emplace(key, make()).first->second;
+}
+
 } // namespace
 
 QFont CDC::MakeQFont(bool attribute) const
 {
     const FontData* fd = CurFont();
-    LOGFONTA lf = fd ? fd->lf : LOGFONTA{};
+    const LOGFONTA lf = fd ? fd->lf : LOGFONTA{};
     double sx = attribute ? CDC::OutputScaleX() : OutputScaleX();
     double sy = attribute ? CDC::OutputScaleY() : OutputScaleY();
     if (attribute && IsPreviewDC()) {
         sx = std::abs(double(m_state.vpExt.cx) / m_state.winExt.cx);
         sy = std::abs(double(m_state.vpExt.cy) / m_state.winExt.cy);
     }
+    FontKey key{lf.lfHeight, lf.lfWidth, lf.lfWeight, lf.lfItalic, lf.lfUnderline, lf.lfStrikeOut, {}, sx, sy,
+                lf.lfHeight == 0 ? m_caps.logPixelsY : 0};
+    std::memcpy(key.face, lf.lfFaceName, LF_FACESIZE);
+    return CachedFont(key, [&] { return MakeQFont(lf, sx, sy, m_caps.logPixelsY); });
+}
+
+QFont CDC::MakeQFont(const LOGFONTA& lf, double sx, double sy, int logPixelsY)
+{
     QFont f;
     f.setFamilies(FaceFamilies(FaceOf(lf)));
     f.setKerning(false);
@@ -53,7 +106,7 @@ QFont CDC::MakeQFont(bool attribute) const
         f.setPixelSize(std::max(1, RoundPx(-lf.lfHeight * sy)));
     } else {
         // A positive height is the cell (ascent plus descent), zero a default size.
-        int cell = lf.lfHeight > 0 ? std::max(1, RoundPx(lf.lfHeight * sy)) : MulDiv(16, m_caps.logPixelsY, 96);
+        int cell = lf.lfHeight > 0 ? std::max(1, RoundPx(lf.lfHeight * sy)) : MulDiv(16, logPixelsY, 96);
         f.setPixelSize(std::max(1, cell));
         QFontMetricsF fm(f);
         double h = fm.ascent() + fm.descent();
@@ -140,9 +193,17 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
             adv.push_back(std::max(0, RoundPx(a * OutputScaleX())));
         }
     }
-    int width = adv.empty() ? fm.horizontalAdvance(s) : [&] { int w = 0; for (int a : adv) w += a; return w; }();
-    int hx = 0;
     UINT align = m_state.textAlign;
+    // The run's width only where something needs it: left-aligned text
+    // drawn without a background never does.
+    const bool needWidth = (align & (TA_CENTER | TA_RIGHT)) || updateCp;
+    int width = 0;
+    if (!adv.empty())
+        for (int a : adv)
+            width += a;
+    else if (needWidth)
+        width = fm.horizontalAdvance(s);
+    int hx = 0;
     if ((align & TA_CENTER) == TA_CENTER)
         hx = -width / 2;
     else if (align & TA_RIGHT)
@@ -161,6 +222,46 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
             DPtoLP(&w);
         m_state.curPos.x += w.cx;
     }
+    Touched();
+    return TRUE;
+}
+
+BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets, const int* lengths, int count)
+{
+    if (!points || !text || !offsets || !lengths || count < 0)
+        return FALSE;
+    const UINT align = m_state.textAlign;
+    const bool plain = (align & (TA_CENTER | TA_RIGHT | TA_UPDATECP)) == 0 && (align & TA_BASELINE) == TA_BASELINE &&
+                       m_state.bkMode != OPAQUE;
+    if (!plain) {
+        for (int i = 0; i < count; ++i)
+            ExtTextOut(points[i].x, points[i].y, 0, nullptr, text + offsets[i], lengths[i], nullptr);
+        return TRUE;
+    }
+    if (count == 0)
+        return TRUE;
+    QPainter* p = Setup(false, false, false);
+    if (!p)
+        return FALSE;
+    const QFont font = MakeQFont();
+    const FontData* fd = CurFont();
+    const double esc = fd ? fd->lf.lfEscapement / 10.0 : 0.0;
+    p->save();
+    const QTransform base = p->transform();
+    p->setFont(font);
+    p->setPen(QColor::fromRgb(ToQRgb(m_state.textColor)));
+    for (int i = 0; i < count; ++i) {
+        if (lengths[i] < 0)
+            continue;
+        const QPoint ref = ToOutput(points[i]);
+        QTransform t = base;
+        t.translate(ref.x(), ref.y());
+        if (esc != 0.0)
+            t.rotate(-esc); // counter-clockwise on the screen
+        p->setTransform(t);
+        p->drawText(QPoint(0, 0), TextOf(text + offsets[i], lengths[i]));
+    }
+    p->restore();
     Touched();
     return TRUE;
 }

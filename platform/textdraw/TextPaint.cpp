@@ -175,7 +175,16 @@ void PaintLayout(CDC* dc, FineMapping& fine, const Layout& L, QPointF offset, CO
 
     CFont upright, across;
     bool haveUpright = false, haveAcross = false;
-    bool acrossSelected = false, anySelected = false;
+    bool acrossSelected = false;
+    // Glyphs in one font go out together, at the places the layout gave them.
+    std::vector<POINT> points;
+    std::vector<int> offsets, lengths;
+    const auto flush = [&] {
+        dc->GlyphRunOut(points.data(), L.textBytes.data(), offsets.data(), lengths.data(), int(points.size()));
+        points.clear();
+        offsets.clear();
+        lengths.clear();
+    };
     for (const LaidGlyph& g : L.glyphs) {
         if (!g.drawn)
             continue;
@@ -185,14 +194,18 @@ void PaintLayout(CDC* dc, FineMapping& fine, const Layout& L, QPointF offset, CO
             MakeFont(font, L, fine, g.acrossFont, g.angle + L.rotation);
             made = true;
         }
-        if (!anySelected || acrossSelected != g.acrossFont) {
+        if (points.empty() || acrossSelected != g.acrossFont) {
+            if (!points.empty())
+                flush();
             dc->SelectObject(&font);
             acrossSelected = g.acrossFont;
-            anySelected = true;
         }
-        const POINT p = fine.P(L.ToPage(g.origin) + offset);
-        dc->ExtTextOut(p.x, p.y, 0, nullptr, L.textBytes.data() + g.byteOffset, g.byteLength);
+        points.push_back(fine.P(L.ToPage(g.origin) + offset));
+        offsets.push_back(g.byteOffset);
+        lengths.push_back(g.byteLength);
     }
+    if (!points.empty())
+        flush();
 
     if (underline != kUnderlineNone) {
         CBrush brush(colour);

@@ -438,3 +438,23 @@ TEST_F(PolygonTest, RecordWithBothLineEndsAndHandlesRebuilt)
 }
 
 } // namespace
+
+TEST_F(PolygonTest, NearZoneEndsATolerancePastTheOutlineBox)
+{
+    // Shallow edges: a point in an edge's span and near its line used to hit
+    // far past the end of the edge. At 1:1 the near zone is 16 units wide.
+    const POINT sliver[] = {{0, 0}, {1000, 10}, {0, 20}};
+    poly.SetPoints(sliver, 3, &vp, 0x311);
+    struct Case {
+        POINT p;
+        bool hit;
+    } const cases[] = {
+        {{500, 5}, true},    // on the upper edge
+        {{1005, 9}, true},   // just past its end, inside the near zone
+        {{1200, 5}, false},  // 200 units along the upper edge's line
+        {{-300, 17}, false}, // 300 units back along the lower edge's line
+        {{500, 40}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(poly.HitTest(&c.p) == &poly, c.hit) << Show(c.p);
+}

@@ -1,6 +1,13 @@
 #include "ViewTestSupport.h"
 
+#include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoText.h"
+#include "platform/text/CString.h"
+#include "platform/textdraw/TextDrawParams.h"
 
 #include <QImage>
 
@@ -123,4 +130,65 @@ TEST_F(ViewPaint, AViewWithoutItsDocumentPaintsNoStaleCanvas)
     doc.reset();
     const QImage image = view->viewport()->grab().toImage();
     EXPECT_EQ(At(image, CPoint(200, 150)), 0xF0F0F0u);
+}
+
+TEST_F(ViewPaint, RepaintingWhatAnEditTouchedLeavesTheSamePixelsAsAFullRepaint)
+{
+    // Wide dashed lines, fills, a vertical text and a moved shape that
+    // overlaps the others: the part repainted after the move must match a
+    // repaint of the whole window, whatever the zoom.
+    Show(640, 480, 2100, 2970);
+    kvoPaper* page = doc->GetCanvas()->GetCurrentPage();
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    const RECT frames[] = {{100, 100, 700, 500}, {650, 150, 1100, 600}, {300, 450, 900, 800}, {820, 520, 1300, 900}};
+    const DWORD kinds[] = {KVO_KIND_RECT, 0x803, 0x1003, KVO_KIND_RECT};
+    std::vector<kvoGraphicObject*> shapes;
+    for (int i = 0; i < 4; ++i) {
+        kvoGraphicObject* o = factory->CreateObject(kinds[i], &frames[i]);
+        ASSERT_NE(o, nullptr);
+        o->GetLineDraw()->SetWidth(20 + 10 * i);
+        o->GetLineDraw()->SetStyle(i % 2 ? PS_DASH : PS_SOLID);
+        o->GetLineDraw()->SetColor(RGB(40 * i, 0, 200));
+        if (i == 2) {
+            auto* g = new kvoGradientDraw;
+            g->SetColor1(RGB(255, 0, 0));
+            g->SetColor2(RGB(0, 0, 255));
+            o->SetFillDraw(g);
+        } else {
+            o->SetFillDraw(new kvoBrushDraw(RGB(200, 200 - 40 * i, 60)));
+        }
+        page->AddChild(o);
+        shapes.push_back(o);
+    }
+    const POINT star[] = {{500, 900}, {650, 1300}, {300, 1050}, {700, 1050}, {350, 1300}};
+    kvoGraphicObject* polygon = factory->CreateObject(KVO_KIND_POLYGON, &frames[0]);
+    ASSERT_NE(polygon, nullptr);
+    polygon->SetPoints(star, 5, factory->GetOwnerViewport(), 0x311);
+    polygon->GetLineDraw()->SetWidth(40);
+    polygon->SetFillDraw(new kvoBrushDraw(RGB(0, 160, 80)));
+    page->AddChild(polygon);
+    const CString face = "ＭＳ 明朝"_sj, text = "駅から徒歩5分"_sj;
+    TextDrawParams params;
+    params.face = face.GetString();
+    params.charWidth = params.charHeight = 120;
+    params.direction = textdraw::kDirectionVertical;
+    params.lineBreak = 1;
+    params.text = text.GetString();
+    const RECT column{1000, 300, 1200, 1300};
+    page->AddChild(new kvoText(&column, factory->GetOwnerViewport(), &params, 0x311));
+
+    for (int zoom : {25, 100, 400}) {
+        view->SetZoom(zoom);
+        view->Redraw();
+        kvoGraphicObject* moved = shapes[1];
+        view->InvalidateObjects({moved});
+        const SIZE d{-120, 90};
+        moved->MoveBy(&d);
+        view->InvalidateObjects({moved});
+        const QImage part = view->GetClientImage().copy();
+        view->Redraw();
+        EXPECT_EQ(part, view->GetClientImage()) << "zoom " << zoom;
+        const SIZE back{120, -90};
+        moved->MoveBy(&back);
+    }
 }

@@ -154,3 +154,48 @@ TEST(Text, DrawTextMeasuresLinesAndAligns)
 }
 
 } // namespace
+
+TEST(Text, AGlyphRunDrawsWhatOneTextOutPerCharacterDoes)
+{
+    // Upright and turned, plain and stretched, opaque and centred (those
+    // take the one-by-one way); the run must leave the same pixels.
+    const CString text = "駅A、5ー"_sj;
+    const int offsets[] = {0, 2, 3, 5, 6}, lengths[] = {2, 1, 2, 1, 2};
+    const POINT points[] = {{20, 60}, {47, 61}, {60, 58}, {95, 60}, {110, 75}};
+    struct Case {
+        int escapement, width;
+        int bkMode;
+        UINT align;
+    } const cases[] = {
+        {0, 0, TRANSPARENT, TA_BASELINE | TA_LEFT},   {-900, 0, TRANSPARENT, TA_BASELINE | TA_LEFT},
+        {450, 14, TRANSPARENT, TA_BASELINE | TA_LEFT}, {0, 0, OPAQUE, TA_BASELINE | TA_LEFT},
+        {0, 0, TRANSPARENT, TA_TOP | TA_CENTER},
+    };
+    for (const Case& c : cases) {
+        LOGFONTA lf;
+        lf.lfHeight = -22;
+        lf.lfWidth = c.width;
+        lf.lfEscapement = lf.lfOrientation = c.escapement;
+        lf.lfCharSet = SHIFTJIS_CHARSET;
+        std::strncpy(lf.lfFaceName, "ＭＳ 明朝"_sj.GetString(), LF_FACESIZE - 1);
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        ImageDC one(160, 120), run(160, 120);
+        for (ImageDC* t : {&one, &run}) {
+            t->dc.SelectObject(&font);
+            t->dc.SetBkMode(c.bkMode);
+            t->dc.SetBkColor(RGB(0, 200, 255));
+            t->dc.SetTextColor(RGB(120, 0, 0));
+            t->dc.SetTextAlign(c.align);
+        }
+        for (int i = 0; i < 5; ++i)
+            one.dc.ExtTextOut(points[i].x, points[i].y, 0, nullptr, text.GetString() + offsets[i], lengths[i]);
+        run.dc.GlyphRunOut(points, text.GetString(), offsets, lengths, 5);
+        one.dc.Flush();
+        run.dc.Flush();
+        EXPECT_EQ(CountDifferent(one.image, run.image, 0), 0) << c.escapement << " " << c.width << " " << c.bkMode;
+        EXPECT_NE(InkBox(run), QRect());
+        one.dc.SelectStockObject(SYSTEM_FONT);
+        run.dc.SelectStockObject(SYSTEM_FONT);
+    }
+}

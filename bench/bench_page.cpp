@@ -1,0 +1,128 @@
+// The page view on flyer pages of 200 to 10,000 objects in a 1280 x 900
+// window at zoom 100: a full repaint, the repaint after moving one object,
+// a scroll step, and a hit test of a point under the pointer, each printed
+// beside its goal.
+
+#include "BenchSupport.h"
+#include "FlyerPage.h"
+
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPaper.h"
+#include "drawing/view/kvoView.h"
+#include "platform/gdi/DeviceCaps.h"
+
+#include <QApplication>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+struct Goals {
+    double repaint = 0, move = 0, scroll = 0, hit = 0; // 0: none set
+};
+
+Goals GoalsFor(int objects)
+{
+    if (objects == 2000)
+        return {60, 16, 16, 50};
+    if (objects == 10000)
+        return {0, 0, 0, 200};
+    return {};
+}
+
+void Print(const char* what, double value, const char* unit, double goal)
+{
+    if (goal > 0)
+        std::printf("  %-34s %9.2f %s   goal %6.0f %s  %s\n", what, value, unit, goal, unit,
+                    value <= goal ? "met" : "NOT MET");
+    else
+        std::printf("  %-34s %9.2f %s\n", what, value, unit);
+}
+
+template <typename F>
+double AverageMs(int rounds, F&& f)
+{
+    f(); // warm
+    const auto t = std::chrono::steady_clock::now();
+    for (int i = 0; i < rounds; ++i)
+        f();
+    return Seconds(t) * 1000.0 / rounds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    SetScreenMetrics(ScreenMetrics{});
+    kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
+
+    std::printf("flyer page in a 1280 x 900 view at zoom 100\n");
+    for (int objects : {200, 1000, 2000, 5000, 10000}) {
+        kvoView view;
+        view.resize(1280, 900);
+        view.show();
+        kvoDocument doc;
+        doc.Initialize();
+        flyer::Make(doc, objects);
+        view.SetDocument(&doc);
+        view.SetZoom(100.0);
+        view.GetClientImage();
+        const Goals goals = GoalsFor(objects);
+        const int rounds = std::max(2, 4000 / objects);
+        std::printf("%d objects\n", objects);
+
+        Print("full repaint", AverageMs(rounds, [&] { view.Redraw(); }), "ms", goals.repaint);
+
+        // One object near the middle of the list moved back and forth.
+        kvoPaper* page = doc.GetCanvas()->GetPage(0);
+        kvoGraphicObject* moved = page->GetChild(page->GetChildCount() / 2);
+        int sign = 1;
+        Print("repaint after moving one object", AverageMs(rounds * 2, [&] {
+                  // Where it was and where it is now, as the select tool asks.
+                  view.InvalidateObjects({moved});
+                  const SIZE d{20 * sign, 10 * sign};
+                  sign = -sign;
+                  moved->MoveBy(&d);
+                  view.InvalidateObjects({moved});
+                  view.GetClientImage();
+              }),
+              "ms", goals.move);
+
+        // A wheel step down and back up.
+        QScrollBar* bar = view.verticalScrollBar();
+        const int step = std::max(1, bar->singleStep() * 3);
+        const int start = bar->value();
+        Print("scroll step", AverageMs(rounds, [&] {
+                  bar->setValue(bar->value() == start ? std::min(bar->maximum(), start + step) : start);
+                  view.GetClientImage();
+              }),
+              "ms", goals.scroll);
+
+        constexpr int kHits = 10000;
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> px(0, view.viewport()->width() - 1);
+        std::uniform_int_distribution<int> py(0, view.viewport()->height() - 1);
+        int hits = 0;
+        const auto t = std::chrono::steady_clock::now();
+        for (int i = 0; i < kHits; ++i) {
+            POINT p{px(random), py(random)};
+            CPoint logical;
+            view.DeviceToLogical(&logical, &p);
+            if (doc.GetCanvas()->HitTest(&logical))
+                ++hits;
+        }
+        Print("hit test per point", Seconds(t) * 1e6 / kHits, "us", goals.hit);
+        view.SetDocument(nullptr);
+    }
+    return 0;
+}

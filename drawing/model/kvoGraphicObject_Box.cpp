@@ -1,0 +1,141 @@
+// The box an object's drawing and hits stay within: what lets a paint skip
+// objects outside the part being repainted and a hit test skip objects far
+// from the point, and the near-zone tolerance worked out once per hit test.
+#include "drawing/model/kvoGraphicObject.h"
+
+#include "drawing/model/FloatToInt.h"
+#include "drawing/model/kvoGraphicObjectEx.h"
+#include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoViewInterface.h"
+#include "drawing/model/kvoViewport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+constexpr DWORD kRoundRect = KVO_KIND_RECT | KVO_KIND_ROUND_RECT_BIT;
+constexpr DWORD kEllipse = KVO_KIND_RECT | KVO_KIND_ELLIPSE_BIT;
+
+thread_local kvoHitScope* t_hitScope = nullptr;
+
+void Widen(RECT& box, const kvoGeometryData& g)
+{
+    if (g.GetCount() == 0)
+        return;
+    RECT r;
+    g.GetBoundRect(&r);
+    box = RECT{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+               std::max(box.bottom, r.bottom)};
+}
+
+bool Outside(const RECT& box, int64_t grow, const RECT& area)
+{
+    return int64_t(box.right) + grow < area.left || int64_t(box.left) - grow > area.right ||
+           int64_t(box.bottom) + grow < area.top || int64_t(box.top) - grow > area.bottom;
+}
+
+} // namespace
+
+kvoHitScope::kvoHitScope()
+{
+    if (!t_hitScope)
+        t_hitScope = this;
+}
+
+kvoHitScope::~kvoHitScope()
+{
+    if (t_hitScope == this)
+        t_hitScope = nullptr;
+}
+
+BOOL kvoGraphicObject::GetExtentBox(RECT* out)
+{
+    // Only kinds whose drawing keeps to their outline and frame; open
+    // outlines may carry line ends, groups and pictures draw by rules of
+    // their own.
+    switch (m_dwKind) {
+    case KVO_KIND_POLYGON:
+        if (m_dwFlags & KVO_OPEN)
+            return FALSE;
+        break;
+    case KVO_KIND_RECT:
+    case kRoundRect:
+    case kEllipse:
+    case KVO_KIND_TEXT:
+        break;
+    default:
+        return FALSE;
+    }
+    if (m_points.GetCount() == 0)
+        return FALSE;
+    RECT box;
+    m_points.GetBoundRect(&box);
+    Widen(box, *GetOutline());
+    Widen(box, *GetShapeOutline());
+    if (m_dwKind & KVO_KIND_RECT_BIT) {
+        Widen(box, static_cast<kvoRect*>(this)->GetFrameOutline());
+        // A frame's outline is hit where its corners lie turned about the centre.
+        if (const int a = TruncToInt(m_dRotation); a != 0 && m_points.GetCount() >= 4) {
+            POINT c;
+            GetCenter(&c);
+            kvoGeometryData turned;
+            for (int i = 0; i < 4; ++i) {
+                POINT p = m_points.GetAt(i);
+                RotatePoint(&c, &p, a);
+                turned.Add(&p);
+            }
+            Widen(box, turned);
+        }
+    }
+    *out = box;
+    return TRUE;
+}
+
+BOOL kvoGraphicObject::IsCulled(const RECT& clip, int margin)
+{
+    // A selected object draws its frame and handles beyond its box.
+    if (m_dwFlags & KVO_SELECTED)
+        return FALSE;
+    RECT box;
+    if (!GetExtentBox(&box))
+        return FALSE;
+    // Wide pens reach out at joins and dash ends; six widths cover a miter.
+    const int64_t grow = 6 * int64_t(std::abs(m_lineDraw.GetWidth())) + std::abs(margin);
+    return Outside(box, grow, clip);
+}
+
+BOOL kvoGraphicObject::MissesHitBox(const POINT& p)
+{
+    RECT box;
+    if (!GetExtentBox(&box))
+        return FALSE;
+    kvoViewInterface* view = m_pViewport ? m_pViewport->m_pOwnerView : nullptr;
+    const int64_t near = view ? std::abs(GetOutlineTolerance(view)) : 0;
+    return Outside(box, near + 1, RECT{p.x, p.y, p.x, p.y});
+}
+
+int kvoGraphicObject::GetOutlineTolerance(kvoViewInterface* view)
+{
+    const int w = m_lineDraw.GetWidth();
+    kvoHitScope* scope = t_hitScope;
+    if (scope)
+        for (const kvoHitScope::Entry& e : scope->m_entries)
+            if (e.view == view && e.width == w)
+                return e.tolerance;
+    int tolerance = w;
+    SIZE s{0, w};
+    CSize px;
+    view->LogicalToDeviceSize(&px, &s);
+    if (px.cy <= 16) {
+        // The near zone never shrinks below 16 pixels at the current zoom.
+        SIZE z{0, 16};
+        CSize logical;
+        view->DeviceToLogicalSize(&logical, &z);
+        tolerance = logical.cy;
+    }
+    if (scope)
+        scope->m_entries.push_back({view, w, tolerance});
+    return tolerance;
+}
