@@ -15,8 +15,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -30,13 +28,21 @@ namespace {
 constexpr double kSaveGoal = 0.15;
 constexpr double kOpenGoal = 0.15;
 constexpr double kFreshOpenGoal = 0.30;
-constexpr double kFreshPeakBefore = 174.0;
+constexpr double kFreshPeakBefore = 166.0;
 
+// The peak resident size of this process's own memory (VmHWM): getrusage
+// would report the parent's size at the fork when that was larger.
 double PeakMiB()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
+    FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    double kib = 0;
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lf", &kib) == 1)
+            break;
+    if (status)
+        std::fclose(status);
+    return kib / 1024.0;
 }
 
 int OpenOnly(const char* path)

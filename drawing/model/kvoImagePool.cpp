@@ -607,6 +607,9 @@ struct PackedRecord {
 // that their packed bytes stay small beside the pictures.
 constexpr size_t kRecordsAtOnce = 256;
 constexpr size_t kPackedBytesAtOnce = size_t(64) << 20;
+// Below this many packed bytes the other cores cost more than they save, and
+// pictures made on them scatter over their own heaps.
+constexpr size_t kPackedBytesForCores = size_t(1) << 20;
 
 } // namespace
 
@@ -649,12 +652,13 @@ BOOL kvoImagePool::Read(CFile* file, kvoFileHeader* header)
                 ++done;
             }
             // Metafiles are few and small, and read on this thread.
-            ParallelFor(records.size(), [&](size_t i) {
-                if (records[i].kind != 0)
-                    records[i].picture = kvoImagePoolItem::UnpackPicture(records[i].kind, records[i].packed);
-            });
+            if (bytes >= kPackedBytesForCores)
+                ParallelFor(records.size(), [&](size_t i) {
+                    if (records[i].kind != 0)
+                        records[i].picture = kvoImagePoolItem::UnpackPicture(records[i].kind, records[i].packed);
+                });
             for (PackedRecord& r : records) {
-                if (r.kind == 0)
+                if (r.kind == 0 || bytes < kPackedBytesForCores)
                     r.picture = kvoImagePoolItem::UnpackPicture(r.kind, r.packed);
                 if (r.picture && !FindItem(r.id))
                     Insert(new kvoImagePoolItem(this, r.picture.release(), r.id));
