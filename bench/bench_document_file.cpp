@@ -30,20 +30,6 @@ constexpr double kOpenGoal = 0.15;
 constexpr double kFreshOpenGoal = 0.30;
 constexpr double kFreshPeakBefore = 166.0;
 
-// The peak resident size of this process's own memory (VmHWM): getrusage
-// would report the parent's size at the fork when that was larger.
-double PeakMiB()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    double kib = 0;
-    while (status && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %lf", &kib) == 1)
-            break;
-    if (status)
-        std::fclose(status);
-    return kib / 1024.0;
-}
 
 int OpenOnly(const char* path)
 {
@@ -51,7 +37,7 @@ int OpenOnly(const char* path)
     const auto t = std::chrono::steady_clock::now();
     if (!doc.OnOpenDocument(path))
         return 1;
-    std::printf("%.4f %.1f\n", Seconds(t), PeakMiB());
+    std::printf("%.4f %.1f\n", Seconds(t), OwnPeakMiB());
     return 0;
 }
 

@@ -25,20 +25,6 @@ namespace {
 constexpr double kSaveGoal = 3.0;
 constexpr double kOpenGoal = 2.5;
 
-// The peak resident size of this process's own memory (VmHWM): getrusage
-// would report the parent's size at the fork when that was larger.
-double PeakMiB()
-{
-    FILE* status = std::fopen("/proc/self/status", "r");
-    char line[256];
-    double kib = 0;
-    while (status && std::fgets(line, sizeof line, status))
-        if (std::sscanf(line, "VmHWM: %lf", &kib) == 1)
-            break;
-    if (status)
-        std::fclose(status);
-    return kib / 1024.0;
-}
 
 int OpenOnly(const char* path)
 {
@@ -46,7 +32,7 @@ int OpenOnly(const char* path)
     const auto t = std::chrono::steady_clock::now();
     if (!doc.OnOpenDocument(path) || doc.GetImagePool()->GetCount() == 0)
         return 1;
-    std::printf("%.4f %.1f %d\n", Seconds(t), PeakMiB(), doc.GetImagePool()->GetCount());
+    std::printf("%.4f %.1f %d\n", Seconds(t), OwnPeakMiB(), doc.GetImagePool()->GetCount());
     return 0;
 }
 
