@@ -23,12 +23,10 @@
 
 namespace {
 
-// Goals, and what a fresh open took in memory before the file path was
-// made faster (same document, same machine).
+// Goals.
 constexpr double kSaveGoal = 0.15;
 constexpr double kOpenGoal = 0.15;
 constexpr double kFreshOpenGoal = 0.30;
-constexpr double kFreshPeakBefore = 166.0;
 
 
 int OpenOnly(const char* path)
@@ -131,6 +129,6 @@ int main(int argc, char** argv)
     Line("open, same process", open, "s", kOpenGoal);
     Line("open, fresh process", fresh, "s", kFreshOpenGoal);
     Info("  fresh process start to exit", freshWall, "s");
-    Line("  peak memory of the fresh process", freshPeak, "MiB", kFreshPeakBefore);
+    Info("  peak memory of the fresh process", freshPeak, "MiB");
     return 0;
 }
