@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cstdio>
 
 inline double Seconds(std::chrono::steady_clock::time_point from)
 {
@@ -28,4 +29,19 @@ inline void FitPageAtZoom100(kvoViewport& vp, int pageCx, int pageCy)
     probe.LPtoDP(&s);
     vp.m_clientCx = s.cx;
     vp.m_clientCy = s.cy;
+}
+
+// The peak resident size of this process's own memory (VmHWM), in MiB:
+// getrusage would report the parent's size at the fork when that was larger.
+inline double OwnPeakMiB()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    double kib = 0;
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::sscanf(line, "VmHWM: %lf", &kib) == 1)
+            break;
+    if (status)
+        std::fclose(status);
+    return kib / 1024.0;
 }

@@ -1,9 +1,11 @@
 // Times WriteJpegFile on an A4 page at 300 and 600 dpi against libjpeg used
 // with its plain defaults at the same quality on the same pixels, and prints
-// the ratio. The page is a 24-bit DIB with text-like stripes and gradients.
+// the ratio beside its goal, and whether both files hold the same bytes. The
+// page is a 24-bit DIB with text-like stripes and gradients.
 
 #include "output/JpegWriter.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -77,7 +79,8 @@ int main()
     struct Page { const char* name; int width, height; };
     const Page pages[] = {{"A4 300 dpi", 2480, 3508}, {"A4 600 dpi", 4961, 7016}};
     const int quality = 100;
-    std::printf("%-12s %12s %12s %8s\n", "page", "ours (s)", "libjpeg (s)", "ratio");
+    const double goal = 1.2;
+    std::printf("%-12s %12s %12s %8s %8s %10s\n", "page", "ours (s)", "libjpeg (s)", "ratio", "goal", "same bytes");
     for (const Page& p : pages) {
         CDib dib = makePage(p.width, p.height);
         std::vector<BYTE> rgb(size_t(p.width) * size_t(p.height) * 3);
@@ -92,13 +95,24 @@ int main()
         }
         const QByteArray ours = dir.filePath("ours.jpg").toLocal8Bit();
         const QByteArray ref = dir.filePath("ref.jpg").toLocal8Bit();
-        double a = seconds([&] {
-            CString error;
-            if (!WriteJpegFile(dib.GetBI(), quality, CString(ours.constData()), &error))
-                std::fprintf(stderr, "write failed: %s\n", error.GetString());
-        }, 3);
-        double b = seconds([&] { plainLibjpeg(rgb, p.width, p.height, quality, ref.constData()); }, 3);
-        std::printf("%-12s %12.3f %12.3f %8.2f\n", p.name, a, b, a / b);
+        // Taken in turns, best of seven each, so that a busy machine weighs
+        // on both alike.
+        double a = 1e30, b = 1e30;
+        for (int round = 0; round < 7; ++round) {
+            a = std::min(a, seconds([&] {
+                CString error;
+                if (!WriteJpegFile(dib.GetBI(), quality, CString(ours.constData()), &error))
+                    std::fprintf(stderr, "write failed: %s\n", error.GetString());
+            }, 1));
+            b = std::min(b, seconds([&] { plainLibjpeg(rgb, p.width, p.height, quality, ref.constData()); }, 1));
+        }
+        auto bytes = [](const QByteArray& path) {
+            QFile f(QString::fromLocal8Bit(path));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const bool same = bytes(ours) == bytes(ref);
+        std::printf("%-12s %12.3f %12.3f %8.2f %8s %10s%s\n", p.name, a, b, a / b, "<= 1.20", same ? "yes" : "NO",
+                    a / b <= goal ? "" : "  MISSED");
     }
     return 0;
 }

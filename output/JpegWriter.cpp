@@ -2,6 +2,7 @@
 
 #include "platform/io/SafeSave.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -44,8 +45,30 @@ inline BYTE expand6(unsigned v)
     return BYTE((v * 255 + 31) / 63);
 }
 
-// Converts the DIB into top-down RGB rows; an empty text on success.
-const char* convertRows(const BITMAPINFOHEADER* dib, std::vector<BYTE>& rgb)
+// Rows converted at a time for the depths libjpeg cannot take as they are.
+constexpr int kBand = 16;
+
+// Where the rows of a DIB lie and how to read them. 24- and 32-bit rows go
+// to libjpeg straight from the bitmap as BGR and BGRX; the other depths are
+// turned into RGB a band at a time.
+struct RowSource {
+    const BYTE* pixels = nullptr;
+    const RGBQUAD* table = nullptr;
+    int tableSize = 0;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    int bits = 0;
+    bool green6 = false;
+    BYTE* band = nullptr; // kBand rows of width x 3 bytes, for converted rows
+
+    bool Direct() const { return bits == 24 || bits == 32; }
+    // Row y counted from the top.
+    const BYTE* Row(int y) const { return pixels + size_t(height - 1 - y) * size_t(stride); }
+};
+
+// An empty text when the DIB can be written, else why not.
+const char* describeRows(const BITMAPINFOHEADER* dib, RowSource& source)
 {
     if (!dib || dib->biHeight < 1 || dib->biWidth < 1)
         return kInvalidInput;
@@ -70,38 +93,28 @@ const char* convertRows(const BITMAPINFOHEADER* dib, std::vector<BYTE>& rgb)
         std::memcpy(masks, base, sizeof masks);
         base += sizeof masks;
     }
-    const auto* table = reinterpret_cast<const RGBQUAD*>(base);
-    const BYTE* pixels = base + tableSize * sizeof(RGBQUAD);
-    const int width = dib->biWidth, height = dib->biHeight;
-    const int stride = DibStride(width, bits);
-    const bool green6 = bitfields && bits == 16 && masks[1] == 0x07E0;
+    source.table = reinterpret_cast<const RGBQUAD*>(base);
+    source.tableSize = tableSize;
+    source.pixels = base + tableSize * sizeof(RGBQUAD);
+    source.width = dib->biWidth;
+    source.height = dib->biHeight;
+    source.stride = DibStride(dib->biWidth, bits);
+    source.bits = bits;
+    source.green6 = bitfields && bits == 16 && masks[1] == 0x07E0;
+    return "";
+}
 
-    rgb.resize(size_t(width) * 3 * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        const BYTE* src = pixels + size_t(height - 1 - y) * size_t(stride);
-        BYTE* out = rgb.data() + size_t(y) * size_t(width) * 3;
-        // One loop per depth: the export calls this for pages of tens of
-        // millions of pixels.
-        switch (bits) {
-        case 1:
-        case 4:
-        case 8: {
-            const int perByte = 8 / bits;
-            const unsigned mask = (1u << bits) - 1;
-            for (int x = 0; x < width; ++x, out += 3) {
-                const unsigned shift = unsigned(8 - bits * (x % perByte + 1));
-                const unsigned index = (src[x / perByte] >> shift) & mask;
-                const RGBQUAD q = int(index) < tableSize ? table[index] : RGBQUAD{};
-                out[0] = q.rgbRed;
-                out[1] = q.rgbGreen;
-                out[2] = q.rgbBlue;
-            }
-            break;
-        }
-        case 16:
+// Rows first .. first + count - 1 (from the top) as RGB into the band.
+void convertBand(const RowSource& s, int first, int count)
+{
+    const int width = s.width;
+    for (int i = 0; i < count; ++i) {
+        const BYTE* src = s.Row(first + i);
+        BYTE* out = s.band + size_t(i) * size_t(width) * 3;
+        if (s.bits == 16) {
             for (int x = 0; x < width; ++x, out += 3) {
                 const unsigned v = unsigned(src[2 * x]) | (unsigned(src[2 * x + 1]) << 8);
-                if (green6) {
+                if (s.green6) {
                     out[0] = expand5((v >> 11) & 0x1F);
                     out[1] = expand6((v >> 5) & 0x3F);
                 } else {
@@ -110,25 +123,24 @@ const char* convertRows(const BITMAPINFOHEADER* dib, std::vector<BYTE>& rgb)
                 }
                 out[2] = expand5(v & 0x1F);
             }
-            break;
-        case 24:
-        case 32: {
-            const int n = bits / 8;
-            for (int x = 0; x < width; ++x, out += 3, src += n) {
-                out[0] = src[2];
-                out[1] = src[1];
-                out[2] = src[0];
-            }
-            break;
+            continue;
         }
+        const int bits = s.bits, perByte = 8 / bits;
+        const unsigned mask = (1u << bits) - 1;
+        for (int x = 0; x < width; ++x, out += 3) {
+            const unsigned shift = unsigned(8 - bits * (x % perByte + 1));
+            const unsigned index = (src[x / perByte] >> shift) & mask;
+            const RGBQUAD q = int(index) < s.tableSize ? s.table[index] : RGBQUAD{};
+            out[0] = q.rgbRed;
+            out[1] = q.rgbGreen;
+            out[2] = q.rgbBlue;
         }
     }
-    return "";
 }
 
 // The libjpeg part, kept apart so that nothing with a destructor lives in the
 // frame that longjmp may leave.
-bool compress(FILE* out, JSAMPROW* rows, int width, int height, int quality, char* message)
+bool compress(FILE* out, const RowSource& source, int quality, char* message)
 {
     jpeg_compress_struct cinfo;
     ErrorManager err;
@@ -142,16 +154,29 @@ bool compress(FILE* out, JSAMPROW* rows, int width, int height, int quality, cha
     }
     jpeg_create_compress(&cinfo);
     jpeg_stdio_dest(&cinfo, out);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.image_width = JDIMENSION(source.width);
+    cinfo.image_height = JDIMENSION(source.height);
+    // BGR and BGRX make the same colour conversion as RGB, so the bytes
+    // written are the same.
+    cinfo.input_components = source.bits == 32 ? 4 : 3;
+    cinfo.in_color_space = source.bits == 24 ? JCS_EXT_BGR : source.bits == 32 ? JCS_EXT_BGRX : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
-    JDIMENSION done = 0;
-    while (done < JDIMENSION(height))
-        done += jpeg_write_scanlines(&cinfo, rows + done, JDIMENSION(height) - done);
+    JSAMPROW rows[kBand];
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int first = int(cinfo.next_scanline);
+        const int count = std::min(kBand, source.height - first);
+        if (source.Direct()) {
+            for (int i = 0; i < count; ++i)
+                rows[i] = const_cast<JSAMPROW>(source.Row(first + i));
+        } else {
+            convertBand(source, first, count);
+            for (int i = 0; i < count; ++i)
+                rows[i] = source.band + size_t(i) * size_t(source.width) * 3;
+        }
+        jpeg_write_scanlines(&cinfo, rows, JDIMENSION(count));
+    }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return true;
@@ -174,23 +199,23 @@ BOOL WriteJpegFile(const BITMAPINFOHEADER* dib, int quality, CString fileName, C
         *error = CString("Cannot open ") + fileName;
         return FALSE;
     }
-    std::vector<BYTE> rgb;
-    const char* converted;
-    try {
-        converted = convertRows(dib, rgb);
-    } catch (const std::bad_alloc&) {
-        converted = "Not enough memory";
-    }
-    if (*converted) {
-        *error = converted;
+    RowSource source;
+    if (const char* refused = describeRows(dib, source); *refused) {
+        *error = refused;
         return FALSE;
     }
-    // The whole picture goes in one call, as rows pointing into one block.
-    std::vector<JSAMPROW> rows(size_t(dib->biHeight));
-    for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = rgb.data() + y * size_t(dib->biWidth) * 3;
+    std::vector<BYTE> band;
+    if (!source.Direct()) {
+        try {
+            band.resize(size_t(kBand) * size_t(source.width) * 3);
+        } catch (const std::bad_alloc&) {
+            *error = "Not enough memory";
+            return FALSE;
+        }
+        source.band = band.data();
+    }
     char message[JMSG_LENGTH_MAX] = {};
-    if (!compress(file.Stream(), rows.data(), dib->biWidth, dib->biHeight, quality, message)) {
+    if (!compress(file.Stream(), source, quality, message)) {
         *error = message;
         return FALSE;
     }

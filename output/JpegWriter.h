@@ -1,7 +1,8 @@
 #pragma once
 
 // The JPEG writer of the image export: a packed bottom-up DIB in memory,
-// converted to 24-bit RGB rows and compressed with libjpeg.
+// compressed with libjpeg from its own rows (24 and 32 bits) or from RGB
+// rows converted a few at a time (the palette and 16-bit depths).
 
 #include "platform/image/CDib.h"
 #include "platform/text/CString.h"

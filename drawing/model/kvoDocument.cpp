@@ -203,6 +203,11 @@ void kvoDocument::WriteContents(CArchive& ar)
     m_pHeader->Serialize(ar);
     ar.Flush();
     const int version = m_pHeader->GetVersion();
+    // The pictures are packed on the other cores while this one draws the
+    // thumbnail and writes the object tree.
+    kvoImagePoolPackingPtr packing;
+    if (version >= KVO_VERSION_IMAGE_POOL)
+        packing = m_imagePool.BeginPacking(m_pHeader);
     if (version >= KVO_VERSION_THUMBNAIL) {
         delete m_pThumbnail;
         m_pThumbnail = MakeThumbnail(m_pCanvas->GetPage(0), kThumbnailSize, kThumbnailSize);
@@ -215,7 +220,7 @@ void kvoDocument::WriteContents(CArchive& ar)
     ar.Flush();
     // A picture that cannot be written fails the save: the count before the
     // records has promised it.
-    if (version >= KVO_VERSION_IMAGE_POOL && !m_imagePool.Write(file, m_pHeader))
+    if (version >= KVO_VERSION_IMAGE_POOL && !m_imagePool.Write(file, m_pHeader, packing.get()))
         throw CArchiveException(CArchiveException::genericException, file->GetFilePath());
     WriteOleItems(ar);
     SetModifiedFlag(FALSE);

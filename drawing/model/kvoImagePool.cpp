@@ -15,8 +15,15 @@
 #include "platform/io/Gzip.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <typeinfo>
+#include <unordered_set>
 
 namespace {
 
@@ -78,6 +85,41 @@ size_t StatedStreamSize(int kind, const std::vector<BYTE>& head)
         stated = size_t(std::min<uint64_t>(total, kMaxUnpackedPicture + 1));
     }
     return stated <= kMaxUnpackedPicture ? stated : 0;
+}
+
+// Cores to pack and unpack on.
+unsigned Workers()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// f (i) for i in 0 .. count - 1 on all cores; an exception reaches the caller.
+template <typename F>
+void ParallelFor(size_t count, F&& f)
+{
+    std::atomic<size_t> next{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto work = [&] {
+        for (size_t i; (i = next++) < count;) {
+            try {
+                f(i);
+            } catch (...) {
+                std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    const size_t helpers = std::min<size_t>(Workers(), count) - (count ? 1 : 0);
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 kvoImageDraw* PictureFill(kvoGraphicObject* object)
@@ -145,11 +187,8 @@ BOOL kvoImagePoolItem::Write(CFile* file, kvoFileHeader* header)
         }
         // Packed whole in memory first, so that a failure leaves no part of
         // the record behind.
-        CMemFile stream(1 << 16);
-        if (!WritePictureStream(m_pImage, &stream))
-            return FALSE;
         std::vector<BYTE> packed;
-        if (!Gzip::Compress(stream.GetData(), size_t(stream.GetLength()), packed) || packed.size() > INT32_MAX)
+        if (!PackPicture(m_pImage, packed))
             return FALSE;
         WriteInt32(file, m_nId);
         WriteInt32(file, int32_t(packed.size()));
@@ -162,6 +201,58 @@ BOOL kvoImagePoolItem::Write(CFile* file, kvoFileHeader* header)
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL kvoImagePoolItem::PackPicture(CBaseImage* image, std::vector<BYTE>& packed)
+{
+    if (!image)
+        return FALSE;
+    try {
+        // A raster picture's byte form is its packed DIB: packed from where
+        // it lies, not from a copy. A class of its own may write otherwise.
+        const std::type_info& type = typeid(*image);
+        const bool packedDib = type == typeid(CDibImage) || type == typeid(CJpegImage) || type == typeid(CPngImage) ||
+                               type == typeid(CTiffImage);
+        const CDib* dib = packedDib ? image->GetDib() : nullptr;
+        if (dib && dib->GetPacked()) {
+            if (!Gzip::Compress(dib->GetPacked(), size_t(dib->GetSize()), packed))
+                return FALSE;
+        } else {
+            CMemFile stream(1 << 16);
+            if (!WritePictureStream(image, &stream))
+                return FALSE;
+            if (!Gzip::Compress(stream.GetData(), size_t(stream.GetLength()), packed))
+                return FALSE;
+        }
+    } catch (CFileException&) {
+        return FALSE;
+    } catch (CMemoryException&) {
+        return FALSE;
+    } catch (std::bad_alloc&) {
+        return FALSE;
+    }
+    return packed.size() <= INT32_MAX;
+}
+
+std::unique_ptr<CBaseImage> kvoImagePoolItem::UnpackPicture(int kind, const std::vector<BYTE>& packed)
+{
+    // Unpacked only as far as the picture's own header says it reaches, so
+    // that a small item cannot grow into gigabytes before it is refused.
+    std::vector<BYTE> head, stream;
+    if (!Gzip::DecompressHead(packed.data(), packed.size(), head, std::max(Emf::kHeaderSize, sizeof(BITMAPINFOHEADER))))
+        return nullptr;
+    const size_t stated = StatedStreamSize(kind, head);
+    if (!stated || !Gzip::Decompress(packed.data(), packed.size(), stream, stated, stated))
+        return nullptr;
+    if (kind != 0) {
+        // The unpacked bytes become the picture's own.
+        auto dib = std::make_unique<CDibImage>();
+        if (!dib->GetDib()->CreateFromPacked(std::move(stream)))
+            return nullptr;
+        return dib;
+    }
+    CMemFile memory(stream.data(), UINT(stream.size()));
+    return ReadPicture(&memory, kind, int(stream.size()));
 }
 
 BOOL kvoImagePoolItem::Read(CFile* file, kvoFileHeader* header)
@@ -201,21 +292,96 @@ BOOL kvoImagePoolItem::Read(CFile* file, kvoFileHeader* header)
     std::vector<BYTE> packed(static_cast<size_t>(size));
     if (size && file->Read(packed.data(), UINT(size)) != UINT(size))
         ThrowDamaged(file);
-    // Unpacked only as far as the picture's own header says it reaches, so
-    // that a small item cannot grow into gigabytes before it is refused.
-    std::vector<BYTE> head, stream;
-    if (!Gzip::DecompressHead(packed.data(), packed.size(), head, std::max(Emf::kHeaderSize, sizeof(BITMAPINFOHEADER))))
-        return FALSE;
-    const size_t stated = StatedStreamSize(kind, head);
-    if (!stated || !Gzip::Decompress(packed.data(), packed.size(), stream, stated))
-        return FALSE;
-    CMemFile memory(stream.data(), UINT(stream.size()));
-    std::unique_ptr<CBaseImage> picture = ReadPicture(&memory, kind, int(stream.size()));
+    std::unique_ptr<CBaseImage> picture = UnpackPicture(kind, packed);
     if (!picture)
         return FALSE;
     m_pImage = picture.release();
     return TRUE;
 }
+
+// --- packing in the background ----------------------------------------------------
+
+// Packs the items on all cores while the save goes on, never more than a
+// window of items ahead of the writer, so that packed pictures do not pile
+// up in memory.
+class kvoImagePoolPacking {
+public:
+    explicit kvoImagePoolPacking(std::vector<kvoImagePoolItem*> items)
+        : m_items(std::move(items)), m_slots(m_items.size())
+    {
+        const size_t threads = std::min<size_t>(Workers(), m_items.size());
+        m_window = 2 * threads;
+        for (size_t t = 0; t < threads; ++t)
+            m_threads.emplace_back([this] { Work(); });
+    }
+    kvoImagePoolPacking(const kvoImagePoolPacking&) = delete;
+    kvoImagePoolPacking& operator=(const kvoImagePoolPacking&) = delete;
+    ~kvoImagePoolPacking()
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+    }
+
+    const std::vector<kvoImagePoolItem*>& Items() const { return m_items; }
+
+    // Item i's gzip member, once packed; FALSE when it could not be.
+    BOOL Take(size_t i, std::vector<BYTE>& packed)
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait(hold, [&] { return m_slots[i].done; });
+        packed = std::move(m_slots[i].packed);
+        m_taken = std::max(m_taken, i + 1);
+        const bool ok = m_slots[i].ok;
+        hold.unlock();
+        m_changed.notify_all();
+        return ok ? TRUE : FALSE;
+    }
+
+private:
+    struct Slot {
+        std::vector<BYTE> packed;
+        bool ok = false;
+        bool done = false;
+    };
+
+    void Work()
+    {
+        for (;;) {
+            size_t i;
+            {
+                std::unique_lock<std::mutex> hold(m_lock);
+                m_changed.wait(hold, [&] { return m_stop || m_next >= m_slots.size() || m_next < m_taken + m_window; });
+                if (m_stop || m_next >= m_slots.size())
+                    return;
+                i = m_next++;
+            }
+            std::vector<BYTE> packed;
+            const BOOL ok = kvoImagePoolItem::PackPicture(m_items[i]->GetImage(), packed);
+            {
+                std::lock_guard<std::mutex> hold(m_lock);
+                m_slots[i].packed = std::move(packed);
+                m_slots[i].ok = ok;
+                m_slots[i].done = true;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    std::vector<kvoImagePoolItem*> m_items;
+    std::vector<Slot> m_slots;
+    std::vector<std::thread> m_threads;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    size_t m_next = 0;
+    size_t m_taken = 0;
+    size_t m_window = 1;
+    bool m_stop = false;
+};
 
 // --- the pool -------------------------------------------------------------------
 
@@ -228,16 +394,20 @@ int kvoImagePool::Add(CBaseImage* image)
     int id = 1;
     while (FindItem(id))
         ++id;
-    m_items.Add(new kvoImagePoolItem(this, image, id));
+    Insert(new kvoImagePoolItem(this, image, id));
     return id;
+}
+
+void kvoImagePool::Insert(kvoImagePoolItem* item)
+{
+    m_items.Add(item);
+    m_byId.emplace(item->GetId(), item);
 }
 
 kvoImagePoolItem* kvoImagePool::FindItem(int id) const
 {
-    for (kvoImagePoolItem* item : m_items)
-        if (item && item->GetId() == id)
-            return item;
-    return nullptr;
+    const auto found = m_byId.find(id);
+    return found == m_byId.end() ? nullptr : found->second;
 }
 
 CBaseImage* kvoImagePool::GetImage(int id) const
@@ -351,39 +521,97 @@ void kvoImagePool::Remove(kvoImagePoolItem* item)
     if (i < 0)
         return;
     m_items.RemoveAt(i);
+    if (const auto found = m_byId.find(item->GetId()); found != m_byId.end() && found->second == item)
+        m_byId.erase(found);
     delete item;
 }
 
 void kvoImagePool::RemoveAll()
 {
     m_items.DeleteAll();
+    m_byId.clear();
 }
 
-BOOL kvoImagePool::Write(CFile* file, kvoFileHeader* header)
+std::vector<kvoImagePoolItem*> kvoImagePool::ItemsToWrite(kvoFileHeader* header) const
 {
-    if (!file)
-        return FALSE;
-    // The pictures the saved document shows, in pool order.
     std::vector<int> used;
     kvoDocument* doc = header ? header->GetDocument() : nullptr;
     if (doc && doc->GetCanvas())
         CollectIds(doc->GetCanvas(), used);
+    const std::unordered_set<int> shown(used.begin(), used.end());
     std::vector<kvoImagePoolItem*> chosen;
     for (kvoImagePoolItem* item : m_items)
-        if (item && item->GetImage() && std::find(used.begin(), used.end(), item->GetId()) != used.end())
+        if (item && item->GetImage() && shown.count(item->GetId()))
             chosen.push_back(item);
+    return chosen;
+}
+
+void kvoImagePoolPackingDelete::operator()(kvoImagePoolPacking* packing) const
+{
+    delete packing;
+}
+
+kvoImagePoolPackingPtr kvoImagePool::BeginPacking(kvoFileHeader* header)
+{
+    if (HeaderVersion(header) < KVO_VERSION_POOL_GZIP)
+        return nullptr;
+    return kvoImagePoolPackingPtr(new kvoImagePoolPacking(ItemsToWrite(header)));
+}
+
+BOOL kvoImagePool::Write(CFile* file, kvoFileHeader* header, kvoImagePoolPacking* packing)
+{
+    if (!file)
+        return FALSE;
+    // The pictures the saved document shows, in pool order.
+    const std::vector<kvoImagePoolItem*> chosen = ItemsToWrite(header);
+    std::unique_ptr<kvoImagePoolPacking> own;
+    if (HeaderVersion(header) >= KVO_VERSION_POOL_GZIP && (!packing || packing->Items() != chosen)) {
+        own = std::make_unique<kvoImagePoolPacking>(chosen);
+        packing = own.get();
+    }
     try {
         WriteInt32(file, HeaderVersion(header));
         WriteInt32(file, int32_t(chosen.size()));
-        for (kvoImagePoolItem* item : chosen)
-            if (!item->Write(file, header))
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            if (HeaderVersion(header) < KVO_VERSION_POOL_GZIP) {
+                if (!chosen[i]->Write(file, header))
+                    return FALSE;
+                continue;
+            }
+            std::vector<BYTE> packed;
+            if (!packing->Take(i, packed))
                 return FALSE;
+            WriteInt32(file, chosen[i]->GetId());
+            WriteInt32(file, int32_t(packed.size()));
+            WriteInt32(file, kvoImagePoolItem::PictureKind(chosen[i]->GetImage()));
+            file->Write(packed.data(), UINT(packed.size()));
+        }
         file->Flush();
     } catch (CFileException&) {
         return FALSE;
     }
     return TRUE;
 }
+
+namespace {
+
+// One record of a packed pool section, read but not yet unpacked.
+struct PackedRecord {
+    int32_t id = 0;
+    int32_t kind = 0;
+    std::vector<BYTE> packed;
+    std::unique_ptr<CBaseImage> picture;
+};
+
+// Records unpacked together: enough to keep every core busy, few enough
+// that their packed bytes stay small beside the pictures.
+constexpr size_t kRecordsAtOnce = 256;
+constexpr size_t kPackedBytesAtOnce = size_t(64) << 20;
+// Below this many packed bytes the other cores cost more than they save, and
+// pictures made on them scatter over their own heaps.
+constexpr size_t kPackedBytesForCores = size_t(1) << 20;
+
+} // namespace
 
 BOOL kvoImagePool::Read(CFile* file, kvoFileHeader* header)
 {
@@ -395,10 +623,46 @@ BOOL kvoImagePool::Read(CFile* file, kvoFileHeader* header)
         // Every record takes at least its three words.
         if (count < 0 || ULONGLONG(count) > BytesLeft(file) / 12)
             return FALSE;
-        for (int32_t i = 0; i < count; ++i) {
-            auto item = std::make_unique<kvoImagePoolItem>(this, nullptr, 0);
-            if (item->Read(file, header) && !FindItem(item->GetId()))
-                m_items.Add(item.release());
+        if (HeaderVersion(header) < KVO_VERSION_POOL_GZIP) {
+            for (int32_t i = 0; i < count; ++i) {
+                auto item = std::make_unique<kvoImagePoolItem>(this, nullptr, 0);
+                if (item->Read(file, header) && !FindItem(item->GetId()))
+                    Insert(item.release());
+            }
+            return TRUE;
+        }
+        for (int32_t done = 0; done < count;) {
+            std::vector<PackedRecord> records;
+            size_t bytes = 0;
+            while (done < count && records.size() < kRecordsAtOnce && bytes < kPackedBytesAtOnce) {
+                PackedRecord r;
+                r.id = ReadInt32(file);
+                // The rest of such a record cannot be told from what follows it.
+                if (r.id < 1)
+                    ThrowDamaged(file);
+                const int32_t size = ReadInt32(file);
+                r.kind = ReadInt32(file);
+                if (size < 0 || ULONGLONG(size) > BytesLeft(file))
+                    ThrowDamaged(file);
+                r.packed.resize(size_t(size));
+                if (size && file->Read(r.packed.data(), UINT(size)) != UINT(size))
+                    ThrowDamaged(file);
+                bytes += size_t(size);
+                records.push_back(std::move(r));
+                ++done;
+            }
+            // Metafiles are few and small, and read on this thread.
+            if (bytes >= kPackedBytesForCores)
+                ParallelFor(records.size(), [&](size_t i) {
+                    if (records[i].kind != 0)
+                        records[i].picture = kvoImagePoolItem::UnpackPicture(records[i].kind, records[i].packed);
+                });
+            for (PackedRecord& r : records) {
+                if (r.kind == 0 || bytes < kPackedBytesForCores)
+                    r.picture = kvoImagePoolItem::UnpackPicture(r.kind, r.packed);
+                if (r.picture && !FindItem(r.id))
+                    Insert(new kvoImagePoolItem(this, r.picture.release(), r.id));
+            }
         }
     } catch (CException&) {
         return FALSE;

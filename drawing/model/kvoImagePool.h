@@ -2,14 +2,18 @@
 
 // The pictures of one document, each held once with a numeric id and a
 // count of the painters that use it. Painters keep only the id. The pool is
-// written after the object tree, every picture packed as a gzip member, and
-// read back before the painters need it.
+// written after the object tree, every picture packed as a gzip member (on
+// all cores, each member the same bytes one core makes), and read back
+// before the painters need it, unpacked on all cores straight into the
+// pictures' own buffers.
 
 #include "platform/base/Types.h"
 #include "platform/base/qelOwnedPtrArray.h"
 
 #include "platform/text/CString.h"
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class CBaseImage;
@@ -17,6 +21,13 @@ class CFile;
 class kvoFileHeader;
 class kvoGroup;
 class kvoImagePool;
+class kvoImagePoolPacking;
+
+// Owns a packing under way; destroying it stops the packing.
+struct kvoImagePoolPackingDelete {
+    void operator()(kvoImagePoolPacking* packing) const;
+};
+using kvoImagePoolPackingPtr = std::unique_ptr<kvoImagePoolPacking, kvoImagePoolPackingDelete>;
 
 class kvoImagePoolItem {
 public:
@@ -46,6 +57,10 @@ public:
 
     // The picture's own byte form, as the pool stores it.
     static BOOL WritePictureStream(CBaseImage* image, CFile* file);
+    // That byte form as one gzip member; FALSE when it cannot be made.
+    static BOOL PackPicture(CBaseImage* image, std::vector<BYTE>& packed);
+    // The picture a packed record holds, or NULL when it cannot be made.
+    static std::unique_ptr<CBaseImage> UnpackPicture(int kind, const std::vector<BYTE>& packed);
     // The kind word: 0 for a metafile, 1 for any other picture.
     static int PictureKind(CBaseImage* image);
 
@@ -92,7 +107,14 @@ public:
     // The pool section of the document the header belongs to: every item a
     // live object of that document shows, by a picture object or a picture
     // fill, once. FALSE when an item cannot be written; the save must fail.
-    BOOL Write(CFile* file, kvoFileHeader* header);
+    // With packing from BeginPacking, the items come packed from there.
+    BOOL Write(CFile* file, kvoFileHeader* header, kvoImagePoolPacking* packing = nullptr);
+    // Starts packing, in the background, what Write (file, header) is about
+    // to write, so that a save packs the pictures while it writes the object
+    // tree. NULL when the header's format keeps the pictures unpacked. The
+    // pool and its pictures must stay as they are until Write or until the
+    // packing is destroyed (which stops it).
+    kvoImagePoolPackingPtr BeginPacking(kvoFileHeader* header);
     // FALSE for a damaged section. Of several records with one id the first
     // is kept; a record whose picture cannot be made is dropped.
     BOOL Read(CFile* file, kvoFileHeader* header);
@@ -101,5 +123,12 @@ public:
     static void CollectIds(kvoGroup* group, std::vector<int>& ids);
 
 private:
+    // The items the document shows, in pool order.
+    std::vector<kvoImagePoolItem*> ItemsToWrite(kvoFileHeader* header) const;
+    void Insert(kvoImagePoolItem* item);
+
     qelOwnedPtrArray<kvoImagePoolItem> m_items{TRUE};
+    // The items by id: a document of thousands of picture fills looks ids up
+    // for every painter.
+    std::unordered_map<int, kvoImagePoolItem*> m_byId;
 };

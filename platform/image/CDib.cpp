@@ -127,29 +127,47 @@ BOOL CDib::Create(int width, int height, int bitCount, const RGBQUAD* palette, i
     return TRUE;
 }
 
-BOOL CDib::CreateFromPacked(const void* data, size_t size)
+// The bytes a packed DIB of the given bytes takes, after checking every size
+// against what is there; 0 for anything damaged or compressed.
+static size_t PackedBytesNeeded(const void* data, size_t size)
 {
-    if (!data || size < sizeof(BITMAPINFOHEADER) || size > kMaxPackedSize)
-        return FALSE;
+    if (!data || size < sizeof(BITMAPINFOHEADER) || size > CDib::kMaxPackedSize)
+        return 0;
     BITMAPINFOHEADER bi;
     std::memcpy(&bi, data, sizeof(bi));
     if (bi.biSize < sizeof(BITMAPINFOHEADER) || bi.biSize > size || bi.biPlanes != 1 ||
         !ValidBitCount(bi.biBitCount) || bi.biWidth <= 0 || bi.biHeight == 0 || bi.biWidth > 65535 ||
         bi.biHeight > 65535 || bi.biHeight < -65535)
-        return FALSE;
+        return 0;
     if (bi.biCompression != BI_RGB &&
         !(bi.biCompression == BI_BITFIELDS && (bi.biBitCount == 16 || bi.biBitCount == 32)))
-        return FALSE;
+        return 0;
     if (bi.biBitCount <= 8 && bi.biClrUsed > (1u << bi.biBitCount))
-        return FALSE;
+        return 0;
     if (bi.biBitCount > 8 && bi.biClrUsed > 256)
-        return FALSE;
+        return 0;
     uint64_t need = uint64_t(bi.biSize) + TableBytes(bi) +
                     uint64_t(DibStride(bi.biWidth, bi.biBitCount)) * uint64_t(std::abs(bi.biHeight));
-    if (need > size)
+    return need <= size ? size_t(need) : 0;
+}
+
+BOOL CDib::CreateFromPacked(const void* data, size_t size)
+{
+    const size_t need = PackedBytesNeeded(data, size);
+    if (!need)
         return FALSE;
     const BYTE* p = static_cast<const BYTE*>(data);
     m_data.assign(p, p + need);
+    return TRUE;
+}
+
+BOOL CDib::CreateFromPacked(std::vector<BYTE>&& packed)
+{
+    const size_t need = PackedBytesNeeded(packed.data(), packed.size());
+    if (!need)
+        return FALSE;
+    packed.resize(need);
+    m_data = std::move(packed);
     return TRUE;
 }
 

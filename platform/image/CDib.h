@@ -50,6 +50,9 @@ public:
     // Takes a copy of packed bytes after checking every size against what is
     // there; FALSE (and this bitmap unchanged) for anything damaged or compressed.
     BOOL CreateFromPacked(const void* data, size_t size);
+    // The same checks, keeping the bytes themselves instead of a copy; packed
+    // is left as it was when FALSE.
+    BOOL CreateFromPacked(std::vector<BYTE>&& packed);
     BOOL CreateFromImage(const QImage& image, int bitCount = 24);
     // A BMP file's bytes: file header, then a header of 40 bytes or more and
     // the rows, wherever the file header places them. Formats the packed form

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace Gzip {
 
@@ -48,16 +49,28 @@ bool Compress(const BYTE* data, size_t size, std::vector<BYTE>& out)
     return true;
 }
 
-bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t limit)
+bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t limit, size_t expected)
 {
     if (!data || size == 0)
         return false;
+    // Unpacked straight into the result, which grows only when the data
+    // unpacks to more than expected; one byte beyond limit shows the excess.
+    const size_t cap = limit == SIZE_MAX ? limit : limit + 1;
     std::vector<BYTE> result;
+    size_t have = 0;
+    auto grow = [&] {
+        const size_t want = std::min(cap, result.empty() ? std::max<size_t>(expected + 1, 65536)
+                                                         : result.size() * 2);
+        if (want <= result.size())
+            return false;
+        result.resize(want);
+        return true;
+    };
     size_t pos = 0;
     // Every member; trailing zero bytes (padding some writers leave) end the file.
     while (pos < size) {
         if (data[pos] != 0x1F) {
-            if (std::all_of(data + pos, data + size, [](BYTE b) { return b == 0; }) && !result.empty())
+            if (std::all_of(data + pos, data + size, [](BYTE b) { return b == 0; }) && have > 0)
                 break;
             return false;
         }
@@ -76,25 +89,27 @@ bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t li
                 z.avail_in = uInt(n);
                 pos += n;
             }
-            BYTE buffer[65536];
-            z.next_out = buffer;
-            z.avail_out = sizeof(buffer);
+            if (have == result.size() && !grow()) {
+                inflateEnd(&z);
+                return false; // more than limit
+            }
+            z.next_out = result.data() + have;
+            z.avail_out = uInt(std::min(result.size() - have, kPiece));
+            const uInt before = z.avail_out;
             rc = inflate(&z, Z_NO_FLUSH);
-            if (rc != Z_OK && rc != Z_STREAM_END) {
+            have += before - z.avail_out;
+            if ((rc != Z_OK && rc != Z_STREAM_END) || have > limit) {
                 inflateEnd(&z);
                 return false;
             }
-            const size_t got = sizeof(buffer) - z.avail_out;
-            if (result.size() + got > limit) {
-                inflateEnd(&z);
-                return false;
-            }
-            result.insert(result.end(), buffer, buffer + got);
         }
         // What the member did not use starts the next one.
         pos -= z.avail_in;
         inflateEnd(&z);
     }
+    result.resize(have);
+    if (result.capacity() - have > have / 8 + 4096)
+        result.shrink_to_fit();
     out = std::move(result);
     return true;
 }

@@ -15,7 +15,9 @@ bool Compress(const BYTE* data, size_t size, std::vector<BYTE>& out);
 // The data of every member in turn (gzip reads concatenated members as one
 // file). False, with out untouched, for anything that is not a complete
 // gzip file with matching checksums, or that unpacks to more than limit bytes.
-bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t limit);
+// With expected, the bytes the caller knows it will unpack to (at most), they
+// are unpacked into one buffer of that size, never moved again.
+bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t limit, size_t expected = 0);
 // The first count bytes the data unpacks to (fewer when it holds fewer),
 // read without unpacking the rest: enough to see a header. False when the
 // data does not start as a gzip member.

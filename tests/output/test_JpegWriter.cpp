@@ -8,8 +8,14 @@
 #include <QTemporaryDir>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <vector>
+
+extern "C" {
+#include <jpeglib.h>
+}
 
 namespace {
 
@@ -104,7 +110,78 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// libjpeg on top-down RGB rows taken pixel by pixel through GetColor: what
+// the writer must produce byte for byte, however it feeds its rows.
+QByteArray plainJpeg(const CDib& dib, int quality, const QString& path)
+{
+    const int w = dib.GetWidth(), h = dib.GetHeight();
+    std::vector<BYTE> rgb(size_t(w) * size_t(h) * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = dib.GetColor(x, y);
+            BYTE* p = rgb.data() + (size_t(y) * size_t(w) + size_t(x)) * 3;
+            p[0] = GetRValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetBValue(c);
+        }
+    FILE* out = std::fopen(path.toLocal8Bit().constData(), "wb");
+    if (!out)
+        return {};
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = rgb.data() + size_t(cinfo.next_scanline) * size_t(w) * 3;
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(out);
+    return fileBytes(path);
+}
+
 } // namespace
+
+TEST(WriteJpegFile, BytesEqualLibjpegOnTheSamePixels)
+{
+    QTemporaryDir dir;
+    // Odd sizes: padded rows, and a last band of rows shorter than the rest.
+    constexpr int w = 37, h = 53;
+    RGBQUAD palette[16];
+    for (int i = 0; i < 16; ++i)
+        palette[i] = RGBQUAD{BYTE(i * 16), BYTE(255 - i * 13), BYTE((i * 71) & 255), 0};
+    for (int bits : {1, 4, 8, 24, 32}) {
+        const int colours = bits <= 8 ? std::min(16, 1 << bits) : 16;
+        CDib dib;
+        ASSERT_TRUE(dib.Create(w, h, bits, bits <= 8 ? palette : nullptr, bits <= 8 ? colours : 0));
+        unsigned seed = 12345;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                const RGBQUAD q = palette[(seed >> 16) % unsigned(colours)];
+                const COLORREF c = bits <= 8 ? RGB(q.rgbRed, q.rgbGreen, q.rgbBlue)
+                                             : RGB((seed >> 8) & 255, (x * 7) & 255, (y * 5 + (seed >> 20)) & 255);
+                ASSERT_TRUE(dib.SetColor(x, y, c));
+            }
+        for (int quality : {75, 100}) {
+            const QString ours = dir.filePath("ours.jpg");
+            CString error;
+            ASSERT_TRUE(WriteJpegFile(dib.GetBI(), quality, FromQString(ours), &error)) << error.GetString();
+            const QByteArray want = plainJpeg(dib, quality, dir.filePath("plain.jpg"));
+            ASSERT_FALSE(want.isEmpty());
+            EXPECT_TRUE(fileBytes(ours) == want) << bits << " bits at quality " << quality;
+        }
+    }
+}
 
 TEST(WriteJpegFile, DecodesToTheDibsPixels)
 {

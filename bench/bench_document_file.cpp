@@ -1,0 +1,134 @@
+// Save and open of a generated 10,000-object document (ten pages of every
+// kind), each figure beside its goal: save and open in one process, open in
+// a fresh process and the peak memory of that process, and the share of a
+// save that goes to the thumbnail. Run with --open FILE, the program is the
+// fresh process: it opens the file and prints its own figures.
+
+#include "BenchSupport.h"
+#include "KzbGenerate.h"
+
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "platform/image/CDib.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Goals.
+constexpr double kSaveGoal = 0.15;
+constexpr double kOpenGoal = 0.15;
+constexpr double kFreshOpenGoal = 0.30;
+
+
+int OpenOnly(const char* path)
+{
+    kvoDocument doc;
+    const auto t = std::chrono::steady_clock::now();
+    if (!doc.OnOpenDocument(path))
+        return 1;
+    std::printf("%.4f %.1f\n", Seconds(t), OwnPeakMiB());
+    return 0;
+}
+
+template <typename F>
+double Best(int repeat, F&& f)
+{
+    double best = 1e30;
+    for (int i = 0; i < repeat; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, Seconds(t));
+    }
+    return best;
+}
+
+void Line(const char* what, double value, const char* unit, double goal)
+{
+    std::printf("%-36s %10.3f %-4s goal <= %.3f %s%s\n", what, value, unit, goal, unit, value <= goal ? "" : "  MISSED");
+}
+
+void Info(const char* what, double value, const char* unit)
+{
+    std::printf("%-36s %10.3f %s\n", what, value, unit);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--open") == 0)
+        return OpenOnly(argv[2]);
+
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 1;
+    const std::string path = dir.filePath(QStringLiteral("bench-10000.kzb")).toStdString();
+    const int repeat = 5;
+    double save = 0, open = 0, thumbnail = 0;
+    {
+        kvoDocument doc;
+        doc.Initialize();
+        kzb::GenerateOptions options;
+        options.objects = 10000;
+        options.pages = 10;
+        options.seed = 1;
+        kzb::Generate(doc, options);
+        bool ok = true;
+        save = Best(repeat, [&] { ok = ok && doc.OnSaveDocument(path.c_str()); });
+        if (!ok) {
+            std::fprintf(stderr, "save failed\n");
+            return 1;
+        }
+        thumbnail = Best(repeat, [&] {
+            std::unique_ptr<CDib> made(doc.MakeThumbnail(doc.GetCanvas()->GetPage(0), kvoDocument::kThumbnailSize,
+                                                         kvoDocument::kThumbnailSize));
+        });
+    }
+    {
+        bool ok = true;
+        open = Best(repeat, [&] {
+            kvoDocument doc;
+            ok = ok && doc.OnOpenDocument(path.c_str());
+        });
+        if (!ok) {
+            std::fprintf(stderr, "open failed\n");
+            return 1;
+        }
+    }
+    double fresh = 1e30, freshPeak = 0, freshWall = 1e30;
+    for (int i = 0; i < repeat; ++i) {
+        QProcess child;
+        const auto t = std::chrono::steady_clock::now();
+        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--open"), QString::fromStdString(path)});
+        if (!child.waitForFinished(60000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "fresh open failed\n");
+            return 1;
+        }
+        freshWall = std::min(freshWall, Seconds(t));
+        double seconds = 0, peak = 0;
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &seconds, &peak) != 2)
+            return 1;
+        fresh = std::min(fresh, seconds);
+        freshPeak = std::max(freshPeak, peak);
+    }
+    std::printf("10,000 objects on 10 pages, best of %d\n", repeat);
+    Line("save", save, "s", kSaveGoal);
+    Info("  of which the thumbnail alone", thumbnail, "s");
+    Line("open, same process", open, "s", kOpenGoal);
+    Line("open, fresh process", fresh, "s", kFreshOpenGoal);
+    Info("  fresh process start to exit", freshWall, "s");
+    Info("  peak memory of the fresh process", freshPeak, "MiB");
+    return 0;
+}
