@@ -6,7 +6,9 @@
 #include "app/qelMainFrame.h"
 #include "app/qelProgramServices.h"
 #include "controls/nqToolBar.h"
+#include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoControlKitServices.h"
+#include "drawing/model/kvoRect.h"
 #include "drawing/model/kvoShellServices.h"
 #include "resources/AppIds.h"
 #include "resources/ViewMenus.h"
@@ -232,6 +234,18 @@ TEST(AppFrameView, TheEditingViewIsTheActiveViewEverywhere)
     EXPECT_TRUE(route.IsEnabled(ID_EXTRACT_FLOORPLAN));
     EXPECT_FALSE(route.IsEnabled(ID_GROUP));
     EXPECT_FALSE(frame->OnCommand(ID_GROUP));
+
+    // Undo is greyed with nothing to undo and takes back a recorded step.
+    frame->NewDocument();
+    EXPECT_FALSE(route.IsEnabled(ID_EDIT_UNDO));
+    const RECT rc{100, 100, 300, 200};
+    auto* rect = new kvoRect(&rc, nullptr, 0x311);
+    view->GetCurrentPage()->AddChild(rect);
+    GetCareTaker().RecordAdded(rect);
+    ASSERT_TRUE(route.IsEnabled(ID_EDIT_UNDO));
+    EXPECT_TRUE(frame->OnCommand(ID_EDIT_UNDO));
+    EXPECT_FALSE(GetCareTaker().CanUndo());
+    EXPECT_TRUE(GetCareTaker().CanRedo());
 
     // Through the shell services, the keep-tool flag is the view's.
     GetShellServices()->SetKeepToolOnce(TRUE);
