@@ -1,5 +1,6 @@
 #include "drawing/model/kvoCanvas.h"
 
+#include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPrinterAttribute.h"
@@ -98,7 +99,7 @@ CSize kvoCanvas::GetPageSize()
         return CSize(0, 0);
     RECT r;
     page->GetBoundRect(&r);
-    return CSize(r.right - r.left, r.bottom - r.top);
+    return CSize(SaturateToInt(int64_t(r.right) - r.left), SaturateToInt(int64_t(r.bottom) - r.top));
 }
 
 void kvoCanvas::SetCurrentPage(int n)

@@ -230,7 +230,7 @@ void kvoGeometryData::MoveCenterTo(const POINT* target)
 {
     POINT c;
     GetCenter(&c);
-    const SIZE d{target->x - c.x, target->y - c.y};
+    const SIZE d{SaturateToInt(int64_t(target->x) - c.x), SaturateToInt(int64_t(target->y) - c.y)};
     Offset(&d);
 }
 

@@ -146,6 +146,13 @@ void kvoGradientDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
 
 void kvoGradientDraw::DrawGradient(CDC* dc, int left, int top, int right, int bottom)
 {
+    // Boxes of damaged files are cut to a range where every band sum and the
+    // doubled band count of the diagonal kinds fit an int; no page comes near.
+    constexpr int kBoxLimit = INT_MAX / 4;
+    left = std::clamp(left, -kBoxLimit, kBoxLimit);
+    top = std::clamp(top, -kBoxLimit, kBoxLimit);
+    right = std::clamp(right, -kBoxLimit, kBoxLimit);
+    bottom = std::clamp(bottom, -kBoxLimit, kBoxLimit);
     const int mapMode = dc->GetMapMode();
     const CPoint winOrg = dc->GetWindowOrg(), vpOrg = dc->GetViewportOrg();
     const CSize winExt = dc->GetWindowExt(), vpExt = dc->GetViewportExt();

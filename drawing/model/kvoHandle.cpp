@@ -1,5 +1,6 @@
 #include "drawing/model/kvoHandle.h"
 
+#include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoControlKitServices.h"
 #include "drawing/model/kvoViewInterface.h"
 #include "drawing/model/kvoViewport.h"
@@ -20,7 +21,8 @@ constexpr COLORREF kDisabledBrush = RGB(0xA6, 0xA6, 0xA6);
 RECT SquareAround(POINT p)
 {
     const int w = kHandleSize, h = kHandleSize;
-    return RECT{p.x - w / 2, p.y - h / 2, p.x + w - w / 2, p.y + h - h / 2};
+    return RECT{SaturateToInt(int64_t(p.x) - w / 2), SaturateToInt(int64_t(p.y) - h / 2),
+                SaturateToInt(int64_t(p.x) + w - w / 2), SaturateToInt(int64_t(p.y) + h - h / 2)};
 }
 
 } // namespace
@@ -66,8 +68,8 @@ void kvoHandle::MoveTo(const POINT* target, int anchor)
 
 void kvoHandle::MoveBy(const SIZE* size)
 {
-    m_position.x += size->cx;
-    m_position.y += size->cy;
+    m_position.x = SaturateToInt(int64_t(m_position.x) + size->cx);
+    m_position.y = SaturateToInt(int64_t(m_position.y) + size->cy);
     Recalc();
 }
 

@@ -122,7 +122,7 @@ CSize kvoPaper::GetPaperSize()
     outline->GetTopPoint(&t);
     outline->GetRightPoint(&r);
     outline->GetBottomPoint(&b);
-    return CSize(std::abs(r.x - l.x), std::abs(b.y - t.y));
+    return CSize(SaturateToInt(std::llabs(int64_t(r.x) - l.x)), SaturateToInt(std::llabs(int64_t(b.y) - t.y)));
 }
 
 int kvoPaper::GetVisibleObjectCount()

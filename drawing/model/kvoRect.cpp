@@ -102,7 +102,7 @@ void kvoRect::GetRotatedFrame(kvoGeometryData* out)
     POINT mean;
     out->GetCenter(&mean);
     if (mean.x != c.x || mean.y != c.y) {
-        const SIZE d{c.x - mean.x, c.y - mean.y};
+        const SIZE d{SaturateToInt(int64_t(c.x) - mean.x), SaturateToInt(int64_t(c.y) - mean.y)};
         out->Offset(&d);
     }
 }

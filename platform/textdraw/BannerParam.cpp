@@ -107,7 +107,16 @@ kvoBannerParam* kvoBannerParam::SyncPointers()
 void kvoBannerParam::SetAngle(double degrees)
 {
     // trunc first: the remainder of a double would keep the fraction.
-    long long whole = static_cast<long long>(std::trunc(degrees));
+    double t = std::trunc(degrees);
+    if (!std::isfinite(t)) {
+        rotation = 0;
+        return;
+    }
+    // Angles of damaged files past any whole turn count: their exact
+    // remainder keeps them in range of the integer arithmetic below.
+    if (std::fabs(t) >= 1e15)
+        t = std::fmod(t, 360.0);
+    const long long whole = static_cast<long long>(t);
     rotation = int(((whole + 360) % 360) * 10);
 }
 

@@ -13,6 +13,7 @@
 
 #include <QImage>
 
+#include <climits>
 #include <memory>
 
 using namespace grouptest;
@@ -52,26 +53,36 @@ TEST(BoundedDrawing, GridLinesOfAHugeClientAreaStayAPixelApart)
 
 TEST(BoundedDrawing, GradientOverAHugeBoxDrawsOnlyWhatIsVisible)
 {
-    // A thousand million units across, seen through 32 pixels around the
-    // centre: every kind must finish and show colours between its two.
-    for (int type = 0; type <= 8; ++type) {
-        QImage image(32, 32, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        CDC dc;
-        ASSERT_TRUE(dc.CreateForImage(&image));
-        dc.SetViewportOrg(16, 16);
-        kvoGradientDraw g;
-        g.SetColor1(RGB(255, 0, 0));
-        g.SetColor2(RGB(0, 0, 255));
-        g.SetGradientType(type);
-        const RECT box{-500000000, -500000000, 500000000, 500000000};
-        g.FillRect(&dc, &box);
-        dc.Flush();
-        const COLORREF c = At(image, 16, 16);
-        EXPECT_EQ(GetGValue(c), 0) << "type " << type;
-        EXPECT_EQ(GetRValue(c) + GetBValue(c) >= 250, true) << "type " << type << " " << c;
-        if (type == 0 || type == 2 || type == 7)
-            EXPECT_NEAR(GetRValue(c), 128, 3) << "halfway along, type " << type;
+    // A thousand million units across and more, up to the whole int range,
+    // seen through 32 pixels around the centre: every kind must finish and
+    // show colours between its two.
+    const RECT boxes[] = {
+        {-500000000, -500000000, 500000000, 500000000},
+        {-1000000000, -1000000000, 1000000000, 1000000000},
+        {-1100000000, -1100000000, 1100000000, 1100000000},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {-1100000000, -10, 1100000000, 10},
+    };
+    for (const RECT& box : boxes) {
+        for (int type = 0; type <= 8; ++type) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", box " << box.left << ".." << box.right);
+            QImage image(32, 32, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            CDC dc;
+            ASSERT_TRUE(dc.CreateForImage(&image));
+            dc.SetViewportOrg(16, 16);
+            kvoGradientDraw g;
+            g.SetColor1(RGB(255, 0, 0));
+            g.SetColor2(RGB(0, 0, 255));
+            g.SetGradientType(type);
+            g.FillRect(&dc, &box);
+            dc.Flush();
+            const COLORREF c = At(image, 16, 16);
+            EXPECT_EQ(GetGValue(c), 0);
+            EXPECT_EQ(GetRValue(c) + GetBValue(c) >= 250, true) << c;
+            if (box.top != -10 && (type == 0 || type == 2 || type == 7))
+                EXPECT_NEAR(GetRValue(c), 128, 3) << "halfway along";
+        }
     }
 }
 
