@@ -99,12 +99,6 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     // The frame's and the application's commands.
     MapCommand(ID_FILE_PRINT, [this](UINT) { OnFilePrint(); });
     MapCommand(ID_DESELECT, [this](UINT) { OnDeselect(); });
-    // Undo until the view's editing commands take it over.
-    MapCommand(ID_EDIT_UNDO, [this](UINT) { kvoUndoStep(m_pView); });
-    MapUpdate(ID_EDIT_UNDO, [](CCmdUI* ui) {
-        kvoCareTaker& history = GetCareTaker();
-        ui->Enable(history.CanUndo() && !history.IsModifying() && !history.IsGrouping());
-    });
     for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
         MapCommand(id, [this](UINT command) { OnDocumentCommand(command); });
     m_appCommands.MapCommand(ID_FILE_OPEN, [this](UINT command) { OnDocumentCommand(command); });

@@ -189,6 +189,7 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
         Redraw();
     });
     MapCommand(ID_ESCAPE, [this](UINT) { OnEscapeCommand(); });
+    MapEditCommands();
 }
 
 qelView::~qelView()

@@ -172,6 +172,22 @@ private:
     // The page hit at a client point (the page itself counts as nothing).
     kvoGraphicObject* HitAt(CPoint point);
     std::vector<kvoGraphicObject*> SelectedNow();
+
+    // --- editing commands (qelView_Edit.cpp) ---
+    void MapEditCommands();
+    // The selected objects whose locked flag is clear, in page order.
+    std::vector<kvoGraphicObject*> UnlockedSelection();
+    // What every edit ends with: the document marked modified, the
+    // property bar brought in line, the focus taken, the page redrawn.
+    void AfterEdit();
+    void OnEditClear();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnEditUndoRedo(BOOL redo);
+    void OnSelectAll();
+    void OnLock(BOOL lock);
+    void OnGroup();
+    void OnUngroup();
     void WatchFrameBars();
     UINT FlagsOutside(UINT nFlags, CPoint point) const;
 

@@ -232,8 +232,12 @@ TEST(AppFrameView, TheEditingViewIsTheActiveViewEverywhere)
     EXPECT_TRUE(route.IsEnabled(ID_DESELECT));
     EXPECT_TRUE(route.IsEnabled(ID_FILE_PRINT));
     EXPECT_TRUE(route.IsEnabled(ID_EXTRACT_FLOORPLAN));
+    // Grouping nothing is greyed but known.
     EXPECT_FALSE(route.IsEnabled(ID_GROUP));
-    EXPECT_FALSE(frame->OnCommand(ID_GROUP));
+    EXPECT_TRUE(frame->OnCommand(ID_GROUP));
+    constexpr UINT kNobodysId = 65000;
+    EXPECT_FALSE(route.IsEnabled(kNobodysId));
+    EXPECT_FALSE(frame->OnCommand(kNobodysId));
 
     // Undo is greyed with nothing to undo and takes back a recorded step.
     frame->NewDocument();
