@@ -220,7 +220,7 @@ TEST_F(MainMenu, TheBarIsLightGrey)
 }
 
 // Under a real display: BRINKELT_SHOT_DIR=dir xvfb-run with QT_QPA_PLATFORM=xcb
-// keeps a picture of the main window with its view popup open.
+// keeps pictures of the main window with its file and view popups open.
 TEST_F(MainMenu, PictureForReview)
 {
     const QByteArray out = qgetenv("BRINKELT_SHOT_DIR");
@@ -229,15 +229,19 @@ TEST_F(MainMenu, PictureForReview)
     frame->resize(1100, 760);
     frame->show();
     QTest::qWait(300);
-    QMenu* view = Popup(2);
-    ASSERT_NE(view, nullptr);
-    const QRect title = bar->actionGeometry(bar->actions()[2]);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
-    QTest::qWait(400);
-    EXPECT_TRUE(view->isVisible());
-    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
-    EXPECT_TRUE(screen.save(QString::fromLocal8Bit(out) + "/brinkelt-menu-view.png"));
-    view->hide();
+    // The file popup (its save and print entries live) and the view popup.
+    for (const auto& [index, name] : {std::pair{0, "file"}, std::pair{2, "view"}}) {
+        QMenu* popup = Popup(index);
+        ASSERT_NE(popup, nullptr);
+        const QRect title = bar->actionGeometry(bar->actions()[index]);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, title.center());
+        QTest::qWait(400);
+        EXPECT_TRUE(popup->isVisible());
+        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_TRUE(screen.save(QString::fromLocal8Bit(out) + "/brinkelt-menu-" + name + ".png"));
+        popup->hide();
+        QTest::qWait(100);
+    }
 }
 
 } // namespace
