@@ -56,8 +56,6 @@ void qelMainFrame::CreateMainMenu(QWidget* toolBar)
         });
     }
 
-    // Deselecting needs something selected.
-    MapUpdate(ID_DESELECT, [this](CCmdUI* ui) { ui->Enable(m_pView && m_pView->GetSelectedCount() > 0); });
     // The open entry of the menu opens a file as the open command does.
     m_appCommands.MapCommand(ID_MENU_FILE_OPEN, [this](UINT) { OnCommand(ID_FILE_OPEN); });
     // Keys of the menu's commands that have handlers here; Ctrl+Z is still

@@ -162,7 +162,7 @@ TEST_F(MainMenu, OpeningAPopupGreysTheEntriesNobodyHandles)
         {57607, true},   // print
         {33035, true},   // open, through the open command
         {57643, false},  // nothing to undo
-        {802, false},    // nothing selected
+        {802, true},     // deselect
     };
     for (const auto& c : cases) {
         QAction* a = Open(c.id);
@@ -192,16 +192,16 @@ TEST_F(MainMenu, AChosenEntryReachesItsHandler)
     EXPECT_EQ(ran.size(), 2u);
 }
 
-TEST_F(MainMenu, DeselectIsOfferedOnlyWithASelection)
+TEST_F(MainMenu, DeselectFromTheMenuClearsTheSelection)
 {
     kvoView* view = frame->GetPageView();
     kvoCanvas* canvas = frame->GetAppDocument()->GetCanvas();
     ASSERT_NE(canvas, nullptr);
-    EXPECT_FALSE(Open(802)->isEnabled());
     const RECT r{100, 100, 400, 400};
     auto* rect = new kvoRect(&r, view->GetViewport(), 0x311);
     canvas->GetCurrentPage()->AddChild(rect);
     view->SelectObject(rect, FALSE);
+    ASSERT_EQ(view->GetSelectedCount(), 1);
     QAction* deselect = Open(802);
     ASSERT_TRUE(deselect->isEnabled());
     deselect->trigger();
@@ -239,8 +239,10 @@ TEST_F(MainMenu, PictureForReview)
         EXPECT_TRUE(popup->isVisible());
         const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
         EXPECT_TRUE(screen.save(QString::fromLocal8Bit(out) + "/brinkelt-menu-" + name + ".png"));
-        popup->hide();
-        QTest::qWait(100);
+        // Esc closes the popup and leaves the bar, as a person would.
+        QTest::keyClick(popup, Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTest::qWait(200);
     }
 }
 
