@@ -123,7 +123,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     auto* toolBar = new nqToolBar(this);
     toolBar->SetupMainToolBar(this);
     toolBar->SetUpdateRoute(&m_route);
-    setMenuWidget(toolBar);
+    CreateMainMenu(toolBar);
     CreateNaviPalette();
     CreatePropertyBars();
     // Keys reach the page from the start, without a first click.

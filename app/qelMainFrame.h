@@ -14,6 +14,7 @@
 
 class CFolderFrame;
 class QComboBox;
+class QMenuBar;
 class QTimer;
 class kvoDocument;
 class kvoView;
@@ -102,6 +103,8 @@ public:
     void OnCurrentPageChanged() override;
     // The paper the next print starts on.
     const QPageLayout& GetPrinterPaper() const { return m_printerPaper; }
+    // The menu bar (qelMainFrame_Menu.cpp); null before it is made.
+    QMenuBar* GetMainMenu() const;
     // The navigation palette at the left; null when it could not be made.
     nqNaviPalette* GetNaviPalette() const;
 
@@ -111,6 +114,8 @@ protected:
 
 private:
     void CreateNaviPalette();
+    // The menu bar above toolBar, its entries on the command route.
+    void CreateMainMenu(QWidget* toolBar);
     // The document's settings of the user (grid, snapping, printable area,
     // background, offsets, display mode), and the page's paper for the printer.
     void ApplySettingsToDocument();

@@ -118,9 +118,9 @@ const std::vector<MenuEntry>& Menu(UINT menuId)
     }
 }
 
-// Adds entries from i on to menu up to the end of its popup; the index
-// after that end.
-int Fill(QMenu* menu, const MenuEntry* e, int count, int i)
+} // namespace
+
+int FillMenuEntries(QMenu* menu, const MenuEntry* e, int count, int i)
 {
     while (i < count) {
         const MenuEntry& entry = e[i++];
@@ -138,15 +138,13 @@ int Fill(QMenu* menu, const MenuEntry* e, int count, int i)
             QMenu* sub = menu->addMenu(QString::fromUtf8(entry.text));
             sub->setObjectName(QString::fromUtf8(entry.text));
             sub->setAccessibleName(QString::fromUtf8(entry.text));
-            i = Fill(sub, e, count, i);
+            i = FillMenuEntries(sub, e, count, i);
             break;
         }
         }
     }
     return i;
 }
-
-} // namespace
 
 const MenuEntry* FindMenuResource(UINT menuId, int* count)
 {
@@ -164,6 +162,6 @@ BOOL LoadMenuResource(UINT menuId, QMenu* menu)
         return FALSE;
     menu->setObjectName(QString::number(menuId));
     menu->setAccessibleName(QString::fromUtf8(e[0].text));
-    Fill(menu, e, count, 1);
+    FillMenuEntries(menu, e, count, 1);
     return TRUE;
 }

@@ -60,6 +60,9 @@ struct MenuEntry {
     const char* text;   // UTF-8
 };
 
+// Adds the entries from index i up to the end of their popup to menu, as
+// LoadMenuResource does; the index after that end.
+int FillMenuEntries(QMenu* menu, const MenuEntry* entries, int count, int i);
 // The entries of a menu resource, NULL (count 0) for an unknown id.
 const MenuEntry* FindMenuResource(UINT menuId, int* count);
 // Fills menu with the first popup of the resource; every command entry
