@@ -53,7 +53,7 @@ constexpr MenuEntry kMainMenu[] = {
     Item(ID_PASTE_SPECIAL, "形式を選択して貼り付け(&S)..."),
     Item(ID_EDIT_CLEAR, "削除(&A)\tDel"),
     Sep(),
-    Item(ID_SELECT_ALL, "すべて選択(&L)\tCtrl+A"),
+    Item(ID_EDIT_SELECT_ALL, "すべて選択(&L)\tCtrl+A"),
     Item(ID_DESELECT, "選択解除(&R)\tCtrl+U"),
     Sep(),
     Item(ID_TEXT_EDIT, "文字編集(&T)"),

@@ -19,7 +19,6 @@ constexpr UINT ID_EXPORT_EPS = 33003;
 constexpr UINT ID_EXPORT_PDF = 33010;
 // Edit
 constexpr UINT ID_PASTE_SPECIAL = 57639;
-constexpr UINT ID_SELECT_ALL = 1182;
 // View
 constexpr UINT ID_ZOOM_IN = 32876;
 constexpr UINT ID_ZOOM_OUT = 32875;
