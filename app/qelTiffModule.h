@@ -28,7 +28,7 @@ struct QuarrixEntryPoints {
     QuarrixProc pDIBtoFILE_SetPage = nullptr;
     QuarrixProc pDIBtoFILE_Term = nullptr;
     QuarrixProc pGetDIBFromFile = nullptr;
-    QuarrixProc pWriteFileFromDIB = nullptr;
+    QUARRIX_WriteFileFromDIB_t pWriteFileFromDIB = nullptr;
     QuarrixProc pConvertFile = nullptr;
     QuarrixProc pCombineFile = nullptr;
     QuarrixProc pConvertDIBtoHBITMAP_BPP1 = nullptr;

@@ -23,7 +23,9 @@ class CToolTipCtrlEx;
 class QMenu;
 class QPlainTextEdit;
 class QScrollBar;
+class kvoCanvas;
 class kvoGraphicObject;
+class kvoPaper;
 
 // What the view asks of the main frame. The base answers as a frame without
 // bars would; the main frame and tests give their own.
@@ -67,6 +69,39 @@ double StepZoom(const std::vector<int>& presets, double zoom, BOOL zoomIn);
 // byte of a double-byte character. A lead byte just before the terminator
 // ends the walk there.
 void StripTrailingBackslash(char* path);
+
+// The papers the output devices know (0.1 mm), in table order, with the
+// EPS device's exact paper bit (the oversize paper is the next lower bit)
+// and the resolution index a PDF page of it is drawn at.
+struct ExportPaper {
+    int width;
+    int height;
+    DWORD exactMask;
+    int pdfResolution;
+};
+extern const ExportPaper kExportPapers[12];
+// The entry of a page size; -1 for a size of the user's own.
+int FindExportPaper(CSize size);
+int ExportPaperOfMask(DWORD exactMask);
+// Where an EPS page with crop marks starts on its oversize paper (0.1 mm).
+constexpr int kCropMarkOffset = 127;
+// The crop marks around a page on the oversize paper of that mask, each a
+// polyline in 0.1 mm; none for any other mask.
+std::vector<std::vector<POINT>> CropMarkSegments(DWORD oversizeMask);
+// Writes a new file beside target through write and renames it into place
+// when write succeeded; otherwise target stays as it was.
+BOOL WriteFileReplacing(const CString& target, const std::function<BOOL(const CString& temporary)>& write);
+
+// What the EPS output dialog shows and gives back.
+struct EpsDialogValues {
+    CString previewFile;
+    int color = 2;
+    DWORD paperMask = 0x20;
+    int orientation = 1;
+    int widthMm = 0;
+    int heightMm = 0;
+    BOOL cropMarks = TRUE;
+};
 
 class qelView : public kvoView, public qelCmdTarget {
     Q_OBJECT
@@ -127,6 +162,22 @@ public:
     // A frame or vertex handle's tip at a logical point; FALSE elsewhere.
     BOOL GetToolTipText(const POINT& logical, CString* text);
 
+    // --- output of the page as files (qelView_Export.cpp) ---
+    // The EPS output dialog; without one the values are taken as given (IDOK).
+    using EpsDialogRunner = std::function<int(EpsDialogValues& values)>;
+    static EpsDialogRunner SetEpsDialogRunner(EpsDialogRunner runner);
+    // The largest page bitmap an export makes; a larger page fails as short
+    // of memory. Returns the old limit.
+    static int64_t SetMaxExportPixels(int64_t pixels);
+    void OnSaveAsImage();
+    void OnSaveAsImage_OLDTYPE();
+    void OnExportEps();
+    void OnExportPdf();
+    // page NULL draws the canvas (its current page).
+    void RenderPageToBitmap(CDC* dc, kvoCanvas* canvas, kvoPaper* page, int width, int height);
+    void RenderPageTrueSize(CDC* dc, kvoCanvas* canvas, kvoPaper* page, int = 0, int = 0);
+    void RenderEpsPage(CDC* dc, kvoGraphicObject* object, DWORD paperMask);
+
     // --- messages, as the window delivers them (client pixels) ---
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
@@ -172,6 +223,11 @@ private:
     // The page hit at a client point (the page itself counts as nothing).
     kvoGraphicObject* HitAt(CPoint point);
     std::vector<kvoGraphicObject*> SelectedNow();
+
+    void MapExportCommands();
+    // Draws what (page or canvas) with window extent onto viewport extent,
+    // the printer description in attributeMode with dc, at 100 %.
+    void RenderMapped(CDC* dc, kvoGraphicObject* what, CSize window, CSize viewport, int attributeMode, POINT offset);
 
     // --- editing commands (qelView_Edit.cpp) ---
     void MapEditCommands();

@@ -72,4 +72,15 @@ using QUARRIX_ChangeSize_t = int (*)(QuarrixPageInfo* page, int width, int heigh
 using QUARRIX_ChangeColor_t = int (*)(QuarrixPageInfo* page, int colorKind);
 // Frees the page's DIB and empties the record.
 using QUARRIX_FreePageInfo_t = void (*)(QuarrixPageInfo* page);
+// Writes page records to a file. params is a block of 24 words: word 0 the
+// file type (below), word 4 the number of records in pages. A bitmap or JPEG
+// holds the first record; a PDF one picture page per record, each at its
+// record's resolution. 1 on success; 0 leaves no file at path.
+using QUARRIX_WriteFileFromDIB_t = int (*)(const char* path, const uint16_t* params, const QuarrixPageInfo* pages,
+                                           int, int, int, int* error);
 }
+
+// File types of QUARRIX_WriteFileFromDIB.
+constexpr uint16_t QUARRIX_WRITE_BMP = 1;
+constexpr uint16_t QUARRIX_WRITE_JPEG = 7;
+constexpr uint16_t QUARRIX_WRITE_PDF = 9;
