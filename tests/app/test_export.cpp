@@ -1,0 +1,469 @@
+// The view's file output of the page: images at a resolution (identify,
+// djpeg), the older screen export without the EPS device, the PDF of all
+// pages (pdfinfo, qpdf, pdfimages), the EPS file with crop marks
+// (Ghostscript's bbox device), and what each keeps of an older file when it
+// fails. The dialogs are answered by script.
+#include "ViewTestFixture.h"
+
+#include "RunTool.h"
+#include "app/qelApp.h"
+#include "app/qelSaveImgSelDPI.h"
+#include "app/qelTiffModule.h"
+#include "drawing/model/kvoCanvas.h"
+#include "platform/print/PrintDevices.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "resources/MainMenu.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+const char* const kImageFailed = "イメージファイルの保存に失敗しました。";
+const char* const kPdfFailed = "PDFファイルの保存に失敗しました。";
+const char* const kPdfNoMemory = "メモリ不足のためPDFファイルの保存に失敗しました。";
+const char* const kNoDevice = "CORVANEL Velloq 3 が入っていません。\nプログラムを再インストールしてください。";
+
+void SetEpsInstalled(bool on)
+{
+    HKEY key = nullptr;
+    const CString path = CString(kDevicesKey) + "\\" + kEpsPrinterName;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    DWORD v = on ? 1 : 0;
+    RegSetValueEx(key, "Installed", REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
+    RegCloseKey(key);
+}
+
+QString Tool(const QString& program, const QStringList& args)
+{
+    bool ok = false;
+    const QString out = RunTool(program, args, &ok);
+    EXPECT_TRUE(ok) << program.toStdString() << " " << args.join(' ').toStdString() << ": " << out.toStdString();
+    return out;
+}
+
+// Pixels of a paper side at dpi, as the device rounds it at 300 dpi.
+int Pixels(int tenthsMm, int dpi)
+{
+    return int(std::lround(tenthsMm / 254.0 * 300) * dpi / 300);
+}
+
+class Export : public ViewInFrame {
+protected:
+    void SetUp() override
+    {
+        ViewInFrame::SetUp();
+        app = std::make_unique<qelApp>();
+        SetEpsInstalled(true);
+        ASSERT_TRUE(LoadTiffLibrary());
+        ASSERT_TRUE(dir.isValid());
+        SetMessageBoxHook([this](const MessageBoxCall& call) {
+            messages.push_back(ToQString(call.text));
+            return IDOK;
+        });
+        SetFileDialogHook([this](const FileDialogCall& call, CString& chosen) {
+            fileCalls.push_back(call);
+            if (answers.empty())
+                return false;
+            chosen = FromQString(answers.front());
+            answers.erase(answers.begin());
+            return !chosen.IsEmpty();
+        });
+        // A red square 10 mm from the page's corner, 10 mm wide.
+        AddRect(100, 100, 200, 200);
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHook(nullptr);
+        SetFileDialogHook(nullptr);
+        qelSaveImgSelDPI::SetPresenter(nullptr);
+        qelView::SetEpsDialogRunner(nullptr);
+        qelView::SetMaxExportPixels(int64_t(1) << 28);
+        app.reset();
+        ViewInFrame::TearDown();
+    }
+
+    // The image dialog answered with a path, a resolution choice and a typed
+    // custom value.
+    void AnswerImageDialog(const QString& path, int mode, const QString& typed = QString())
+    {
+        qelSaveImgSelDPI::SetPresenter([=, this](qelSaveImgSelDPI& d) {
+            imageDialogFolder = d.directory().absolutePath();
+            d.setOption(QFileDialog::DontConfirmOverwrite, true);
+            d.ModeButtons()->button(mode)->click();
+            if (!typed.isNull()) {
+                d.DpiEdit()->clear();
+                QTest::keyClicks(d.DpiEdit(), typed);
+            }
+            d.selectFile(path);
+            d.accept();
+            return d.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+        });
+    }
+    void SetPage(int index, int w, int h)
+    {
+        const RECT rc{0, 0, w, h};
+        doc->GetCanvas()->GetPage(index)->SetPaperRect(&rc);
+    }
+    void AddPages(int n)
+    {
+        const RECT a4{0, 0, 2100, 2970};
+        for (int i = 0; i < n; ++i)
+            doc->GetCanvas()->InsertPage(doc->GetCanvas()->GetPageCount() - 1, new kvoPaper(&a4, view->GetViewport()));
+        doc->GetCanvas()->SetCurrentPage(0);
+    }
+    QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    static QByteArray Read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList Leftovers() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    std::unique_ptr<qelApp> app;
+    QTemporaryDir dir;
+    std::vector<QString> messages;
+    std::vector<FileDialogCall> fileCalls;
+    std::vector<QString> answers;
+    QString imageDialogFolder;
+};
+
+TEST_F(Export, ImagesHoldThePageAtTheChosenResolution)
+{
+    struct Case {
+        const char* name;
+        int w, h; // 0.1 mm
+        int mode;
+        const char* typed;
+        int dpi;
+    } cases[] = {
+        {"a4-96.BMP", 2100, 2970, 0, nullptr, 96},
+        {"a4-300.JPG", 2100, 2970, 1, nullptr, 300},
+        {"b4-150.BMP", 2570, 3640, 2, "150", 150},
+        {"b4-96.JPG", 2570, 3640, 0, nullptr, 96},
+        // A page of the user's own size goes out on A4 at true size.
+        {"own-120.BMP", 1500, 1500, 2, "120", 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetPage(0, c.w, c.h);
+        const QString path = Path(c.name);
+        AnswerImageDialog(path, c.mode, c.typed ? QString::fromLatin1(c.typed) : QString());
+        view->OnSaveAsImage();
+        EXPECT_TRUE(messages.empty());
+        const bool own = c.w == 1500;
+        const QString facts =
+            Tool("identify", {"-units", "PixelsPerInch", "-format", "%w %h %[fx:round(resolution.x)] %[fx:round(resolution.y)]", path});
+        EXPECT_EQ(facts.trimmed(), QString("%1 %2 %3 %3")
+                                       .arg(Pixels(own ? 2100 : c.w, c.dpi))
+                                       .arg(Pixels(own ? 2970 : c.h, c.dpi))
+                                       .arg(c.dpi));
+        if (QString(c.name).endsWith("JPG"))
+            Tool("djpeg", {"-outfile", Path("decoded.ppm"), path});
+        // The red square lies where 10 to 20 mm fall at that resolution.
+        QImage image(path);
+        ASSERT_FALSE(image.isNull());
+        const int at = int(15 / 25.4 * c.dpi), outside = int(25 / 25.4 * c.dpi);
+        const QColor inside = image.pixelColor(at, at);
+        EXPECT_GT(inside.red(), 150);
+        EXPECT_LT(inside.green(), 80);
+        EXPECT_EQ(image.pixelColor(outside, outside), QColor(Qt::white));
+    }
+    EXPECT_EQ(Leftovers().filter(QRegularExpression("^\\.")), QStringList());
+}
+
+TEST_F(Export, AnUnknownExtensionBecomesABitmapAndTheChoicesAreStored)
+{
+    AnswerImageDialog(Path("x.png"), 2, "500");
+    view->OnSaveAsImage();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(QFile::exists(Path("x.png.BMP")));
+    EXPECT_FALSE(QFile::exists(Path("x.png")));
+    EXPECT_EQ(Read(Path("x.png.BMP")).left(2), QByteArray("BM"));
+    EXPECT_EQ(Tool("identify", {"-format", "%w", Path("x.png.BMP")}).toInt(), Pixels(2100, 300));
+
+    // What the next export starts from, as a fresh start reads it.
+    qelApp next;
+    next.LoadSaveImageSettings();
+    EXPECT_EQ(next.m_strSaveImageExt, CString("BMP"));
+    EXPECT_EQ(next.m_nSaveImageMode, 2);
+    EXPECT_EQ(next.m_nSaveImageDpi, 300);
+    EXPECT_EQ(ToQString(app->m_strImageExportFolder), dir.path());
+
+    AnswerImageDialog(Path("y.jpg"), 0);
+    view->OnSaveAsImage();
+    next.LoadSaveImageSettings();
+    EXPECT_EQ(next.m_strSaveImageExt, CString("JPG"));
+    EXPECT_EQ(next.m_nSaveImageMode, 0);
+    EXPECT_EQ(Read(Path("y.jpg")).left(2), QByteArray("\xFF\xD8"));
+}
+
+TEST_F(Export, TheCustomResolutionKeepsToItsRangeAsItIsTyped)
+{
+    struct Case {
+        const char* typed;
+        const char* shown;
+        int caret;
+    } cases[] = {
+        {"150", "150", -1}, {"500", "300", -1}, {"abc", "96", 0}, {"", "96", -1},
+        {"1a2", "12", 1},   {"0", "96", -1},    {"2x", "2", 1},
+    };
+    for (const Case& c : cases) {
+        int caret = -2;
+        EXPECT_EQ(CleanDpiText(QString::fromLatin1(c.typed), &caret), QString::fromLatin1(c.shown)) << c.typed;
+        if (c.caret >= 0)
+            EXPECT_EQ(caret, c.caret) << c.typed;
+    }
+    struct Confirmed {
+        const char* text;
+        int dpi;
+    } confirmed[] = {{"150", 150}, {"12", 96}, {"999", 300}, {"", 96}, {"0096", 96}};
+    for (const Confirmed& c : confirmed)
+        EXPECT_EQ(ClampDpi(QString::fromLatin1(c.text)), c.dpi) << c.text;
+
+    // Typed into the dialog itself: letters leave "96", and only the custom
+    // choice enables the edit.
+    qelSaveImgSelDPI dialog(nullptr, CStringFromUtf8("イメージ保存"), FromQString(dir.path()), CString("a"),
+                            {{CString("BMP"), CString("*.BMP")}}, 1, CString("BMP"));
+    qelSaveImgSelDPI::SetPresenter([](qelSaveImgSelDPI& d) {
+        EXPECT_FALSE(d.DpiEdit()->isEnabled());
+        d.ModeButtons()->button(2)->click();
+        EXPECT_TRUE(d.DpiEdit()->isEnabled());
+        d.DpiEdit()->clear();
+        QTest::keyClicks(d.DpiEdit(), "ab");
+        EXPECT_EQ(d.DpiEdit()->text(), "96");
+        d.DpiUp()->click();
+        EXPECT_EQ(d.DpiEdit()->text(), "97");
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.findChildren<QRadioButton*>().size(), 3);
+    for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+        EXPECT_FALSE(radio->accessibleName().isEmpty());
+    for (QWidget* w : std::initializer_list<QWidget*>{dialog.DpiEdit(), dialog.DpiUp(), dialog.DpiDown()})
+        EXPECT_FALSE(w->accessibleName().isEmpty());
+}
+
+TEST_F(Export, AFailedImageWriteKeepsTheOldFileAndSaysSo)
+{
+    // A name so long that no file can be made beside it.
+    const QString path = dir.path() + "/" + QString(250, QLatin1Char('n')) + ".BMP";
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old picture");
+    }
+    AnswerImageDialog(path, 0);
+    view->OnSaveAsImage();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QString::fromUtf8(kImageFailed));
+    EXPECT_EQ(Read(path), QByteArray("old picture"));
+}
+
+TEST_F(Export, WithoutTheEpsDeviceTheOlderExportWritesTheVisiblePart)
+{
+    SetEpsInstalled(false);
+    view->SetFitToWindow(FALSE);
+    view->SetZoom(100);
+    view->OnInitialUpdate(doc.get());
+    view->SetFitToWindow(FALSE);
+    view->SetZoom(100);
+    RECT page{0, 0, 2100, 2970};
+    view->LogicalToDeviceRect(&page);
+    const QRect visible = QRect(QPoint(page.left, page.top), QPoint(page.right - 1, page.bottom - 1))
+                              .intersected(QRect(QPoint(0, 0), view->viewport()->size()));
+    ASSERT_FALSE(visible.isEmpty());
+
+    answers = {Path("old.bmp"), Path("old.jpg"), Path("old.gif")};
+    view->OnSaveAsImage();
+    view->OnSaveAsImage();
+    ASSERT_EQ(fileCalls.size(), 2u);
+    EXPECT_EQ(fileCalls[0].defaultExtension, CString("bmp"));
+    for (const char* name : {"old.bmp", "old.jpg"}) {
+        QImage image(Path(name));
+        ASSERT_FALSE(image.isNull()) << name;
+        EXPECT_EQ(image.size(), visible.size()) << name;
+    }
+    EXPECT_TRUE(messages.empty());
+    // An extension the export does not write is reported, not skipped.
+    view->OnSaveAsImage();
+    EXPECT_FALSE(QFile::exists(Path("old.gif")));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QString::fromUtf8(kImageFailed));
+}
+
+TEST_F(Export, APdfHasOnePicturePageOfEachPagesPaper)
+{
+    AddPages(2);
+    SetPage(0, 2100, 2970);
+    SetPage(1, 2570, 3640);
+    SetPage(2, 1234, 1500); // keeps the previous page's paper
+    answers = {Path("all")};
+    view->OnExportPdf();
+    EXPECT_TRUE(messages.empty());
+    const QString pdf = Path("all.PDF");
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(fileCalls[0].defaultExtension, CString("PDF"));
+    EXPECT_EQ(ToQString(fileCalls[0].title), QString::fromUtf8("PDFファイル出力"));
+    const QString info = Tool("pdfinfo", {"-f", "1", "-l", "3", pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3")));
+    EXPECT_TRUE(info.contains(QRegularExpression("Page\\s+1 size:.*\\(A4\\)"))) << info.toStdString();
+    // B4 (257 x 364 mm) has no name of its own in pdfinfo.
+    for (int page : {2, 3})
+        EXPECT_TRUE(info.contains(QRegularExpression(QString("Page\\s+%1 size:\\s+72[89](\\.\\d+)? x 103[12]").arg(page))))
+            << info.toStdString();
+    Tool("qpdf", {"--check", pdf});
+    const QStringList images = Tool("pdfimages", {"-list", pdf}).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(images.size(), 3) << images.join('\n').toStdString();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(images[i].split(' ', Qt::SkipEmptyParts).value(0).toInt(), i + 1);
+    EXPECT_EQ(ToQString(app->m_strPdfFolder), dir.path());
+}
+
+TEST_F(Export, AFailedPdfKeepsTheOldFileWithTheRightMessage)
+{
+    AddPages(1);
+    SetPage(1, 2570, 3640);
+    struct Case {
+        const char* what;
+        QString path;
+        int64_t limit;
+        const char* message;
+    } cases[] = {
+        // The B4 page's bitmap is more than the export may take.
+        {"a page that cannot be drawn", Path("old.PDF"), 4961LL * 7016 + 1, kPdfNoMemory},
+        {"a file that cannot be written", dir.path() + "/" + QString(245, QLatin1Char('p')) + ".PDF", int64_t(1) << 28,
+         kPdfFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile old(c.path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old pdf");
+        }
+        messages.clear();
+        qelView::SetMaxExportPixels(c.limit);
+        answers = {c.path};
+        view->OnExportPdf();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0], QString::fromUtf8(c.message));
+        EXPECT_EQ(Read(c.path), QByteArray("old pdf"));
+    }
+    EXPECT_EQ(Leftovers().filter(QRegularExpression("^\\.")), QStringList());
+
+    SetEpsInstalled(false);
+    messages.clear();
+    answers = {Path("never.PDF")};
+    view->OnExportPdf();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QString::fromUtf8(kNoDevice));
+    EXPECT_FALSE(QFile::exists(Path("never.PDF")));
+}
+
+TEST(CropMarks, SegmentsSurroundTheTrimmedPage)
+{
+    // A4 portrait on its oversize paper: the page from (127, 127) to (2227, 3097).
+    const auto a4 = CropMarkSegments(0x10);
+    ASSERT_EQ(a4.size(), 16u);
+    const std::vector<POINT> topLeft{{97, 37}, {97, 127}, {37, 127}};
+    const std::vector<POINT> topCentre{{1177, 37}, {1177, 97}};
+    const std::vector<POINT> bottomRight{{2317, 3127}, {2227, 3127}, {2227, 3187}};
+    auto same = [](const std::vector<POINT>& a, const std::vector<POINT>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](POINT p, POINT q) {
+                   return p.x == q.x && p.y == q.y;
+               });
+    };
+    EXPECT_TRUE(same(a4[0], topLeft));
+    EXPECT_TRUE(same(a4[2], topCentre));
+    EXPECT_TRUE(same(a4[15], bottomRight));
+    // B5 landscape: 2570 x 1820, centre (1412, 1037).
+    const auto b5 = CropMarkSegments(0x400000);
+    ASSERT_EQ(b5.size(), 16u);
+    EXPECT_TRUE(same(b5[7], {{67, 910}, {67, 1164}}));
+    EXPECT_TRUE(same(b5[9], {{2757, 910}, {2757, 1164}}));
+    EXPECT_TRUE(same(b5[13], {{1285, 2007}, {1539, 2007}}));
+    // Exact papers and unknown masks get none.
+    EXPECT_TRUE(CropMarkSegments(0x20).empty());
+    EXPECT_TRUE(CropMarkSegments(0x3).empty());
+}
+
+TEST_F(Export, AnEpsWithCropMarksLiesOnTheOversizePaper)
+{
+    std::vector<EpsDialogValues> shown;
+    bool previewThere = false;
+    qelView::SetEpsDialogRunner([&](EpsDialogValues& v) {
+        shown.push_back(v);
+        previewThere = QFile::exists(ToQString(v.previewFile)) && std::abs(QImage(ToQString(v.previewFile)).width() - 2100 / 254.0 * 96) <= 1;
+        return IDOK;
+    });
+    answers = {Path("page")};
+    view->OnExportEps();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].paperMask, 0x20u);
+    EXPECT_EQ(shown[0].widthMm, 210);
+    EXPECT_EQ(shown[0].heightMm, 297);
+    EXPECT_TRUE(previewThere);
+    EXPECT_FALSE(QFile::exists(ToQString(shown[0].previewFile)));
+    const QString eps = Path("page.EPS");
+    ASSERT_TRUE(QFile::exists(eps));
+    EXPECT_TRUE(messages.empty());
+    // The marks reach 9 mm outside the page, which lies 12.7 mm in.
+    const QString box = Tool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", eps});
+    const QRegularExpressionMatch m =
+        QRegularExpression("%%HiResBoundingBox: ([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)").match(box);
+    ASSERT_TRUE(m.hasMatch()) << box.toStdString();
+    auto mm = [&](int i) { return m.captured(i).toDouble() * 25.4 / 72; };
+    EXPECT_NEAR(mm(1), 3.7, 0.5);
+    EXPECT_NEAR(mm(2), 3.7, 0.5);
+    EXPECT_NEAR(mm(3), 12.7 + 210 + 9, 0.5);
+    EXPECT_NEAR(mm(4), 12.7 + 297 + 9, 0.5);
+    EXPECT_EQ(ToQString(app->m_strEpsFolder), dir.path());
+}
+
+TEST_F(Export, CancellingTheEpsExportLeavesNothingBehind)
+{
+    const QString output = ToQString(EpsOutputFolder());
+    const QStringList before = QDir(output).entryList(QDir::Files);
+    struct Case {
+        const char* what;
+        bool dialogOk;
+    } cases[] = {{"the EPS dialog", false}, {"the save dialog", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CString preview;
+        qelView::SetEpsDialogRunner([&](EpsDialogValues& v) {
+            preview = v.previewFile;
+            return c.dialogOk ? IDOK : IDCANCEL;
+        });
+        answers.clear();
+        view->OnExportEps();
+        EXPECT_FALSE(QFile::exists(ToQString(preview)));
+        EXPECT_EQ(QDir(output).entryList(QDir::Files), before);
+        EXPECT_EQ(Leftovers(), QStringList());
+        EXPECT_TRUE(messages.empty());
+    }
+}
+
+TEST_F(Export, TheFileMenuEntriesReachTheView)
+{
+    for (UINT id : {ID_SAVE_IMAGE, ID_EXPORT_EPS, ID_EXPORT_PDF})
+        EXPECT_NE(view->FindHandler(id), nullptr) << id;
+    answers = {Path("menu")};
+    (*view->FindHandler(ID_EXPORT_PDF))(ID_EXPORT_PDF);
+    EXPECT_TRUE(QFile::exists(Path("menu.PDF")));
+}
+
+} // namespace
