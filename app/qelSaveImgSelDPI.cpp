@@ -78,6 +78,12 @@ qelSaveImgSelDPI::qelSaveImgSelDPI(QWidget* parent, const CString& title, const 
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     SetDlgCtrlID(this, int(IDD_SAVEIMG_SELDPI));
+    // The dialog's own labels in the program's language.
+    setLabelText(QFileDialog::LookIn, QStringLiteral("保存する場所(&I):"));
+    setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名(&N):"));
+    setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類(&T):"));
+    setLabelText(QFileDialog::Accept, QStringLiteral("保存(&S)"));
+    setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
     QStringList names;
     for (const auto& [name, pattern] : filters)
         names << ToQString(name).section('(', 0, 0) + " (" + ToQString(pattern).replace(';', ' ') + ")";

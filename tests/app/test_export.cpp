@@ -467,3 +467,31 @@ TEST_F(Export, TheFileMenuEntriesReachTheView)
 }
 
 } // namespace
+
+// Under Xvfb (BRINKELT_SHOTS names a folder) the image-save dialog is shown
+// on the real platform and its picture kept for review.
+TEST(ExportDialogShot, TheImageSaveDialogShowsItsResolutionGroup)
+{
+    const QByteArray shots = qgetenv("BRINKELT_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no BRINKELT_SHOTS folder";
+    GuiApp();
+    QTemporaryDir dir;
+    qelSaveImgSelDPI dialog(nullptr, CStringFromUtf8("イメージ保存"), FromQString(dir.path()), CStringFromUtf8("無題"),
+                            {{CStringFromUtf8("ビットマップファイル(*.BMP)"), CString("*.BMP")},
+                             {CStringFromUtf8("JPEGファイル(*.JPG)"), CString("*.JPG")}},
+                            1, CString("BMP"));
+    dialog.m_nMode = 2;
+    dialog.m_nDPI = 200;
+    qelSaveImgSelDPI::SetPresenter([&](qelSaveImgSelDPI& d) {
+        d.resize(760, 520);
+        d.show();
+        QTest::qWait(500);
+        d.grab().save(QString::fromUtf8(shots) + "/image-save-dialog.png");
+        EXPECT_TRUE(d.DpiEdit()->isEnabled());
+        EXPECT_EQ(d.DpiEdit()->text(), "200");
+        return IDCANCEL;
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    qelSaveImgSelDPI::SetPresenter(nullptr);
+}

@@ -1,0 +1,116 @@
+// The view's exports of a generated A4 page of 2,000 mixed objects: a JPEG
+// and a bitmap at 300 dpi, the PDF and the EPS file, each timed with the
+// peak memory it took (the process's peak is reset before each).
+
+#include "BenchSupport.h"
+#include "KzbGenerate.h"
+
+#include "app/qelSaveImgSelDPI.h"
+#include "app/qelTiffModule.h"
+#include "app/qelView.h"
+#include "controls/CFolderFrame.h"
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPaper.h"
+#include "platform/gdi/DeviceCaps.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+void ResetPeak()
+{
+    if (FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", f);
+        std::fclose(f);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Settings and the EPS device's output go to a folder of the benchmark's own.
+    QTemporaryDir root;
+    setenv("BRINKELT_ROOT", root.path().toLocal8Bit().constData(), 1);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    SetScreenMetrics(ScreenMetrics{});
+    if (!LoadTiffLibrary()) {
+        std::printf("no TIFF module beside the benchmark\n");
+        return 1;
+    }
+    kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
+    QWidget top;
+    top.resize(1280, 900);
+    qelView* view = nullptr;
+    auto* frame = new CFolderFrame;
+    frame->Create(&top, [&view](QWidget* f) { return view = new qelView(f); }, 0, 1);
+    frame->resize(1280, 900);
+    top.show();
+    kvoDocument doc;
+    doc.Initialize();
+    kzb::Generate(doc, {2000, 1, 1});
+    const RECT a4{0, 0, 2100, 2970};
+    doc.GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
+    view->OnInitialUpdate(&doc);
+
+    QString target;
+    SetFileDialogHook([&target](const FileDialogCall&, CString& chosen) {
+        chosen = FromQString(target);
+        return true;
+    });
+    qelSaveImgSelDPI::SetPresenter([&target](qelSaveImgSelDPI& d) {
+        d.setOption(QFileDialog::DontConfirmOverwrite, true);
+        d.ModeButtons()->button(1)->click(); // 300 dpi
+        d.selectFile(target);
+        d.accept();
+        return IDOK;
+    });
+    int failures = 0;
+    SetMessageBoxHook([&failures](const MessageBoxCall&) {
+        ++failures;
+        return IDOK;
+    });
+
+    const struct {
+        const char* what;
+        const char* file;
+        std::function<void()> run;
+    } exports[] = {
+        {"JPEG at 300 dpi", "page.JPG", [&] { view->OnSaveAsImage(); }},
+        {"bitmap at 300 dpi", "page.BMP", [&] { view->OnSaveAsImage(); }},
+        {"PDF (600 dpi page)", "page.PDF", [&] { view->OnExportPdf(); }},
+        {"EPS with crop marks", "page.EPS", [&] { view->OnExportEps(); }},
+    };
+    std::printf("A4 page of 2,000 generated objects\n");
+    std::printf("  %-22s %9s %12s %14s\n", "export", "seconds", "peak MiB", "bytes written");
+    for (const auto& e : exports) {
+        target = root.filePath(e.file);
+        const int before = failures;
+        ResetPeak();
+        const auto t = std::chrono::steady_clock::now();
+        e.run();
+        const double seconds = Seconds(t);
+        const QFileInfo written(target);
+        std::printf("  %-22s %9.2f %12.1f %14lld%s\n", e.what, seconds, OwnPeakMiB(),
+                    written.exists() ? (long long)written.size() : 0LL,
+                    failures != before || !written.exists() ? "  FAILED" : "");
+    }
+    view->SetDocument(nullptr);
+    return 0;
+}
