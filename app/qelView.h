@@ -92,6 +92,24 @@ std::vector<std::vector<POINT>> CropMarkSegments(DWORD oversizeMask);
 // when write succeeded; otherwise target stays as it was.
 BOOL WriteFileReplacing(const CString& target, const std::function<BOOL(const CString& temporary)>& write);
 
+// The fax command; the application's hidden product-image extraction has
+// the same id, and the view comes first on the route.
+constexpr UINT ID_SEND_FAX = 32987;
+
+// The fax sheet of a page: the fax device's paper bit (1 A4, 2 B4, 4 A3,
+// 16 B5), orientation (1 portrait, 2 landscape) and the size the page is
+// drawn at on it (0 x 0: true size).
+struct FaxSheet {
+    DWORD paper;
+    int orientation;
+    int widthMm;
+    int heightMm;
+};
+// A page of a size of the user's own keeps the previous sheet, at true size.
+FaxSheet FaxSheetFor(CSize pageSize, const FaxSheet& previous);
+// "FAXP{number}", or the program's name without a number.
+CString FaxJobName(const CString& number);
+
 // What the EPS output dialog shows and gives back.
 struct EpsDialogValues {
     CString previewFile;
@@ -169,6 +187,18 @@ public:
     // The largest page bitmap an export makes; a larger page fails as short
     // of memory. Returns the old limit.
     static int64_t SetMaxExportPixels(int64_t pixels);
+    // The fax product's master window, by window class: FALSE when there is
+    // none, else the answer to the message. Without a link there is none.
+    using FaxMasterLink = std::function<BOOL(const char* windowClass, UINT message, LRESULT* answer)>;
+    static FaxMasterLink SetFaxMasterLink(FaxMasterLink link);
+    // The wait between two questions to the master (milliseconds).
+    using FaxSleep = std::function<void(int ms)>;
+    static FaxSleep SetFaxSleep(FaxSleep sleep);
+    void OnSendFax();
+    // Wakes the master of that fax generation and waits up to 15 s for it.
+    void WakeFaxMaster(int driverIndex);
+    // widthMm x heightMm of the page fill the sheet; 0 means true size.
+    void RenderFaxPage(CDC* dc, kvoCanvas* canvas, kvoPaper* page, int widthMm, int heightMm);
     void OnSaveAsImage();
     void OnSaveAsImage_OLDTYPE();
     void OnExportEps();
@@ -225,6 +255,7 @@ private:
     std::vector<kvoGraphicObject*> SelectedNow();
 
     void MapExportCommands();
+    void MapFaxCommands();
     // Draws what (page or canvas) with window extent onto viewport extent,
     // the printer description in attributeMode with dc, at 100 %.
     void RenderMapped(CDC* dc, kvoGraphicObject* what, CSize window, CSize viewport, int attributeMode, POINT offset);

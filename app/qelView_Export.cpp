@@ -296,6 +296,7 @@ void qelView::MapExportCommands()
     auto hasPage = [this](CCmdUI* ui) { ui->Enable(GetCanvas() && GetCurrentPage()); };
     for (UINT id : {ID_SAVE_IMAGE, ID_EXPORT_EPS, ID_EXPORT_PDF})
         MapUpdate(id, hasPage);
+    MapFaxCommands();
 }
 
 // --- renderers ---

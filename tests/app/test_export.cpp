@@ -11,6 +11,7 @@
 #include "app/qelTiffModule.h"
 #include "drawing/model/kvoCanvas.h"
 #include "platform/print/PrintDevices.h"
+#include "platform/system/Module.h"
 #include "platform/system/Registry.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -67,6 +68,10 @@ protected:
         ViewInFrame::SetUp();
         app = std::make_unique<qelApp>();
         SetEpsInstalled(true);
+        // The built module, loaded by its path; the program's bare-name
+        // look-ups then find it loaded.
+        static HMODULE module = LoadLibrary(QUARRIX_MODULE);
+        ASSERT_NE(module, nullptr);
         ASSERT_TRUE(LoadTiffLibrary());
         ASSERT_TRUE(dir.isValid());
         SetMessageBoxHook([this](const MessageBoxCall& call) {
