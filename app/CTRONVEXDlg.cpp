@@ -66,7 +66,8 @@ CTRONVEXDlg::CTRONVEXDlg(QWidget* parent) : QDialog(parent)
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 8);
     m_header = new CDialogHeaderCtrl(this);
-    m_header->setMinimumHeight(72);
+    m_header->setFixedHeight(84);
+    setMinimumWidth(440);
     m_header->SetIcon(IDI_INFORMATION);
     m_header->SetTitle(CStringFromUtf8("説明"));
     box->addWidget(m_header);
@@ -154,6 +155,10 @@ int CTRONVEXDlg::DoModal()
     m_color->button(m_nColor == 2 ? 2 : 1)->setChecked(true);
     if (m_bNoDriver) {
         m_header->SetText(CStringFromUtf8("パソコン上で動くＦＡＸで通信コスト＆紙を節約！"));
+        // The link takes its place from the band's laid-out size.
+        layout()->activate();
+        resize(sizeHint().expandedTo(minimumSize()));
+        layout()->activate();
         m_header->SetLink(this, CStringFromUtf8("「ＴＲＯＮＶＥＸ」製品ページを見る"), CString(),
                           CString(kTronvexProductUrl));
         for (QWidget* w : m_inputs)

@@ -79,9 +79,9 @@ qelSaveImgSelDPI::qelSaveImgSelDPI(QWidget* parent, const CString& title, const 
     setFileMode(QFileDialog::AnyFile);
     SetDlgCtrlID(this, int(IDD_SAVEIMG_SELDPI));
     // The dialog's own labels in the program's language.
-    setLabelText(QFileDialog::LookIn, QStringLiteral("保存する場所(&I):"));
+    setLabelText(QFileDialog::LookIn, QStringLiteral("保存する場所:"));
     setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名(&N):"));
-    setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類(&T):"));
+    setLabelText(QFileDialog::FileType, QStringLiteral("ファイルの種類:"));
     setLabelText(QFileDialog::Accept, QStringLiteral("保存(&S)"));
     setLabelText(QFileDialog::Reject, QStringLiteral("キャンセル"));
     QStringList names;

@@ -342,3 +342,28 @@ TEST(OutputSettingsDialogs, TheSortOrderIsStoredInTheProfile)
 }
 
 } // namespace
+
+// Under Xvfb (BRINKELT_SHOTS names a folder) the fax dialog is shown with a
+// fax device and without one, and its pictures kept for review.
+TEST(FaxDialogShot, TheFaxDialogWithAndWithoutADevice)
+{
+    const QByteArray shots = qgetenv("BRINKELT_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no BRINKELT_SHOTS folder";
+    GuiApp();
+    QTemporaryDir spool;
+    for (bool device : {true, false}) {
+        SetFaxSpool(device ? spool.path() : QString());
+        CTRONVEXDlg dialog;
+        dialog.m_nPageCount = 2;
+        CTRONVEXDlg::SetPresenter([&](CTRONVEXDlg& d) {
+            d.show();
+            QTest::qWait(400);
+            d.grab().save(QString::fromUtf8(shots) + (device ? "/fax-dialog.png" : "/fax-dialog-no-device.png"));
+            return IDCANCEL;
+        });
+        dialog.DoModal();
+    }
+    CTRONVEXDlg::SetPresenter(nullptr);
+    SetFaxSpool(QString());
+}
