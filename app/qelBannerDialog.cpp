@@ -10,6 +10,7 @@
 #include "drawing/view/kvoInput.h"
 #include "drawing/view/kvoSelectTool.h"
 #include "library/qelObjectPreviewView.h"
+#include "platform/gdi/FontSubstitution.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/textdraw/TextDrawParams.h"
 #include "platform/ui/ControlId.h"
@@ -276,7 +277,9 @@ void qelBannerDialog::BuildSamples()
         sample.SetBrushStyle(BS_SOLID);
         sample.SetBrushColor(kSampleBackground);
     }
-    const QString family = ToQString(m_param.ownFace);
+    // The face as the text library draws it: a Windows face stands for the
+    // installed one it is drawn with.
+    const QString family = SubstituteFaceName(ToQString(m_param.ownFace));
     const bool japanese = QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese);
     sample.ownText = japanese ? "タイトル"_sj : CString("Title");
     sample.SyncPointers();

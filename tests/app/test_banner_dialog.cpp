@@ -1,5 +1,7 @@
 #include "app/qelBannerDialog.h"
 #include "controls/CPushedButton.h"
+#include "drawing/model/kvo2DBannerDraw.h"
+#include "drawing/model/kvoBanner.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoPropertyDataServices.h"
 #include "drawing/view/kvoInput.h"
@@ -181,6 +183,47 @@ TEST(BannerDialog, SamplesFollowTheGridOfTheWritingDirection)
         },
         IDCANCEL);
     EXPECT_EQ(d.m_param.horizontal, 1);
+}
+
+TEST(BannerDialog, SamplesSayTitleInTheFaceAndStayVisibleForWhiteOnNoFill)
+{
+    struct Case {
+        const char* face;
+        COLORREF text, fill;
+        const char* sampleText;
+        COLORREF sampleFill;
+    } cases[] = {
+        {"ＭＳ Ｐゴシック", 0x00FFFF, 0x000080, "タイトル", 0x000080},
+        {"IPAGothic", 0xFFFFFF, 0x000000, "タイトル", 0xC0C0C0},
+        {"No Such Latin Face", 0xFFFFFF, 0x000001, "Title", 0x000001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        kvoBannerParam style = Style("x");
+        style.ownFace = CStringFromUtf8(c.face);
+        style.textColor = c.text;
+        style.SetBrushColor(c.fill);
+        style.SyncPointers();
+        qelBannerDialog d;
+        d.SetBannerParam(style);
+        RunScripted<qelBannerDialog>(
+            d,
+            [&](qelBannerDialog& open) {
+                qelObjectPreviewView* view = open.GetSampleView();
+                ASSERT_EQ(view->GetCount(), 12);
+                for (int i = 0; i < view->GetCount(); ++i) {
+                    auto* banner = dynamic_cast<kvo2DBanner*>(view->GetObject(i));
+                    ASSERT_TRUE(banner && banner->GetBannerDraw());
+                    const kvoBannerParam* sample = banner->GetBannerDraw()->GetStyle();
+                    EXPECT_EQ(sample->shape, i + 1);
+                    EXPECT_EQ(sample->ownText, CStringFromUtf8(c.sampleText));
+                    EXPECT_EQ(sample->GetBrushColor(), c.sampleFill);
+                }
+                // Only the samples get the grey: the record keeps its fill.
+                EXPECT_EQ(open.m_param.GetBrushColor(), c.fill);
+            },
+            IDCANCEL);
+    }
 }
 
 TEST(BannerDialog, DoubleClickOnTheSelectedSampleIsOkWithItsShape)
