@@ -104,7 +104,8 @@ private:
 };
 
 // The print dialog with the added margin and fitting to the paper on a tab
-// of their own, and the one-text editor; the other dialogs of the output subsystem keep their stand-ins.
+// of their own, and the one-text editor; the other dialogs of the output
+// subsystem keep their stand-ins.
 class OutputServices : public kvoOutputServices {
 public:
     explicit OutputServices(kvoOutputServices* standIn) : m_standIn(standIn) {}
