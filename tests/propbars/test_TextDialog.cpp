@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -355,4 +356,27 @@ TEST(Screens, TextDialog)
     d.show();
     QTest::qWait(300);
     EXPECT_TRUE(d.grab().save(QString::fromLocal8Bit(dir) + "/text-dialog.png"));
+}
+
+TEST(TextDialog, EnterInTheSizeBoxKeepsTheDialogOpenAndEscCancels)
+{
+    qelTextDialog d;
+    TextDrawParams in = SampleBlock("IPAGothic", "x");
+    d.SetTextDrawParams(in);
+    bool stayed = false;
+    const int result = RunScripted<qelTextDialog>(
+        d,
+        [&](qelTextDialog& open) {
+            auto* size = FindItem<qelNumberComboBox>(open, IDC_TEXTDLG_SIZE);
+            open.activateWindow();
+            size->setFocus();
+            QApplication::processEvents();
+            size->setEditText(QStringLiteral("20"));
+            QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+            stayed = open.isVisible();
+            QTest::keyClick(&open, Qt::Key_Escape);
+        },
+        IDOK);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(result, IDCANCEL);
 }
