@@ -1,6 +1,7 @@
 #include "app/qelProgramServices.h"
 
 #include "app/qelApp.h"
+#include "app/qelBannerDialog.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
 #include "app/qelView.h"
@@ -15,6 +16,7 @@
 #include "drawing/model/kvoResource.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoView.h"
+#include "output/CdlgEditText.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PrintDialog.h"
 
@@ -92,20 +94,25 @@ public:
         qelMainFrame* frame = m_app.GetMainWnd();
         return frame ? frame->GetDocument() : nullptr;
     }
+    int RunBannerDialog(CWnd* parent, kvoBannerParam* style, BOOL* positionLock) override
+    {
+        return ::RunBannerDialog(parent, style, positionLock);
+    }
 
 private:
     qelApp& m_app;
 };
 
 // The print dialog with the added margin and fitting to the paper on a tab
-// of their own; the other dialogs of the output subsystem keep their stand-ins.
+// of their own, and the one-text editor; the other dialogs of the output
+// subsystem keep their stand-ins.
 class OutputServices : public kvoOutputServices {
 public:
     explicit OutputServices(kvoOutputServices* standIn) : m_standIn(standIn) {}
 
     BOOL RunItemLockedMessage() override { return m_standIn->RunItemLockedMessage(); }
     int RunPrintAddBlankDialog(BOOL, DWORD, CWnd*, kvoPrintAddBlankValues* values) override;
-    int RunEditTextDialog(CWnd* parent, CString* text) override { return m_standIn->RunEditTextDialog(parent, text); }
+    int RunEditTextDialog(CWnd* parent, CString* text) override { return ::RunEditTextDialog(parent, text); }
     void AddToolTipForRect(CWnd* toolTip, CWnd* window, const char* text, const RECT* rect, UINT id) override
     {
         m_standIn->AddToolTipForRect(toolTip, window, text, rect, id);

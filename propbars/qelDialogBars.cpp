@@ -6,6 +6,7 @@
 #include "drawing/view/kvoMouseTool.h"
 #include "drawing/view/kvoView.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "propbars/qelBarHost.h"
 #include "propbars/qelButtonToolBars.h"
@@ -13,6 +14,9 @@
 #include "propbars/qelLineToolBar.h"
 #include "propbars/qelSelectToolBar.h"
 #include "propbars/qelShapeToolBars.h"
+#include "propbars/qelTextDialog.h"
+
+#include <QApplication>
 
 #include <cstring>
 
@@ -198,8 +202,7 @@ qelBarChoice ChooseBarRow(int toolId, const std::vector<qelSelectedKind>& select
 qelDialogBars::qelDialogBars(qelBarHost* host)
 {
     Log("qelDialogBars::qelDialogBars 0");
-    // The text dialog and the in-place input are not ours: they keep what
-    // was installed before.
+    // The in-place input is not ours: it keeps what was installed before.
     m_pPrevious = GetPropertyBarServices();
     Create(host);
     Log("qelDialogBars::qelDialogBars 1");
@@ -362,9 +365,26 @@ void qelDialogBars::OnFrameResized()
         select->StretchToFrame();
 }
 
-int qelDialogBars::RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF textColor, BOOL balloon)
+int qelDialogBars::RunTextDialog(CWnd*, TextDrawParams* params, COLORREF* textColor, BOOL balloon)
 {
-    return m_pPrevious && m_pPrevious != this ? m_pPrevious->RunTextDialog(parent, params, textColor, balloon) : 2;
+    if (!params)
+        return IDCANCEL;
+    qelTextDialog dialog(QApplication::activeWindow());
+    dialog.SetTextDrawParams(*params);
+    dialog.m_textColor = textColor ? *textColor : 0;
+    dialog.m_bHideLock = balloon;
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    TextDrawParams chosen;
+    dialog.GetTextDrawParams(chosen);
+    m_strDialogFace = chosen.face;
+    m_strDialogText = chosen.text;
+    chosen.face = m_strDialogFace.GetString();
+    chosen.text = m_strDialogText.GetString();
+    *params = chosen;
+    if (textColor)
+        *textColor = dialog.m_textColor;
+    return IDOK;
 }
 
 void qelDialogBars::AttachText(kvoText* text, int mode, int x, int y)

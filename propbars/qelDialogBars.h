@@ -7,6 +7,7 @@
 
 #include "drawing/model/kvoPropertyBarServices.h"
 #include "platform/base/qelOwnedPtrArray.h"
+#include "platform/text/CString.h"
 
 #include <vector>
 
@@ -66,8 +67,10 @@ public:
     qelDialogBar* GetCurrentBar() override { return m_pCurrentBar; }
     qelBarHost* GetHost() const { return m_pHost; }
 
-    // Left to the text bars' work: the stand-in's answers.
-    int RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF textColor, BOOL balloon) override;
+    // The text dialog "文字の詳細設定"; the returned face and text are this
+    // object's copies.
+    int RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF* textColor, BOOL balloon) override;
+    // Left to the text input's work: the stand-in's answer.
     void AttachText(kvoText* text, int mode, int x, int y) override;
 
 private:
@@ -75,6 +78,9 @@ private:
     std::vector<qelDialogBarEntry> m_table;
     qelDialogBar* m_pCurrentBar = nullptr;
     kvoPropertyBarServices* m_pPrevious = nullptr;
+    // What the last text dialog returned, outliving the dialog.
+    CString m_strDialogFace;
+    CString m_strDialogText;
 };
 
 // Set by Create: how every bar reaches its owner.

@@ -21,9 +21,12 @@ public:
     virtual void ShowBar(qelDialogBar* current, BOOL force) = 0;
     // The bar shown now, handed back to ShowBar.
     virtual qelDialogBar* GetCurrentBar() = 0;
-    // The text dialog on params; IDOK or IDCANCEL. At IDOK params holds the
-    // block with the device-context word 0. balloon hides the position lock.
-    virtual int RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF textColor, BOOL balloon) = 0;
+    // The text dialog on params and textColor; IDOK or IDCANCEL. At IDOK
+    // both hold what the user chose, the block with the device-context word
+    // 0 and its face and text pointing at strings of the services that stay
+    // valid until the next call (apply them before that). Cancel changes
+    // neither. balloon hides the position lock.
+    virtual int RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF* textColor, BOOL balloon) = 0;
     // qelTextInputCtrl::AttachText: the in-place editor on a text object.
     virtual void AttachText(kvoText* text, int mode, int x, int y) = 0;
 };

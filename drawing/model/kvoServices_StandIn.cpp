@@ -80,7 +80,7 @@ class StandInPropertyBars : public kvoPropertyBarServices {
 public:
     void ShowBar(qelDialogBar*, BOOL) override {}
     qelDialogBar* GetCurrentBar() override { return nullptr; }
-    int RunTextDialog(CWnd*, TextDrawParams*, COLORREF, BOOL) override { return kCancel; }
+    int RunTextDialog(CWnd*, TextDrawParams*, COLORREF*, BOOL) override { return kCancel; }
     void AttachText(kvoText*, int, int, int) override {}
 };
 
