@@ -7,6 +7,9 @@
 #include "propbars/qelBarTemplate.h"
 #include "propbars/qelFillTab.h"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -110,20 +113,27 @@ void qelFillSelectCtrl::OnClicked()
     if (m_pPopup)
         return;
     QPointer<qelFillSelectCtrl> self(this);
-    m_pPopup = NewPopup();
+    QPointer<qelFillSelectPopup> popup = NewPopup();
+    m_pPopup = popup;
     update();
-    m_pPopup->OnInitDialog();
-    const int result = m_pPopup->exec();
+    popup->OnInitDialog();
+    // The palette runs in a loop of its own rather than exec(): a dialog
+    // opened from a page hides the popup for a while, which would end exec.
+    QEventLoop loop;
+    connect(popup, &QDialog::finished, &loop, &QEventLoop::quit);
+    connect(popup, &QObject::destroyed, &loop, &QEventLoop::quit);
+    popup->show();
+    loop.exec(QEventLoop::DialogExec);
     if (!self)
         return;
-    if (result == QDialog::Accepted) {
-        kvoFillDraw* chosen = m_pPopup->GetFill();
+    if (popup && popup->result() == QDialog::Accepted) {
+        kvoFillDraw* chosen = popup->GetFill();
         m_pFill.reset(chosen ? chosen->Clone() : nullptr);
         emit fillChosen(GetDlgCtrlID(this));
         if (!self)
             return;
     }
-    delete m_pPopup;
+    delete popup;
     m_pPopup = nullptr;
     m_bPressed = FALSE;
     update();
@@ -227,6 +237,7 @@ qelFillSelectPopup::qelFillSelectPopup(qelFillSelectCtrl* owner, UINT templateId
     m_pCancel->setAccessibleName(QStringLiteral("キャンセル"));
     m_pCancel->setGeometry(ToPixels(this, layout.cancel));
     connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
+    qApp->installEventFilter(this);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -255,6 +266,59 @@ QPoint qelFillSelectPopup2::Place(const QRect& button) const
         screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1040);
     return qelPlaceFillPopup2(button, size(), work);
+}
+
+void qelFillSelectPopup::closeEvent(QCloseEvent* event)
+{
+    // A dialog a page opens over the palette (another colour, a picture
+    // file) takes the mouse away from it; the palette waits for its answer
+    // instead of ending.
+    if (HasNestedDialog()) {
+        m_bHiddenForDialog = TRUE;
+        event->accept();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+bool qelFillSelectPopup::HasNestedDialog()
+{
+    std::erase_if(m_nested, [](const QPointer<QWidget>& w) { return !w; });
+    return !m_nested.empty();
+}
+
+bool qelFillSelectPopup::eventFilter(QObject* watched, QEvent* event)
+{
+    // Note the modal dialogs that open over the palette while it runs, from
+    // their polish on: showing them closes the palette's popup before their
+    // own show event comes.
+    const QEvent::Type type = event->type();
+    if (watched != this && watched->isWidgetType() &&
+        (type == QEvent::Polish || type == QEvent::Show || type == QEvent::Hide)) {
+        auto* w = static_cast<QWidget*>(watched);
+        const auto known = std::find(m_nested.begin(), m_nested.end(), w);
+        if (type == QEvent::Hide) {
+            const bool wasKnown = known != m_nested.end();
+            if (wasKnown)
+                m_nested.erase(known);
+            // The last dialog over the palette went: the palette comes back.
+            if (wasKnown && m_bHiddenForDialog && !HasNestedDialog()) {
+                m_bHiddenForDialog = FALSE;
+                QTimer::singleShot(0, this, [this] { show(); });
+            }
+        } else if (known == m_nested.end() && w->isWindow() && w->windowType() != Qt::Popup &&
+                   w->windowType() != Qt::ToolTip && w->isModal()) {
+            m_nested.emplace_back(w);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void qelFillSelectPopup::paintEvent(QPaintEvent*)
+{
+    // The palette has no caption, only the raised frame of a modal window.
+    QPainter p(this);
+    kvoDrawEdge(&p, rect(), TRUE);
 }
 
 void qelFillSelectPopup::OnInitDialog()

@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <vector>
+
 class QPushButton;
 class qelFillSelectPopup;
 class qelFillTab;
@@ -83,11 +85,17 @@ public:
 protected:
     qelFillSelectPopup(qelFillSelectCtrl* owner, UINT templateId, qelFillTab* tab);
     virtual QPoint Place(const QRect& button) const;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool HasNestedDialog();
+    void paintEvent(QPaintEvent* event) override;
 
     qelFillSelectCtrl* m_pOwner;
     qelFillTab* m_pTab = nullptr;
     QPushButton* m_pOk = nullptr;
     QPushButton* m_pCancel = nullptr;
+    std::vector<QPointer<QWidget>> m_nested;
+    BOOL m_bHiddenForDialog = FALSE;
 };
 
 class qelFillSelectPopup2 : public qelFillSelectPopup {

@@ -2,6 +2,7 @@
 
 #include "drawing/model/kvoFillDraw.h"
 #include "drawing/model/kvoTextureDraw.h"
+#include "drawing/view/kvoColorDrawing.h"
 #include "platform/gdi/CDC.h"
 #include "platform/ui/ControlId.h"
 #include "propbars/qelFillColorPage.h"
@@ -85,6 +86,16 @@ void qelFillTab::Initialize()
     m_rcPage = RECT{10, row + 10, width() - 10, height() - 10};
     EnsurePage(kColorPage);
     connect(m_pTabBar, &QTabBar::currentChanged, this, [this] { OnSelChange(); });
+}
+
+void qelFillTab::paintEvent(QPaintEvent*)
+{
+    if (!m_pTabBar)
+        return;
+    // The frame of the pages, joined to the row of tabs.
+    QPainter p(this);
+    const int top = m_pTabBar->height() - 1;
+    kvoDrawEdge(&p, QRect(0, top, width(), height() - top), TRUE);
 }
 
 int qelFillTab::GetCurSel() const { return m_pTabBar ? m_pTabBar->currentIndex() : -1; }

@@ -95,6 +95,7 @@ signals:
 
 protected:
     virtual BOOL HasFilePage() const { return FALSE; }
+    void paintEvent(QPaintEvent* event) override;
     qelFillTabPage* MakePage(int index);
     qelFillTabPage* EnsurePage(int index);
     void Show(kvoFillDraw* fill);

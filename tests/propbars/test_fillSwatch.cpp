@@ -6,6 +6,7 @@
 #include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoPatternDraw.h"
 #include "drawing/model/kvoTextureDraw.h"
+#include "platform/ui/ColorDialog.h"
 #include "platform/ui/ControlId.h"
 #include "propbars/qelFillColorPage.h"
 #include "propbars/qelFillFilePage.h"
@@ -192,6 +193,34 @@ TEST(FillSwatch, AClickOutsideThePaletteCancelsIt)
     });
     EXPECT_EQ(swatch->GetPopup(), nullptr);
     EXPECT_EQ(chosen.count(), 0);
+}
+
+// A dialog opened from a page hides the palette for a while; the palette
+// waits for it and keeps its answer.
+TEST(FillSwatch, APaletteOutlivesTheColourDialogItOpens)
+{
+    QWidget parent;
+    auto* swatch = new qelFillSelectCtrl(&parent);
+    parent.resize(300, 200);
+    parent.show();
+    SetColorDialogHook([&](const ColorDialogCall& call, COLORREF* chosen) {
+        QDialog dialog(call.owner);
+        QTimer::singleShot(0, &dialog, &QDialog::accept);
+        dialog.exec();
+        *chosen = 0x123456;
+        return TRUE;
+    });
+    bool shownAgain = false;
+    RunPalette(swatch, [&](qelFillSelectPopup* p) {
+        ClickOn(ColourPage(p), ColourPage(p)->GetOtherButtonRect());
+        QTest::qWait(20);
+        shownAgain = swatch->GetPopup() == p && p->isVisible();
+        QTest::mouseClick(p->GetOkButton(), Qt::LeftButton);
+    });
+    SetColorDialogHook({});
+    EXPECT_TRUE(shownAgain);
+    ASSERT_NE(swatch->GetFill(), nullptr);
+    EXPECT_EQ(static_cast<kvoBrushDraw*>(swatch->GetFill())->GetColor(), 0x123456u);
 }
 
 // Which tab a fill opens, in both palettes, and what comes back on OK.
