@@ -238,6 +238,8 @@ qelFillSelectPopup::qelFillSelectPopup(qelFillSelectCtrl* owner, UINT templateId
     m_pCancel->setGeometry(ToPixels(this, layout.cancel));
     connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
     qApp->installEventFilter(this);
+    m_reshow.setInterval(200);
+    connect(&m_reshow, &QTimer::timeout, this, [this] { ShowAgainWhenFree(); });
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -276,9 +278,22 @@ void qelFillSelectPopup::closeEvent(QCloseEvent* event)
     if (HasNestedDialog()) {
         m_bHiddenForDialog = TRUE;
         event->accept();
+        // Should the dialog never show, or go without a word, the palette
+        // must not stay hidden with its loop running.
+        m_reshow.start();
         return;
     }
     QDialog::closeEvent(event);
+}
+
+void qelFillSelectPopup::ShowAgainWhenFree()
+{
+    std::erase_if(m_nested, [](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
+    if (!m_bHiddenForDialog || !m_nested.empty())
+        return;
+    m_bHiddenForDialog = FALSE;
+    m_reshow.stop();
+    show();
 }
 
 bool qelFillSelectPopup::HasNestedDialog()
@@ -302,10 +317,8 @@ bool qelFillSelectPopup::eventFilter(QObject* watched, QEvent* event)
             if (wasKnown)
                 m_nested.erase(known);
             // The last dialog over the palette went: the palette comes back.
-            if (wasKnown && m_bHiddenForDialog && !HasNestedDialog()) {
-                m_bHiddenForDialog = FALSE;
-                QTimer::singleShot(0, this, [this] { show(); });
-            }
+            if (wasKnown && m_bHiddenForDialog)
+                QTimer::singleShot(0, this, [this] { ShowAgainWhenFree(); });
         } else if (known == m_nested.end() && w->isWindow() && w->windowType() != Qt::Popup &&
                    w->windowType() != Qt::ToolTip && w->isModal()) {
             m_nested.emplace_back(w);

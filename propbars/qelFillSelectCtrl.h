@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 #include <vector>
 
@@ -88,6 +89,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool HasNestedDialog();
+    void ShowAgainWhenFree();
     void paintEvent(QPaintEvent* event) override;
 
     qelFillSelectCtrl* m_pOwner;
@@ -96,6 +98,7 @@ protected:
     QPushButton* m_pCancel = nullptr;
     std::vector<QPointer<QWidget>> m_nested;
     BOOL m_bHiddenForDialog = FALSE;
+    QTimer m_reshow;
 };
 
 class qelFillSelectPopup2 : public qelFillSelectPopup {
