@@ -2,14 +2,16 @@
 
 #include "drawing/model/kvoFillDraw.h"
 #include "platform/gdi/CDC.h"
+#include "propbars/qelFillSelectCtrl.h"
 
 #include <QPainter>
 
 namespace {
 
-qelFillSwatch* NewPlainSwatch(QWidget* parent) { return new qelFillSwatch(parent); }
+// The bars get the swatch with its palette unless a test puts in its own.
+qelFillSwatch* NewPaletteSwatch(QWidget* parent) { return new qelFillSelectCtrl(parent); }
 
-qelFillSwatchFactory g_factory = &NewPlainSwatch;
+qelFillSwatchFactory g_factory = &NewPaletteSwatch;
 
 } // namespace
 
@@ -51,8 +53,8 @@ void qelFillSwatch::paintEvent(QPaintEvent*)
 qelFillSwatchFactory SetFillSwatchFactory(qelFillSwatchFactory factory)
 {
     qelFillSwatchFactory old = g_factory;
-    g_factory = factory ? factory : &NewPlainSwatch;
-    return old == &NewPlainSwatch ? nullptr : old;
+    g_factory = factory ? factory : &NewPaletteSwatch;
+    return old == &NewPaletteSwatch ? nullptr : old;
 }
 
 qelFillSwatch* CreateFillSwatch(QWidget* parent) { return g_factory(parent); }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The fill control of the drawing bars (item 732). The bars only show a fill
-// in it, read its fill and hear when the user chose one; the swatch with its
-// drop-down palette replaces this plain one through SetFillSwatchFactory.
+// in it, read its fill and hear when the user chose one. The bars make the
+// swatch with its drop-down palette (qelFillSelectCtrl); tests put a plain
+// one of their own in through SetFillSwatchFactory.
 
 #include "platform/base/Types.h"
 
@@ -34,6 +35,6 @@ protected:
 };
 
 using qelFillSwatchFactory = qelFillSwatch* (*)(QWidget* parent);
-// NULL puts the plain swatch back; returns the factory it replaces.
+// NULL puts the palette swatch back; returns the factory it replaces.
 qelFillSwatchFactory SetFillSwatchFactory(qelFillSwatchFactory factory);
 qelFillSwatch* CreateFillSwatch(QWidget* parent);
