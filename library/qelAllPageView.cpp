@@ -193,6 +193,26 @@ RECT qelAllPageView::LogicalClient() const
     return RECT{origin.x, origin.y, origin.x + viewport()->width(), origin.y + viewport()->height()};
 }
 
+BOOL qelAllPageView::CheckCanvas()
+{
+    if (!m_canvasSource)
+        return TRUE;
+    kvoCanvas* canvas = m_canvasSource();
+    bool same = canvas == m_pCanvas && canvas && canvas->GetChildCount() == GetItemCount();
+    for (int i = 0; same && i < GetItemCount(); ++i) {
+        kvoPaper* page = m_items[size_t(i)]->GetPage();
+        bool found = false;
+        for (int j = 0; j < canvas->GetChildCount() && !found; ++j)
+            found = canvas->GetChild(j) == page;
+        same = found;
+    }
+    if (same)
+        return TRUE;
+    m_pCanvas = canvas;
+    RebuildItems();
+    return FALSE;
+}
+
 BOOL qelAllPageView::HitTest(int m, const POINT& p) const
 {
     const qelAllPageItem* item = GetItem(m);
@@ -343,6 +363,8 @@ void qelAllPageView::OnRButtonDown(const POINT& p, const QPoint& global)
 
 void qelAllPageView::mousePressEvent(QMouseEvent* event)
 {
+    if (!CheckCanvas())
+        return;
     const POINT p = ToLogical(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         OnLButtonDown(p);
@@ -352,11 +374,15 @@ void qelAllPageView::mousePressEvent(QMouseEvent* event)
 
 void qelAllPageView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (!CheckCanvas())
+        return;
     OnMouseMove(ToLogical(event->position().toPoint()), event->buttons() & Qt::LeftButton);
 }
 
 void qelAllPageView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (!CheckCanvas())
+        return;
     if (event->button() == Qt::LeftButton)
         OnLButtonUp(ToLogical(event->position().toPoint()));
 }
@@ -384,6 +410,7 @@ void qelAllPageView::scrollContentsBy(int, int)
 
 void qelAllPageView::paintEvent(QPaintEvent*)
 {
+    CheckCanvas();
     QPainter p(viewport());
     p.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     const QColor face = Colour(GetSysColor(COLOR_BTNFACE));
@@ -417,4 +444,85 @@ void qelAllPageView::paintEvent(QPaintEvent*)
         p.setPen(QPen(Qt::black, 2));
         p.drawLine(x, r.top, x, r.bottom);
     }
+}
+
+qelPageOverviewSwitch::qelPageOverviewSwitch(QObject* parent, Frame frame) : QObject(parent), m_frame(std::move(frame)) {}
+
+qelPageOverviewSwitch::~qelPageOverviewSwitch()
+{
+    if (m_pCovered)
+        m_pCovered->removeEventFilter(this);
+}
+
+void qelPageOverviewSwitch::Toggle()
+{
+    if (IsActive())
+        Leave();
+    else
+        Enter();
+}
+
+void qelPageOverviewSwitch::Enter()
+{
+    QWidget* editing = m_frame.editingView ? m_frame.editingView() : nullptr;
+    kvoCanvas* canvas = m_frame.canvas ? m_frame.canvas() : nullptr;
+    if (IsActive() || !editing || !canvas || !editing->parentWidget())
+        return;
+    m_pCovered = editing;
+    m_pView = new qelAllPageView(editing->parentWidget());
+    m_pView->setGeometry(editing->geometry());
+    m_pView->SetCanvas(canvas);
+    m_pView->SetCanvasSource(m_frame.canvas);
+    m_pView->m_postCommand = [this](UINT id) { OnViewCommand(id); };
+    m_pView->show();
+    m_pView->raise();
+    m_pView->OnInitialUpdate();
+    m_pView->setFocus();
+    // The pane lays out the editing view; the overview follows it.
+    editing->installEventFilter(this);
+}
+
+void qelPageOverviewSwitch::Leave()
+{
+    if (!IsActive())
+        return;
+    kvoCanvas* canvas = m_frame.canvas ? m_frame.canvas() : nullptr;
+    m_pView->ApplyOrderTo(canvas);
+    if (m_pCovered)
+        m_pCovered->removeEventFilter(this);
+    qelAllPageView* view = m_pView;
+    m_pView = nullptr;
+    view->FreeItems();
+    view->hide();
+    view->deleteLater();
+    if (m_pCovered)
+        m_pCovered->setFocus();
+    m_pCovered = nullptr;
+    if (m_frame.pagesReordered)
+        m_frame.pagesReordered();
+}
+
+void qelPageOverviewSwitch::OnViewCommand(UINT id)
+{
+    if (id == ID_PAGE_LIST) {
+        Leave();
+        return;
+    }
+    if (!m_frame.command)
+        return;
+    if (id == ID_PAGE_DELETE && IsActive()) {
+        m_pView->ApplyOrderTo(m_frame.canvas ? m_frame.canvas() : nullptr);
+        m_frame.command(id);
+        if (IsActive())
+            m_pView->RebuildItems();
+        return;
+    }
+    m_frame.command(id);
+}
+
+bool qelPageOverviewSwitch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pCovered && m_pView && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        m_pView->setGeometry(m_pCovered->geometry());
+    return QObject::eventFilter(watched, event);
 }

@@ -54,6 +54,10 @@ public:
     ~qelAllPageView() override;
 
     void SetCanvas(kvoCanvas* canvas) { m_pCanvas = canvas; }
+    // Where the document's canvas is asked for before every paint and
+    // click: when it or its pages changed under the view (another document
+    // opened), the items are built anew instead of pointing at freed pages.
+    void SetCanvasSource(std::function<kvoCanvas*()> source) { m_canvasSource = std::move(source); }
     // Builds the items.
     void OnInitialUpdate();
     void RebuildItems();
@@ -92,6 +96,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // FALSE when the items were built anew.
+    BOOL CheckCanvas();
     POINT ToLogical(const QPoint& device) const;
     RECT LogicalClient() const;
     void OnLButtonDown(const POINT& p);
@@ -101,6 +107,7 @@ private:
     void UpdateScrollBars();
 
     kvoCanvas* m_pCanvas = nullptr;
+    std::function<kvoCanvas*()> m_canvasSource;
     std::vector<std::unique_ptr<qelAllPageItem>> m_items;
     int m_nColumns = 0;
     int m_nRows = 0;
@@ -111,4 +118,40 @@ private:
     POINT m_lastPoint{0, 0};
     RECT m_dragRect{0, 0, 0, 0};
     QMenu* m_pMenu = nullptr;
+};
+
+// The frame's command 1188: puts the overview over the editing view, and
+// on the next 1188 gives the canvas the overview's page order and shows the
+// editing view again. Page deletion from the overview's menu (1217) hands
+// the order over first and builds the items anew after it.
+class qelPageOverviewSwitch : public QObject {
+    Q_OBJECT
+public:
+    struct Frame {
+        std::function<QWidget*()> editingView;
+        std::function<kvoCanvas*()> canvas;
+        // Page tabs and the editing view after the pages were put in order.
+        std::function<void()> pagesReordered;
+        // Runs a command through the frame's route.
+        std::function<void(UINT id)> command;
+    };
+
+    qelPageOverviewSwitch(QObject* parent, Frame frame);
+    ~qelPageOverviewSwitch() override;
+
+    BOOL IsActive() const { return m_pView != nullptr; }
+    qelAllPageView* GetView() const { return m_pView; }
+    void Toggle();
+    void Enter();
+    void Leave();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnViewCommand(UINT id);
+
+    Frame m_frame;
+    qelAllPageView* m_pView = nullptr;
+    QWidget* m_pCovered = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "library/qelFileOpenDialog.h"
 #include "library/qelFolderTree.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/OpenDialogIds.h"
 
@@ -215,4 +216,42 @@ TEST(FileOpenDialog, ControlsCarryTheirIdsAndNames)
     EXPECT_LT(Tile(dlg, 0)->x(), Tile(dlg, 1)->x());
     EXPECT_EQ(Tile(dlg, 0)->x(), Tile(dlg, 3)->x());
     EXPECT_LT(Tile(dlg, 0)->geometry().bottom(), GetDlgItem(&dlg, IDC_OPEN_NAMES[0])->y());
+}
+
+TEST(FileOpenDialog, PromptShowsTheDialogUnlessTestsScriptIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(BuildFolder(dir.path()));
+    FileDialogCall call;
+    call.open = true;
+    call.folder = Local(dir.path());
+    // Unscripted: this dialog, from the call's folder; a double-click on a
+    // document answers.
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<qelFileOpenDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dlg);
+        shown = true;
+        EXPECT_EQ(dlg->GetCurrentFolder(), Local(dir.path()));
+        QTest::mouseDClick(Tile(*dlg, 2), Qt::LeftButton);
+    });
+    CString chosen;
+    EXPECT_TRUE(qelFileOpenDialog::PromptForDocument(call, chosen));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(chosen, Local(dir.filePath("B.kzb")));
+    // Cancel answers nothing.
+    QTimer::singleShot(0, [] {
+        if (QWidget* dlg = QApplication::activeModalWidget())
+            QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(dlg, IDCANCEL)), Qt::LeftButton);
+    });
+    EXPECT_FALSE(qelFileOpenDialog::PromptForDocument(call, chosen));
+    EXPECT_TRUE(chosen.IsEmpty());
+    // Scripted: the hook answers and no dialog is shown.
+    SetFileDialogHook([](const FileDialogCall&, CString& answer) {
+        answer = "/scripted/answer.kzb";
+        return true;
+    });
+    EXPECT_TRUE(qelFileOpenDialog::PromptForDocument(call, chosen));
+    EXPECT_EQ(chosen, CString("/scripted/answer.kzb"));
+    SetFileDialogHook(nullptr);
 }
