@@ -255,3 +255,30 @@ TEST(FileOpenDialog, PromptShowsTheDialogUnlessTestsScriptIt)
     EXPECT_EQ(chosen, CString("/scripted/answer.kzb"));
     SetFileDialogHook(nullptr);
 }
+
+// Also the screenshot of the dialog when BRINKELT_SHOTS_DIR names a folder.
+TEST(FileOpenDialog, TilesPaintTheirPicturesAndTheSelection)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(BuildFolder(dir.path()));
+    qelFileOpenDialog dlg;
+    dlg.SetInitialFolder(Local(dir.path()));
+    dlg.OnInitDialog();
+    QTest::mouseClick(Tile(dlg, 2), Qt::LeftButton);
+    dlg.show();
+    QCoreApplication::processEvents();
+    const QImage tile = Tile(dlg, 2)->grab().toImage();
+    ASSERT_FALSE(tile.isNull());
+    // The red frame of the selection, the document's blue rectangle inside.
+    EXPECT_EQ(tile.pixelColor(0, tile.height() / 2), QColor(255, 0, 0));
+    EXPECT_EQ(tile.pixelColor(1, tile.height() / 2), QColor(255, 0, 0));
+    bool blue = false;
+    for (int y = 0; y < tile.height() && !blue; ++y)
+        for (int x = 0; x < tile.width() && !blue; ++x)
+            blue = tile.pixelColor(x, y) == QColor(20, 120, 220);
+    EXPECT_TRUE(blue);
+    const QImage other = Tile(dlg, 3)->grab().toImage();
+    EXPECT_NE(other.pixelColor(0, other.height() / 2), QColor(255, 0, 0));
+    if (const QByteArray shots = qgetenv("BRINKELT_SHOTS_DIR"); !shots.isEmpty())
+        dlg.grab().save(QString::fromLocal8Bit(shots) + "/open-dialog.png");
+}

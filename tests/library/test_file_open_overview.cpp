@@ -3,6 +3,7 @@
 #include "OpenDialogFixture.h"
 
 #include "library/qelAllPageView.h"
+#include "platform/ui/SysColors.h"
 #include "resources/MainMenu.h"
 
 #include <gtest/gtest.h>
@@ -292,4 +293,34 @@ TEST(PageOverview, SwitchCoversTheEditingViewAndHandsBackTheOrder)
     for (int i = 0; i < canvas->GetChildCount(); ++i)
         order.push_back(static_cast<kvoPaper*>(canvas->GetChild(i)));
     EXPECT_EQ(doc.Letters(order), "BCA");
+}
+
+// Also the screenshot of the overview when BRINKELT_SHOTS_DIR names a folder.
+TEST(PageOverview, PaintsThumbnailsAndMarksTheCurrentPage)
+{
+    Pages doc(5);
+    const RECT a4{0, 0, 2100, 2970};
+    for (size_t i = 0; i < doc.pages.size(); ++i) {
+        doc.pages[i]->SetPaperRect(&a4);
+        const RECT body{300, 300 + 400 * LONG(i), 1800, 900 + 400 * LONG(i)};
+        auto* rect = new kvoRect(&body, nullptr, 0x311);
+        rect->SetFillDraw(new kvoBrushDraw(RGB(40 * int(i), 120, 220 - 40 * int(i))));
+        doc.pages[i]->AddChild(rect);
+    }
+    Overview o(doc.doc.GetCanvas(), 700, 700);
+    QTest::mouseClick(o.Surface(), Qt::LeftButton, Qt::NoModifier, Centre(o.view, 1));
+    const QImage shot = o.Surface()->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QColor face(GetRValue(GetSysColor(COLOR_BTNFACE)), GetGValue(GetSysColor(COLOR_BTNFACE)),
+                      GetBValue(GetSysColor(COLOR_BTNFACE)));
+    EXPECT_EQ(shot.pixelColor(10, 10), face) << "the background between thumbnails";
+    EXPECT_EQ(shot.pixelColor(170, 60), QColor(255, 255, 255)) << "page A's paper";
+    EXPECT_EQ(shot.pixelColor(170, 90), QColor(0, 120, 220)) << "page A's rectangle";
+    EXPECT_EQ(shot.pixelColor(20, 170), face) << "beside the A4 page in its square";
+    const QColor shadow(GetRValue(GetSysColor(COLOR_BTNSHADOW)), GetGValue(GetSysColor(COLOR_BTNSHADOW)),
+                        GetBValue(GetSysColor(COLOR_BTNSHADOW)));
+    EXPECT_EQ(shot.pixelColor(490, 20), shadow) << "the current page's frame";
+    EXPECT_NE(shot.pixelColor(170, 20), shadow);
+    if (const QByteArray shots = qgetenv("BRINKELT_SHOTS_DIR"); !shots.isEmpty())
+        o.view.grab().save(QString::fromLocal8Bit(shots) + "/page-overview.png");
 }

@@ -213,3 +213,53 @@ TEST(DocumentPreview, PageThumbnailKeepsThePageFlags)
     EXPECT_FALSE(qelDocumentPreview::DrawPageThumbnail(page, 0, 10, 0, FALSE));
     EXPECT_FALSE(qelDocumentPreview::DrawPageThumbnail(nullptr, 10, 10, 0, FALSE));
 }
+
+// A short fuzzing run inside the suite, under the sanitizers of the test
+// build: the stored fuzz inputs of the reader, mutated the way libFuzzer
+// mutates (bit flips, extreme words, cuts and repeats), must neither crash
+// nor give a picture out of bytes that are not one.
+TEST(DocumentPreview, ShortMutationRunOverTheStoredInputs)
+{
+    QTemporaryDir dir;
+    std::vector<QByteArray> seeds;
+    for (const QString& name : QDir(BRINKELT_PREVIEW_CORPUS_DIR).entryList(QDir::Files)) {
+        QFile f(QString(BRINKELT_PREVIEW_CORPUS_DIR "/") + name);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        seeds.push_back(f.readAll());
+    }
+    ASSERT_FALSE(seeds.empty());
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return bound ? (state >> 8) % bound : 0;
+    };
+    const QString path = dir.filePath("mutant.kzb");
+    int pictures = 0;
+    for (int run = 0; run < 1000; ++run) {
+        QByteArray bytes = seeds[next(uint32_t(seeds.size()))];
+        for (int edits = 1 + int(next(4)); edits > 0 && !bytes.isEmpty(); --edits) {
+            const int at = int(next(uint32_t(bytes.size())));
+            switch (next(5)) {
+            case 0: bytes[at] = char(bytes[at] ^ char(1 << next(8))); break;
+            case 1: {
+                const int32_t words[] = {-1, 0, 0x7FFFFFFF, int32_t(0x80000000), 40, 0x10000};
+                const int32_t w = words[next(6)];
+                for (int i = 0; i < 4 && at + i < bytes.size(); ++i)
+                    bytes[at + i] = char(uint32_t(w) >> (8 * i));
+                break;
+            }
+            case 2: bytes.truncate(at); break;
+            case 3: bytes.insert(at, bytes.mid(at, int(next(64)))); break;
+            default: bytes[at] = char(next(256)); break;
+            }
+        }
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        CString info;
+        if (std::unique_ptr<CDibImage> picture = qelDocumentPreview::ReadFileThumbnail(Local(path), &info)) {
+            ++pictures;
+            EXPECT_GT(picture->GetDimensions().cx, 0);
+            EXPECT_GT(picture->GetDimensions().cy, 0);
+        }
+    }
+    EXPECT_GT(pictures, 0) << "the run also reached the picture reading";
+}
