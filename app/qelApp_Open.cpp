@@ -6,6 +6,7 @@
 #include "app/qelDocument.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
+#include "library/qelFileOpenDialog.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -230,7 +231,7 @@ BOOL qelApp::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL
                         {"クレモスファイル(*.wqz)"_sj, "*.wqz"},
                         {"すべてのファイル(*.*)"_sj, "*.*"}};
         CString chosen;
-        if (!ShowFileDialog(call, chosen))
+        if (!qelFileOpenDialog::PromptForDocument(call, chosen))
             return FALSE;
         fileName = chosen;
         SetMainDocFolder(chosen, TRUE);

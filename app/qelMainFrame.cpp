@@ -19,10 +19,12 @@
 #include "drawing/view/kvoSelectTool.h"
 #include "drawing/view/kvoToolPicker.h"
 #include "drawing/view/kvoView.h"
+#include "library/qelAllPageView.h"
 #include "platform/io/CFile.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/AppIds.h"
 #include "resources/DocumentIds.h"
+#include "resources/MainMenu.h"
 #include "resources/ViewMenus.h"
 #include "resources/view/ViewIds.h"
 
@@ -99,6 +101,14 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     // The frame's and the application's commands.
     MapCommand(ID_FILE_PRINT, [this](UINT) { OnFilePrint(); });
     MapCommand(ID_DESELECT, [this](UINT) { OnDeselect(); });
+    auto* overview = new qelPageOverviewSwitch(this, {[this] { return m_pView; },
+                                                      [this] { return m_pDocument->GetCanvas(); },
+                                                      [this] {
+                                                          FillPageTabs();
+                                                          m_pView->Redraw();
+                                                      },
+                                                      [this](UINT id) { OnCommand(id); }});
+    MapCommand(ID_PAGE_LIST, [overview](UINT) { overview->Toggle(); });
     for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
         MapCommand(id, [this](UINT command) { OnDocumentCommand(command); });
     m_appCommands.MapCommand(ID_FILE_OPEN, [this](UINT command) { OnDocumentCommand(command); });

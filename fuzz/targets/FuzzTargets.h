@@ -32,5 +32,6 @@ int Csv(const uint8_t* data, size_t size);
 int Ini(const uint8_t* data, size_t size);
 int Registry(const uint8_t* data, size_t size);
 int Gzip(const uint8_t* data, size_t size);
+int DocumentPreview(const uint8_t* data, size_t size);
 
 } // namespace fuzz

@@ -35,6 +35,11 @@ void SetFileDialogHook(FileDialogHook h)
     hook() = std::move(h);
 }
 
+bool IsFileDialogScripted()
+{
+    return bool(hook()) || !qgetenv("BRINKELT_FILEDIALOG_ANSWERS").isNull();
+}
+
 bool ShowFileDialog(const FileDialogCall& call, CString& chosen)
 {
     chosen.Empty();

@@ -31,5 +31,9 @@ struct FileDialogCall {
 using FileDialogHook = std::function<bool(const FileDialogCall&, CString& chosen)>;
 void SetFileDialogHook(FileDialogHook hook);
 
+// Whether the next dialogs are answered by a hook or by the scripted
+// answers, so that a dialog of the program's own is not shown either.
+bool IsFileDialogScripted();
+
 // True with the chosen path (code page 932, '/' as separator).
 bool ShowFileDialog(const FileDialogCall& call, CString& chosen);
