@@ -190,6 +190,7 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
     });
     MapCommand(ID_ESCAPE, [this](UINT) { OnEscapeCommand(); });
     MapEditCommands();
+    MapArrangeCommands();
 }
 
 qelView::~qelView()
