@@ -1,5 +1,6 @@
 #include "ViewEditFixture.h"
 
+#include "app/qelCustomScaleDialog.h"
 #include "app/qelRotateDialog.h"
 #include "drawing/model/kvoBalloon.h"
 #include "drawing/model/kvoGroup.h"
@@ -588,4 +589,85 @@ TEST(Screens, RotateDialog)
     d.show();
     QTest::qWait(200);
     EXPECT_TRUE(d.grab().save(QString::fromLocal8Bit(dir) + "/rotate-dialog.png"));
+}
+
+TEST(CustomScaleDialog, TakesDenominatorsFrom10To10000AndDropsSeparatorsAsTheyAreTyped)
+{
+    const struct {
+        const char* typed;
+        const char* shown;  // the field after typing
+        bool accepted;
+        int kept;
+    } cases[] = {
+        {"1,000", "1000", true, 1000},
+        {"10", "10", true, 10},
+        {"10000", "10000", true, 10000},
+        {"1,0,0,0,0", "10000", true, 10000},
+        {"250abc", "250abc", true, 250},  // read as far as it is a number
+        {"9", "9", false, 300},
+        {"10001", "10001", false, 300},
+        {"abc", "abc", false, 300},
+        {"4294967306", "4294967306", false, 300},  // would wrap round to 10
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        qelCustomScaleDialog d;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("間取り図の縮尺変更"));
+        d.m_nScale = 300;
+        d.show();
+        auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(&d, IDC_SCALE_EDIT));
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->text(), QStringLiteral("300"));
+        EXPECT_TRUE(GetDlgItem(&d, IDC_SCALE_SPIN));
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.shown));
+        std::vector<CString> boxes;
+        SetMessageBoxHook([&](const MessageBoxCall& call) {
+            boxes.push_back(call.text);
+            return IDOK;
+        });
+        d.accept();
+        SetMessageBoxHook({});
+        EXPECT_EQ(d.isVisible(), !c.accepted) << "a refused value keeps the dialog open";
+        EXPECT_EQ(d.m_nScale, c.kept);
+        if (c.accepted) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            EXPECT_EQ(boxes, std::vector<CString>{"間取り図の縮尺は1/10～1/10000の範囲で入力してください。"_sj});
+        }
+    }
+}
+
+TEST(CustomScaleDialog, TheUpDownControlStepsBy10WithinTheRange)
+{
+    const struct {
+        const char* from;
+        int direction;
+        const char* to;
+    } cases[] = {
+        {"100", 1, "110"}, {"100", -1, "90"}, {"9995", 1, "10000"}, {"10000", 1, "10000"}, {"15", -1, "10"},
+        {"10", -1, "10"},  {"1,500", 1, "1510"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " " << c.direction);
+        qelCustomScaleDialog d;
+        d.show();
+        auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(&d, IDC_SCALE_EDIT));
+        edit->setText(QString::fromUtf8(c.from));
+        d.Step(c.direction);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.to));
+    }
+}
+
+TEST(Screens, CustomScaleDialog)
+{
+    const char* dir = std::getenv("BRINKELT_SHOT_DIR");
+    if (!dir)
+        GTEST_SKIP() << "BRINKELT_SHOT_DIR not set";
+    qelCustomScaleDialog d;
+    d.m_nScale = 100;
+    d.show();
+    QTest::qWait(200);
+    EXPECT_TRUE(d.grab().save(QString::fromLocal8Bit(dir) + "/custom-scale-dialog.png"));
 }
