@@ -169,8 +169,8 @@ void qelView::OnAlignEdge(int anchor)
     const std::vector<kvoGraphicObject*> list = UnlockedSelection();
     if (list.empty())
         return;
-    // The first object's centre seeds the point; its own edge lies beyond
-    // its centre, so the extreme edge over the list wins.
+    // The point starts at the first object's centre and moves out to the
+    // extreme edge over the list.
     POINT ref;
     list.front()->GetCenter(&ref);
     for (kvoGraphicObject* o : list) {

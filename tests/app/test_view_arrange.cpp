@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -551,6 +552,47 @@ TEST_F(ViewArrange, VertexDeleteOnALeaderTakesTheLinePointAndItsHandle)
     ASSERT_TRUE(Run(ID_EDIT_UNDO));
     EXPECT_EQ(Live(), std::vector<kvoGraphicObject*>{leader});
     EXPECT_EQ(leader->GetLine()->GetPointCount(), 3);
+}
+
+TEST_F(ViewArrange, TheContextMenusOfferTheArrangementsTheSelectionAllows)
+{
+    // The entries' enabled states as the menu is shown, by command id.
+    std::map<UINT, bool> shown;
+    QString menuName;
+    qelView::SetMenuPresenter([&](QMenu* menu, QPoint) {
+        menuName = menu->objectName();
+        std::function<void(QMenu*)> walk = [&](QMenu* m) {
+            for (QAction* a : m->actions())
+                if (a->menu())
+                    walk(a->menu());
+                else if (a->data().toUInt())
+                    shown[a->data().toUInt()] = a->isEnabled();
+        };
+        walk(menu);
+        return 0u;
+    });
+    host.route = &route;
+    kvoRect* a = AddRect(100, 100, 300, 300);
+    kvoRect* b = AddRect(200, 200, 400, 400);
+    Select({a, b});
+    view->OnRButtonDown(MK_RBUTTON, Px(250, 250));
+    EXPECT_EQ(menuName, QStringLiteral("1039"));
+    for (UINT id : {ID_ALIGN_TOP, ID_ALIGN_LEFT, ID_ALIGN_RIGHT, ID_ALIGN_BOTTOM, ID_ALIGN_HCENTER, ID_ALIGN_VCENTER,
+                    ID_FLIP_HORIZONTAL, ID_FLIP_VERTICAL, ID_ROTATE_ANGLE}) {
+        ASSERT_TRUE(shown.count(id)) << id;
+        EXPECT_TRUE(shown[id]) << id;
+    }
+    shown.clear();
+    Select({a});
+    view->OnRButtonDown(MK_RBUTTON, Px(150, 150));
+    EXPECT_EQ(menuName, QStringLiteral("1270"));
+    const std::pair<UINT, bool> orders[] = {
+        {ID_ORDER_FORWARD, true}, {ID_ORDER_TOP, true}, {ID_ORDER_BACKWARD, false}, {ID_ORDER_BOTTOM, false}};
+    for (const auto& [id, enabled] : orders) {
+        ASSERT_TRUE(shown.count(id)) << id;
+        EXPECT_EQ(shown[id], enabled) << id;
+    }
+    host.route = nullptr;
 }
 
 TEST(RotateDialog, ShowsTheTurnedAngleAndKeepsTheTypedOneTurnedBack)
