@@ -1,5 +1,7 @@
 #include "app/qelPaperSizeDialog.h"
 
+#include "app/qelDialogParts.h"
+
 #include "platform/text/CString.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/MessageBox.h"
@@ -8,7 +10,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <cstdlib>
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr int kMinSize = 50;
 constexpr int kMaxSize = 2000;
-
-QLabel* Label(const char* text, QWidget* parent)
-{
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setAccessibleName(label->text());
-    return label;
-}
 
 } // namespace
 
@@ -37,23 +31,13 @@ qelPaperSizeDialog::qelPaperSizeDialog(QWidget* parent) : QDialog(parent)
     SetDlgCtrlID(m_editHeight, IDC_PAPER_HEIGHT);
     m_editWidth->setAccessibleName(QStringLiteral("幅"));
     m_editHeight->setAccessibleName(QStringLiteral("高さ"));
-    grid->addWidget(Label("幅", this), 0, 0);
+    grid->addWidget(NewDialogLabel("幅", this), 0, 0);
     grid->addWidget(m_editWidth, 0, 1);
-    grid->addWidget(Label("mm", this), 0, 2);
-    grid->addWidget(Label("高さ", this), 1, 0);
+    grid->addWidget(NewDialogLabel("mm", this), 0, 2);
+    grid->addWidget(NewDialogLabel("高さ", this), 1, 0);
     grid->addWidget(m_editHeight, 1, 1);
-    grid->addWidget(Label("mm", this), 1, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(QStringLiteral("OK"));
-    ok->setAccessibleName(ok->text());
-    SetDlgCtrlID(ok, IDOK);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(QStringLiteral("キャンセル"));
-    cancel->setAccessibleName(cancel->text());
-    SetDlgCtrlID(cancel, IDCANCEL);
-    connect(buttons, &QDialogButtonBox::accepted, this, &qelPaperSizeDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &qelPaperSizeDialog::reject);
+    grid->addWidget(NewDialogLabel("mm", this), 1, 2);
+    QDialogButtonBox* buttons = NewOkCancelButtons(this);
     grid->addWidget(buttons, 2, 0, 1, 3);
 }
 
@@ -70,17 +54,11 @@ void qelPaperSizeDialog::accept()
     const std::pair<int, QLineEdit*> checks[] = {{m_nHeight, m_editHeight}, {m_nWidth, m_editWidth}};
     for (const auto& [value, edit] : checks) {
         if (value < kMinSize || value > kMaxSize) {
-            MessageBoxCall call;
-            call.owner = this;
-            call.text = CStringFromUtf8(QStringLiteral("%1 から %2 までの整数を入力してください。")
+            RefuseEntry(this, edit,
+                        CStringFromUtf8(QStringLiteral("%1 から %2 までの整数を入力してください。")
                                             .arg(kMinSize)
                                             .arg(kMaxSize)
-                                            .toStdString());
-            call.caption = AfxGetAppTitle();
-            call.type = MB_OK | MB_ICONEXCLAMATION;
-            ShowMessageBox(call);
-            edit->setFocus();
-            edit->selectAll();
+                                            .toStdString()));
             return;
         }
     }

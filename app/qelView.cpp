@@ -191,6 +191,7 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
     MapCommand(ID_ESCAPE, [this](UINT) { OnEscapeCommand(); });
     MapEditCommands();
     MapExportCommands();
+    MapArrangeCommands();
 }
 
 qelView::~qelView()

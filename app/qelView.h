@@ -20,6 +20,7 @@
 
 class CFolderFrame;
 class CToolTipCtrlEx;
+class QDialog;
 class QMenu;
 class QPlainTextEdit;
 class QScrollBar;
@@ -132,6 +133,11 @@ public:
     static CategoryLoader SetCategoryLoader(CategoryLoader loader);
     // Shows menu at the screen point through the presenter; the chosen id.
     static UINT PresentMenu(QMenu* menu, QPoint globalPos);
+    // Runs a command's dialog modally and gives its IDOK or IDCANCEL; tests
+    // answer the dialog instead.
+    using DialogRunner = std::function<int(QDialog* dialog)>;
+    static DialogRunner SetDialogRunner(DialogRunner runner);
+    static int RunDialog(QDialog* dialog);
 
     explicit qelView(QWidget* parent = nullptr, qelViewHost* host = nullptr);
     ~qelView() override;
@@ -275,6 +281,20 @@ private:
     void OnLock(BOOL lock);
     void OnGroup();
     void OnUngroup();
+
+    // --- arrangement commands (qelView_Arrange.cpp) ---
+    void MapArrangeCommands();
+    // anchor 2 top, 3 left, 4 right, 5 bottom.
+    void OnAlignEdge(int anchor);
+    void OnAlignCentre(BOOL vertical);
+    // mode 1 horizontal, 2 vertical.
+    void OnFlip(int mode);
+    // The single selected object's new place in the page for an order
+    // command: the index to insert after, -2 when it stays where it is.
+    int OrderTarget(UINT id);
+    void OnOrder(UINT id);
+    void OnRotateByAngle();
+    void OnVertexDelete();
     void WatchFrameBars();
     UINT FlagsOutside(UINT nFlags, CPoint point) const;
 

@@ -12,10 +12,12 @@
 #include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig keeps its caches for the life of the process; they are not leaks of ours.
+// fontconfig keeps its caches for the life of the process, and so does
+// libdbus the connection Qt opens on a real X display; they are not leaks
+// of ours.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libfontconfig.so\n";
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
 }
 #endif
 

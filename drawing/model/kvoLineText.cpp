@@ -395,6 +395,14 @@ BOOL kvoLineText::Write(CFile* file, kvoFileHeader* header)
     return kvoGroup::Write(file, header);
 }
 
+void kvoLineText::RemoveVertexHandle(int i)
+{
+    if (i < 0 || i >= m_vertexHandles.GetCount())
+        return;
+    delete m_vertexHandles.GetAt(i);
+    m_vertexHandles.RemoveAt(i);
+}
+
 void kvoLineText::RebuildHandles()
 {
     m_pViewport = kvoObjectFactory::GetInstance()->GetOwnerViewport();

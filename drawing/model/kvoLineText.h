@@ -30,6 +30,9 @@ public:
     // Puts a text in the place of child 1; the old one is deleted. The new
     // text loses its fill: the box shows the group's.
     void ReplaceText(kvoText* text);
+    // Vertex handle i is deleted from the group's own list, after the line
+    // lost that vertex.
+    void RemoveVertexHandle(int i);
 
     // Moves box beside the line's last point: 1 when it went to the left,
     // 5 when it went to the right.

@@ -1,62 +1,8 @@
-#include "ViewTestFixture.h"
-
-#include "app/qelCmdTarget.h"
-#include "drawing/model/kvoCareTaker.h"
-#include "resources/ViewMenus.h"
-
-#include <QClipboard>
-#include <array>
-#include <QGuiApplication>
+#include "ViewEditFixture.h"
 
 namespace {
 
-class ViewEdit : public ViewInFrame {
-protected:
-    void SetUp() override
-    {
-        ViewInFrame::SetUp();
-        QGuiApplication::clipboard()->clear();
-    }
-    BOOL Run(UINT id) { return route.Execute(id); }
-    BOOL Enabled(UINT id) { return route.IsEnabled(id); }
-    std::vector<kvoGraphicObject*> Selected()
-    {
-        std::vector<kvoGraphicObject*> out;
-        for (int i = 0; kvoGraphicObject* o = view->GetSelected(i); ++i)
-            out.push_back(o);
-        return out;
-    }
-    void Select(std::initializer_list<kvoGraphicObject*> objects)
-    {
-        view->DeselectAll();
-        for (kvoGraphicObject* o : objects)
-            view->SelectObject(o, FALSE);
-    }
-
-    // The saved bytes without the selection, which is the view's state and
-    // not part of an edit.
-    std::vector<BYTE> Content()
-    {
-        std::vector<DWORD> flags;
-        for (int i = 0; i < Page()->GetChildCount(); ++i) {
-            kvoGraphicObject* o = Page()->GetChild(i);
-            flags.push_back(o->GetFlags());
-            o->SetFlags(o->GetFlags() & ~KVO_SELECTED);
-        }
-        std::vector<BYTE> bytes = Saved();
-        for (int i = 0; i < Page()->GetChildCount(); ++i)
-            Page()->GetChild(i)->SetFlags(flags[size_t(i)]);
-        return bytes;
-    }
-    // Bounds as a comparable tuple.
-    static std::array<LONG, 4> Box(kvoGraphicObject* o)
-    {
-        const RECT r = Bounds(o);
-        return {r.left, r.top, r.right, r.bottom};
-    }
-
-    qelCommandRoute route{[this] { return std::vector<qelCmdTarget*>{view}; }};
-};
+class ViewEdit : public ViewEditing {};
 
 }  // namespace
 
@@ -88,21 +34,7 @@ TEST_F(ViewEdit, EachEditIsOneUndoStepBetweenTheSavedBytesBeforeAndAfter)
             Select({a, b, locked});
         else
             Select({a, b});
-        const std::vector<BYTE> before = Content();
-        doc->SetModifiedFlag(FALSE);
-        ASSERT_TRUE(Enabled(c.id));
-        ASSERT_TRUE(Run(c.id));
-        EXPECT_TRUE(doc->IsModified());
-        const std::vector<BYTE> after = Content();
-        EXPECT_NE(after, before);
-        ASSERT_TRUE(Enabled(ID_EDIT_UNDO));
-        EXPECT_FALSE(Enabled(ID_EDIT_REDO));
-        ASSERT_TRUE(Run(ID_EDIT_UNDO));
-        EXPECT_EQ(Content(), before);
-        EXPECT_FALSE(Enabled(ID_EDIT_UNDO)) << "exactly one step";
-        ASSERT_TRUE(Run(ID_EDIT_REDO));
-        EXPECT_EQ(Content(), after);
-        EXPECT_FALSE(Enabled(ID_EDIT_REDO));
+        ExpectOneUndoStep(c.id);
     }
 }
 

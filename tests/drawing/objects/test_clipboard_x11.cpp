@@ -4,6 +4,7 @@
 // process reads what was copied and offers what is pasted.
 
 #include "ObjectTestSupport.h"
+#include "XvfbRerun.h"
 
 #include "drawing/model/kvoClipboard.h"
 #include "platform/base/qelOwnedPtrArray.h"
@@ -38,11 +39,6 @@ QByteArray RunServing(const QString& program, const QStringList& args, int* exit
         p.waitForFinished(2000);
     }
     return p.readAllStandardOutput();
-}
-
-bool OnX11()
-{
-    return QGuiApplication::platformName() == "xcb";
 }
 
 } // namespace
@@ -118,21 +114,5 @@ TEST(ClipboardAcrossProcesses, UnderXvfb)
 {
     if (OnX11())
         GTEST_SKIP();
-    for (const char* tool : {"xvfb-run", "xclip", "xauth"})
-        ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed";
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", QCoreApplication::applicationFilePath(),
-                         "--gtest_filter=ClipboardOnX11.*"});
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished(5000);
-        FAIL() << "no end under Xvfb: " << p.readAll().toStdString();
-    }
-    const QByteArray out = p.readAll();
-    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    RerunUnderXvfb("ClipboardOnX11.*", 1);
 }
