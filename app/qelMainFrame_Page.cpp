@@ -187,12 +187,12 @@ void qelMainFrame::OnDeletePage()
         view->DeselectAll();
     // The page stays in the canvas, only no longer live, so that undo can
     // bring it back.
-    GetCareTaker().RecordRemoved(page);
-    page->SetFlags(page->GetFlags() & ~(KVO_LIVE | KVO_VISIBLE));
     // With two pages the other one; after the last page the one before it;
     // otherwise the one after it.
-    const int next = count == 2 ? 1 - index : index == count - 1 ? index - 1 : index;
-    if (kvoPaper* now = canvas->GetPage(next))
+    kvoPaper* now = canvas->GetPage(count == 2 ? 1 - index : index == count - 1 ? index - 1 : index + 1);
+    GetCareTaker().RecordRemoved(page);
+    page->SetFlags(page->GetFlags() & ~(KVO_LIVE | KVO_VISIBLE));
+    if (now)
         now->SetFlags(now->GetFlags() | KVO_VISIBLE);
     m_pDocument->SetModifiedFlag();
     OnCurrentPageChanged();
