@@ -26,6 +26,8 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <QScreen>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -537,6 +539,53 @@ TEST_F(MainFrame, ThePageListTakesThePlaceOfTheEditingViewAndBackReordersThePage
     std::string reversed = Pages();
     EXPECT_NE(reversed, before);
     EXPECT_EQ(Canvas()->GetPageCount(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// Under Xvfb with BRINKELT_SHOT_DIR set: the window with the zoom box at
+// 200 % and the status panes, then the save question at closing.
+TEST_F(MainFrame, PictureForReview)
+{
+    const QByteArray out = qgetenv("BRINKELT_SHOT_DIR");
+    if (out.isEmpty())
+        GTEST_SKIP();
+    const QString dir = QString::fromLocal8Bit(out);
+    frame->resize(1100, 760);
+    frame->show();
+    QTest::qWait(300);
+    AddRect(RGB(200, 40, 40));
+    frame->OnCommand(ID_PAGE_ADD_COPY);
+    // The zoom box's list, opened and closed on "200%" as a person would.
+    QComboBox* box = frame->GetZoomComboBox();
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    QTest::qWait(300);
+    box->setCurrentIndex(box->findText("200%"));
+    box->hidePopup();
+    QTest::qWait(300);
+    EXPECT_EQ(view->GetZoom(), 200);
+    // The pointer over the page, for the X and Y panes.
+    QCursor::setPos(view->viewport()->mapToGlobal(view->viewport()->rect().center()));
+    QTest::qWait(1300);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/brinkelt-frame-zoom200.png"));
+
+    // The real question box at closing, pictured, then cancelled.
+    SetMessageBoxHook(nullptr);
+    bool seen = false;
+    QTimer::singleShot(800, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        seen = box != nullptr;
+        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/brinkelt-frame-close-question.png");
+        if (box)
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    frame->close();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(frame->isVisible());
+    doc->SetModifiedFlag(FALSE);
 }
 
 } // namespace
