@@ -273,9 +273,13 @@ void qelDocument::InsertPageObject(kvoPaper* page)
     kvoCanvas* canvas = GetCanvas();
     if (!canvas || !page)
         return;
+    // The place is taken while the current page is still known: once its
+    // visible flag is gone there is no current page, and the new one would
+    // land in front of all others.
+    const int after = canvas->GetCurrentPageIndex();
     if (kvoPaper* current = canvas->GetCurrentPage())
         current->SetFlags(current->GetFlags() & ~KVO_VISIBLE);
-    canvas->InsertPage(canvas->GetCurrentPageIndex(), page);
+    canvas->InsertPage(after, page);
     GetCareTaker().RecordAdded(page);
     SetModifiedFlag();
 }

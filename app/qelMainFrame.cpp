@@ -17,7 +17,6 @@
 #include "drawing/view/kvoMouseTool.h"
 #include "drawing/view/kvoRulerBar.h"
 #include "drawing/view/kvoSelectTool.h"
-#include "drawing/view/kvoToolPicker.h"
 #include "drawing/view/kvoView.h"
 #include "library/qelAllPageView.h"
 #include "platform/io/CFile.h"
@@ -70,7 +69,11 @@ public:
         if (m_frame)
             m_frame->SetZoomComboBox(combo);
     }
-    void OnZoomSelChange() override {}
+    void OnZoomSelChange() override
+    {
+        if (m_frame)
+            m_frame->OnZoomSelChange();
+    }
 
     QPointer<qelMainFrame> m_frame;
 };
@@ -93,14 +96,15 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     m_pDocument = std::make_unique<qelDocument>();
     m_pDocument->SetHost(this);
     NewDocument();
-    // Tools are picked by key until the tool commands exist; the view's own
-    // keys come first.
-    kvoInstallToolPicker(m_pView);
-    m_pView->GetQelKeyManager()->SetNext(m_pView->GetKeyManager());
-    m_pView->SetKeyManager(m_pView->GetQelKeyManager());
     // The frame's and the application's commands.
     MapCommand(ID_FILE_PRINT, [this](UINT) { OnFilePrint(); });
     MapCommand(ID_DESELECT, [this](UINT) { OnDeselect(); });
+    // Leaving the program closes the window, which asks to save first.
+    m_appCommands.MapCommand(ID_APP_EXIT, [this](UINT) { close(); });
+    m_appCommands.MapUpdate(ID_APP_EXIT, [this](CCmdUI* ui) { ui->Enable(GetActiveKvoView() != nullptr); });
+    MapPageCommands();
+    MapZoomCommands();
+    MapViewCommands();
     auto* overview = new qelPageOverviewSwitch(this, {[this] { return m_pView; },
                                                       [this] { return m_pDocument->GetCanvas(); },
                                                       [this] {
@@ -127,25 +131,32 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     m_nLeftRulerId = IDC_KVO_LEFT_RULER;
     m_nTopRulerId = IDC_KVO_TOP_RULER;
     OnCreate();
+    // The guides are shown or not as the user left them.
+    if (const qelApp* app = AfxGetApp())
+        for (QWidget* w : {GetTopRuler(), GetLeftRuler()})
+            if (auto* ruler = qobject_cast<kvoRulerBar*>(w))
+                ruler->m_bGuidesEnabled = app->m_bShowGuide;
     static FrameBarLink barLink;
     barLink.m_frame = this;
     SetBarMainWindow(&barLink);
-    auto* toolBar = new nqToolBar(this);
-    toolBar->SetupMainToolBar(this);
-    toolBar->SetUpdateRoute(&m_route);
-    CreateMainMenu(toolBar);
+    m_pToolBar = new nqToolBar(this);
+    m_pToolBar->SetupMainToolBar(this);
+    m_pToolBar->SetUpdateRoute(&m_route);
+    CreateMainMenu(m_pToolBar);
     CreateNaviPalette();
     CreatePropertyBars();
+    CreateStatusBar();
     // Keys reach the page from the start, without a first click.
     m_pView->setFocus();
-    // The accelerators of the commands the frame has so far.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this,
-            [this] { OnCommand(ID_FILE_PRINT); });
+    CreateAccelerators();
     SetupDocumentCommands();
 }
 
 qelMainFrame::~qelMainFrame()
 {
+    // The bars' clicks and the zoom box's close-ups stop reaching this frame.
+    SetBarMainWindow(nullptr);
+    m_pPageList.reset();
     // The document's objects point to the view's viewport: the view lets go
     // of the document, the document goes, then the view.
     m_pView->SetDocument(nullptr);
@@ -165,6 +176,7 @@ void qelMainFrame::NewDocument()
     m_pView->OnInitialUpdate(m_pDocument.get());
     ApplySettingsToDocument();
     FillPageTabs();
+    UpdateStatusBar();
     SetDocumentTitle(CStringFromUtf8(kNewDocumentTitle));
 }
 
@@ -183,17 +195,13 @@ BOOL qelMainFrame::OpenDocument(const char* path)
     m_pDocument->RestoreGuides();
     ApplySettingsToDocument();
     FillPageTabs();
+    UpdateStatusBar();
     // The file read may be a temporary copy: the title follows the
     // document's own path.
     SetDocumentTitle(m_pDocument->GetTitle().IsEmpty() ? FileNameOf(path) : m_pDocument->GetTitle());
     return TRUE;
 }
 
-void qelMainFrame::FillPageTabs()
-{
-    if (kvoCanvas* canvas = m_pDocument->GetCanvas())
-        m_pFolder->FillPageTabs(0, canvas->GetPageCount(), canvas->GetCurrentPageIndex());
-}
 
 void qelMainFrame::SetDocumentTitle(const CString& title)
 {
@@ -270,6 +278,8 @@ void qelMainFrame::GetWindowState(qelWindowState& state) const
     const QRect g = frameGeometry();
     state.rcFrame = CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height());
     state.bShowRuler = GetShowRulers();
+    if (auto* ruler = qobject_cast<kvoRulerBar*>(GetTopRuler()))
+        state.bGuideH = state.bGuideV = ruler->m_bGuidesEnabled;
     state.crBack = m_pView->GetBackgroundColor();
     const CPoint offset = m_pView->GetPrintPositionOffset();
     state.nOffsetX = offset.x;
@@ -329,15 +339,28 @@ void qelMainFrame::RecordForTests() const
 
 void qelMainFrame::closeEvent(QCloseEvent* event)
 {
+    // Closing the page list goes back to editing; the window stays.
+    if (m_pPageList) {
+        event->ignore();
+        OnPageList();
+        return;
+    }
     RecordForTests();
-    // The settings are written when the window is asked to close.
-    if (!m_bSettingsSaved) {
-        if (qelApp* app = AfxGetApp()) {
-            app->SetSettingsSource(this);
-            app->SaveSettings();
-            app->SetSettingsSource(nullptr);
-        }
-        m_bSettingsSaved = TRUE;
+    m_pView->setFocus();
+    // The settings are written each time the window is asked to close, then
+    // the document is offered for saving; Cancel, or a save that failed,
+    // keeps the window open.
+    qelApp* app = AfxGetApp();
+    if (app)
+        app->SetSettingsSource(this);
+    if (app)
+        app->SaveSettings();
+    const BOOL close = m_pDocument->SaveModified();
+    if (app)
+        app->SetSettingsSource(nullptr);
+    if (!close) {
+        event->ignore();
+        return;
     }
     kvoFrameWnd::closeEvent(event);
 }

@@ -10,16 +10,41 @@
 
 #include <QPageLayout>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+class CCmdUI;
 class CFolderFrame;
+class CFolderFrameHost;
 class QComboBox;
+class QDockWidget;
+class QLabel;
 class QMenuBar;
+class QStatusBar;
 class QTimer;
+class QToolBar;
 class kvoDocument;
+class kvoPaper;
 class kvoView;
 class nqNaviPalette;
+class nqToolBar;
 class qelApp;
+
+// The page list that stands in place of the editing view (command 1188).
+// The frame makes one through the installed factory on each switch and
+// drops it on the way back; without a factory the command is greyed.
+class qelPageList {
+public:
+    virtual ~qelPageList() = default;
+    virtual QWidget* GetWidget() = 0;
+    // The live pages in the order the list shows them now.
+    virtual std::vector<kvoPaper*> GetPageOrder() = 0;
+    // The pages changed under the list (a page was deleted).
+    virtual void Refresh() = 0;
+    // The page the user picked in the list; NULL: the current page.
+    virtual kvoPaper* GetSelectedPage() { return nullptr; }
+};
 
 // The main frame window; its bars, palettes and view come with the shell's
 // work. Posted messages reach WindowProc; commands go along the route view,
@@ -33,13 +58,19 @@ class qelMainFrame : public kvoFrameWnd,
                      public qelDocumentHost {
     Q_OBJECT
 public:
+    // Makes the page list for the frame: parent, document, editing view.
+    using PageListFactory = std::function<std::unique_ptr<qelPageList>(QWidget*, qelDocument*, kvoView*)>;
+    static PageListFactory SetPageListFactory(PageListFactory factory);
+
     explicit qelMainFrame(QWidget* parent = nullptr);
     ~qelMainFrame() override;
 
     // The editing view in the folder frame.
     qelView* GetPageView() const { return m_pView; }
     // The active drawing view: the editing view while it is shown.
-    qelView* GetActiveKvoView() const { return m_pView; }
+    qelView* GetActiveKvoView() const { return m_pPageList ? nullptr : m_pView; }
+    // The page list while it fills the window, else NULL.
+    qelPageList* GetPageList() const { return m_pPageList.get(); }
     qelCommandRoute& GetRoute() { return m_route; }
     // The document's link of the command route (not owned; NULL: none).
     void SetDocumentCommands(qelCmdTarget* target) { m_pDocCommands = target; }
@@ -69,6 +100,12 @@ public:
     int SelectZoomEntry(const CString& text) override;
     int GetPageTabCount() override;
     void UpdatePageTabs() override { FillPageTabs(); }
+    // Panes 1 to 4: page, pointer x and y, the tool's caption.
+    void UpdateStatusBar() override;
+    void UpdateBarWindows() override;
+    QStatusBar* GetStatusBarCtrl() const { return m_pStatusBar; }
+    // The text of status pane 0..4.
+    QString GetStatusPaneText(int pane) const;
     CCmdUIRoute* GetCommandRoute() override { return &m_route; }
     // The tool bar's zoom list, filled with the zoom entries.
     void SetZoomComboBox(QComboBox* combo);
@@ -77,6 +114,28 @@ public:
     void OnFilePrint();
 
     void GetWindowState(qelWindowState& state) const override;
+
+    // --- page and view commands (qelMainFrame_Page.cpp, _Zoom.cpp, _ViewCmds.cpp) ---
+    // 1187 and 32889: a blank page, or a copy of the current one, after it.
+    void OnAddPage(BOOL copy);
+    // 1217, after a Yes.
+    void OnDeletePage();
+    // 1188 and 32976: to the page list and back.
+    void OnPageList();
+    // TRUE: back to the editing view.
+    void SwitchPageListView(BOOL toEdit);
+    void OnZoomInOut(BOOL zoomIn);
+    void OnFitPage();
+    // The zoom box's list closed: its entry becomes the view's zoom.
+    void OnZoomSelChange();
+    // The zoom box follows the view's zoom; run at every idle moment.
+    void OnUpdateZoomCombo(CCmdUI* ui);
+    QComboBox* GetZoomComboBox() const { return m_pZoomCombo; }
+    // The rulers' menu commands take the frame's route.
+    BOOL OnRulerCommand(UINT id) override;
+    QToolBar* GetPageListBar() const { return m_pPageListBar; }
+    nqToolBar* GetMainToolBar() const { return m_pToolBar; }
+    QDockWidget* GetPropertyBarDock() const { return m_pPropDock; }
 
     // --- the document's side of the window (qelMainFrame_Document.cpp) ---
     kvoGuideSource* GetHorzGuides() override;
@@ -128,6 +187,25 @@ private:
     void SetupDocumentCommands();
     // The property bar at the right edge (qelMainFrame_PropBars.cpp).
     void CreatePropertyBars();
+    // The five panes and their one-second refresh.
+    void CreateStatusBar();
+    // The frame's own commands and their update rules.
+    void MapPageCommands();
+    void MapZoomCommands();
+    void MapViewCommands();
+    // The frame's keys: each sends its command along the route.
+    void CreateAccelerators();
+    // The view's scroll sizes for its client area, then focus and redraw.
+    void RefreshViewLayout();
+    // A page was added, deleted or made current: rulers, status, tabs.
+    void AfterPageChange();
+    // The property bar, palette, tool bar and rulers, or the page list's bar.
+    void ShowEditingBars(BOOL show);
+    // The page-list entry of the view popup: 1188 or 32976.
+    void SetPageListMenu(BOOL pageList);
+    // Whether the zoom box shows the view's zoom already.
+    BOOL IsZoomComboCurrent() const;
+    void FillZoomCombo(int select);
 
     std::unique_ptr<qelDocument> m_pDocument;
     QTimer* m_pAutoSaveTimer = nullptr;
@@ -139,6 +217,14 @@ private:
     QComboBox* m_pZoomCombo = nullptr;
     CFolderFrame* m_pFolder = nullptr;
     CString m_strTitle;
-    BOOL m_bSettingsSaved = FALSE;
+    QStatusBar* m_pStatusBar = nullptr;
+    QLabel* m_pPanes[4] = {};
+    QTimer* m_pStatusTimer = nullptr;
+    nqToolBar* m_pToolBar = nullptr;
+    QToolBar* m_pPageListBar = nullptr;
+    QDockWidget* m_pNaviDock = nullptr;
+    QDockWidget* m_pPropDock = nullptr;
+    std::unique_ptr<qelPageList> m_pPageList;
+    std::unique_ptr<CFolderFrameHost> m_pFolderHost;
     QPageLayout m_printerPaper;
 };

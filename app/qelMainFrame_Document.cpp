@@ -10,7 +10,6 @@
 #include "resources/DocumentIds.h"
 
 #include <QApplication>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -21,15 +20,6 @@ void qelMainFrame::SetupDocumentCommands()
     // The timer posts its message, as the window's timer would, so that a
     // save never starts inside another handler.
     connect(m_pAutoSaveTimer, &QTimer::timeout, this, [this] { PostMessage(this, WM_QEL_AUTOSAVE, 0, 0); });
-    const struct {
-        QKeySequence keys;
-        UINT id;
-    } shortcuts[] = {{QKeySequence(Qt::CTRL | Qt::Key_O), ID_FILE_OPEN},
-                     {QKeySequence(Qt::CTRL | Qt::Key_S), ID_FILE_SAVE}};
-    for (const auto& s : shortcuts) {
-        const UINT id = s.id;
-        connect(new QShortcut(s.keys, this), &QShortcut::activated, this, [this, id] { OnCommand(id); });
-    }
     if (const qelApp* app = AfxGetApp(); app && app->m_nAutoSaveInterval > 0)
         StartAutoSaveTimer(app->m_nAutoSaveInterval);
 }

@@ -2,6 +2,9 @@
 
 #include "resources/AppIds.h"
 #include "resources/MainMenu.h"
+#include "resources/DocumentIds.h"
+#include "resources/navi/NaviIds.h"
+#include "drawing/view/kvoView.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -9,6 +12,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The keys' commands the menu bar does not carry.
+constexpr UINT ID_NEXT_PANE = 57680;
+constexpr UINT ID_PREV_PANE = 57681;
 
 void ForEachCommandEntry(QMenu* menu, const std::function<void(QAction*)>& f)
 {
@@ -58,10 +65,52 @@ void qelMainFrame::CreateMainMenu(QWidget* toolBar)
 
     // The open entry of the menu opens a file as the open command does.
     m_appCommands.MapCommand(ID_MENU_FILE_OPEN, [this](UINT) { OnCommand(ID_FILE_OPEN); });
-    // Keys of the menu's commands that have handlers here; Ctrl+Z is still
-    // the view's own key.
-    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_U), this), &QShortcut::activated, this,
-            [this] { OnCommand(ID_DESELECT); });
+}
+
+void qelMainFrame::CreateAccelerators()
+{
+    // The frame's keys; each sends its command along the route, where a
+    // command nobody handles does nothing. Ctrl+N makes a new document, as
+    // its menu entry says; Ctrl+L alone switches the output colours.
+    const struct {
+        QKeyCombination keys;
+        UINT id;
+    } table[] = {
+        {Qt::Key_Escape, ID_ESCAPE},
+        {Qt::Key_F2, ID_KVO_REPEAT_TOOL},
+        {Qt::Key_Delete, ID_EDIT_CLEAR},
+        {Qt::CTRL | Qt::Key_C, ID_EDIT_COPY},
+        {Qt::CTRL | Qt::Key_X, ID_EDIT_CUT},
+        {Qt::CTRL | Qt::Key_V, ID_EDIT_PASTE},
+        {Qt::CTRL | Qt::Key_Y, ID_EDIT_REDO},
+        {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+        {Qt::CTRL | Qt::Key_A, ID_EDIT_SELECT_ALL},
+        {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
+        {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
+        {Qt::CTRL | Qt::Key_I, ID_SAVE_IMAGE},
+        {Qt::CTRL | Qt::Key_O, ID_MENU_FILE_OPEN},
+        {Qt::CTRL | Qt::Key_U, ID_DESELECT},
+        {Qt::CTRL | Qt::Key_B, ID_TOOL_SELECT},
+        {Qt::CTRL | Qt::Key_J, ID_ORDER_FORWARD},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_J, ID_ORDER_TOP},
+        {Qt::CTRL | Qt::Key_K, ID_ORDER_BACKWARD},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_K, ID_ORDER_BOTTOM},
+        {Qt::Key_F8, ID_GRID_SNAP},
+        {Qt::Key_Home, ID_FIT_PAGE},
+        {Qt::Key_F1, ID_HELP_MANUAL},
+        {Qt::Key_F6, ID_NEXT_PANE},
+        {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
+        {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
+        {Qt::CTRL | Qt::Key_L, ID_NAVI_TWOCOLOUR},
+        {Qt::Key_PageUp, ID_ZOOM_IN},
+        {Qt::Key_PageDown, ID_ZOOM_OUT},
+    };
+    for (const auto& k : table) {
+        auto* shortcut = new QShortcut(QKeySequence(k.keys), this);
+        shortcut->setObjectName(QString::number(k.id));
+        const UINT id = k.id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+    }
 }
 
 QMenuBar* qelMainFrame::GetMainMenu() const

@@ -70,6 +70,7 @@ void qelMainFrame::CreateNaviPalette()
     dock->setWidget(palette);
     dock->setWindowTitle(palette->windowTitle());
     addDockWidget(Qt::LeftDockWidgetArea, dock);
+    m_pNaviDock = dock;
     palette->ResetSelection();
 }
 

@@ -94,6 +94,7 @@ void qelMainFrame::CreatePropertyBars()
     area->m_host = new FrameBarHost(this, area);
     dock->setWidget(area);
     addDockWidget(Qt::RightDockWidgetArea, dock);
+    m_pPropDock = dock;
     qelDialogBars* owner = area->m_host->Owner();
     owner->Initialize();
     owner->ShowBar(owner->GetCurrentBar(), FALSE);

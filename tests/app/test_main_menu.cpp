@@ -155,7 +155,7 @@ TEST_F(MainMenu, OpeningAPopupGreysTheEntriesNobodyHandles)
         UINT id;
         bool enabled;
     } cases[] = {
-        {1187, false},   // no handler yet
+        {1187, true},    // a blank page
         {57600, false},  // no handler yet
         {57603, true},   // save
         {57604, true},   // save as

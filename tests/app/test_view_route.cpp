@@ -12,6 +12,7 @@
 #include "drawing/model/kvoShellServices.h"
 #include "resources/AppIds.h"
 #include "resources/ViewMenus.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -255,6 +256,10 @@ TEST(AppFrameView, TheEditingViewIsTheActiveViewEverywhere)
     GetShellServices()->SetKeepToolOnce(TRUE);
     EXPECT_TRUE(view->GetKeepTool());
     view->SetKeepTool(FALSE);
+    // The undone step left the document modified: closing asks, and No
+    // closes without saving.
+    SetMessageBoxHook([](const MessageBoxCall&) { return IDNO; });
     app.GetMainWnd()->close();
+    SetMessageBoxHook(nullptr);
     RemoveProgramServices();
 }
