@@ -5,7 +5,10 @@
 #include "propertydata/PropertyDataServices.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 
 #include <string>
 
@@ -44,6 +47,11 @@ bool ConvertArguments(std::vector<CString>& args)
 int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
+    // Qt's own buttons and file dialogs speak the program's language.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        qtApp.installTranslator(&qtTexts);
     // The drawing model reaches the property data through this service.
     static CPropertyDataServices propertyData;
     SetPropertyDataServices(&propertyData);
