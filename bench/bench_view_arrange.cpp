@@ -81,6 +81,8 @@ int main(int argc, char** argv)
 
     view.DeselectAll();
     Row("select all", TimeMs([&] { fire(ID_EDIT_SELECT_ALL); }), -1);
+    // Every command ends with a redraw of the page; this is its share.
+    Row("redraw, all selected", TimeMs([&] { view.Redraw(); }), -1);
 
     selectAll();
     double ms = TimeMs([&] { fire(ID_GROUP); });
