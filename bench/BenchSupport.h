@@ -8,12 +8,26 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 inline double Seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The best of repeat timed runs of f, in seconds.
+template <typename F>
+double Best(int repeat, F&& f)
+{
+    double best = 1e30;
+    for (int i = 0; i < repeat; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        f();
+        best = std::min(best, Seconds(t));
+    }
+    return best;
 }
 
 inline void FitPageAtZoom100(kvoViewport& vp, int pageCx, int pageCy)

@@ -39,18 +39,6 @@ int OpenOnly(const char* path)
     return 0;
 }
 
-template <typename F>
-double Best(int repeat, F&& f)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeat; ++i) {
-        const auto t = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, Seconds(t));
-    }
-    return best;
-}
-
 void Line(const char* what, double value, const char* unit, double goal)
 {
     std::printf("%-36s %10.3f %-4s goal <= %.3f %s%s\n", what, value, unit, goal, unit, value <= goal ? "" : "  MISSED");

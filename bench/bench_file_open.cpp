@@ -31,18 +31,6 @@
 
 namespace {
 
-template <typename F>
-double Best(int repeat, F&& f)
-{
-    double best = 1e30;
-    for (int i = 0; i < repeat; ++i) {
-        const auto t = std::chrono::steady_clock::now();
-        f();
-        best = std::min(best, Seconds(t));
-    }
-    return best;
-}
-
 CString Cp(const QString& path)
 {
     return FromOsPath(path.toUtf8().toStdString());
