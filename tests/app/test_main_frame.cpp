@@ -604,6 +604,8 @@ TEST_F(MainFrame, PictureForReview)
     QTimer::singleShot(800, [&] {
         QWidget* box = QApplication::activeModalWidget();
         seen = box != nullptr;
+        // Painted on the screen before it is pictured.
+        QTest::qWait(600);
         QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/brinkelt-frame-close-question.png");
         if (box)
             QTest::keyClick(box, Qt::Key_Escape);
