@@ -8,6 +8,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -109,7 +110,18 @@ void qelMainFrame::CreateAccelerators()
         auto* shortcut = new QShortcut(QKeySequence(k.keys), this);
         shortcut->setObjectName(QString::number(k.id));
         const UINT id = k.id;
-        connect(shortcut, &QShortcut::activated, this, [this, id] { OnCommand(id); });
+        connect(shortcut, &QShortcut::activated, this, [this, id] {
+            // In the page's text input, F2 stays the input's own key, and
+            // Esc on an empty input hands the keys back to the page first.
+            QPlainTextEdit* input = m_pView ? m_pView->GetTextInput() : nullptr;
+            if (input && input->isVisible() && input->hasFocus()) {
+                if (id == ID_KVO_REPEAT_TOOL)
+                    return;
+                if (id == ID_ESCAPE && input->toPlainText().isEmpty())
+                    m_pView->setFocus();
+            }
+            OnCommand(id);
+        });
     }
 }
 

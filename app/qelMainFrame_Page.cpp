@@ -98,7 +98,6 @@ void qelMainFrame::MapPageCommands()
     MapUpdate(ID_PAGE_ADD_BLANK, editable);
     MapCommand(ID_PAGE_ADD_COPY, [this](UINT) { OnAddPage(TRUE); });
     MapUpdate(ID_PAGE_ADD_COPY, editable);
-    MapUpdate(ID_ARRANGE_FAVORITES, editable);
     MapCommand(ID_PAGE_DELETE, [this](UINT) { OnDeletePage(); });
     MapUpdate(ID_PAGE_DELETE, [this](CCmdUI* ui) {
         kvoCanvas* canvas = m_pDocument->GetCanvas();

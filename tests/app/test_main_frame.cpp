@@ -545,6 +545,32 @@ TEST_F(MainFrame, ThePageListTakesThePlaceOfTheEditingViewAndBackReordersThePage
 
 namespace {
 
+// The status panes are refreshed every second; the autosave timer has the
+// settings' interval, and there is none at 0.
+TEST(MainFrameTimers, TheAutosaveTimerFollowsTheSettings)
+{
+    GuiApp();
+    for (const int interval : {0, 120000}) {
+        SCOPED_TRACE(interval);
+        FreshDataRoot root;
+        qelApp app;
+        DocumentAppSetup setup(app, root.path());
+        app.m_nAutoSaveInterval = interval;
+        app.m_bShowStartScreen = FALSE;
+        app.ShowMainMenu(TRUE);
+        qelMainFrame* frame = app.GetMainWnd();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(bool(frame->IsAutoSaveTimerRunning()), interval > 0);
+        if (interval > 0) {
+            EXPECT_EQ(frame->GetAutoSaveTimerInterval(), interval);
+        }
+        auto* status = frame->findChild<QTimer*>("status-113");
+        ASSERT_NE(status, nullptr);
+        EXPECT_TRUE(status->isActive());
+        EXPECT_EQ(status->interval(), 1000);
+    }
+}
+
 // Under Xvfb with BRINKELT_SHOT_DIR set: the window with the zoom box at
 // 200 % and the status panes, then the save question at closing.
 TEST_F(MainFrame, PictureForReview)
@@ -578,6 +604,8 @@ TEST_F(MainFrame, PictureForReview)
     QTimer::singleShot(800, [&] {
         QWidget* box = QApplication::activeModalWidget();
         seen = box != nullptr;
+        // Painted on the screen before it is pictured.
+        QTest::qWait(600);
         QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/brinkelt-frame-close-question.png");
         if (box)
             QTest::keyClick(box, Qt::Key_Escape);
