@@ -1,3 +1,4 @@
+#include "app/qelAllPageList.h"
 #include "app/qelApp.h"
 #include "app/qelProgramServices.h"
 #include "platform/text/Cp932.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     if (!ConvertArguments(args))
         return 1;
     InstallProgramServices(app);
+    qelMainFrame::SetPageListFactory(AllPageListFactory());
     app.SetCommandLine(std::move(args));
     int result = 1;
     if (!app.InitInstance())

@@ -18,7 +18,6 @@
 #include "drawing/view/kvoRulerBar.h"
 #include "drawing/view/kvoSelectTool.h"
 #include "drawing/view/kvoView.h"
-#include "library/qelAllPageView.h"
 #include "platform/io/CFile.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/AppIds.h"
@@ -105,14 +104,6 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     MapPageCommands();
     MapZoomCommands();
     MapViewCommands();
-    auto* overview = new qelPageOverviewSwitch(this, {[this] { return m_pView; },
-                                                      [this] { return m_pDocument->GetCanvas(); },
-                                                      [this] {
-                                                          FillPageTabs();
-                                                          m_pView->Redraw();
-                                                      },
-                                                      [this](UINT id) { OnCommand(id); }});
-    MapCommand(ID_PAGE_LIST, [overview](UINT) { overview->Toggle(); });
     for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
         MapCommand(id, [this](UINT command) { OnDocumentCommand(command); });
     m_appCommands.MapCommand(ID_FILE_OPEN, [this](UINT command) { OnDocumentCommand(command); });

@@ -5,7 +5,9 @@
 #include "DocumentTestSupport.h"
 #include "GuiApp.h"
 
+#include "app/qelAllPageList.h"
 #include "app/qelMainFrame.h"
+#include "library/qelAllPageView.h"
 #include "controls/CFolderFrame.h"
 #include "controls/nqToolBar.h"
 #include "drawing/model/kvoBrushDraw.h"
@@ -18,7 +20,9 @@
 #include "resources/MainMenu.h"
 #include "resources/view/ViewIds.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QCursor>
 #include <QDockWidget>
 #include <QMenu>
@@ -539,6 +543,48 @@ TEST_F(MainFrame, ThePageListTakesThePlaceOfTheEditingViewAndBackReordersThePage
     std::string reversed = Pages();
     EXPECT_NE(reversed, before);
     EXPECT_EQ(Canvas()->GetPageCount(), 2);
+}
+
+// The program's own page list: the overview of thumbnails. A page dragged
+// onto another one and a deletion in it reach the document on the way back.
+TEST_F(MainFrame, TheOverviewIsThePageListOfTheProgram)
+{
+    MakePages(4, 0);
+    qelMainFrame::SetPageListFactory(AllPageListFactory());
+    frame->OnCommand(ID_PAGE_LIST);
+    auto* overview = qobject_cast<qelAllPageView*>(frame->GetPageList() ? frame->GetPageList()->GetWidget() : nullptr);
+    ASSERT_NE(overview, nullptr);
+    EXPECT_TRUE(overview->isVisible());
+    ASSERT_EQ(overview->GetItemCount(), 4);
+
+    // The current first page dragged onto the third one goes after it.
+    const auto centre = [&](int i) {
+        const RECT& r = overview->GetItem(i)->GetRect();
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    QWidget* surface = overview->viewport();
+    QTest::mousePress(surface, Qt::LeftButton, {}, centre(0));
+    for (const QPoint to : {centre(0) + QPoint(1, 1), centre(2)}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), surface->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(surface, &move);
+    }
+    QTest::mouseRelease(surface, Qt::LeftButton, {}, centre(2));
+
+    frame->OnCommand(ID_PAGE_LIST_BACK);
+    EXPECT_EQ(frame->GetPageList(), nullptr);
+    EXPECT_EQ(frame->GetActiveKvoView(), view);
+    EXPECT_EQ(Pages(), "2 3 [1] 4 ");
+
+    // A deletion in the list takes its selected page, and the list follows.
+    frame->OnCommand(ID_PAGE_LIST);
+    overview = qobject_cast<qelAllPageView*>(frame->GetPageList()->GetWidget());
+    ASSERT_NE(overview, nullptr);
+    messages.answers = {IDYES};
+    frame->OnCommand(ID_PAGE_DELETE);
+    frame->OnCommand(ID_PAGE_LIST_BACK);
+    const std::string pages = Pages();
+    EXPECT_TRUE(pages == "2 3 [4] " || pages == "2 [3] 4 ") << pages;
 }
 
 } // namespace
