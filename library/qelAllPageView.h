@@ -119,39 +119,3 @@ private:
     RECT m_dragRect{0, 0, 0, 0};
     QMenu* m_pMenu = nullptr;
 };
-
-// The frame's command 1188: puts the overview over the editing view, and
-// on the next 1188 gives the canvas the overview's page order and shows the
-// editing view again. Page deletion from the overview's menu (1217) hands
-// the order over first and builds the items anew after it.
-class qelPageOverviewSwitch : public QObject {
-    Q_OBJECT
-public:
-    struct Frame {
-        std::function<QWidget*()> editingView;
-        std::function<kvoCanvas*()> canvas;
-        // Page tabs and the editing view after the pages were put in order.
-        std::function<void()> pagesReordered;
-        // Runs a command through the frame's route.
-        std::function<void(UINT id)> command;
-    };
-
-    qelPageOverviewSwitch(QObject* parent, Frame frame);
-    ~qelPageOverviewSwitch() override;
-
-    BOOL IsActive() const { return m_pView != nullptr; }
-    qelAllPageView* GetView() const { return m_pView; }
-    void Toggle();
-    void Enter();
-    void Leave();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void OnViewCommand(UINT id);
-
-    Frame m_frame;
-    qelAllPageView* m_pView = nullptr;
-    QWidget* m_pCovered = nullptr;
-};

@@ -246,55 +246,6 @@ TEST(PageOverview, DoubleClickAndMenuSendTheirCommands)
     o.view.GetContextMenu()->close();
 }
 
-TEST(PageOverview, SwitchCoversTheEditingViewAndHandsBackTheOrder)
-{
-    Pages doc(3);
-    QWidget pane;
-    pane.resize(900, 700);
-    auto* editing = new QWidget(&pane);
-    editing->setGeometry(10, 10, 700, 600);
-    pane.show();
-    int reordered = 0;
-    std::vector<UINT> routed;
-    kvoCanvas* canvas = doc.doc.GetCanvas();
-    qelPageOverviewSwitch overview(nullptr, {[editing] { return editing; }, [&canvas] { return canvas; },
-                                             [&reordered] { ++reordered; },
-                                             [&routed](UINT id) { routed.push_back(id); }});
-    overview.Toggle();
-    ASSERT_TRUE(overview.IsActive());
-    qelAllPageView* view = overview.GetView();
-    EXPECT_EQ(view->geometry(), editing->geometry());
-    editing->setGeometry(0, 0, 800, 650);
-    EXPECT_EQ(view->geometry(), editing->geometry()) << "follows the pane's layout";
-    Drag(view->viewport(), Centre(*view, 0), Centre(*view, 2));
-    EXPECT_EQ(doc.Letters(ItemOrder(*view)), "BCA");
-
-    // Deleting from the menu hands the order over first, then builds anew.
-    view->m_postCommand(ID_PAGE_DELETE);
-    EXPECT_EQ(routed, std::vector<UINT>{ID_PAGE_DELETE});
-    EXPECT_EQ(static_cast<kvoPaper*>(canvas->GetChild(0)), doc.pages[1]);
-    EXPECT_EQ(overview.GetView()->GetItemCount(), 3);
-
-    // Another document under the overview: the items follow it, no page
-    // of the old one is touched again.
-    Pages other(2);
-    canvas = other.doc.GetCanvas();
-    overview.GetView()->grab();
-    EXPECT_EQ(overview.GetView()->GetItemCount(), 2);
-    canvas = doc.doc.GetCanvas();
-    overview.GetView()->grab();
-
-    // A double-click goes back: the canvas takes the overview's order.
-    QTest::mouseDClick(overview.GetView()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(overview.IsActive());
-    EXPECT_EQ(reordered, 1);
-    std::vector<kvoPaper*> order;
-    for (int i = 0; i < canvas->GetChildCount(); ++i)
-        order.push_back(static_cast<kvoPaper*>(canvas->GetChild(i)));
-    EXPECT_EQ(doc.Letters(order), "BCA");
-}
-
 // Also the screenshot of the overview when BRINKELT_SHOTS_DIR names a folder.
 TEST(PageOverview, PaintsThumbnailsAndMarksTheCurrentPage)
 {
