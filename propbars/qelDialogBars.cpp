@@ -13,6 +13,7 @@
 #include "propbars/qelLineToolBar.h"
 #include "propbars/qelSelectToolBar.h"
 #include "propbars/qelShapeToolBars.h"
+#include "propbars/qelTextInputCtrl.h"
 
 #include <cstring>
 
@@ -198,8 +199,8 @@ qelBarChoice ChooseBarRow(int toolId, const std::vector<qelSelectedKind>& select
 qelDialogBars::qelDialogBars(qelBarHost* host)
 {
     Log("qelDialogBars::qelDialogBars 0");
-    // The text dialog and the in-place input are not ours: they keep what
-    // was installed before.
+    // The text dialog is not ours, nor the in-place input of a view without
+    // one: they keep what was installed before.
     m_pPrevious = GetPropertyBarServices();
     Create(host);
     Log("qelDialogBars::qelDialogBars 1");
@@ -367,8 +368,23 @@ int qelDialogBars::RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF 
     return m_pPrevious && m_pPrevious != this ? m_pPrevious->RunTextDialog(parent, params, textColor, balloon) : 2;
 }
 
+qelTextInputCtrl* qelDialogBars::GetTextInput()
+{
+    kvoView* view = m_pHost ? m_pHost->GetActiveKvoView() : nullptr;
+    return view ? view->viewport()->findChild<qelTextInputCtrl*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void qelDialogBars::AttachText(kvoText* text, int mode, int x, int y)
 {
-    if (m_pPrevious && m_pPrevious != this)
+    if (qelTextInputCtrl* input = GetTextInput())
+        input->AttachText(text, mode, x, y);
+    else if (m_pPrevious && m_pPrevious != this)
         m_pPrevious->AttachText(text, mode, x, y);
+}
+
+int qelDialogBars::CommitText()
+{
+    if (qelTextInputCtrl* input = GetTextInput())
+        return input->Commit();
+    return m_pPrevious && m_pPrevious != this ? m_pPrevious->CommitText() : -1;
 }

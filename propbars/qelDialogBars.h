@@ -14,6 +14,7 @@ class kvoGraphicObject;
 class kvoView;
 class qelBarHost;
 class qelDialogBar;
+class qelTextInputCtrl;
 
 // One row of the bar table. create is NULL for a bar this program does not
 // have yet: its row yields no bar, so the current bar stays.
@@ -66,9 +67,12 @@ public:
     qelDialogBar* GetCurrentBar() override { return m_pCurrentBar; }
     qelBarHost* GetHost() const { return m_pHost; }
 
-    // Left to the text bars' work: the stand-in's answers.
+    // Left to the text dialog's work: the stand-in's answer.
     int RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF textColor, BOOL balloon) override;
+    // The active view's in-place editor, when it has one.
     void AttachText(kvoText* text, int mode, int x, int y) override;
+    int CommitText() override;
+    qelTextInputCtrl* GetTextInput();
 
 private:
     qelBarHost* m_pHost = nullptr;
