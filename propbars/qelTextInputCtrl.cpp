@@ -95,7 +95,8 @@ qelTextInputCtrl::qelTextInputCtrl(kvoView* view) : QPlainTextEdit(view->viewpor
     hide();
     setAccessibleName(QString::fromUtf8("文字入力"));
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // It scrolls as the caret moves; a bar would hide a narrow box.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setAttribute(Qt::WA_InputMethodEnabled);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { RepaintUnder(); });
