@@ -216,8 +216,10 @@ int qelTextInputCtrl::Commit()
 {
     if (!isVisible())
         return -1;
-    // The open composition is cancelled but kept: it ends the text.
+    // The open composition is cancelled but kept: it ends the text. Read
+    // first, so that an input method committing as it resets adds nothing.
     const QString composing = m_pText ? m_preedit : QString();
+    const QString typedNow = toPlainText() + composing;
     if (!composing.isEmpty()) {
         QInputMethodEvent clear;
         QPlainTextEdit::inputMethodEvent(&clear);
@@ -228,7 +230,7 @@ int qelTextInputCtrl::Commit()
     int kept = -1;
     if (kvoText* text = m_pText) {
         kept = 1;
-        const CString typed = StoredFromEdit(toPlainText() + composing);
+        const CString typed = StoredFromEdit(typedNow);
         text->SetText(typed);
         const bool emptyOnPage = typed.IsEmpty() && OnPage(text);
         const bool unchanged = m_nMode == 1 && typed == m_strDisplayed;

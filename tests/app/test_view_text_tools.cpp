@@ -24,15 +24,22 @@ protected:
         barHost.document = doc.get();
         owner = std::make_unique<qelDialogBars>(&barHost);
         SetPropertyBarServices(owner.get());
-        proto = kvoObjectFactory::GetInstance()->FindPrototype(KVO_KIND_TEXT)->Clone();
+        // The style the review picture changes: its writing and size.
+        saved = *Painter()->GetParams();
     }
     void TearDown() override
     {
-        kvoObjectFactory::GetInstance()->ReplacePrototype(proto);
+        Painter()->SetDirection(saved.direction);
+        Painter()->GetParams()->charHeight = saved.charHeight;
+        Painter()->GetParams()->charWidth = saved.charWidth;
         SetPropertyBarServices(nullptr);
         owner.reset();
         SetOutputServices(nullptr);
         ViewInFrame::TearDown();
+    }
+    static kvoTextDraw* Painter()
+    {
+        return static_cast<kvoText*>(kvoObjectFactory::GetInstance()->FindPrototype(KVO_KIND_TEXT))->GetTextDraw();
     }
     void Fire(UINT id)
     {
@@ -64,7 +71,7 @@ protected:
     ScriptedOutput output{script};
     TestBarHost barHost;
     std::unique_ptr<qelDialogBars> owner;
-    kvoGraphicObject* proto = nullptr;
+    TextDrawParams saved;
 };
 
 TEST_F(ViewTextTools, TheInsertMenusIdsMakeTheTextTools)
@@ -122,10 +129,9 @@ TEST_F(ViewTextTools, PictureForReview)
     const QByteArray out = qgetenv("BRINKELT_SHOT_DIR");
     if (out.isEmpty())
         GTEST_SKIP();
-    auto* textProto = static_cast<kvoText*>(kvoObjectFactory::GetInstance()->FindPrototype(KVO_KIND_TEXT));
-    textProto->GetTextDraw()->SetDirection(90);
-    textProto->GetTextDraw()->GetParams()->charHeight = 250;
-    textProto->GetTextDraw()->GetParams()->charWidth = 250;
+    Painter()->SetDirection(90);
+    Painter()->GetParams()->charHeight = 250;
+    Painter()->GetParams()->charWidth = 250;
     top->activateWindow();
     QTest::qWait(300);
     kvoText* text = MakeText("物件名");

@@ -6,6 +6,7 @@
 // a small table.
 
 #include "PropBarsTestSupport.h"
+#include "drawing/model/kvo2DBannerDraw.h"
 #include "drawing/model/kvoLineText.h"
 #include "drawing/model/kvoOutputServices.h"
 #include "drawing/model/kvoPropertyDataServices.h"
@@ -124,15 +125,28 @@ protected:
         BarSession::SetUp();
         input = new qelTextInputCtrl(view.get());
         // The tools hand styles on through the prototypes: each test starts
-        // from the same ones.
-        for (DWORD kind : {KVO_KIND_TEXT, KVO_KIND_BANNER, kvoLineText::KIND})
-            saved.push_back(kvoObjectFactory::GetInstance()->FindPrototype(kind)->Clone());
+        // from the same ones. Styles are kept, not clones, whose handles may
+        // hold a viewport gone with an earlier view.
+        kvoTextDraw* painter = TextPrototype()->GetTextDraw();
+        savedText = *painter->GetParams();
+        savedFace = painter->GetFaceName();
+        savedString = painter->GetText();
+        savedColor = painter->GetColor();
+        savedBanner = *BannerStyle();
+        savedLeaderHeight = LeaderPrototype()->GetText()->GetTextDraw()->GetParams()->charHeight;
     }
     void TearDown() override
     {
-        for (kvoGraphicObject* p : saved)
-            kvoObjectFactory::GetInstance()->ReplacePrototype(p);
-        saved.clear();
+        kvoText* proto = TextPrototype();
+        kvoFillDraw* fill = proto->GetFillDraw() ? proto->GetFillDraw()->Clone() : nullptr;
+        savedText.face = savedFace.GetString();
+        savedText.text = savedString.GetString();
+        proto->SetTextParams(&savedText);
+        proto->SetFillDraw(fill);
+        proto->SetText(savedString);
+        proto->GetTextDraw()->SetColor(savedColor);
+        *BannerStyle() = savedBanner;
+        LeaderPrototype()->GetText()->GetTextDraw()->GetParams()->charHeight = savedLeaderHeight;
         BarSession::TearDown();
         SetOutputServices(nullptr);
         SetShellServices(nullptr);
@@ -150,6 +164,15 @@ protected:
     {
         return static_cast<kvoText*>(kvoObjectFactory::GetInstance()->FindPrototype(KVO_KIND_TEXT));
     }
+    static kvoLineText* LeaderPrototype()
+    {
+        return static_cast<kvoLineText*>(kvoObjectFactory::GetInstance()->FindPrototype(kvoLineText::KIND));
+    }
+    static kvoBannerParam* BannerStyle()
+    {
+        kvoGraphicObject* p = kvoObjectFactory::GetInstance()->FindPrototype(KVO_KIND_BANNER);
+        return static_cast<kvo2DBannerDraw*>(p->GetFillDraw())->GetStyle();
+    }
     static bool Holds(const std::string& bytes, const std::string& utf8)
     {
         return bytes.find(Utf8ToCp932(utf8)) != std::string::npos;
@@ -161,5 +184,9 @@ protected:
     ScriptedShell shell{script};
     CompanyTable company;
     qelTextInputCtrl* input = nullptr;
-    std::vector<kvoGraphicObject*> saved;
+    TextDrawParams savedText;
+    CString savedFace, savedString;
+    COLORREF savedColor = 0;
+    kvoBannerParam savedBanner;
+    int savedLeaderHeight = 0;
 };
