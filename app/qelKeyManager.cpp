@@ -5,6 +5,7 @@
 #include "app/qelView.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoPaper.h"
+#include "drawing/view/kvoLineTextTool.h"
 #include "drawing/view/kvoLineTool.h"
 #include "drawing/view/kvoPolygonTool.h"
 #include "drawing/view/kvoRectTool.h"
@@ -161,6 +162,10 @@ void StopToolStep(kvoMouseTool* tool, void (kvoClickFigureTool::*onFigure)(), bo
     case KVO_TOOL_POLYLINE:
         if (auto* figure = dynamic_cast<kvoClickFigureTool*>(tool))
             (figure->*onFigure)();
+        break;
+    case KVO_TOOL_LINE_TEXT:
+        if (auto* leader = dynamic_cast<kvoLineTextTool*>(tool))
+            escape ? leader->CancelLineText() : leader->RemoveLastPoint();
         break;
     case KVO_TOOL_TEXT:
     case KVO_TOOL_RECT:

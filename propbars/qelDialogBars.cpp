@@ -15,6 +15,7 @@
 #include "propbars/qelSelectToolBar.h"
 #include "propbars/qelShapeToolBars.h"
 #include "propbars/qelTextDialog.h"
+#include "propbars/qelTextInputCtrl.h"
 
 #include <QApplication>
 
@@ -202,7 +203,8 @@ qelBarChoice ChooseBarRow(int toolId, const std::vector<qelSelectedKind>& select
 qelDialogBars::qelDialogBars(qelBarHost* host)
 {
     Log("qelDialogBars::qelDialogBars 0");
-    // The in-place input is not ours: it keeps what was installed before.
+    // The in-place input of a view without one keeps what was installed
+    // before.
     m_pPrevious = GetPropertyBarServices();
     Create(host);
     Log("qelDialogBars::qelDialogBars 1");
@@ -387,8 +389,23 @@ int qelDialogBars::RunTextDialog(CWnd*, TextDrawParams* params, COLORREF* textCo
     return IDOK;
 }
 
+qelTextInputCtrl* qelDialogBars::GetTextInput()
+{
+    kvoView* view = m_pHost ? m_pHost->GetActiveKvoView() : nullptr;
+    return view ? view->viewport()->findChild<qelTextInputCtrl*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void qelDialogBars::AttachText(kvoText* text, int mode, int x, int y)
 {
-    if (m_pPrevious && m_pPrevious != this)
+    if (qelTextInputCtrl* input = GetTextInput())
+        input->AttachText(text, mode, x, y);
+    else if (m_pPrevious && m_pPrevious != this)
         m_pPrevious->AttachText(text, mode, x, y);
+}
+
+int qelDialogBars::CommitText()
+{
+    if (qelTextInputCtrl* input = GetTextInput())
+        return input->Commit();
+    return m_pPrevious && m_pPrevious != this ? m_pPrevious->CommitText() : -1;
 }

@@ -15,6 +15,7 @@ class kvoGraphicObject;
 class kvoView;
 class qelBarHost;
 class qelDialogBar;
+class qelTextInputCtrl;
 
 // One row of the bar table. create is NULL for a bar this program does not
 // have yet: its row yields no bar, so the current bar stays.
@@ -70,8 +71,10 @@ public:
     // The text dialog "文字の詳細設定"; the returned face and text are this
     // object's copies.
     int RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF* textColor, BOOL balloon) override;
-    // Left to the text input's work: the stand-in's answer.
+    // The active view's in-place editor, when it has one.
     void AttachText(kvoText* text, int mode, int x, int y) override;
+    int CommitText() override;
+    qelTextInputCtrl* GetTextInput();
 
 private:
     qelBarHost* m_pHost = nullptr;

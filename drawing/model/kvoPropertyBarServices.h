@@ -29,6 +29,10 @@ public:
     virtual int RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF* textColor, BOOL balloon) = 0;
     // qelTextInputCtrl::AttachText: the in-place editor on a text object.
     virtual void AttachText(kvoText* text, int mode, int x, int y) = 0;
+    // The in-place editor takes over its contents at once, as on losing the
+    // focus: 1 when its text stays, 0 when it removed a new empty text, -1
+    // when there is no editor to do it.
+    virtual int CommitText() { return -1; }
 };
 
 kvoPropertyBarServices* GetPropertyBarServices();

@@ -142,9 +142,14 @@ void kvoClickFigureTool::DoBeginFigure(UINT nFlags, int x, int y)
     // One point is not drawn.
     m_pFigure->SetFlags(m_settings.figureFlags & ~KVO_VISIBLE);
     SetVisible(m_pFigure->GetCenterHandle(), false);
-    page->AddChild(m_pFigure);
-    m_nDrawState = 1;
     m_bBarControlsOff = TRUE;
+    StartDrawing(page, m_pFigure);
+}
+
+void kvoClickFigureTool::StartDrawing(kvoPaper* page, kvoGraphicObject* added)
+{
+    page->AddChild(added);
+    m_nDrawState = 1;
     m_pView->SetMouseCapture();
     const HCURSOR before = ShowCursor(kvoResource::CursorPolyline);
     if (!m_hSavedCursor)

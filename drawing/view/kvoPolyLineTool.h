@@ -8,6 +8,7 @@
 
 #include "drawing/view/kvoSelectTool.h"
 
+class kvoPaper;
 class kvoPolygon;
 
 // Drag modes while a figure is drawn.
@@ -54,6 +55,9 @@ protected:
     virtual void BeginFigure(UINT nFlags, int x, int y) = 0;
     virtual void FinishFigure(UINT nFlags, int x, int y) = 0;
     void DoBeginFigure(UINT nFlags, int x, int y);
+    // What every figure's first click ends with: added goes onto the page,
+    // the tool draws, the mouse is captured and the cursor shows it.
+    void StartDrawing(kvoPaper* page, kvoGraphicObject* added);
     void DoFinishFigure(UINT nFlags, int x, int y);
     // The band from the figure's last vertex to p on the window.
     void DrawBand(const POINT& p);

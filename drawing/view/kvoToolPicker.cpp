@@ -6,6 +6,7 @@
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoEllipseTool.h"
 #include "drawing/view/kvoInsertVertexTool.h"
+#include "drawing/view/kvoLineTextTool.h"
 #include "drawing/view/kvoLineTool.h"
 #include "drawing/view/kvoPolygonTool.h"
 #include "drawing/view/kvoRectTool.h"
@@ -95,6 +96,10 @@ BOOL RouteStopKey(kvoMouseTool* tool, void (kvoClickFigureTool::*onFigure)(), bo
         break;
     case KVO_TOOL_POLYGON:
     case KVO_TOOL_POLYLINE: (static_cast<kvoClickFigureTool*>(tool)->*onFigure)(); break;
+    case KVO_TOOL_LINE_TEXT:
+        if (auto* leader = dynamic_cast<kvoLineTextTool*>(tool))
+            lineToo ? leader->CancelLineText() : leader->RemoveLastPoint();
+        break;
     case KVO_TOOL_RECT:
     case KVO_TOOL_ELLIPSE:
     case KVO_TOOL_ROUND_RECT: static_cast<kvoRectTool*>(tool)->CancelCreate(); break;
