@@ -19,7 +19,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -66,8 +69,21 @@ int main(int argc, char** argv)
     SetScreenMetrics(ScreenMetrics{});
     kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
 
+    // Optional arguments: object counts to run, and "hit" to time only the
+    // hit test (for profiling one figure).
+    std::vector<int> counts;
+    bool hitOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "hit") == 0)
+            hitOnly = true;
+        else if (const int n = std::atoi(argv[i]); n > 0)
+            counts.push_back(n);
+    }
+    if (counts.empty())
+        counts = {200, 1000, 2000, 5000, 10000};
+
     std::printf("flyer page in a 1280 x 900 view at zoom 100\n");
-    for (int objects : {200, 1000, 2000, 5000, 10000}) {
+    for (int objects : counts) {
         kvoView view;
         view.resize(1280, 900);
         view.show();
@@ -81,32 +97,39 @@ int main(int argc, char** argv)
         const int rounds = std::max(2, 4000 / objects);
         std::printf("%d objects\n", objects);
 
-        Print("full repaint", AverageMs(rounds, [&] { view.Redraw(); }), "ms", goals.repaint);
+        if (!hitOnly)
+            Print("full repaint", AverageMs(rounds, [&] { view.Redraw(); }), "ms", goals.repaint);
 
         // One object near the middle of the list moved back and forth.
         kvoPaper* page = doc.GetCanvas()->GetPage(0);
         kvoGraphicObject* moved = page->GetChild(page->GetChildCount() / 2);
         int sign = 1;
-        Print("repaint after moving one object", AverageMs(rounds * 2, [&] {
-                  // Where it was and where it is now, as the select tool asks.
-                  view.InvalidateObjects({moved});
-                  const SIZE d{20 * sign, 10 * sign};
-                  sign = -sign;
-                  moved->MoveBy(&d);
-                  view.InvalidateObjects({moved});
-                  view.GetClientImage();
-              }),
-              "ms", goals.move);
+        if (!hitOnly)
+            Print("repaint after moving one object",
+                  AverageMs(rounds * 2,
+                            [&] {
+                                // Where it was and where it is now, as the select tool asks.
+                                view.InvalidateObjects({moved});
+                                const SIZE d{20 * sign, 10 * sign};
+                                sign = -sign;
+                                moved->MoveBy(&d);
+                                view.InvalidateObjects({moved});
+                                view.GetClientImage();
+                            }),
+                  "ms", goals.move);
 
         // A wheel step down and back up.
         QScrollBar* bar = view.verticalScrollBar();
         const int step = std::max(1, bar->singleStep() * 3);
         const int start = bar->value();
-        Print("scroll step", AverageMs(rounds, [&] {
-                  bar->setValue(bar->value() == start ? std::min(bar->maximum(), start + step) : start);
-                  view.GetClientImage();
-              }),
-              "ms", goals.scroll);
+        if (!hitOnly)
+            Print("scroll step",
+                  AverageMs(rounds,
+                            [&] {
+                                bar->setValue(bar->value() == start ? std::min(bar->maximum(), start + step) : start);
+                                view.GetClientImage();
+                            }),
+                  "ms", goals.scroll);
 
         constexpr int kHits = 10000;
         std::mt19937 random(7);

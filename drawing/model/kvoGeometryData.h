@@ -5,6 +5,7 @@
 
 #include "platform/base/Types.h"
 
+#include <cstdint>
 #include <vector>
 
 class CDC;
@@ -28,8 +29,14 @@ class kvoGeometryData {
 public:
     kvoGeometryData() = default;
     kvoGeometryData(const POINT* points, int n);
-    kvoGeometryData(const kvoGeometryData& other) = default;
-    kvoGeometryData& operator=(const kvoGeometryData& other) = default;
+    // A copy is a new list to a cache: it gets its own stamp.
+    kvoGeometryData(const kvoGeometryData& other) : m_points(other.m_points) {}
+    kvoGeometryData& operator=(const kvoGeometryData& other)
+    {
+        m_points = other.m_points;
+        m_stamp = 0;
+        return *this;
+    }
     // The 8-point frame of rect (see BuildFrame); rect is normalised in place.
     explicit kvoGeometryData(RECT* rect);
     // With n = 16: sixteen points on the ellipse inscribed in rect, from its
@@ -37,7 +44,11 @@ public:
     // empty list.
     kvoGeometryData(RECT* rect, int n);
 
-    void Copy(const kvoGeometryData& other) { m_points = other.m_points; }
+    void Copy(const kvoGeometryData& other)
+    {
+        m_points = other.m_points;
+        m_stamp = 0;
+    }
     BOOL operator==(const kvoGeometryData& other) const;
     BOOL operator!=(const kvoGeometryData& other) const { return !(*this == other); }
 
@@ -47,10 +58,23 @@ public:
     POINT& ElementAt(int i) { return GetAt(i); }
     const POINT* GetData() const { return m_points.data(); }
     void SetAt(int i, const POINT* p) { GetAt(i) = *p; }
-    void Add(const POINT* p) { m_points.push_back(*p); }
-    void RemoveAll() { m_points.clear(); }
+    void Add(const POINT* p)
+    {
+        m_points.push_back(*p);
+        m_stamp = 0;
+    }
+    void RemoveAll()
+    {
+        m_points.clear();
+        m_stamp = 0;
+    }
     void RemoveAt(int i);
     BOOL SetPoints(const POINT* points, int n);
+    // A number no other list and no other content of this list has had
+    // (program-wide): what a cache of something worked out from the points
+    // compares to see they are unchanged. Writable access to a point counts
+    // as a change.
+    uint64_t GetStamp() const;
 
     void GetBoundRect(RECT* out) const;
     POINT* GetLeftPoint(POINT* out) const;
@@ -92,4 +116,6 @@ private:
     void BuildFrame(const RECT& r);
 
     std::vector<POINT> m_points;
+    // 0: changed since a stamp was last handed out.
+    mutable uint64_t m_stamp = 0;
 };

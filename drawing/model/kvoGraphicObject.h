@@ -161,6 +161,11 @@ public:
     // from handles keep to, before line width and tolerance; FALSE for kinds
     // that may reach further (open outlines, groups, pictures, balloons...).
     BOOL GetExtentBox(RECT* out);
+    // The box hits away from handles keep to, before the near zone: the
+    // extent box, or for an open polyline the box of its points.
+    BOOL GetHitBox(RECT* out);
+    // Of a kind that GetHitBox answers for (given points).
+    BOOL HasHitBoxKind() const { return GetBoxUse() != BoxUse::None; }
     // TRUE when the object surely draws nothing inside `clip` (logical,
     // normalised) with `margin` logical units to spare. Selected objects
     // and kinds without a known extent are never culled.
@@ -199,6 +204,23 @@ protected:
     int m_nOption = 0;
     int m_vertexDrag[5] = {0, 0, 0, 0, 0};
     BOOL m_bFirstTrack = TRUE;
+
+private:
+    // GetExtentBox's last answer and what it was worked out from; paints
+    // and hit tests ask for it per object many times between changes.
+    enum class BoxUse { None, HitsOnly, All };
+    struct ExtentCache {
+        uint64_t points = 0, outline = 0, shape = 0, frame = 0;
+        double rotation = 0.0;
+        DWORD kind = 0;
+        BoxUse use = BoxUse::None;
+        BOOL known = FALSE;
+        RECT box{0, 0, 0, 0};
+    };
+    ExtentCache m_extent;
+    BoxUse GetBoxUse() const;
+    const RECT* CachedBox(BoxUse use);
+    BOOL ComputeBox(BoxUse use, RECT* out);
 };
 
 // While one lives on a thread, each object's near-zone tolerance is worked

@@ -12,11 +12,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
 constexpr DWORD kRoundRect = KVO_KIND_RECT | KVO_KIND_ROUND_RECT_BIT;
 constexpr DWORD kEllipse = KVO_KIND_RECT | KVO_KIND_ELLIPSE_BIT;
+// The same shapes as frame shapes, which draw and hit by their shape outline.
+constexpr DWORD kShapeRoundRect = KVO_KIND_FRAME_SHAPE_BIT | kRoundRect;
+constexpr DWORD kShapeEllipse = KVO_KIND_FRAME_SHAPE_BIT | kEllipse;
 
 thread_local kvoHitScope* t_hitScope = nullptr;
 
@@ -50,39 +54,93 @@ kvoHitScope::~kvoHitScope()
         t_hitScope = nullptr;
 }
 
-BOOL kvoGraphicObject::GetExtentBox(RECT* out)
+// What a box of this kind follows from: the kinds whose drawing keeps to
+// their outline and frame. An open polyline may carry line ends past its
+// points, so its box serves hit tests only.
+kvoGraphicObject::BoxUse kvoGraphicObject::GetBoxUse() const
 {
-    // Only kinds whose drawing keeps to their outline and frame; open
-    // outlines may carry line ends, groups and pictures draw by rules of
-    // their own.
     switch (m_dwKind) {
     case KVO_KIND_POLYGON:
-        if (m_dwFlags & KVO_OPEN)
-            return FALSE;
-        break;
+        return (m_dwFlags & KVO_OPEN) ? BoxUse::HitsOnly : BoxUse::All;
     case KVO_KIND_RECT:
     case kRoundRect:
     case kEllipse:
+    case kShapeRoundRect:
+    case kShapeEllipse:
     case KVO_KIND_TEXT:
-        break;
+        return BoxUse::All;
     default:
-        return FALSE;
+        return BoxUse::None;
     }
+}
+
+const RECT* kvoGraphicObject::CachedBox(BoxUse use)
+{
+    // The box follows from the point lists, the turn and the kind; each
+    // list's stamp tells whether it changed since the box was worked out.
+    const bool frame = (m_dwKind & KVO_KIND_RECT_BIT) != 0;
+    auto stampAll = [&](ExtentCache& k) {
+        k.points = m_points.GetStamp();
+        k.outline = GetOutline()->GetStamp();
+        k.shape = GetShapeOutline()->GetStamp();
+        k.frame = frame ? static_cast<kvoRect*>(this)->GetFrameOutline().GetStamp() : 0;
+    };
+    ExtentCache key;
+    stampAll(key);
+    key.rotation = m_dRotation;
+    key.kind = m_dwKind;
+    key.use = use;
+    const ExtentCache& c = m_extent;
+    if (!(c.known && c.points == key.points && c.outline == key.outline && c.shape == key.shape &&
+          c.frame == key.frame && c.kind == key.kind && c.use == key.use &&
+          std::memcmp(&c.rotation, &key.rotation, sizeof(double)) == 0)) {
+        key.known = ComputeBox(use, &key.box);
+        // Reading the lists may have counted as writing them.
+        stampAll(key);
+        m_extent = key;
+    }
+    return m_extent.known ? &m_extent.box : nullptr;
+}
+
+BOOL kvoGraphicObject::GetExtentBox(RECT* out)
+{
+    if (GetBoxUse() != BoxUse::All)
+        return FALSE;
+    const RECT* box = CachedBox(BoxUse::All);
+    if (box)
+        *out = *box;
+    return box != nullptr;
+}
+
+BOOL kvoGraphicObject::GetHitBox(RECT* out)
+{
+    const BoxUse use = GetBoxUse();
+    if (use == BoxUse::None)
+        return FALSE;
+    const RECT* box = CachedBox(use);
+    if (box)
+        *out = *box;
+    return box != nullptr;
+}
+
+BOOL kvoGraphicObject::ComputeBox(BoxUse use, RECT* out)
+{
     if (m_points.GetCount() == 0)
         return FALSE;
     RECT box;
     m_points.GetBoundRect(&box);
     Widen(box, *GetOutline());
     Widen(box, *GetShapeOutline());
-    if (m_dwKind & KVO_KIND_RECT_BIT) {
+    if (use == BoxUse::All && (m_dwKind & KVO_KIND_RECT_BIT)) {
         Widen(box, static_cast<kvoRect*>(this)->GetFrameOutline());
         // A frame's outline is hit where its corners lie turned about the centre.
         if (const int a = TruncToInt(m_dRotation); a != 0 && m_points.GetCount() >= 4) {
             POINT c;
             GetCenter(&c);
             kvoGeometryData turned;
+            const kvoGeometryData& corners = m_points;
             for (int i = 0; i < 4; ++i) {
-                POINT p = m_points.GetAt(i);
+                POINT p = corners.GetAt(i);
                 RotatePoint(&c, &p, a);
                 turned.Add(&p);
             }
@@ -109,7 +167,7 @@ BOOL kvoGraphicObject::IsCulled(const RECT& clip, int margin)
 BOOL kvoGraphicObject::MissesHitBox(const POINT& p)
 {
     RECT box;
-    if (!GetExtentBox(&box))
+    if (!GetHitBox(&box))
         return FALSE;
     kvoViewInterface* view = m_pViewport ? m_pViewport->m_pOwnerView : nullptr;
     const int64_t near = view ? std::abs(GetOutlineTolerance(view)) : 0;

@@ -175,9 +175,8 @@ kvoGraphicObject* kvoPaper::HitTest(const POINT* p)
     const int n = m_children.GetCount();
     for (int i = n - 1; i >= 0; --i) {
         kvoGraphicObject* child = m_children.GetAt(i);
-        // An unselected object of a known extent has no handle that answers.
-        RECT box;
-        if (!child || (!(child->GetFlags() & KVO_SELECTED) && child->GetExtentBox(&box)))
+        // An unselected object of a plain kind has no handle that answers.
+        if (!child || (!(child->GetFlags() & KVO_SELECTED) && child->HasHitBoxKind()))
             continue;
         kvoGraphicObject* hit = child->HitTest(p);
         if (hit && (hit->GetKind() & KVO_KIND_HANDLE_BIT) && hit->GetParent() &&
@@ -186,7 +185,9 @@ kvoGraphicObject* kvoPaper::HitTest(const POINT* p)
     }
     kvoGraphicObject* selected = nullptr;
     kvoGraphicObject* top = nullptr;
-    for (int i = n - 1; i >= 0 && !(selected && top); --i) {
+    // Below an unlocked top object nothing changes the answer; below a
+    // locked one only the first selected object does.
+    for (int i = n - 1; i >= 0 && !(top && (selected || !(top->GetFlags() & KVO_LOCKED))); --i) {
         kvoGraphicObject* child = m_children.GetAt(i);
         if (!child || !child->HitTest(p))
             continue;
