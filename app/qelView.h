@@ -12,6 +12,7 @@
 #include "drawing/view/kvoView.h"
 #include "platform/base/qelOwnedPtrArray.h"
 #include "platform/text/CString.h"
+#include "resources/MainMenu.h"
 
 #include <QPoint>
 
@@ -93,9 +94,6 @@ std::vector<std::vector<POINT>> CropMarkSegments(DWORD oversizeMask);
 // when write succeeded; otherwise target stays as it was.
 BOOL WriteFileReplacing(const CString& target, const std::function<BOOL(const CString& temporary)>& write);
 
-// The fax command; the application's hidden product-image extraction has
-// the same id, and the view comes first on the route.
-constexpr UINT ID_SEND_FAX = 32987;
 
 // The fax sheet of a page: the fax device's paper bit (1 A4, 2 B4, 4 A3,
 // 16 B5), orientation (1 portrait, 2 landscape) and the size the page is

@@ -33,6 +33,7 @@ constexpr MenuEntry kMainMenu[] = {
     Item(ID_SAVE_IMAGE, "イメージ保存(&H)...\tCtrl+I"),
     Item(ID_EXPORT_EPS, "EPSファイル出力(&E)..."),
     Item(ID_EXPORT_PDF, "PDFファイル出力(&B)..."),
+    Item(ID_SEND_FAX, "TRONVEXで送る(&F)..."),
     Sep(),
     Item(ID_NAVI_TWOCOLOUR, "2色・単色出力(&L)...\tCtrl+L"),
     Item(ID_FILE_PRINT, "印刷(&P)...\tCtrl+P"),

@@ -17,6 +17,9 @@ constexpr UINT ID_SAVE_MY_TEMPLATE = 32936;
 constexpr UINT ID_SAVE_IMAGE = 32980;
 constexpr UINT ID_EXPORT_EPS = 33003;
 constexpr UINT ID_EXPORT_PDF = 33010;
+// The fax command; the application's hidden product-image extraction has
+// the same id, and the view comes first on the route.
+constexpr UINT ID_SEND_FAX = 32987;
 // Edit
 constexpr UINT ID_PASTE_SPECIAL = 57639;
 // View
