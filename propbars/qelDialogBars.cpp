@@ -367,10 +367,12 @@ void qelDialogBars::OnFrameResized()
         select->StretchToFrame();
 }
 
-int qelDialogBars::RunTextDialog(CWnd*, TextDrawParams* params, COLORREF* textColor, BOOL balloon)
+int qelDialogBars::RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF* textColor, BOOL balloon)
 {
     if (!params)
         return IDCANCEL;
+    if (m_textDialogRunner)
+        return m_textDialogRunner(parent, params, textColor, balloon);
     qelTextDialog dialog(QApplication::activeWindow());
     dialog.SetTextDrawParams(*params);
     dialog.m_textColor = textColor ? *textColor : 0;

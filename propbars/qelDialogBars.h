@@ -9,6 +9,8 @@
 #include "platform/base/qelOwnedPtrArray.h"
 #include "platform/text/CString.h"
 
+#include <functional>
+
 #include <vector>
 
 class kvoGraphicObject;
@@ -71,6 +73,9 @@ public:
     // The text dialog "文字の詳細設定"; the returned face and text are this
     // object's copies.
     int RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF* textColor, BOOL balloon) override;
+    // Runs in place of the dialog when set (scripted sessions).
+    using TextDialogRunner = std::function<int(CWnd*, TextDrawParams*, COLORREF*, BOOL)>;
+    void SetTextDialogRunner(TextDialogRunner runner) { m_textDialogRunner = std::move(runner); }
     // The active view's in-place editor, when it has one.
     void AttachText(kvoText* text, int mode, int x, int y) override;
     int CommitText() override;
@@ -78,6 +83,7 @@ public:
 
 private:
     qelBarHost* m_pHost = nullptr;
+    TextDialogRunner m_textDialogRunner;
     std::vector<qelDialogBarEntry> m_table;
     qelDialogBar* m_pCurrentBar = nullptr;
     kvoPropertyBarServices* m_pPrevious = nullptr;

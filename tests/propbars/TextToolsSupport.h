@@ -121,12 +121,16 @@ class TextToolSession : public BarSession {
 protected:
     void SetUp() override
     {
-        // Installed first: the bar owner hands the text dialog on to them.
+        // Installed first: the bar owner hands the in-place input on to them
+        // when a view has none; the text dialog goes to them by the runner.
         SetPropertyBarServices(&bars);
         SetOutputServices(&output);
         SetShellServices(&shell);
         SetPropertyDataServices(&company);
         BarSession::SetUp();
+        owner->SetTextDialogRunner([this](CWnd* parent, TextDrawParams* params, COLORREF* colour, BOOL balloon) {
+            return bars.RunTextDialog(parent, params, colour, balloon);
+        });
         input = new qelTextInputCtrl(view.get());
         // The tools hand styles on through the prototypes: each test starts
         // from the same ones. Styles are kept, not clones, whose handles may
