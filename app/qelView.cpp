@@ -351,10 +351,7 @@ BOOL qelView::ReloadFavoriteCategories()
 
 std::vector<kvoGraphicObject*> qelView::SelectedNow()
 {
-    std::vector<kvoGraphicObject*> out;
-    for (int i = 0; kvoGraphicObject* o = GetSelected(i); ++i)
-        out.push_back(o);
-    return out;
+    return GetSelectedObjects();
 }
 
 kvoGraphicObject* qelView::GetVertexHandleToDelete()

@@ -275,6 +275,16 @@ int kvoView::GetSelectedCount()
     return n;
 }
 
+std::vector<kvoGraphicObject*> kvoView::GetSelectedObjects()
+{
+    std::vector<kvoGraphicObject*> out;
+    kvoPaper* page = GetCurrentPage();
+    for (int i = 0; page && i < page->GetChildCount(); ++i)
+        if (kvoGraphicObject* child = page->GetChild(i); IsSelectedShown(child))
+            out.push_back(child);
+    return out;
+}
+
 kvoGraphicObject* kvoView::GetSelected(int n)
 {
     kvoPaper* page = GetCurrentPage();

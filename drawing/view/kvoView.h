@@ -158,6 +158,9 @@ public:
     void DeselectAll();
     int GetSelectedCount();
     kvoGraphicObject* GetSelected(int n);
+    // The shown selection in page order, in one walk (GetSelected(i) over
+    // all i walks the page for each).
+    std::vector<kvoGraphicObject*> GetSelectedObjects();
     BOOL PtInClient(CPoint pixels) const;
     CPoint* GetClientCenter(CPoint* out);
 
