@@ -1,6 +1,7 @@
 #include "app/qelOutputSettingsDialogs.h"
 
 #include "app/qelApp.h"
+#include "app/qelDialogParts.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/MessageBox.h"
 
@@ -46,22 +47,6 @@ QRadioButton* Radio(const char* utf8, int id, QButtonGroup* group, int value, QW
     return radio;
 }
 
-QDialogButtonBox* OkCancel(QDialog* dialog)
-{
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    QPushButton* ok = buttons->button(QDialogButtonBox::Ok);
-    ok->setText(QStringLiteral("OK"));
-    ok->setAccessibleName(ok->text());
-    SetDlgCtrlID(ok, IDOK);
-    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
-    cancel->setText(QStringLiteral("キャンセル"));
-    cancel->setAccessibleName(cancel->text());
-    SetDlgCtrlID(cancel, IDCANCEL);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
 int Present(QDialog& dialog)
 {
     if (g_presenter)
@@ -96,7 +81,7 @@ qelPrintPosDialog::qelPrintPosDialog(QWidget* parent) : QDialog(parent)
     grid->addWidget(Label("下", this), 1, 0);
     grid->addWidget(m_down, 1, 1);
     grid->addWidget(Label("mm", this), 1, 2);
-    grid->addWidget(OkCancel(this), 2, 0, 1, 3);
+    grid->addWidget(NewOkCancelButtons(this), 2, 0, 1, 3);
 }
 
 int qelPrintPosDialog::DoModal()
@@ -134,7 +119,7 @@ CSETOTHERDlg::CSETOTHERDlg(QWidget* parent) : QDialog(parent)
     inner->addWidget(Label("※正常に画像が出力されない場合に変更してください。", group));
     inner->addWidget(Label("※すべての画像がこの方法で出力されます。", group));
     box->addWidget(group);
-    box->addWidget(OkCancel(this));
+    box->addWidget(NewOkCancelButtons(this));
     connect(m_buttons, &QButtonGroup::idClicked, this, &CSETOTHERDlg::OnChoice);
 }
 
@@ -169,7 +154,7 @@ CSelectSortDlg::CSelectSortDlg(QWidget* parent) : QDialog(parent)
     m_direction = new QButtonGroup(this);
     box->addWidget(Radio("昇順", IDC_SORT_ASCENDING, m_direction, 0, this));
     box->addWidget(Radio("降順", IDC_SORT_DESCENDING, m_direction, 1, this));
-    box->addWidget(OkCancel(this));
+    box->addWidget(NewOkCancelButtons(this));
 }
 
 int CSelectSortDlg::DoModal()

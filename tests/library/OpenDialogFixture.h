@@ -31,7 +31,7 @@ inline CString Local(const QString& path)
     return FromOsPath(path.toUtf8().toStdString());
 }
 
-struct DocumentSpec {
+struct DocumentShape {
     int version = KVO_VERSION_CURRENT;
     int pages = 1;
     std::vector<std::pair<const char*, const char*>> values; // UTF-8 key, value
@@ -39,12 +39,12 @@ struct DocumentSpec {
 };
 
 // A page of A4 with one filled rectangle on each page.
-inline bool WriteDocument(const QString& path, const DocumentSpec& spec = {})
+inline bool WriteDocument(const QString& path, const DocumentShape& shape = {})
 {
     kvoDocument doc;
     doc.Initialize();
     kvoCanvas* canvas = doc.GetCanvas();
-    for (int i = 1; i < spec.pages; ++i)
+    for (int i = 1; i < shape.pages; ++i)
         doc.InsertPage(0);
     const RECT a4{0, 0, 2100, 2970};
     for (int i = 0; i < canvas->GetPageCount(); ++i) {
@@ -52,12 +52,12 @@ inline bool WriteDocument(const QString& path, const DocumentSpec& spec = {})
         page->SetPaperRect(&a4);
         const RECT body{300, 300 + 100 * i, 1800, 1500};
         auto* rect = new kvoRect(&body, nullptr, 0x311);
-        rect->SetFillDraw(new kvoBrushDraw(spec.fill));
+        rect->SetFillDraw(new kvoBrushDraw(shape.fill));
         page->AddChild(rect);
     }
-    for (const auto& [key, value] : spec.values)
+    for (const auto& [key, value] : shape.values)
         doc.GetFileHeader()->SetValue(CStringFromUtf8(key), CStringFromUtf8(value));
-    doc.GetFileHeader()->SetVersion(spec.version);
+    doc.GetFileHeader()->SetVersion(shape.version);
     return doc.OnSaveDocument(Local(path));
 }
 
@@ -105,8 +105,8 @@ inline bool BuildFolder(const QString& dir)
     QDir d(dir);
     if (!d.mkpath("sub1") || !d.mkpath("sub2"))
         return false;
-    const DocumentSpec a4{KVO_VERSION_CURRENT, 1, {{"用紙幅", "2100"}, {"用紙高さ", "2970"}, {"物件名", "緑町の家"}}};
-    const DocumentSpec old{91300, 1, {{"ひながた説明", "古いひながた"}}, RGB(200, 30, 30)};
+    const DocumentShape a4{KVO_VERSION_CURRENT, 1, {{"用紙幅", "2100"}, {"用紙高さ", "2970"}, {"物件名", "緑町の家"}}};
+    const DocumentShape old{91300, 1, {{"ひながた説明", "古いひながた"}}, RGB(200, 30, 30)};
     bool ok = WriteDocument(d.filePath("B.kzb"), a4) && WriteDocument(d.filePath("a.kzb"), a4)
               && WriteDocument(d.filePath("X.KZB"), a4) && WriteDocument(d.filePath("c.wqz"), a4)
               && WriteDocument(d.filePath("old.kzb"), old) && WriteDocument(d.filePath(".hidden.kzb"), a4);
