@@ -28,3 +28,33 @@ constexpr int BitsFromStyle(int style)
 }
 
 } // namespace textdraw
+
+namespace textdraw {
+
+// The bars switch one of the two on or off in a style code; any code outside
+// the four becomes regular.
+constexpr int WithBold(int style, bool on)
+{
+    switch (style) {
+    case kStyleNormal: case kStyleBold: return on ? kStyleBold : kStyleNormal;
+    case kStyleItalic: case kStyleBoldItalic: return on ? kStyleBoldItalic : kStyleItalic;
+    default: return kStyleNormal;
+    }
+}
+
+constexpr int WithItalic(int style, bool on)
+{
+    switch (style) {
+    case kStyleNormal: case kStyleItalic: return on ? kStyleItalic : kStyleNormal;
+    case kStyleBold: case kStyleBoldItalic: return on ? kStyleBoldItalic : kStyleBold;
+    default: return kStyleNormal;
+    }
+}
+
+constexpr bool IsBold(int style) { return style == kStyleBold || style == kStyleBoldItalic; }
+constexpr bool IsItalic(int style) { return style == kStyleItalic || style == kStyleBoldItalic; }
+
+static_assert(WithBold(1, true) == 3 && WithBold(2, true) == 4 && WithBold(4, false) == 2 && WithBold(9, true) == 1);
+static_assert(WithItalic(1, true) == 2 && WithItalic(3, true) == 4 && WithItalic(4, false) == 3);
+
+} // namespace textdraw
