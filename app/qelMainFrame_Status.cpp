@@ -52,8 +52,8 @@ void qelMainFrame::CreateStatusBar()
     const QFontMetrics metrics(m_pStatusBar->font());
     for (int i = 0; i < 4; ++i) {
         auto* pane = new QLabel(QString::fromUtf8(kPanes[i].initial), m_pStatusBar);
+        // No fixed accessible name: a screen reader reads what the pane shows.
         pane->setObjectName(QString::number(kPanes[i].id));
-        pane->setAccessibleName(QString::fromUtf8(kPanes[i].initial).trimmed());
         const int width = kPanes[i].measure ? metrics.horizontalAdvance(QString::fromUtf8(kPanes[i].measure)) + 6
                                             : kToolPaneWidth;
         pane->setFixedWidth(width);

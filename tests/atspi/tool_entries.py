@@ -1,0 +1,32 @@
+"""Tools chosen through their menu entries read as checked, the others not."""
+
+import brinkelt_atspi as ui
+
+INSERT = "挿入(I)"
+VIEW = "表示(V)"
+
+# (popup, entry) of each tool whose entry ticks while it is current.
+TOOLS = [
+    (INSERT, "選択(B)\tCtrl+B"),
+    (VIEW, "拡大(I)\tPageUp"),
+]
+
+
+def run(args):
+    app = ui.Brinkelt(args.brinkelt)
+    shots = ui.Shots(args.shots)
+    try:
+        for popup, entry in TOOLS:
+            ui.check(app.choose_and_read_checked(popup, entry), "%r is not checked once chosen" % entry)
+            others = [e for p, e in TOOLS if e != entry and app.entry_checked(p, e)]
+            ui.check(not others, "%r chosen, yet %r read as checked" % (entry, others))
+        app.open_popup(INSERT)
+        shots.take("insert-menu")
+        app.close_popups()
+    finally:
+        app.process.kill()
+        app.end()
+
+
+if __name__ == "__main__":
+    ui.main(run)
