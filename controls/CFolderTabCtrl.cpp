@@ -19,6 +19,9 @@ constexpr int kTabHeight = 13;
 
 CFolderTabCtrl::CFolderTabCtrl(QWidget* parent) : CDibToolBar(parent)
 {
+    // Before anything asks for the row's accessible interface, which is
+    // then kept for the widget's life.
+    InstallFolderTabAccessible();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("ページタブ"));
     MakeFont(&m_fontNormal, 12);
@@ -286,9 +289,13 @@ void CFolderTabCtrl::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint p = event->position().toPoint();
-    const int hit = HitTest(POINT{p.x(), p.y()});
-    if (hit < 0 || hit == m_nCurrent)
+    ClickTab(HitTest(POINT{p.x(), p.y()}));
+}
+
+void CFolderTabCtrl::ClickTab(int index)
+{
+    if (index < 0 || index >= GetItemCount() || index == m_nCurrent)
         return;
-    SelectTab(hit);
-    emit tabClicked(hit, GetTab(hit));
+    SelectTab(index);
+    emit tabClicked(index, GetTab(index));
 }

@@ -27,6 +27,10 @@ constexpr DWORD FTS_FULLBORDER = 0x1;
 // The notification code of a tab click.
 constexpr UINT FTN_TABCHANGED = 1;
 
+// Lets assistive technology see the tabs of every tab row, each with its
+// text, and press them.
+void InstallFolderTabAccessible();
+
 class CFolderTabCtrl : public CDibToolBar {
     Q_OBJECT
 public:
@@ -49,6 +53,9 @@ public:
     int GetItemCount() const { return int(m_tabs.size()); }
     CFolderTabItem* GetTab(int index) const;
     int GetCurSel() const { return m_nCurrent; }
+    // What a click on the tab does: selects it and, when it was not
+    // current, notifies.
+    void ClickTab(int index);
     // -1 out of range; the index unchanged when already current. Never notifies.
     int SelectTab(int index);
     // Copies of the two fonts' LOGFONTs replace the fonts in use.

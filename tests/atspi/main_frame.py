@@ -92,10 +92,13 @@ def run(args):
         wait_page_pane(app, "ページ： 2/2 ")
         shots.take("page-added")
 
-        # The first tab stands at the left end of the tab row.
-        x, y, w, h = ui.extents(app.widget("ページタブ"))
-        ui.click(x + 20, y + h // 2)
+        tabs = app.widget("ページタブ", role=pyatspi.ROLE_PAGE_TAB_LIST)
+        ui.check([t.name for t in ui.children(tabs)] == ["1ページ", "2ページ"],
+                 "tabs: %r" % [t.name for t in ui.children(tabs)])
+        first = ui.children(tabs)[0]
+        ui.click(*ui.centre(first))
         wait_page_pane(app, "ページ： 1/2 ")
+        ui.check(first.getState().contains(pyatspi.STATE_SELECTED), "the first tab does not read as selected")
         shots.take("first-tab")
 
         save_as(app, path)

@@ -4,6 +4,7 @@
 #include "platform/ui/ResourceLookup.h"
 #include "platform/ui/SysColors.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -167,4 +168,42 @@ TEST(FolderTabCtrl, TabsComeFromTheLinesOfAStringResource)
     tabs.RemoveAllTabs();
     EXPECT_EQ(tabs.GetCurSel(), -1);
     UnregisterStringResource(9001);
+}
+
+TEST(FolderTabCtrl, AssistiveTechnologySeesAndPressesEachTab)
+{
+    TabsFixture f(3);
+    f.tabs->SelectTab(1);
+    QAccessibleInterface* row = QAccessible::queryAccessibleInterface(f.tabs);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->role(), QAccessible::PageTabList);
+    EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("ページタブ"));
+    ASSERT_EQ(row->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        QAccessibleInterface* tab = row->child(i);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->role(), QAccessible::PageTab);
+        EXPECT_EQ(tab->text(QAccessible::Name), ToQString(PageText(i + 1)));
+        EXPECT_EQ(tab->state().selected, i == 1);
+        EXPECT_EQ(row->indexOfChild(tab), i);
+        // Where the tab stands on screen is where a click finds it.
+        const QPoint centre = tab->rect().center();
+        EXPECT_EQ(row->childAt(centre.x(), centre.y()), tab);
+    }
+
+    std::vector<int> seen;
+    QObject::connect(f.tabs, &CFolderTabCtrl::tabClicked, [&](int index, CFolderTabItem*) { seen.push_back(index); });
+    auto press = [&](int i) { row->child(i)->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); };
+    press(1); // already current
+    press(2);
+    EXPECT_EQ(seen, std::vector<int>{2});
+    EXPECT_TRUE(row->child(2)->state().selected);
+
+    // A tab that went away is no longer valid and no child of the row.
+    QAccessibleInterface* last = row->child(2);
+    f.tabs->RemoveTab(2);
+    EXPECT_EQ(row->childCount(), 2);
+    EXPECT_FALSE(last->isValid());
+    EXPECT_EQ(row->indexOfChild(last), -1);
 }
