@@ -173,8 +173,8 @@ class Brinkelt:
         })
         self.log = open(os.path.join(self.root, "brinkelt-output.txt"), "wb")
         self.process = subprocess.Popen([binary] + list(args), env=env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.app = wait_for("brinkelt on the accessibility bus", self._find_app, timeout=40)
-        self.frame = wait_for("the main window", self._find_frame, timeout=40)
+        self.app = wait_for("brinkelt on the accessibility bus", self._find_app, timeout=60)
+        self.frame = wait_for("the main window", self._find_frame, timeout=60)
         self.menubar = wait_for("the menu bar", lambda: find(self.frame, role=pyatspi.ROLE_MENU_BAR))
 
     def _find_app(self):
@@ -217,43 +217,58 @@ class Brinkelt:
         """Opens the popup as a click on the bar would; its entries are
         brought up to date as it opens."""
         popup = self.popup(popup_text)
-        if not popup.getState().contains(pyatspi.STATE_SHOWING) or not self._popup_open(popup):
+        if not self._popup_open(popup):
             do_action(popup)
-        wait_for("popup %r to open" % popup_text, lambda: self._popup_open(popup), timeout=5)
+        wait_for("popup %r to open" % popup_text, lambda: self._popup_open(popup), timeout=20)
         return popup
 
-    def close_popups(self):
-        key("Escape")
-        key("Escape")
-        time.sleep(0.2)
+    def close_popup(self, popup_text):
+        """Closes the popup through the bar's entry again: no key reaches
+        the window, where Esc would step back in a drawing tool."""
+        popup = self.popup(popup_text)
+        if self._popup_open(popup):
+            do_action(popup)
+        wait_for("popup %r to close" % popup_text, lambda: not self._popup_open(popup), timeout=20)
 
     @staticmethod
     def _popup_open(popup):
         # The popup's entries show only while it is open.
         for e in children(popup):
-            if e.getState().contains(pyatspi.STATE_SHOWING) and e.getState().contains(pyatspi.STATE_VISIBLE):
-                x, y, w, h = extents(e)
-                if w > 0 and h > 0:
-                    return True
+            if e.getRole() in MENU_ROLES and e.getState().contains(pyatspi.STATE_SHOWING):
+                return True
         return False
 
     def choose(self, popup_text, entry_text):
-        """Does the entry's action by its accessible name."""
-        entry = self.entry(popup_text, entry_text)
-        if not is_enabled(entry):
-            raise Failure("entry %r is greyed" % entry_text)
-        do_action(entry)
-        time.sleep(0.2)
+        """Opens the popup and does the entry's action by its accessible
+        name, then closes the popup."""
+        self.open_popup(popup_text)
+        try:
+            entry = self.entry(popup_text, entry_text)
+            if not is_enabled(entry):
+                raise Failure("entry %r is greyed" % entry_text)
+            do_action(entry)
+        finally:
+            self.close_popup(popup_text)
 
     def click_entry(self, popup_text, entry_text):
         """Opens the popup and clicks the entry, as a person would; for
         entries that open a modal dialog, whose action would not return
         before the dialog closes."""
-        self.open_popup(popup_text)
+        popup = self.open_popup(popup_text)
+        menu = next(c for c in children(popup) if c.getRole() in MENU_ROLES)
         entry = self.entry(popup_text, entry_text)
-        wait_for("entry %r enabled" % entry_text, lambda: is_enabled(entry), timeout=5)
-        click(*centre(entry))
+
+        def where():
+            # The menu window is placed and laid out a moment after it shows.
+            if not is_enabled(entry) or not entry.getState().contains(pyatspi.STATE_SHOWING):
+                return None
+            mx, my, mw, mh = extents(menu)
+            x, y = centre(entry)
+            return (x, y) if mw > 0 and mx <= x < mx + mw and my <= y < my + mh else None
+
+        x, y = wait_for("entry %r placed and enabled" % entry_text, where, timeout=20)
         time.sleep(0.2)
+        click(*where() or (x, y))
 
     def entry_checked(self, popup_text, entry_text):
         """Whether the entry reads as checked once its popup is open."""
@@ -261,7 +276,7 @@ class Brinkelt:
         try:
             return is_checked(self.entry(popup_text, entry_text))
         finally:
-            self.close_popups()
+            self.close_popup(popup_text)
 
     def choose_and_read_checked(self, popup_text, entry_text):
         """Chooses the entry through its action, then opens its popup and
@@ -292,7 +307,9 @@ class Brinkelt:
 
     # Windows -------------------------------------------------------------
 
-    def window(self, name, timeout=15):
+    # Dialogs take their time on a busy machine under the sanitizers: the
+    # open dialog needs seconds of its own to fill its folder tree.
+    def window(self, name, timeout=60):
         """A showing top-level window (a dialog) of the program by its name."""
         def probe():
             for w in children(self.app):
@@ -301,19 +318,19 @@ class Brinkelt:
             return None
         return wait_for("window %r" % name, probe, timeout=timeout)
 
-    def no_window(self, name, timeout=15):
+    def no_window(self, name, timeout=60):
         def probe():
             return not any(w.name == name and w.getState().contains(pyatspi.STATE_SHOWING)
                            for w in children(self.app))
         wait_for("window %r to close" % name, probe, timeout=timeout)
 
-    def widget(self, name, role=None, under=None, timeout=10):
+    def widget(self, name, role=None, under=None, timeout=30):
         return wait_for("widget %r" % name, lambda: find(under or self.frame, name=name, role=role), timeout=timeout)
 
     def title(self):
         return self.frame.name
 
-    def end(self, timeout=20):
+    def end(self, timeout=60):
         """Waits for the program to end, killing it when it will not."""
         try:
             return self.process.wait(timeout=timeout)

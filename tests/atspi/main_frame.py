@@ -29,7 +29,7 @@ def page_pane(app):
 
 
 def wait_page_pane(app, text):
-    ui.wait_for("page pane %r (it reads %r)" % (text, page_pane(app)), lambda: page_pane(app) == text, timeout=10)
+    ui.wait_for("page pane %r (it reads %r)" % (text, page_pane(app)), lambda: page_pane(app) == text, timeout=30)
 
 
 def check_menus(app):
@@ -55,7 +55,7 @@ def save_as(app, path):
     ui.key("Return")
     app.no_window(dialog.name)
     name = os.path.splitext(os.path.basename(path))[0]
-    ui.wait_for("the title to name the file", lambda: name in app.title(), timeout=10)
+    ui.wait_for("the title to name the file", lambda: name in app.title(), timeout=30)
 
 
 def dump(kzbtool, path):

@@ -22,7 +22,7 @@ def run(args):
             ui.check(not others, "%r chosen, yet %r read as checked" % (entry, others))
         app.open_popup(INSERT)
         shots.take("insert-menu")
-        app.close_popups()
+        app.close_popup(INSERT)
     finally:
         app.process.kill()
         app.end()
