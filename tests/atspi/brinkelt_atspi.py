@@ -36,6 +36,8 @@ def wait_for(what, probe, timeout=15.0, step=0.1):
     while True:
         try:
             got = probe()
+        except Failure:
+            raise
         except Exception:  # the tree changes while we walk it
             got = None
         if got:
@@ -217,9 +219,17 @@ class Brinkelt:
         """Opens the popup as a click on the bar would; its entries are
         brought up to date as it opens."""
         popup = self.popup(popup_text)
-        if not self._popup_open(popup):
+        end = time.monotonic() + 20
+        while not self._popup_open(popup):
+            if time.monotonic() > end:
+                raise Failure("popup %r does not open" % popup_text)
+            # The bar may still be closing the last popup and drop the
+            # request: ask again until it shows.
             do_action(popup)
-        wait_for("popup %r to open" % popup_text, lambda: self._popup_open(popup), timeout=20)
+            try:
+                wait_for("popup %r to open" % popup_text, lambda: self._popup_open(popup), timeout=3)
+            except Failure:
+                pass
         return popup
 
     def close_popup(self, popup_text):
@@ -270,13 +280,19 @@ class Brinkelt:
         time.sleep(0.2)
         click(*where() or (x, y))
 
-    def entry_checked(self, popup_text, entry_text):
-        """Whether the entry reads as checked once its popup is open."""
+    def entry_reads(self, popup_text, entry_text, state):
+        """Whether the entry has the state once its popup is open."""
         self.open_popup(popup_text)
         try:
-            return is_checked(self.entry(popup_text, entry_text))
+            return self.entry(popup_text, entry_text).getState().contains(state)
         finally:
             self.close_popup(popup_text)
+
+    def entry_checked(self, popup_text, entry_text):
+        return self.entry_reads(popup_text, entry_text, pyatspi.STATE_CHECKED)
+
+    def entry_enabled(self, popup_text, entry_text):
+        return self.entry_reads(popup_text, entry_text, pyatspi.STATE_ENABLED)
 
     def choose_and_read_checked(self, popup_text, entry_text):
         """Chooses the entry through its action, then opens its popup and
@@ -330,6 +346,19 @@ class Brinkelt:
     def title(self):
         return self.frame.name
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, error, trace):
+        # A failed run shows what the program said; the program never
+        # outlives the script.
+        if kind is not None:
+            print("brinkelt's output:\n" + self.output()[-4000:], file=sys.stderr)
+        if self.process.poll() is None:
+            self.process.kill()
+        self.end()
+        return False
+
     def end(self, timeout=60):
         """Waits for the program to end, killing it when it will not."""
         try:
@@ -339,7 +368,8 @@ class Brinkelt:
             self.process.wait()
             return None
         finally:
-            self.log.close()
+            if not self.log.closed:
+                self.log.close()
 
     def output(self):
         with open(os.path.join(self.root, "brinkelt-output.txt"), "rb") as f:

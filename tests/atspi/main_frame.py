@@ -14,6 +14,8 @@ import brinkelt_atspi as ui
 from main_menu import MAIN_MENU
 
 FILE = "ファイル(F)"
+EDIT = "編集(E)"
+UNDO = "元に戻す(U)\tCtrl+Z"
 INSERT = "挿入(I)"
 PAGE = "ページ(P)"
 
@@ -75,57 +77,61 @@ def check_saved(kzbtool, path):
 
 
 def run(args):
-    app = ui.Brinkelt(args.brinkelt)
     shots = ui.Shots(args.shots)
-    folder = os.path.join(app.root, "flyers")
-    os.makedirs(folder)
-    path = os.path.join(folder, "atspi-flyer.kzb")
-    try:
-        wait_page_pane(app, "ページ： 1/1 ")
-        shots.take("start")
-        check_menus(app)
+    with ui.Brinkelt(args.brinkelt) as app:
+        folder = os.path.join(app.root, "flyers")
+        os.makedirs(folder)
+        path = os.path.join(folder, "atspi-flyer.kzb")
+        try:
+            steps(app, shots, path, args.kzbtool)
+        except ui.Failure:
+            shots.take("failed")
+            raise
 
-        draw_rectangle(app)
-        shots.take("rectangle")
 
-        app.choose(PAGE, "白紙ページを追加(N)")
-        wait_page_pane(app, "ページ： 2/2 ")
-        shots.take("page-added")
+def steps(app, shots, path, kzbtool):
+    wait_page_pane(app, "ページ： 1/1 ")
+    shots.take("start")
+    check_menus(app)
 
-        tabs = app.widget("ページタブ", role=pyatspi.ROLE_PAGE_TAB_LIST)
-        ui.check([t.name for t in ui.children(tabs)] == ["1ページ", "2ページ"],
-                 "tabs: %r" % [t.name for t in ui.children(tabs)])
-        first = ui.children(tabs)[0]
-        ui.click(*ui.centre(first))
-        wait_page_pane(app, "ページ： 1/2 ")
-        ui.check(first.getState().contains(pyatspi.STATE_SELECTED), "the first tab does not read as selected")
-        shots.take("first-tab")
+    draw_rectangle(app)
+    shots.take("rectangle")
 
-        save_as(app, path)
-        shots.take("saved")
-        check_saved(args.kzbtool, path)
+    app.choose(PAGE, "白紙ページを追加(N)")
+    wait_page_pane(app, "ページ： 2/2 ")
+    shots.take("page-added")
 
-        # The open dialog starts in the folder just saved into, with the
-        # file's tile chosen.
-        app.click_entry(FILE, "開く(O)...\tCtrl+O")
-        dialog = app.window("ファイルを開く")
-        time.sleep(0.5)
-        shots.take("open-dialog")
-        ui.click(*ui.centre(app.widget("OK", role=pyatspi.ROLE_PUSH_BUTTON, under=dialog)))
-        app.no_window(dialog.name)
-        wait_page_pane(app, "ページ： 1/2 ")
-        ui.check("atspi-flyer" in app.title(), "title after opening: %r" % app.title())
-        shots.take("reopened")
+    tabs = app.widget("ページタブ", role=pyatspi.ROLE_PAGE_TAB_LIST)
+    ui.check([t.name for t in ui.children(tabs)] == ["1ページ", "2ページ"],
+             "tabs: %r" % [t.name for t in ui.children(tabs)])
+    first = ui.children(tabs)[0]
+    ui.click(*ui.centre(first))
+    wait_page_pane(app, "ページ： 1/2 ")
+    ui.check(first.getState().contains(pyatspi.STATE_SELECTED), "the first tab does not read as selected")
+    shots.take("first-tab")
 
-        app.click_entry(FILE, "ブリンケルトデザイナー3の終了(X)")
-        code = app.end()
-        ui.check(code == 0, "brinkelt ended with %r:\n%s" % (code, app.output()))
-        check_saved(args.kzbtool, path)
-    finally:
-        if app.process.poll() is None:
-            shots.take("left-open")
-            app.process.kill()
-        app.end()
+    save_as(app, path)
+    shots.take("saved")
+    check_saved(kzbtool, path)
+
+    # The open dialog starts in the folder just saved into, with the
+    # file's tile chosen. The document read afresh has nothing to undo.
+    ui.check(app.entry_enabled(EDIT, UNDO), "nothing to undo before opening")
+    app.click_entry(FILE, "開く(O)...\tCtrl+O")
+    dialog = app.window("ファイルを開く")
+    time.sleep(0.5)
+    shots.take("open-dialog")
+    ui.click(*ui.centre(app.widget("OK", role=pyatspi.ROLE_PUSH_BUTTON, under=dialog)))
+    app.no_window(dialog.name)
+    wait_page_pane(app, "ページ： 1/2 ")
+    ui.check("atspi-flyer" in app.title(), "title after opening: %r" % app.title())
+    ui.check(not app.entry_enabled(EDIT, UNDO), "the opened document has something to undo")
+    shots.take("reopened")
+
+    app.click_entry(FILE, "ブリンケルトデザイナー3の終了(X)")
+    code = app.end()
+    ui.check(code == 0, "brinkelt ended with %r:\n%s" % (code, app.output()))
+    check_saved(kzbtool, path)
 
 
 if __name__ == "__main__":

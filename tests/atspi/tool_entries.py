@@ -13,9 +13,8 @@ TOOLS = [
 
 
 def run(args):
-    app = ui.Brinkelt(args.brinkelt)
     shots = ui.Shots(args.shots)
-    try:
+    with ui.Brinkelt(args.brinkelt) as app:
         for popup, entry in TOOLS:
             ui.check(app.choose_and_read_checked(popup, entry), "%r is not checked once chosen" % entry)
             others = [e for p, e in TOOLS if e != entry and app.entry_checked(p, e)]
@@ -23,9 +22,6 @@ def run(args):
         app.open_popup(INSERT)
         shots.take("insert-menu")
         app.close_popup(INSERT)
-    finally:
-        app.process.kill()
-        app.end()
 
 
 if __name__ == "__main__":
