@@ -81,7 +81,6 @@ qelGridDialog::qelGridDialog(QWidget* parent) : QDialog(parent)
     m_color->Create(0, RECT{0, 0, 60, 22}, this, UINT(IDC_GRID_COLOR));
     SetDlgCtrlID(m_color, IDC_GRID_COLOR);
     m_color->setAccessibleName(QString::fromUtf8("グリッド色"));
-    m_color->SetMode(1);
 
     m_type = new QComboBox(this);
     SetDlgCtrlID(m_type, IDC_GRID_TYPE);

@@ -12,6 +12,12 @@
 #include "app/qelMainFrame.h"
 #include "app/qelOutputSettingsDialogs.h"
 #include "app/qelAutoSaveDialog.h"
+#include "controls/CImageButtonEx.h"
+#include "controls/nqNaviPalette.h"
+#include "drawing/view/kvoMouseTool.h"
+#include "platform/ui/ControlId.h"
+#include "resources/AppIds.h"
+#include "resources/navi/NaviIds.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoDocument.h"
@@ -342,6 +348,24 @@ TEST_F(SettingsFrame, TheCloudEntriesFollowTheShareIniAndCallTheLink)
         ASSERT_TRUE(frame->OnCommand(id));
     EXPECT_EQ(cloud->calls, (std::vector<std::string>{"login", "leave", "status", "update"}));
     EXPECT_FALSE(Enabled(ID_SHARE_UPDATE)) << "the waiting updates were fetched";
+}
+
+// --- the navigation palette as the tool commands tell it ---
+
+TEST_F(SettingsFrame, APaletteCommandPressesItsNavigationButtonAndTheSelectionReleasesIt)
+{
+    nqNaviPalette* palette = frame->GetNaviPalette();
+    ASSERT_NE(palette, nullptr);
+    auto* pictures = static_cast<CImageButtonEx*>(GetDlgItem(palette, int(IDC_NAVI_PICTURES)));
+    ASSERT_NE(pictures, nullptr);
+    ASSERT_TRUE(frame->OnCommand(ID_NAVI_PICTURE_PALETTE));
+    EXPECT_EQ(view->GetCurrentToolId(), KVO_TOOL_SHAPE);
+    EXPECT_EQ(palette->GetSubMode(), 3);
+    EXPECT_TRUE(pictures->m_bChecked);
+    ASSERT_TRUE(frame->OnCommand(ID_TOOL_SELECT));
+    EXPECT_EQ(palette->GetMode(), 0);
+    EXPECT_EQ(palette->GetSubMode(), 0);
+    EXPECT_FALSE(pictures->m_bChecked);
 }
 
 // --- the floor-plan name dialog ---

@@ -144,6 +144,20 @@ TEST_F(ViewTools, EachToolCommandMakesItsToolAndTellsWhoNeedsToKnow)
     }
 }
 
+TEST_F(ViewTools, ARectangleDrawnAfterItsEntryIsOneUndoStep)
+{
+    ASSERT_TRUE(Run(ID_TOOL_RECT));
+    const std::vector<BYTE> before = Content();
+    view->OnLButtonDown(MK_LBUTTON, Px(300, 300));
+    view->OnMouseMove(MK_LBUTTON, Px(900, 700));
+    view->OnLButtonUp(0, Px(900, 700));
+    ASSERT_EQ(Live().size(), 1u);
+    EXPECT_NE(dynamic_cast<kvoRect*>(Live()[0]), nullptr);
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Content(), before);
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO)) << "exactly one step";
+}
+
 TEST_F(ViewTools, TheSelectionAfterNoToolRemembersTheRectangle)
 {
     kvoRect* rect = AddRect(100, 100, 400, 300);
