@@ -43,6 +43,13 @@ public:
     virtual void SendParentWindow(QWidget* mainWindow, BOOL wait) {}
     virtual void FirstLogin(BOOL automatic) {}
     virtual void CloseNimbrel() {}
+    // The share settings' commands: leave the group, synchronise now (the
+    // updates-waiting flag is cleared), the sharing-status dialog.
+    virtual void RequestNimbrelLeaveGroup() {}
+    virtual void RequestNimbrelUpdate() {}
+    virtual void OpenSyncErrorList() {}
+    // The cloud-share program reported updates that wait to be fetched.
+    virtual BOOL HasWaitingUpdates() { return FALSE; }
     // Link file of an "S" start; FALSE when it was not loaded.
     virtual BOOL LoadLinkFile(const char* path, qelLinkFolders& folders)
     {

@@ -107,6 +107,9 @@ public:
     // The text of status pane 0..4.
     QString GetStatusPaneText(int pane) const;
     CCmdUIRoute* GetCommandRoute() override { return &m_route; }
+    void SetNaviGraphicsTool(int command) override;
+    void ResetNaviSelection() override;
+    void PressNaviButton(UINT id) override;
     // The tool bar's zoom list, filled with the zoom entries.
     void SetZoomComboBox(QComboBox* combo);
     // Print (Ctrl+P): the print dialog, then the chosen pages on paper of

@@ -1,19 +1,12 @@
 // The main frame's view commands: rulers, guides, grid, snapping, picture
-// display, the status bar; and the drawing tools picked from the menu.
+// display, the status bar; and the navigation palette as the view's tools
+// tell it.
 #include "app/qelMainFrame.h"
 
+#include "controls/nqNaviPalette.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoPaper.h"
-#include "drawing/model/kvoPropertyBarServices.h"
-#include "drawing/view/kvoEllipseTool.h"
-#include "drawing/view/kvoLineTool.h"
-#include "drawing/view/kvoPolygonTool.h"
-#include "drawing/view/kvoRectTool.h"
-#include "drawing/view/kvoRotateTool.h"
-#include "drawing/view/kvoRoundRectTool.h"
 #include "drawing/view/kvoRulerBar.h"
-#include "drawing/view/kvoStepTool.h"
-#include "drawing/view/kvoVertexTool.h"
 #include "resources/AppIds.h"
 #include "resources/MainMenu.h"
 #include "resources/view/ViewIds.h"
@@ -30,26 +23,6 @@ std::vector<kvoRulerBar*> RulersOf(const qelMainFrame* frame)
             out.push_back(ruler);
     return out;
 }
-
-// The drawing tools the menu picks; each makes a fresh tool for the view.
-const struct {
-    UINT id;
-    kvoMouseTool* (*make)(kvoView*);
-    BOOL keepSelection;
-} kTools[] = {
-    {ID_TOOL_LINE, [](kvoView* v) -> kvoMouseTool* { return new kvoLineTool(v); }, FALSE},
-    {ID_TOOL_RECT, [](kvoView* v) -> kvoMouseTool* { return new kvoRectTool(v); }, FALSE},
-    {ID_TOOL_ROUNDRECT, [](kvoView* v) -> kvoMouseTool* { return new kvoRoundRectTool(v); }, FALSE},
-    {ID_TOOL_ELLIPSE, [](kvoView* v) -> kvoMouseTool* { return new kvoEllipseTool(v); }, FALSE},
-    {ID_TOOL_PIE, [](kvoView* v) -> kvoMouseTool* { return new kvoPieTool(v); }, FALSE},
-    {ID_TOOL_CHORD, [](kvoView* v) -> kvoMouseTool* { return new kvoChordTool(v); }, FALSE},
-    {ID_TOOL_ARC, [](kvoView* v) -> kvoMouseTool* { return new kvoArcTool(v); }, FALSE},
-    {ID_TOOL_POLYLINE, [](kvoView* v) -> kvoMouseTool* { return new kvoPolyLineTool(v); }, FALSE},
-    {ID_TOOL_POLYGON, [](kvoView* v) -> kvoMouseTool* { return new kvoPolygonTool(v); }, FALSE},
-    // These two work on the handles of what is selected.
-    {ID_TOOL_VERTEX, [](kvoView* v) -> kvoMouseTool* { return new kvoVertexTool(v); }, TRUE},
-    {ID_ROTATE_MODE, [](kvoView* v) -> kvoMouseTool* { return new kvoRotateTool(v); }, TRUE},
-};
 
 } // namespace
 
@@ -156,35 +129,24 @@ void qelMainFrame::MapViewCommands()
         ui->Enable(TRUE);
         ui->SetCheck(m_pStatusBar && !m_pStatusBar->isHidden() ? 1 : 0);
     });
+}
 
-    // The drawing tools: the tool made current and the page told, as the
-    // select tool's command does.
-    for (const auto& t : kTools) {
-        const auto make = t.make;
-        const BOOL keep = t.keepSelection;
-        MapCommand(t.id, [this, make, keep](UINT) {
-            qelView* view = GetActiveKvoView();
-            if (!view)
-                return;
-            view->setFocus();
-            if (!keep)
-                view->DeselectAll();
-            view->SetCurrentTool(nullptr);
-            kvoMouseTool* tool = make(view);
-            view->SetCurrentTool(tool);
-            if (kvoPaper* page = view->GetCurrentPage())
-                page->SetToolMode(tool->GetToolId());
-            if (kvoPropertyBarServices* bars = GetPropertyBarServices())
-                bars->ShowBar(bars->GetCurrentBar(), FALSE);
-            view->Redraw();
-        });
-        MapUpdate(t.id, [this](CCmdUI* ui) { ui->Enable(GetActiveKvoView() != nullptr); });
-    }
-    MapUpdate(ID_TOOL_SELECT, [this](CCmdUI* ui) {
-        qelView* view = GetActiveKvoView();
-        ui->Enable(view != nullptr);
-        ui->SetCheck(view && view->GetCurrentToolId() == KVO_TOOL_SELECT ? 1 : 0);
-    });
+void qelMainFrame::SetNaviGraphicsTool(int command)
+{
+    if (nqNaviPalette* palette = GetNaviPalette())
+        palette->SetGraphicsTool(command);
+}
+
+void qelMainFrame::ResetNaviSelection()
+{
+    if (nqNaviPalette* palette = GetNaviPalette())
+        palette->ResetSelection();
+}
+
+void qelMainFrame::PressNaviButton(UINT id)
+{
+    if (nqNaviPalette* palette = GetNaviPalette())
+        palette->UpdateSelectButton(id);
 }
 
 BOOL qelMainFrame::OnRulerCommand(UINT id)

@@ -10,12 +10,8 @@
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPropertyBarServices.h"
 #include "drawing/model/kvoShellServices.h"
-#include "drawing/view/kvo2DBannerTool.h"
-#include "drawing/view/kvoBalloonTool.h"
-#include "drawing/view/kvoLineTextTool.h"
 #include "drawing/view/kvoRectTool.h"
 #include "drawing/view/kvoSelectTool.h"
-#include "drawing/view/kvoTextTool.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ControlId.h"
 #include "propbars/qelTextInputCtrl.h"
@@ -186,39 +182,12 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
     setAcceptDrops(true);
     viewport()->setAttribute(Qt::WA_Hover);
     setAccessibleName(QString::fromUtf8("ページ"));
-    MapCommand(ID_TOOL_SELECT, [this](UINT) {
-        SetCurrentTool(nullptr);
-        SetCurrentTool(NewSelectTool(this));
-        if (kvoPaper* page = GetCurrentPage())
-            page->SetToolMode(KVO_TOOL_SELECT);
-        m_pHost->ShowPropertyBar();
-        Redraw();
-    });
-    // The old tool goes before the new one is made: its destructor still
-    // talks to the view, and the new one sets the view's drag mode.
-    const auto mapTool = [this](UINT id, kvoMouseTool* (*make)(kvoView*)) {
-        MapCommand(id, [this, make](UINT) {
-            setFocus();
-            DeselectAll();
-            SetCurrentTool(nullptr);
-            kvoMouseTool* tool = make(this);
-            SetCurrentTool(tool);
-            if (kvoPaper* page = GetCurrentPage())
-                page->SetToolMode(tool->GetToolId());
-            m_pHost->ShowPropertyBar();
-            Redraw();
-        });
-    };
-    mapTool(ID_TOOL_TEXT, [](kvoView* v) -> kvoMouseTool* { return new kvoTextTool(v); });
-    mapTool(ID_TOOL_LINETEXT, [](kvoView* v) -> kvoMouseTool* { return new kvoLineTextTool(v); });
-    mapTool(ID_TOOL_BANNER, [](kvoView* v) -> kvoMouseTool* { return new kvo2DBannerTool(v); });
-    mapTool(ID_TOOL_BALLOON_RECT, [](kvoView* v) -> kvoMouseTool* { return new kvoBalloonTool(v, 3); });
-    mapTool(ID_TOOL_BALLOON_ROUNDRECT, [](kvoView* v) -> kvoMouseTool* { return new kvoBalloonTool(v, 0x10803); });
-    mapTool(ID_TOOL_BALLOON_ELLIPSE, [](kvoView* v) -> kvoMouseTool* { return new kvoBalloonTool(v, 0x11003); });
     MapCommand(ID_ESCAPE, [this](UINT) { OnEscapeCommand(); });
     MapEditCommands();
     MapExportCommands();
     MapArrangeCommands();
+    MapToolCommands();
+    MapSettingsCommands();
 }
 
 qelView::~qelView()

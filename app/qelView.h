@@ -26,6 +26,7 @@ class QMenu;
 class QPlainTextEdit;
 class QScrollBar;
 class kvoCanvas;
+class qelDialogBar;
 class kvoGraphicObject;
 class kvoPaper;
 
@@ -55,6 +56,18 @@ public:
     virtual BOOL TakePaletteDrag() { return FALSE; }
     // Where menu entries about to open ask for their states; NULL: none.
     virtual CCmdUIRoute* GetCommandRoute() { return nullptr; }
+    // The navigation palette: its open shape picker marks the tool of a
+    // menu command (-1 none); its mode and picker cleared; a button shown
+    // pressed without running it.
+    virtual void SetNaviGraphicsTool(int) {}
+    virtual void ResetNaviSelection() {}
+    virtual void PressNaviButton(UINT) {}
+    // The frame's map-program and company-information commands.
+    virtual void OnMapProgram() {}
+    virtual void OnCompanyInfo() {}
+    // The main window's autosave timer.
+    virtual void KillAutoSaveTimer() {}
+    virtual void StartAutoSaveTimer(int) {}
 };
 
 // The presets of a zoom list: the leading integer of every entry holding
@@ -227,6 +240,13 @@ public:
     BOOL IsKeyDown(UINT vk) const;
     void SetKeyModifiers(Qt::KeyboardModifiers m) { m_keyModifiers = m; }
 
+    // --- tools, palettes and settings (qelView_Tools.cpp) ---
+    // Ticks a menu entry, or latches the button of a bitmap tool bar the
+    // entry belongs to; radio ticks a menu entry as a radio item.
+    static void UpdateToolCheck(CCmdUI* ui, BOOL check, BOOL radio);
+    // The property bar the last palette command showed; read by Esc.
+    qelDialogBar* GetPaletteBar() const { return m_pPaletteBar; }
+
     // --- drag feedback (the drop handlers fill these) ---
     qelOwnedPtrArray<kvoGraphicObject>& GetDragPreviewList() { return m_dragPreview; }
     void SetDragRects(const RECT& picture, const RECT& catalogue) { m_rcCataloguePicture = picture, m_rcCatalogue = catalogue; }
@@ -294,6 +314,14 @@ private:
     void OnRotateByAngle();
     void OnVertexDelete();
     void WatchFrameBars();
+    // --- tools, palettes and settings (qelView_Tools.cpp) ---
+    void MapToolCommands();
+    void MapSettingsCommands();
+    void RunToolCommand(size_t row);
+    void RunPaletteCommand(UINT id);
+    void OnRotateMode();
+    // The current property bar is of that class.
+    static BOOL IsCurrentBar(const char* className);
     UINT FlagsOutside(UINT nFlags, CPoint point) const;
 
     qelViewHost* m_pHost;
@@ -319,6 +347,7 @@ private:
     BOOL m_bPanning = FALSE;
     Qt::KeyboardModifiers m_keyModifiers;
     bool m_barsWatched = false;
+    qelDialogBar* m_pPaletteBar = nullptr;
 };
 
 // The text input's control id.

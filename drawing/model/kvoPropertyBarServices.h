@@ -33,6 +33,11 @@ public:
     // focus: 1 when its text stays, 0 when it removed a new empty text, -1
     // when there is no editor to do it.
     virtual int CommitText() { return -1; }
+    // The palette bar shows the root folder and categories of the palette
+    // whose insert tool has that id; the floor-plan program is started from
+    // it. Nothing without a palette bar.
+    virtual void SwitchPalette(int) {}
+    virtual void StartFloorPlanEditor() {}
 };
 
 kvoPropertyBarServices* GetPropertyBarServices();
