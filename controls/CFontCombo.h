@@ -14,6 +14,9 @@
 // by name, in CP932. Built once; faces whose name CP932 cannot hold are left
 // out, as they could never be chosen back by name.
 const std::vector<CString>& GetApplicationFontList();
+// Puts faces (sorted here) in place of the application's list; the boxes
+// filled afterwards show them.
+void SetApplicationFontList(std::vector<CString> faces);
 
 class CFontCombo : public QComboBox {
     Q_OBJECT
