@@ -13,6 +13,7 @@
 #include "propbars/qelTextWnd.h"
 #include "resources/textbar/TextBarIds.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -52,12 +53,13 @@ const qelBarTemplate kLineTextBarTemplate{IDD_LINE_TEXT_BAR, 80, 350, kLineTextB
                                           int(std::size(kLineTextBarPlain))};
 
 // The two push-like switches of the panels; neither is down at first.
-QPushButton* PanelButton(QWidget* bar, int id, const char* text, int x)
+QPushButton* PanelButton(QButtonGroup* group, QWidget* bar, int id, const char* text, int x, int cx)
 {
     auto* button = new QPushButton(QString::fromUtf8(text), bar);
     button->setCheckable(true);
-    button->setAutoExclusive(true);
-    button->setGeometry(DialogUnitsToPixels(bar, x, 168, 34, 14));
+    // A group of their own: the direction buttons beside them stay as they are.
+    group->addButton(button);
+    button->setGeometry(DialogUnitsToPixels(bar, x, 168, cx, 14));
     button->setAccessibleName(button->text());
     button->setToolTip(button->text());
     SetDlgCtrlID(button, id);
@@ -81,8 +83,9 @@ BOOL qelLineTextToolBar::Create(QWidget* parent, UINT id)
     setParent(parent);
     hide();
     BuildTextBar(this, kLineTextBarTemplate, kLineTextBarItems, int(std::size(kLineTextBarItems)));
-    PanelButton(this, IDC_LINETEXTBAR_FRAME_PANEL, "文字枠", 5);
-    PanelButton(this, IDC_LINETEXTBAR_LEADER_PANEL, "引き出し線", 41);
+    auto* panels = new QButtonGroup(this);
+    PanelButton(panels, this, IDC_LINETEXTBAR_FRAME_PANEL, "文字枠", 3, 31);
+    PanelButton(panels, this, IDC_LINETEXTBAR_LEADER_PANEL, "引き出し線", 35, 42);
     m_nBarId = id;
     SetDlgCtrlID(this, int(id));
     UseDarkTextLook(this);

@@ -105,9 +105,11 @@ TEST_F(TextBarSession, SwitchingPanelsChangesNoObject)
     EXPECT_FALSE(bar->GetLineWnd()->isVisible());
     const std::string before = PageBytes();
 
+    ASSERT_TRUE(bar->Style().GetHorizontalButton()->isChecked());
     ClickItem(IDC_LINETEXTBAR_LEADER_PANEL);
     EXPECT_TRUE(bar->GetLineWnd()->isVisible());
     EXPECT_FALSE(bar->GetTextWnd()->isVisible());
+    EXPECT_TRUE(bar->Style().GetHorizontalButton()->isChecked()) << "the panel switch took the direction's check";
     ClickItem(IDC_LINETEXTBAR_FRAME_PANEL);
     EXPECT_TRUE(bar->GetTextWnd()->isVisible());
     EXPECT_FALSE(bar->GetLineWnd()->isVisible());
