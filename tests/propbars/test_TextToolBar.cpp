@@ -285,3 +285,26 @@ TEST_F(TextBarSession, TheBarsRestWhileTheInPlaceInputHasTheFocus)
         EXPECT_TRUE(GetDlgItem(DrawBar(), IDC_TEXTBAR_BOLD)->isEnabled()) << c.bar;
     }
 }
+
+TEST_F(TextBarSession, TheFontTipShowsTheSelectedFaceLeftOfTheBox)
+{
+    SetApplicationFontList({CString("IPAGothic"), CString("IPAMincho")});
+    Select({AddText()});
+    CFontCombo* fonts = TextBar()->Style().GetFontList();
+    fonts->setCurrentIndex(fonts->findText(QStringLiteral("IPAMincho")));
+    const QPoint inside = fonts->mapToGlobal(fonts->rect().center());
+    fonts->UpdateTip(inside);
+    CTipWnd* tip = fonts->GetTip();
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_STREQ(tip->GetFace().GetString(), "IPAMincho");
+    EXPECT_EQ(tip->geometry().right() + 1, fonts->mapToGlobal(QPoint(0, 0)).x() - 10);
+    EXPECT_EQ(tip->geometry().top(), fonts->mapToGlobal(QPoint(0, 0)).y());
+
+    fonts->UpdateTip(inside + QPoint(0, 200));
+    EXPECT_FALSE(tip->isVisible()) << "the cursor left the box";
+    // A face the attached list does not hold gets no preview.
+    const std::vector<CString> other{CString("IPAGothic")};
+    fonts->AttachFontList(&other);
+    fonts->UpdateTip(inside);
+    EXPECT_FALSE(tip->isVisible());
+}
