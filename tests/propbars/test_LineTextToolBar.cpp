@@ -7,7 +7,10 @@
 #include "propbars/qelLineWnd.h"
 #include "propbars/qelTextWnd.h"
 
+#include <QCursor>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPushButton>
 
 namespace {
@@ -144,6 +147,8 @@ TEST_F(TextBarSession, ScreensOfBothBars)
     const QByteArray dir = qgetenv("BRINKELT_SHOT_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << "BRINKELT_SHOT_DIR not set";
+    // Room at the left for the font tip.
+    host.area.move(300, 40);
     SetApplicationFontList({CString("IPAGothic"), CString("IPAMincho"), CString("IPAPGothic")});
     kvoText* a = AddText(3, 2, 1, 125, 100);
     kvoText* b = AddText(1, 2, 1, 125, 600);
@@ -155,6 +160,17 @@ TEST_F(TextBarSession, ScreensOfBothBars)
         EXPECT_TRUE(Bar()->grab().save(QString::fromLocal8Bit(dir) + u'/' + QLatin1String(name)));
     };
     save("text-bar.png");
+    // The font tip beside the box, as the screen shows it.
+    CFontCombo* fonts = TextBar()->Style().GetFontList();
+    // The timer follows the pointer: it rests over the box.
+    QCursor::setPos(fonts->mapToGlobal(fonts->rect().center()));
+    fonts->UpdateTip(fonts->mapToGlobal(fonts->rect().center()));
+    QTest::qWait(200);
+    const QRect around = fonts->GetTip()->geometry().united(QRect(fonts->mapToGlobal(QPoint(0, 0)), fonts->size()));
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0, around.x() - 4, around.y() - 4, around.width() + 8,
+                                                             around.height() + 8)
+                    .save(QString::fromLocal8Bit(dir) + "/font-tip.png"));
+    fonts->GetTip()->hide();
     FocusInput(a);
     save("text-bar-disabled.png");
     input->Commit();

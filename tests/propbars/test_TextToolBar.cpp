@@ -211,6 +211,25 @@ TEST_F(TextBarSession, TheDirectionLabelsSetTheirButtonAndTheDirection)
     EXPECT_TRUE(TextBar()->Style().GetHorizontalButton()->isChecked());
 }
 
+TEST_F(TextBarSession, AVerticalTextTakesFontSizeAndDirection)
+{
+    SetApplicationFontList({CString("IPAGothic"), CString("IPAMincho")});
+    kvoText* text = AddText();
+    text->GetTextDraw()->SetDirection(90);
+    Select({text});
+    qelTextStylePart& style = TextBar()->Style();
+    EXPECT_TRUE(style.GetVerticalButton()->isChecked());
+    style.GetFontList()->setCurrentIndex(style.GetFontList()->findText(QStringLiteral("IPAMincho")));
+    style.OnFontChanged();
+    emit TextBar()->Style().GetSizeBox()->committed(IDC_TEXTBAR_SIZE, CString("20mm"));
+    ClickItem(IDC_TEXTBAR_HORIZONTAL_LABEL);
+    auto* edited = static_cast<kvoText*>(Selected(0));
+    EXPECT_STREQ(edited->GetTextDraw()->GetFaceName().GetString(), "IPAMincho");
+    EXPECT_EQ(edited->GetTextDraw()->GetParams()->charHeight, 200);
+    EXPECT_EQ(edited->GetTextDraw()->GetParams()->direction, 0);
+    EXPECT_EQ(UndoSteps(), 3);
+}
+
 TEST_F(TextBarSession, FontColourSpacingAndUnderlineReachTheText)
 {
     SetApplicationFontList({CString("IPAGothic"), CString("IPAMincho")});
