@@ -3,6 +3,7 @@
 // line width of 1,000 and 5,000 selected rectangles changed and undone,
 // beside a 16 ms frame; with the peak memory of the process.
 
+#include "BarBenchSupport.h"
 #include "BenchSupport.h"
 
 #include "drawing/model/kvoCanvas.h"
@@ -27,22 +28,6 @@
 #include <string>
 
 namespace {
-
-class BenchHost : public qelBarHost {
-public:
-    QWidget* GetBarArea() override { return &area; }
-    kvoView* GetActiveKvoView() override { return view; }
-    kvoDocument* GetDocument() override { return document; }
-    void ShowControlBar(QWidget* bar, BOOL show) override { bar->setVisible(show); }
-    void RemoveControlBar(QWidget* bar) override { bar->hide(); }
-    int GetClientBottom() override { return area.height(); }
-    void PostCommand(UINT) override {}
-    void SendViewCommand(UINT) override {}
-
-    QWidget area;
-    kvoView* view = nullptr;
-    kvoDocument* document = nullptr;
-};
 
 long PeakKiB()
 {
@@ -72,26 +57,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    SetScreenMetrics(ScreenMetrics{});
-    kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
-
-    kvoView view;
-    view.resize(1280, 900);
-    view.show();
-    kvoDocument doc;
-    doc.OnNewDocument();
-    const RECT a4{0, 0, 2100, 2970};
-    doc.GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
-    view.SetDocument(&doc);
-    view.SetCurrentTool(new kvoSelectTool(&view));
-    BenchHost host;
-    host.view = &view;
-    host.document = &doc;
-    host.area.resize(160, 800);
-    host.area.show();
-    qelDialogBars owner(&host);
-    SetPropertyBarServices(&owner);
-    owner.ShowBar(owner.GetCurrentBar(), FALSE);
+    BarBench bench;
+    kvoView& view = bench.view;
+    qelDialogBars& owner = *bench.owner;
 
     kvoPaper* page = view.GetCurrentPage();
     kvoGraphicObject* rect = AddObject(page, 0x3, 0);

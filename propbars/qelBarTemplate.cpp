@@ -207,18 +207,23 @@ BOOL BuildBarTemplate(QWidget* bar, UINT id)
     const qelBarTemplate* t = FindBarTemplate(id);
     if (!t)
         return FALSE;
+    BuildBarItems(bar, *t);
+    return TRUE;
+}
+
+void BuildBarItems(QWidget* bar, const qelBarTemplate& t)
+{
     QFont font = bar->font();
     font.setPointSize(9);
     bar->setFont(font);
     QLabel* label = nullptr;
-    for (int i = 0; i < t->count; ++i) {
-        const qelBarItem& item = t->items[i];
+    for (int i = 0; i < t.count; ++i) {
+        const qelBarItem& item = t.items[i];
         QWidget* w = MakeItem(item, bar, DialogUnitsToPixels(bar, item.x, item.y, item.cx, item.cy));
         // A control's label names it for the screen readers too.
         if (label && item.kind != K::Label && label->text() == w->accessibleName())
             label->setBuddy(w);
         label = item.kind == K::Label ? static_cast<QLabel*>(w) : nullptr;
     }
-    bar->resize(DialogUnitsToPixels(bar, 0, 0, t->cx, t->cy).size());
-    return TRUE;
+    bar->resize(DialogUnitsToPixels(bar, 0, 0, t.cx, t.cy).size());
 }

@@ -48,3 +48,5 @@ QRect DialogUnitsToPixels(const QWidget* w, int x, int y, int cx, int cy);
 // Creates the items of the table as children of bar and sizes the bar.
 // FALSE for an id without a table.
 BOOL BuildBarTemplate(QWidget* bar, UINT id);
+// The same for a table a bar keeps itself.
+void BuildBarItems(QWidget* bar, const qelBarTemplate& t);

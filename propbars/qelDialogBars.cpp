@@ -11,11 +11,13 @@
 #include "propbars/qelBarHost.h"
 #include "propbars/qelButtonToolBars.h"
 #include "propbars/qelDialogBar.h"
+#include "propbars/qelLineTextToolBar.h"
 #include "propbars/qelLineToolBar.h"
 #include "propbars/qelSelectToolBar.h"
 #include "propbars/qelShapeToolBars.h"
 #include "propbars/qelTextDialog.h"
 #include "propbars/qelTextInputCtrl.h"
+#include "propbars/qelTextToolBar.h"
 
 #include <QApplication>
 
@@ -45,10 +47,10 @@ const qelDialogBarEntry kTable[] = {
     {664, &Make<qelRoundRectToolBar>, "qelRoundRectToolBar"},
     {675, &Make<qelEllipseToolBar>, "qelEllipseToolBar"},
     {251, nullptr, "qelChordToolBar"},
-    {242, nullptr, "qelTextToolBar"},
+    {242, &Make<qelTextToolBar>, "qelTextToolBar"},
     {1175, nullptr, "qelPieToolBar"},
     {253, nullptr, "qelArcToolBar"},
-    {780, nullptr, "qelLineTextToolBar"},
+    {780, &Make<qelLineTextToolBar>, "qelLineTextToolBar"},
     {275, nullptr, "qelRectBalloonToolBar"},
     {281, nullptr, "qelRoundRectBalloonToolBar"},
     {289, nullptr, "qelBannerToolBar"},

@@ -40,9 +40,6 @@ constexpr UnderlineItem kUnderlines[] = {
 };
 
 constexpr const char* kSpacingItems[] = {"標準", "広く", "狭く"};
-constexpr const char* kSizePresets[] = {"3mm",  "4mm",  "5mm",  "6mm",  "7mm",  "8mm",  "9mm",
-                                        "10mm", "12mm", "14mm", "16mm", "18mm", "20mm", "22mm",
-                                        "25mm", "30mm", "35mm", "40mm", "45mm", "50mm"};
 
 struct AlignButton {
     int id;
@@ -263,7 +260,7 @@ void qelTextDialog::OnInitDialog()
     if (m_bHideLock)
         m_pLock->hide();
 
-    for (const char* preset : kSizePresets)
+    for (const char* preset : kTextSizePresets)
         m_pSize->AddString(preset);
     char size[64];
     if (m_nCharHeight <= 0)

@@ -42,6 +42,11 @@ constexpr int IDC_TEXTDLG_SPACING = 1107;
 constexpr int IDC_TEXTDLG_LINESPACING = 707;
 constexpr int IDC_TEXTDLG_UNDERLINE = 702;
 
+// The size presets of the dialog and the text bars.
+constexpr const char* kTextSizePresets[] = {"3mm",  "4mm",  "5mm",  "6mm",  "7mm",  "8mm",  "9mm",
+                                            "10mm", "12mm", "14mm", "16mm", "18mm", "20mm", "22mm",
+                                            "25mm", "30mm", "35mm", "40mm", "45mm", "50mm"};
+
 // The height in 0.1 mm that a size text ("12.5mm") stands for: its leading
 // number times ten, truncated; 0 for a text without one.
 int HeightFromSizeText(const CString& text);
