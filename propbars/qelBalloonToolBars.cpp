@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "propbars/qelDialogBars.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -97,6 +98,16 @@ qelTextStyle MergeTextStyles(const std::vector<qelTextStyle>& styles)
 qelBalloonToolBar::qelBalloonToolBar() : qelDrawToolBar(0x80005) {}
 
 qelBalloonToolBar::~qelBalloonToolBar() { delete m_pTextCopy; }
+
+BOOL qelBalloonToolBar::Create(QWidget* parent, UINT id)
+{
+    if (!qelDrawToolBar::Create(parent, id))
+        return FALSE;
+    // The balloon bars keep the program's own colours, whatever stands behind.
+    setPalette(QApplication::palette());
+    setAutoFillBackground(true);
+    return TRUE;
+}
 
 void qelBalloonToolBar::CreateControls()
 {

@@ -36,6 +36,7 @@ public:
     qelBalloonToolBar();
     ~qelBalloonToolBar() override;
 
+    BOOL Create(QWidget* parent, UINT id) override;
     void CreateControls() override;
     void Apply(qelOwnedPtrArray<kvoGraphicObject>& targets) override;
     // "文字の詳細設定...": the text dialog on the balloons' text.

@@ -9,19 +9,20 @@
 
 #include <QDir>
 #include <QPainter>
+#include <QScrollBar>
 
 #include <cstdlib>
 
 // Pictures of the arc, balloon, banner and picture bars beside their
-// selected object, for a person to look at: only when BRINKELT_BAR_SHOTS
+// selected object, for a person to look at: only when BRINKELT_SHOTS_DIR
 // names a folder (run under Xvfb on the xcb platform).
 class BarShots : public TextToolSession {
 protected:
     void SetUp() override
     {
-        folder = std::getenv("BRINKELT_BAR_SHOTS") ? std::getenv("BRINKELT_BAR_SHOTS") : "";
+        folder = std::getenv("BRINKELT_SHOTS_DIR") ? std::getenv("BRINKELT_SHOTS_DIR") : "";
         if (folder.empty())
-            GTEST_SKIP() << "BRINKELT_BAR_SHOTS is not set";
+            GTEST_SKIP() << "BRINKELT_SHOTS_DIR is not set";
         TextToolSession::SetUp();
         view->SetZoom(100);
         view->ScrollToPosition(CPoint(0, 0));
@@ -30,6 +31,12 @@ protected:
     }
     void Shoot(const char* name)
     {
+        // The page's corner a little inside the window's.
+        POINT corner{0, 0};
+        CPoint pixel;
+        view->LogicalToDevice(&pixel, &corner);
+        view->ScrollToPosition(CPoint(view->horizontalScrollBar()->value() + pixel.x - 20,
+                                      view->verticalScrollBar()->value() + pixel.y - 20));
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents();
         const QPixmap page = view->grab();
