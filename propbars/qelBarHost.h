@@ -5,6 +5,9 @@
 // The main frame supplies it; tests give their own.
 
 #include "platform/base/Types.h"
+#include "platform/text/CString.h"
+
+#include <vector>
 
 class QWidget;
 class kvoDocument;
@@ -30,4 +33,10 @@ public:
     virtual void SendViewCommand(UINT id) = 0;
     // The in-place text input of the view is open: the bar leaves the focus.
     virtual BOOL IsTextInputVisible() { return FALSE; }
+    // The application's last image-import folder, and a new one remembered
+    // (save: in the registry store too). The picture bar starts there.
+    virtual CString GetImageImportFolder() { return CString(); }
+    virtual void SetImageImportFolder(const char*, BOOL) {}
+    // The faces the banner bar offers; NULL: the application's font list.
+    virtual const std::vector<CString>* GetBannerFontList() { return nullptr; }
 };

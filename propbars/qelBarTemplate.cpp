@@ -1,15 +1,20 @@
 #include "propbars/qelBarTemplate.h"
 
 #include "controls/CCustomEdit.h"
+#include "controls/CDibToolBarButton.h"
+#include "controls/CFontCombo.h"
 #include "drawing/view/kvoColorPicker.h"
 #include "drawing/view/kvoLineComboBox.h"
 #include "platform/ui/ControlId.h"
 #include "propbars/qelFillSwatch.h"
 #include "propbars/qelNumberComboBox.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <iterator>
 
@@ -33,13 +38,15 @@ const qelBarItem kShapeItems[] = {
     QEL_CONTROL(FillSwatch, 732, "塗りつぶし", 3, 20),
 };
 
+// The rounded rectangle's rows: line, corner size in millimetres, fill.
+#define QEL_ROUND_RECT_ROWS                                                                                           \
+    QEL_LINE_ROWS("線色", "線種", "線太さ", 0), QEL_LABEL("角の大きさ", 3),                                       \
+        {K::CustomEdit, 719, "角の大きさ", 5, QEL_ROW(3) + 10, 50, 14},                                           \
+        {K::Label, 0, "mm", 58, QEL_ROW(3) + 12, 17, 9}, QEL_LABEL("塗りつぶし", 4),                              \
+        QEL_CONTROL(FillSwatch, 732, "塗りつぶし", 4, 20)
+
 const qelBarItem kRoundRectItems[] = {
-    QEL_LINE_ROWS("線色", "線種", "線太さ", 0),
-    QEL_LABEL("角の大きさ", 3),
-    {K::CustomEdit, 719, "角の大きさ", 5, QEL_ROW(3) + 10, 50, 14},
-    {K::Label, 0, "mm", 58, QEL_ROW(3) + 12, 17, 9},
-    QEL_LABEL("塗りつぶし", 4),
-    QEL_CONTROL(FillSwatch, 732, "塗りつぶし", 4, 20),
+    QEL_ROUND_RECT_ROWS,
 };
 
 const qelBarItem kGroupItems[] = {
@@ -100,6 +107,72 @@ const qelBarItem kLineWndItems[] = {
     {K::ColorWell, 1081, "線色", 31, 69, 40, 12},
 };
 
+// Arcs, chords and pies: the line rows, both angles, then the arc's line ends
+// or the fill.
+#define QEL_ANGLE_ROWS                                                                                                \
+    QEL_LINE_ROWS("線色", "線種", "線太さ", 0), QEL_LABEL("開始角度", 3),                                         \
+        QEL_CONTROL(NumberBox, 1073, "開始角度", 3, 14), QEL_LABEL("終了角度", 4),                                \
+        QEL_CONTROL(NumberBox, 721, "終了角度", 4, 14)
+
+const qelBarItem kArcItems[] = {
+    QEL_ANGLE_ROWS,
+    QEL_LABEL("始点形状", 5),
+    QEL_CONTROL(LineEndList, 1093, "始点形状", 5, 14),
+    QEL_LABEL("終点形状", 6),
+    QEL_CONTROL(LineEndList, 1097, "終点形状", 6, 14),
+};
+
+const qelBarItem kChordPieItems[] = {
+    QEL_ANGLE_ROWS,
+    QEL_LABEL("塗りつぶし", 5),
+    QEL_CONTROL(FillSwatch, 732, "塗りつぶし", 5, 20),
+};
+
+const qelBarItem kRectBalloonItems[] = {
+    QEL_LINE_ROWS("線色", "線種", "線太さ", 0),
+    QEL_LABEL("塗りつぶし", 3),
+    QEL_CONTROL(FillSwatch, 732, "塗りつぶし", 3, 20),
+    {K::PushButton, 741, "文字の詳細設定...", 5, QEL_ROW(4) + 10, 70, 16},
+};
+
+const qelBarItem kRoundRectBalloonItems[] = {
+    QEL_ROUND_RECT_ROWS,
+    {K::PushButton, 741, "文字の詳細設定...", 5, QEL_ROW(5) + 10, 70, 16},
+};
+
+const qelBarItem kImageItems[] = {
+    QEL_LINE_ROWS("枠線色", "枠線種", "枠線太さ", 0),
+    {K::PushButton, 693, "画像ファイル入替...", 5, QEL_ROW(3) + 10, 70, 16},
+};
+
+// The labels of the shadow box and the two directions answer clicks, so they
+// carry ids of their own.
+const qelBarItem kBannerItems[] = {
+    QEL_LABEL("フォント", 0),
+    QEL_CONTROL(FontList, 1064, "フォント", 0, 14),
+    QEL_LABEL("文字色", 1),
+    QEL_CONTROL(ColorWell, 1082, "文字色", 1, 14),
+    {K::BitmapButton, 787, "太字", 5, QEL_ROW(2) + 4, 16, 16},
+    {K::BitmapButton, 788, "斜体", 23, QEL_ROW(2) + 4, 16, 16},
+    {K::PushButton, 1200, "文字・形状変更", 5, QEL_ROW(3), 70, 16},
+    {K::CheckBox, 1136, "影あり", 5, QEL_ROW(4), 10, 10},
+    {K::Label, 1575, "影あり", 17, QEL_ROW(4) + 1, 55, 9},
+    QEL_LABEL("影色", 5),
+    QEL_CONTROL(ColorWell, 1083, "影色", 5, 14),
+    {K::RadioButton, 699, "横書", 5, QEL_ROW(6), 10, 10},
+    {K::Label, 1573, "横書", 17, QEL_ROW(6) + 1, 20, 9},
+    {K::RadioButton, 698, "縦書", 40, QEL_ROW(6), 10, 10},
+    {K::Label, 1574, "縦書", 52, QEL_ROW(6) + 1, 20, 9},
+    QEL_LABEL("枠線色", 7),
+    QEL_CONTROL(ColorWell2, 1117, "枠線色", 7, 14),
+    QEL_LABEL("枠内塗り", 8),
+    QEL_CONTROL(ColorWell2, 1116, "枠内塗り", 8, 14),
+    {K::GroupNote, 1263,
+     "※漢字やひらがな、カタカナに欧文fontを設定すると、日本語部分が正しく表示されない場合があります。\n"
+     "欧文fontを使用する場合、半角英数のみ記入してください。",
+     3, 262, 74, 84},
+};
+
 #define QEL_TEMPLATE(id, cx, cy, items) {id, cx, cy, items, int(std::size(items))}
 
 const qelBarTemplate kTemplates[] = {
@@ -109,7 +182,20 @@ const qelBarTemplate kTemplates[] = {
     QEL_TEMPLATE(1035, 80, 350, kOleItems),       QEL_TEMPLATE(771, 80, 350, kLineItems),
     QEL_TEMPLATE(11700, 80, 350, kSelectItems),   QEL_TEMPLATE(11707, 80, 350, kNewDocItems),
     QEL_TEMPLATE(11708, 80, 350, kInsertImageItems), QEL_TEMPLATE(463, 85, 100, kLineWndItems),
+    QEL_TEMPLATE(253, 80, 350, kArcItems),        QEL_TEMPLATE(251, 80, 350, kChordPieItems),
+    QEL_TEMPLATE(1175, 80, 350, kChordPieItems),  QEL_TEMPLATE(275, 80, 350, kRectBalloonItems),
+    QEL_TEMPLATE(281, 80, 350, kRoundRectBalloonItems), QEL_TEMPLATE(1025, 80, 350, kImageItems),
+    QEL_TEMPLATE(289, 80, 351, kBannerItems),
 };
+
+// Controls that make their own window through Create, as the class library's do.
+template <typename Control, typename... Args>
+QWidget* Made(const RECT& rect, QWidget* bar, int id, Args... args)
+{
+    auto* control = new Control(args..., bar);
+    control->Create(0, rect, bar, UINT(id));
+    return control;
+}
 
 QWidget* MakeItem(const qelBarItem& item, QWidget* bar, const QRect& px)
 {
@@ -144,18 +230,8 @@ QWidget* MakeItem(const qelBarItem& item, QWidget* bar, const QRect& px)
     }
     case K::PushButton: w = new QPushButton(text, bar); break;
     case K::NumberBox: w = new qelNumberComboBox(bar); break;
-    case K::LineStyle: {
-        auto* list = new kvoLineComboBox(bar);
-        list->Create(0, listRect, bar, UINT(item.id));
-        w = list;
-        break;
-    }
-    case K::ColorWell: {
-        auto* well = new kvoColorPicker(bar);
-        well->Create(0, rect, bar, UINT(item.id));
-        w = well;
-        break;
-    }
+    case K::LineStyle: w = Made<kvoLineComboBox>(listRect, bar, item.id); break;
+    case K::ColorWell: w = Made<kvoColorPicker>(rect, bar, item.id); break;
     case K::FillSwatch: w = CreateFillSwatch(bar); break;
     case K::CustomEdit: {
         auto* edit = new CCustomEdit(bar);
@@ -163,17 +239,29 @@ QWidget* MakeItem(const qelBarItem& item, QWidget* bar, const QRect& px)
         w = edit;
         break;
     }
-    case K::LineEndList: {
-        auto* list = new kvoLineEndComboBox(0, bar);
-        list->Create(0, listRect, bar, UINT(item.id));
-        w = list;
+    case K::LineEndList: w = Made<kvoLineEndComboBox>(listRect, bar, item.id, 0); break;
+    case K::FontList: w = new CFontCombo(bar); break;
+    case K::BitmapButton: w = new CDibToolBarButton(bar, item.id); break;
+    case K::CheckBox: w = new QCheckBox(bar); break;
+    case K::RadioButton: w = new QRadioButton(bar); break;
+    case K::ColorWell2: w = Made<kvoColorPicker2>(rect, bar, item.id); break;
+    case K::GroupNote: {
+        auto* group = new QGroupBox(bar);
+        auto* note = new QLabel(text, group);
+        note->setWordWrap(true);
+        note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        note->setGeometry(QRect(4, 8, px.width() - 8, px.height() - 12));
+        SetDlgCtrlID(note, item.id + 1);
+        w = group;
         break;
     }
     }
-    if (item.kind != K::LineStyle && item.kind != K::ColorWell && item.kind != K::LineEndList)
+    if (item.kind != K::LineStyle && item.kind != K::ColorWell && item.kind != K::ColorWell2 &&
+        item.kind != K::LineEndList)
         w->setGeometry(px);
     w->setAccessibleName(text);
-    if (item.kind != K::Label && item.kind != K::NoteFrame && item.kind != K::InfoBox && !text.isEmpty())
+    if (item.kind != K::Label && item.kind != K::NoteFrame && item.kind != K::InfoBox && item.kind != K::GroupNote &&
+        !text.isEmpty())
         w->setToolTip(text);
     if (item.id)
         SetDlgCtrlID(w, item.id);

@@ -23,6 +23,12 @@ enum class qelBarItemKind {
     FillSwatch,   // the fill swatch (see qelFillSwatch.h)
     CustomEdit,   // CCustomEdit, right-aligned
     LineEndList,  // kvoLineEndComboBox
+    FontList,     // CFontCombo
+    BitmapButton, // CDibToolBarButton; text is its tip
+    CheckBox,     // text is its accessible name; the label stands beside it
+    RadioButton,  // likewise
+    ColorWell2,   // kvoColorPicker2, with a "no colour" cell
+    GroupNote,    // group box around a note
 };
 
 struct qelBarItem {

@@ -132,6 +132,15 @@ qelDrawToolBar::~qelDrawToolBar()
     delete m_pColorListener;
 }
 
+BOOL qelDrawToolBar::Create(QWidget* parent, UINT id)
+{
+    if (!qelDialogBar::Create(parent, id))
+        return FALSE;
+    if (m_bDarkLook)
+        UseDarkLook();
+    return TRUE;
+}
+
 void qelDrawToolBar::OnFirstShow()
 {
     Initialize();
@@ -323,6 +332,23 @@ BOOL qelDrawToolBar::EditTargets(const std::function<void(kvoGraphicObject*)>& c
     if (selection && updateBar && g_pDialogBars)
         g_pDialogBars->UpdateBar();
     return TRUE;
+}
+
+void qelDrawToolBar::ApplyInOneStep()
+{
+    if (m_bUpdating || m_bApplying)
+        return;
+    qelOwnedPtrArray<kvoGraphicObject> targets(FALSE);
+    const bool selection = GetTargets(targets) > 0;
+    {
+        qelModifyStep step(targets, selection);
+        Apply(targets);
+    }
+    if (kvoView* view = ActiveView()) {
+        if (selection)
+            view->SetModifiedFlag();
+        view->Redraw();
+    }
 }
 
 std::vector<kvoGraphicObject*> SelectedObjects(kvoView* view)

@@ -61,6 +61,8 @@ public:
     ~qelDrawToolBar() override;
 
     const char* GetClassName() const override { return "qelDrawToolBar"; }
+    // The template, in the dark look when the bar asked for it.
+    BOOL Create(QWidget* parent, UINT id) override;
     void OnFirstShow() override;
     void Initialize() override;
 
@@ -103,6 +105,9 @@ public:
     // selection the owner's UpdateBar. FALSE when a flag kept it out.
     BOOL EditTargets(const std::function<void(kvoGraphicObject*)>& change, BOOL updateBar = TRUE,
                      BOOL toDefault = TRUE);
+    // The bar's Apply on the targets as one undo step when a selection is
+    // edited, then a redraw; no UpdateBar.
+    void ApplyInOneStep();
 
 protected:
     // The active view through the owner; NULL without one.
@@ -110,6 +115,8 @@ protected:
     static bool Usable(QWidget* control);
 
     BOOL m_bControlsCreated = FALSE;
+    // Dark grey with white labels (set by the constructors of such bars).
+    BOOL m_bDarkLook = FALSE;
     kvoLineComboBox* m_pLineStyle = nullptr;
     qelNumberComboBox* m_pWidthBox = nullptr;
     kvoColorPicker* m_pColorWell = nullptr;

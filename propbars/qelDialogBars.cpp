@@ -8,9 +8,13 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
+#include "propbars/qelAngleToolBars.h"
+#include "propbars/qelBalloonToolBars.h"
+#include "propbars/qelBannerToolBar.h"
 #include "propbars/qelBarHost.h"
 #include "propbars/qelButtonToolBars.h"
 #include "propbars/qelDialogBar.h"
+#include "propbars/qelImageToolBar.h"
 #include "propbars/qelLineTextToolBar.h"
 #include "propbars/qelLineToolBar.h"
 #include "propbars/qelSelectToolBar.h"
@@ -38,7 +42,7 @@ const qelDialogBarEntry kTable[] = {
     {11700, &Make<qelSelectToolBar>, "qelSelectToolBar"},
     {1170, &Make<qelRectToolBar>, "qelRectToolBar"},
     {1171, &Make<qelPolygonToolBar>, "qelPolygonToolBar"},
-    {1025, nullptr, "qelImageToolBar"},
+    {1025, &Make<qelImageToolBar>, "qelImageToolBar"},
     {771, &Make<qelLineToolBar>, "qelLineToolBar"},
     {1035, &Make<qelOleToolBar>, "qelOleToolBar"},
     {1034, &Make<qelMultiToolBar>, "qelMultiToolBar"},
@@ -46,14 +50,14 @@ const qelDialogBarEntry kTable[] = {
     {1041, &Make<qelGroupToolBar>, "qelGroupToolBar"},
     {664, &Make<qelRoundRectToolBar>, "qelRoundRectToolBar"},
     {675, &Make<qelEllipseToolBar>, "qelEllipseToolBar"},
-    {251, nullptr, "qelChordToolBar"},
+    {251, &Make<qelChordToolBar>, "qelChordToolBar"},
     {242, &Make<qelTextToolBar>, "qelTextToolBar"},
-    {1175, nullptr, "qelPieToolBar"},
-    {253, nullptr, "qelArcToolBar"},
+    {1175, &Make<qelPieToolBar>, "qelPieToolBar"},
+    {253, &Make<qelArcToolBar>, "qelArcToolBar"},
     {780, &Make<qelLineTextToolBar>, "qelLineTextToolBar"},
-    {275, nullptr, "qelRectBalloonToolBar"},
-    {281, nullptr, "qelRoundRectBalloonToolBar"},
-    {289, nullptr, "qelBannerToolBar"},
+    {275, &Make<qelRectBalloonToolBar>, "qelRectBalloonToolBar"},
+    {281, &Make<qelRoundRectBalloonToolBar>, "qelRoundRectBalloonToolBar"},
+    {289, &Make<qelBannerToolBar>, "qelBannerToolBar"},
     {337, nullptr, "qelSymbolToolBar"},
     {1336, nullptr, "qelSymbolToolBar"},
     {1337, nullptr, "qelPerszuToolBar"},

@@ -103,19 +103,4 @@ void qelLineToolBar::UpdateFromSelection(qelOwnedPtrArray<kvoGraphicObject>& tar
     m_bUpdating = FALSE;
 }
 
-void qelLineToolBar::OnShapeChanged()
-{
-    if (m_bUpdating || m_bApplying)
-        return;
-    qelOwnedPtrArray<kvoGraphicObject> targets(FALSE);
-    const bool selection = GetTargets(targets) > 0;
-    {
-        qelModifyStep step(targets, selection);
-        Apply(targets);
-    }
-    if (kvoView* view = ActiveView()) {
-        if (selection)
-            view->SetModifiedFlag();
-        view->Redraw();
-    }
-}
+void qelLineToolBar::OnShapeChanged() { ApplyInOneStep(); }

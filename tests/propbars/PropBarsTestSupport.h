@@ -28,12 +28,20 @@ public:
     int GetClientBottom() override { return area.height(); }
     void PostCommand(UINT id) override { posted.push_back(id); }
     void SendViewCommand(UINT id) override { viewCommands.push_back(id); }
+    CString GetImageImportFolder() override { return imageFolder; }
+    void SetImageImportFolder(const char* path, BOOL save) override
+    {
+        imageFolder = path;
+        imageFolderSaved = save;
+    }
 
     QWidget area;
     kvoView* view = nullptr;
     kvoDocument* document = nullptr;
     std::vector<UINT> posted;
     std::vector<UINT> viewCommands;
+    CString imageFolder;
+    BOOL imageFolderSaved = FALSE;
 };
 
 class BarSession : public ShapesSession {

@@ -109,9 +109,14 @@ TEST_F(BarSession, AFloorPlanSendsCommand93AndKeepsTheBar)
 
 TEST_F(BarSession, RowsOfBarsNotBuiltYetKeepTheCurrentBar)
 {
+    // A tool whose bar comes with later work: the perspective palette's.
+    struct PerspectiveTool : kvoMouseTool {
+        explicit PerspectiveTool(kvoView* v) : kvoMouseTool(v) { m_nToolId = KVO_TOOL_PERSPECTIVE; }
+    };
     Pick('R');
     qelDialogBar* before = Bar();
-    Pick('C');  // chord: its bar comes later
+    view->SetCurrentTool(new PerspectiveTool(view.get()));
+    ShowBar();
     EXPECT_EQ(Bar(), before);
     EXPECT_EQ(BarClass(), "qelRectToolBar");
 }
