@@ -29,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,16 +40,14 @@ CString Cp(const QString& path)
     return FromOsPath(path.toUtf8().toStdString());
 }
 
-// A document of about `megabytes` MB: pictures of 400 x 300 make its bulk.
+// A document of about `megabytes` MB: its stored picture takes about half
+// a megabyte, every generated object about 400 bytes more.
 bool WriteTemplate(const QString& path, int megabytes, int version)
 {
     kvoDocument doc;
     doc.Initialize();
     kzb::GenerateOptions options;
-    options.objects = 200;
-    options.pictures = megabytes * 3;
-    options.pictureWidth = 400;
-    options.pictureHeight = 300;
+    options.objects = std::max(200, (megabytes * (1 << 20) - 580000) / 400);
     options.seed = uint32_t(megabytes * 7 + version);
     kzb::Generate(doc, options);
     doc.GetFileHeader()->SetVersion(version);
