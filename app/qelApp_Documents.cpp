@@ -5,6 +5,7 @@
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
 #include "app/qelShellUtil.h"
+#include "app/qelStartScreenGlue.h"
 #include "controls/CProgressWnd.h"
 #include "platform/ui/MessageBox.h"
 
@@ -22,7 +23,12 @@ void qelApp::ShowMainMenu(BOOL login)
     }
     if (m_bShowStartScreen) {
         m_bStartScreenRunning = TRUE;
-        m_nStartResult = 3;
+        int result = 0;
+        BOOL paperChanged = FALSE;
+        const BOOL ok = RunStartScreenDialog(*this, m_nStartPage, login, result, paperChanged);
+        m_nStartResult = StartStateAfterScreen(ok, result, m_nStartResult);
+        if (ok && (result == 5 || result == 999))
+            PostMessage(m_pMainWnd.get(), WM_CLOSE, 0, 0);
     }
     m_bStartScreenRunning = FALSE;
     if (!m_pMainWnd->isVisible())

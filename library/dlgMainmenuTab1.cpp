@@ -1,0 +1,301 @@
+#include "library/dlgMainmenuTab1.h"
+
+#include "controls/CDibWnd.h"
+#include "controls/CImageButtonEx.h"
+#include "library/dlgMainMenuHost.h"
+#include "library/dlgMainMenuPictures.h"
+#include "platform/image/CDibImage.h"
+#include "platform/system/FileSystem.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WaitCursor.h"
+#include "resources/StartScreenIds.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyleOptionFrame>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int kTileX[4] = {43, 212, 381, 550};
+constexpr int kTileY[2] = {74, 268};
+constexpr int kCaptionY[2] = {240, 437};
+constexpr int kTileSize = 160;
+
+CString FileNameOf(const CString& path)
+{
+    const int slash = path.ReverseFind('/');
+    return slash >= 0 ? path.Mid(slash + 1) : path;
+}
+
+} // namespace
+
+dlgMainmenuTab1::dlgMainmenuTab1(dlgMainMenu* screen, dlgMainMenuHost* app)
+    : dlgMainmenuPage(screen, app, IDD_MAINMENU_OWNTEMPLATES),
+      m_list({}, [this] {
+          // Qt has no idle message: the worker wakes the UI thread itself.
+          QMetaObject::invokeMethod(this, [this] { OnIdleThumbnail(); }, Qt::QueuedConnection);
+      })
+{
+    const QImage placeholder = StartScreenImage(IDB_TEMPLATE_PLACEHOLDER);
+    if (!placeholder.isNull()) {
+        auto picture = std::make_unique<CDibImage>();
+        if (picture->GetDib()->CreateFromImage(placeholder))
+            m_placeholder = std::move(picture);
+    }
+
+    AddPagePicture(IDC_OWNTEMPLATE_PICTURE, IDB_MAINMENU_OWNTEMPLATES, "MYテンプレートから作成"_sj);
+
+    m_pGrid = new QWidget(this);
+    SetDlgCtrlID(m_pGrid, IDC_TEMPLATE_GRID);
+    m_pGrid->setGeometry(21, 54, 732, 419);
+    m_pGrid->lower();
+    for (int k = 0; k < kTiles; ++k) {
+        const int x = kTileX[k % 4];
+        m_tiles[k] = new CDibWnd(this);
+        SetDlgCtrlID(m_tiles[k], kTemplateTileIds[k]);
+        m_tiles[k]->setGeometry(x, kTileY[k / 4], kTileSize, kTileSize);
+        m_tiles[k]->setFocusPolicy(Qt::StrongFocus);
+        m_tiles[k]->installEventFilter(this);
+        m_tiles[k]->hide();
+        m_captions[k] = new QLabel(this);
+        SetDlgCtrlID(m_captions[k], kTemplateCaptionIds[k]);
+        m_captions[k]->setGeometry(x, kCaptionY[k / 4], 157, 18);
+        m_captions[k]->setStyleSheet(QStringLiteral("background: white; color: black;"));
+    }
+    m_pScroll = new QScrollBar(Qt::Vertical, this);
+    SetDlgCtrlID(m_pScroll, IDC_TEMPLATE_SCROLL);
+    m_pScroll->setGeometry(734, 55, 18, 417);
+    // Pages change when the thumb is let go, not while it is dragged.
+    m_pScroll->setTracking(false);
+    connect(m_pScroll, &QScrollBar::valueChanged, this, [this](int value) { ScrollTo(value); });
+
+    m_pDelete = AddImageButton(IDC_TEMPLATE_DELETE, IDB_BUTTON_DELETE, {522, 488, 107, 36}, "削除"_sj);
+    connect(m_pDelete, &CImageButtonEx::clicked, this, [this] { OnDelete(); });
+    m_pDecide = AddImageButton(IDC_TEMPLATE_DECIDE, IDB_BUTTON_DECIDE, {646, 488, 107, 36}, "決定"_sj);
+    connect(m_pDecide, &CImageButtonEx::clicked, this, [this] { OnDecide(); });
+
+    m_strFolder = (app ? app->GetCommonDataFolder() : CString()) + "テンプレート"_sj;
+    Rebuild();
+}
+
+dlgMainmenuTab1::~dlgMainmenuTab1()
+{
+    // The tiles point into the list: the worker is waited for and the
+    // tiles let go before the list goes.
+    m_list.StopThumbnailWorker();
+    for (CDibWnd* tile : m_tiles)
+        tile->m_pImage = nullptr;
+}
+
+void dlgMainmenuTab1::Rebuild()
+{
+    for (CDibWnd* tile : m_tiles)
+        tile->m_pImage = nullptr;
+    m_list.BuildTemplateList(m_strFolder, m_placeholder.get());
+    const bool any = m_list.GetCount() > 0;
+    m_pDelete->setEnabled(any);
+    m_pDecide->setEnabled(any);
+    ConfigureScrollBar();
+    m_strSelectedPath.Empty();
+    FillTiles(0);
+    SelectTile(0);
+}
+
+void dlgMainmenuTab1::LoadTemplates()
+{
+    m_list.StartNextThumbnail(0);
+}
+
+void dlgMainmenuTab1::FocusFirst()
+{
+    m_tiles[0]->setFocus();
+}
+
+void dlgMainmenuTab1::EnableWork(bool enable)
+{
+    m_pDelete->setEnabled(enable && m_list.GetCount() > 0);
+    m_pDecide->setEnabled(enable && m_list.GetCount() > 0);
+}
+
+void dlgMainmenuTab1::ConfigureScrollBar()
+{
+    const QSignalBlocker block(m_pScroll);
+    const int pages = GetPageCount();
+    m_pScroll->setEnabled(pages > 1);
+    m_pScroll->setRange(0, pages > 1 ? pages - 1 : 0);
+    m_pScroll->setPageStep(1);
+    m_pScroll->setSingleStep(1);
+    m_pScroll->setValue(0);
+}
+
+int dlgMainmenuTab1::TilesShown() const
+{
+    const int count = m_list.GetCount();
+    if (count == 0)
+        return 0;
+    if (m_nCurrentPage < GetPageCount() - 1)
+        return kTiles;
+    const int rest = count % kTiles;
+    return rest == 0 ? kTiles : rest;
+}
+
+void dlgMainmenuTab1::FillTiles(int page)
+{
+    m_pDelete->setEnabled(m_list.GetCount() > 0);
+    for (int k = 0; k < kTiles; ++k) {
+        m_tiles[k]->m_pImage = nullptr;
+        m_tiles[k]->m_bSelected = FALSE;
+        m_tiles[k]->hide();
+        m_captions[k]->clear();
+    }
+    int filled = 0;
+    for (int i = page * kTiles; i < m_list.GetCount() && filled < kTiles; ++i, ++filled) {
+        m_tiles[filled]->m_pImage = m_list.GetThumbnail(i);
+        const QString caption = ToQString(FileNameOf(m_list.GetPath(i)));
+        m_captions[filled]->setText(
+            m_captions[filled]->fontMetrics().elidedText(caption, Qt::ElideRight, m_captions[filled]->width()));
+        m_captions[filled]->setToolTip(caption);
+        m_tiles[filled]->setAccessibleName(caption);
+        m_tiles[filled]->show();
+    }
+    if (m_pScroll->isEnabled()) {
+        const QSignalBlocker block(m_pScroll);
+        m_pScroll->setValue(page);
+    }
+    m_nCurrentPage = page;
+}
+
+void dlgMainmenuTab1::SelectTile(int k)
+{
+    if (k < 0 || k >= kTiles || !m_tiles[k]->m_pImage)
+        return;
+    for (CDibWnd* tile : m_tiles)
+        if (tile->m_bSelected) {
+            tile->m_bSelected = FALSE;
+            tile->update();
+        }
+    m_tiles[k]->m_bSelected = TRUE;
+    m_tiles[k]->update();
+    const int index = k + kTiles * m_nCurrentPage;
+    if (index < m_list.GetCount())
+        m_strSelectedPath = m_list.GetPath(index);
+}
+
+void dlgMainmenuTab1::ScrollTo(int page)
+{
+    const int last = GetPageCount() - 1;
+    if (page < 0 || page > last)
+        return;
+    FillTiles(page);
+    SelectTile(0);
+}
+
+void dlgMainmenuTab1::OnIdleThumbnail()
+{
+    if (!m_list.IsRunning())
+        return;
+    const int i = m_list.TakeOverThumbnail();
+    if (m_list.IsRunning())
+        return;
+    if (i >= 0 && m_list.GetMark(i) == dlgMainmenuTemplateList::kLoaded) {
+        const int shown = TilesShown();
+        for (int t = 0; t < shown; ++t)
+            if (t + kTiles * m_nCurrentPage == i) {
+                m_tiles[t]->m_pImage = m_list.GetThumbnail(i);
+                m_tiles[t]->repaint();
+            }
+    }
+    m_list.StartNextThumbnail(kTiles * m_nCurrentPage);
+}
+
+void dlgMainmenuTab1::OnDecide()
+{
+    if (!m_pDecide->isEnabled() || m_strSelectedPath.IsEmpty())
+        return;
+    m_list.StopThumbnailWorker();
+    m_pScreen->SetPageBusy(2, FALSE);
+    {
+        CWaitCursor wait;
+        if (m_pApp)
+            m_pApp->OpenTemplate(m_strSelectedPath);
+    }
+    EndScreen(MAINMENU_RESULT_OWNTEMPLATE);
+}
+
+void dlgMainmenuTab1::OnDelete()
+{
+    if (m_list.GetCount() == 0)
+        return;
+    int k = 0;
+    while (k < kTiles && !m_tiles[k]->m_bSelected)
+        ++k;
+    if (k == kTiles)
+        return;
+    const int index = k + kTiles * m_pScroll->value();
+    if (index >= m_list.GetCount())
+        return;
+    const CString path = m_list.GetPath(index);
+    const CString text = path + "を削除します。\nよろしいですか？"_sj;
+    if (MessageBox(this, text, "MYテンプレートファイルの削除"_sj, MB_OKCANCEL) != IDOK)
+        return;
+    // A file that cannot be deleted simply stays in the rebuilt list.
+    DeleteFile(path);
+    Rebuild();
+    m_list.StartNextThumbnail(0);
+}
+
+void dlgMainmenuTab1::OnTileDoubleClicked(int k)
+{
+    if (!m_tiles[k]->m_pImage)
+        return;
+    SelectTile(k);
+    // As a click on "決定", after this event has been handled.
+    QMetaObject::invokeMethod(this, [this] { OnDecide(); }, Qt::QueuedConnection);
+}
+
+bool dlgMainmenuTab1::eventFilter(QObject* watched, QEvent* event)
+{
+    for (int k = 0; k < kTiles; ++k) {
+        if (watched != m_tiles[k])
+            continue;
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            OnTileDoubleClicked(k);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            SelectTile(k);
+            m_tiles[k]->setFocus();
+            return false;
+        }
+    }
+    return dlgMainmenuPage::eventFilter(watched, event);
+}
+
+void dlgMainmenuTab1::wheelEvent(QWheelEvent* event)
+{
+    // Works even while the scroll bar is off; the bound keeps it on the pages.
+    const int delta = event->angleDelta().y();
+    if (delta < 0)
+        ScrollTo(m_nCurrentPage + 1);
+    else if (delta > 0)
+        ScrollTo(m_nCurrentPage - 1);
+    event->accept();
+}
+
+void dlgMainmenuTab1::paintEvent(QPaintEvent* event)
+{
+    dlgMainmenuPage::paintEvent(event);
+    QPainter p(this);
+    QStyleOptionFrame frame;
+    frame.initFrom(this);
+    frame.rect = m_pGrid->geometry();
+    frame.state |= QStyle::State_Sunken;
+    frame.lineWidth = 2;
+    style()->drawPrimitive(QStyle::PE_Frame, &frame, &p, this);
+}

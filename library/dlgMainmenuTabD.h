@@ -1,0 +1,32 @@
+#pragma once
+
+// The neutral page shown when the screen opens, and the plain page that
+// stands for the gallery and the blank page.
+
+#include "library/dlgMainMenu.h"
+
+#include <QBasicTimer>
+
+class QLabel;
+
+class dlgMainmenuTabD : public dlgMainmenuPage {
+    Q_OBJECT
+public:
+    static constexpr int kDelayMs = 100;
+
+    dlgMainmenuTabD(dlgMainMenu* screen, dlgMainMenuHost* app);
+    int m_nPending = 0;
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    QBasicTimer m_timer;
+};
+
+// An empty white page, for the pages this program does not offer yet.
+class dlgMainmenuEmptyPage : public dlgMainmenuPage {
+    Q_OBJECT
+public:
+    dlgMainmenuEmptyPage(dlgMainMenu* screen, dlgMainMenuHost* app, UINT dialogId);
+};

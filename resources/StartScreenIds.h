@@ -1,0 +1,80 @@
+#pragma once
+
+// Ids of the start screen and its pages: dialogs, controls, bitmaps and the
+// page message.
+
+#include "platform/base/Types.h"
+
+// Dialogs.
+constexpr UINT IDD_MAINMENU = 518;
+constexpr UINT IDD_MAINMENU_OWNTEMPLATES = 538;
+constexpr UINT IDD_MAINMENU_GALLERY = 11722;
+constexpr UINT IDD_MAINMENU_BLANK = 11711;
+constexpr UINT IDD_MAINMENU_OPEN = 11712;
+constexpr UINT IDD_MAINMENU_NEUTRAL = 11718;
+
+// The screen: page buttons, top buttons, the hidden neutral-page button.
+constexpr int IDC_MAINMENU_GALLERY = 1218;
+constexpr int IDC_MAINMENU_OWNTEMPLATES = 1219;
+constexpr int IDC_MAINMENU_BLANK = 1220;
+constexpr int IDC_MAINMENU_OPEN = 1221;
+constexpr int IDC_MAINMENU_UPDATE = 690;
+constexpr int IDC_MAINMENU_SUPPORT = 1084;
+constexpr int IDC_MAINMENU_CLOSE = 1;
+constexpr int IDC_MAINMENU_NEUTRAL = 1251;
+
+// Template list pages.
+constexpr int kTemplateTileIds[8] = {736, 1138, 739, 740, 1141, 742, 1143, 744};
+constexpr int kTemplateCaptionIds[8] = {794, 726, 727, 728, 729, 730, 731, 732};
+constexpr int IDC_TEMPLATE_SCROLL = 713;
+constexpr int IDC_TEMPLATE_GRID = 1232;
+constexpr int IDC_TEMPLATE_DECIDE = 1225;
+constexpr int IDC_TEMPLATE_DELETE = 1167;
+constexpr int IDC_OWNTEMPLATE_PICTURE = 1250;
+
+// Open page.
+constexpr int IDC_OPENPAGE_PICTURE = 1340;
+constexpr int IDC_OPENPAGE_PREVIEW = 681;
+constexpr int IDC_OPENPAGE_DATE = 1234;
+constexpr int IDC_OPENPAGE_NAME = 1235;
+constexpr int IDC_OPENPAGE_DETAILS = 1082;
+constexpr int IDC_OPENPAGE_LAST = 689;
+constexpr int IDC_OPENPAGE_CHOOSE = 690;
+
+// Neutral page.
+constexpr int IDC_NEUTRAL_PICTURE = 1249;
+
+// Bitmaps.
+constexpr UINT IDB_MAINMENU_BACKGROUND = 2000;
+constexpr UINT IDB_MAINMENU_NEUTRAL = 2034;
+constexpr UINT IDB_MAINMENU_OWNTEMPLATES = 2035;
+constexpr UINT IDB_MAINMENU_OPEN = 2037;
+constexpr UINT IDB_TEMPLATE_PLACEHOLDER = 34040;
+// First of four looks (normal, hot, pressed, disabled), or three for the
+// top buttons.
+constexpr UINT IDB_PAGE_GALLERY = 2001;
+constexpr UINT IDB_PAGE_OWNTEMPLATES = 2005;
+constexpr UINT IDB_PAGE_BLANK = 2009;
+constexpr UINT IDB_PAGE_OPEN = 2013;
+constexpr UINT IDB_TOP_UPDATE = 2017;
+constexpr UINT IDB_TOP_SUPPORT = 2020;
+constexpr UINT IDB_TOP_CLOSE = 2023;
+constexpr UINT IDB_BUTTON_DECIDE = 2026;
+constexpr UINT IDB_BUTTON_DELETE = 2030;
+constexpr UINT IDB_BUTTON_OPEN_LAST = 2038;
+constexpr UINT IDB_BUTTON_OPEN_CHOOSE = 2042;
+
+// Page -> screen: wParam 0 ends the screen, 1 opens the initial page.
+constexpr UINT WM_MAINMENU_PAGE = 0x8001;
+
+// Result codes of the screen.
+constexpr int MAINMENU_RESULT_GALLERY = 1;
+constexpr int MAINMENU_RESULT_OWNTEMPLATE = 2;
+constexpr int MAINMENU_RESULT_BLANK = 3;
+constexpr int MAINMENU_RESULT_OPEN = 4;
+constexpr int MAINMENU_RESULT_UPDATE = 5;
+constexpr int MAINMENU_RESULT_CLOSE = 999;
+
+// Start states of the application after the screen.
+constexpr int START_STATE_DOCUMENT = 3;
+constexpr int START_STATE_NONE = 2;
