@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeinfo>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -72,11 +75,55 @@ kvoGroup::kvoGroup(const kvoGroup& other) : kvoGroup(other, CopyChildrenOnly{})
     kvoGroup::SetDefaults();
 }
 
+namespace {
+
+// A plain group, not a page or a text line: only its children may be taken
+// from it before it goes, as nothing of its own refers to them.
+kvoGroup* PlainGroup(kvoGraphicObject* o)
+{
+    return o && typeid(*o) == typeid(kvoGroup) ? static_cast<kvoGroup*>(o) : nullptr;
+}
+
+} // namespace
+
 kvoGroup::~kvoGroup()
 {
     m_relCentreX.clear();
     m_relCentreY.clear();
-    m_children.DeleteAll();
+    // The plain groups below give their children up to one list before they
+    // go, so a tree of any depth is freed without recursing; each object is
+    // still deleted once, in the order the lists held it.
+    std::vector<kvoGraphicObject*> doomed(m_children.begin(), m_children.end());
+    m_children.Clear();
+    for (size_t i = 0; i < doomed.size(); ++i)
+        if (kvoGroup* g = PlainGroup(doomed[i])) {
+            doomed.insert(doomed.end(), g->m_children.begin(), g->m_children.end());
+            g->m_children.Clear();
+        }
+    std::unordered_set<kvoGraphicObject*> gone;
+    for (kvoGraphicObject* o : doomed)
+        if (o && gone.insert(o).second)
+            delete o;
+}
+
+int kvoGroup::NestingDepth(kvoGraphicObject* object)
+{
+    // Level by level, so that measuring a deep tree does not recurse either.
+    int depth = 0;
+    for (std::vector<kvoGraphicObject*> level{object};;) {
+        std::vector<kvoGraphicObject*> next;
+        bool groups = false;
+        for (kvoGraphicObject* o : level)
+            if (o && (o->GetKind() & KVO_KIND_GROUP_BIT)) {
+                groups = true;
+                const auto* g = static_cast<const kvoGroup*>(o);
+                next.insert(next.end(), g->m_children.begin(), g->m_children.end());
+            }
+        if (!groups)
+            return depth;
+        ++depth;
+        level.swap(next);
+    }
 }
 
 kvoGraphicObject* kvoGroup::Clone()

@@ -38,6 +38,9 @@ public:
     void SetAt(int index, kvoGraphicObject* child);
     // The bounds of the children become the group's outline.
     void RecalcBounds();
+    // How many groups deep the object is: 0 for anything but a group, 1 for
+    // a group of plain objects. Grouping stops at kMaxGroupDepth.
+    static int NestingDepth(kvoGraphicObject* object);
 
     BOOL Flip(int mode) override;
     ~kvoGroup() override;

@@ -17,6 +17,8 @@
 #include "platform/io/CFile.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -27,6 +29,53 @@ namespace {
 constexpr double kRadiansPerDegree = 0.01745329251994;
 // The rotated copy's longer side stays below about this many pixels.
 constexpr int kRotatedSide = 400;
+
+// A display copy's longer side stays at or below this many pixels.
+constexpr int kDisplaySide = 4096;
+// Source pixels averaged per display pixel, at most, in each direction.
+constexpr int kDisplaySamples = 4;
+
+// The display size for a box n pixels across: the next power of two, so that
+// small zoom steps and resizes keep the copy.
+int DisplayBucket(int64_t n)
+{
+    int side = 1;
+    while (side < n && side < kDisplaySide)
+        side *= 2;
+    return side;
+}
+
+// dib reduced to w x h, each pixel the mean of up to kDisplaySamples^2
+// source pixels spread over the area it covers: the work depends on the copy,
+// not on the picture.
+std::unique_ptr<CBaseImage> ReducedCopy(const CDib& dib, int w, int h)
+{
+    const int64_t sw = dib.GetWidth(), sh = dib.GetHeight();
+    CDib out;
+    if (!out.Create(w, h, 24))
+        return nullptr;
+    const int nx = int(std::min<int64_t>(kDisplaySamples, std::max<int64_t>(1, sw / w)));
+    const int ny = int(std::min<int64_t>(kDisplaySamples, std::max<int64_t>(1, sh / h)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned r = 0, g = 0, b = 0;
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    const int sx = int(((int64_t(x) * nx + i) * 2 + 1) * sw / (int64_t(w) * nx * 2));
+                    const int sy = int(((int64_t(y) * ny + j) * 2 + 1) * sh / (int64_t(h) * ny * 2));
+                    const COLORREF c = dib.GetColor(sx, sy);
+                    r += GetRValue(c);
+                    g += GetGValue(c);
+                    b += GetBValue(c);
+                }
+            const unsigned n = unsigned(nx * ny);
+            out.SetColor(x, y, RGB(r / n, g / n, b / n));
+        }
+    auto copy = std::make_unique<CDibImage>();
+    if (!copy->CreateFromHandle(out.GetPacked(), size_t(out.GetSize())))
+        return nullptr;
+    return copy;
+}
 
 int NormalisedAngle(double angle)
 {
@@ -85,6 +134,8 @@ CBaseImage* kvoImageDraw::CreateImageForFile(const char* path)
 void kvoImageDraw::ReleaseImage()
 {
     m_pRotated.reset();
+    m_pDisplay.reset();
+    m_pDisplaySource = nullptr;
     if (m_pPool && m_nImageId)
         m_pPool->Release(m_nImageId);
     m_nImageId = 0;
@@ -159,6 +210,31 @@ BOOL kvoImageDraw::CopyToClipboard()
 {
     CBaseImage* picture = GetImage();
     return picture ? picture->SetClipboard() : FALSE;
+}
+
+CBaseImage* kvoImageDraw::GetDisplayImage(int w, int h)
+{
+    CBaseImage* picture = GetImage();
+    CDib* dib = picture ? picture->GetDib() : nullptr;
+    if (!dib || dib->IsEmpty()) {
+        m_pDisplay.reset();
+        return picture;
+    }
+    const int fullW = dib->GetWidth(), fullH = dib->GetHeight();
+    const int copyW = std::min(fullW, DisplayBucket(std::max(w, 1)));
+    const int copyH = std::min(fullH, DisplayBucket(std::max(h, 1)));
+    // Drawing the picture costs a conversion of all its pixels; a copy pays
+    // off only when it is much smaller.
+    if (int64_t(copyW) * 2 > fullW && int64_t(copyH) * 2 > fullH) {
+        m_pDisplay.reset();
+        return picture;
+    }
+    if (m_pDisplay && m_pDisplaySource == picture && m_pDisplay->GetWidth() == copyW &&
+        m_pDisplay->GetHeight() == copyH)
+        return m_pDisplay.get();
+    m_pDisplay = ReducedCopy(*dib, copyW, copyH);
+    m_pDisplaySource = picture;
+    return m_pDisplay ? m_pDisplay.get() : picture;
 }
 
 CBaseImage* kvoImageDraw::GetDrawImage() const
@@ -244,7 +320,7 @@ void kvoImageDraw::MakeRotatedImage(CDC* dc, kvoGraphicObject* object, int angle
         return;
     CBitmap* old = memory.SelectObject(&bitmap);
     memory.FillSolidRect(0, 0, w, h, 0xFFFFFF);
-    picture->Draw(&memory, CPoint(0, 0), CSize(w, h));
+    GetDisplayImage(w, h)->Draw(&memory, CPoint(0, 0), CSize(w, h));
     memory.SelectObject(old);
 
     CDibImage flat;
@@ -298,6 +374,12 @@ void kvoImageDraw::DrawImage(CDC* dc, const RECT& box)
     if (!image)
         return;
     if (m_nDrawMode == 1) {
+        if (!m_pRotated && !dc->IsPrinting()) {
+            POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+            dc->LPtoDP(corners, 2);
+            const auto side = [](LONG a, LONG b) { return int(std::min<int64_t>(std::abs(int64_t(b) - a), INT_MAX)); };
+            image = GetDisplayImage(side(corners[0].x, corners[1].x), side(corners[0].y, corners[1].y));
+        }
         image->Draw(dc, CPoint(box.left, box.top), CSize(box.right - box.left, box.bottom - box.top));
         return;
     }

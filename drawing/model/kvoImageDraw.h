@@ -62,6 +62,11 @@ public:
     int GetDrawMode() const { return m_nDrawMode; }
     void SetDrawMode(int mode) { m_nDrawMode = mode; }
 
+    // The picture to draw on a screen box of w x h device pixels: a reduced
+    // copy, kept until the box needs another size, when the picture has far
+    // more pixels than that; otherwise the picture itself.
+    CBaseImage* GetDisplayImage(int w, int h);
+
 private:
     void MakeRotatedImage(CDC* dc, kvoGraphicObject* object, int angle);
     void DrawImage(CDC* dc, const RECT& box);
@@ -70,6 +75,8 @@ private:
     kvoImagePool* m_pPool = nullptr;
     int m_nImageId = 0;
     std::unique_ptr<CBaseImage> m_pRotated;
+    std::unique_ptr<CBaseImage> m_pDisplay;
+    const CBaseImage* m_pDisplaySource = nullptr;
     CString m_strPath;
     kvoGeometryData m_deviceOutline;
     int m_nDrawMode = 1;

@@ -152,6 +152,17 @@ int kvoImagePoolItem::Release()
     return m_nRefCount;
 }
 
+void kvoImagePoolItem::KeepUnreadable(int kind, std::vector<BYTE>&& packed)
+{
+    m_nUnreadableKind = kind;
+    m_unreadable = std::move(packed);
+}
+
+int kvoImagePoolItem::GetStoredKind() const
+{
+    return m_pImage ? PictureKind(m_pImage) : m_nUnreadableKind;
+}
+
 int kvoImagePoolItem::PictureKind(CBaseImage* image)
 {
     return image && image->IsKindOf(CMetafileImage::GetThisClass()) ? 0 : 1;
@@ -168,11 +179,13 @@ BOOL kvoImagePoolItem::WritePictureStream(CBaseImage* image, CFile* file)
 
 BOOL kvoImagePoolItem::Write(CFile* file, kvoFileHeader* header)
 {
-    if (!file || !m_pImage || m_nId < 1)
+    if (!file || (!m_pImage && !IsUnreadable()) || m_nId < 1)
         return FALSE;
-    const int kind = PictureKind(m_pImage);
+    const int kind = GetStoredKind();
     try {
         if (HeaderVersion(header) < KVO_VERSION_POOL_GZIP) {
+            if (!m_pImage)
+                return FALSE;
             const long size = m_pImage->GetSize();
             if (size <= 0 || size > INT32_MAX)
                 return FALSE;
@@ -188,7 +201,9 @@ BOOL kvoImagePoolItem::Write(CFile* file, kvoFileHeader* header)
         // Packed whole in memory first, so that a failure leaves no part of
         // the record behind.
         std::vector<BYTE> packed;
-        if (!PackPicture(m_pImage, packed))
+        if (IsUnreadable())
+            packed = m_unreadable;
+        else if (!PackPicture(m_pImage, packed))
             return FALSE;
         WriteInt32(file, m_nId);
         WriteInt32(file, int32_t(packed.size()));
@@ -361,7 +376,14 @@ private:
                 i = m_next++;
             }
             std::vector<BYTE> packed;
-            const BOOL ok = kvoImagePoolItem::PackPicture(m_items[i]->GetImage(), packed);
+            const kvoImagePoolItem* item = m_items[i];
+            BOOL ok;
+            if (item->IsUnreadable()) {
+                packed = item->GetUnreadableBytes();
+                ok = TRUE;
+            } else {
+                ok = kvoImagePoolItem::PackPicture(item->GetImage(), packed);
+            }
             {
                 std::lock_guard<std::mutex> hold(m_lock);
                 m_slots[i].packed = std::move(packed);
@@ -489,7 +511,7 @@ std::vector<CString> kvoImagePool::MissingPictures(kvoGroup* group) const
         return CString();
     };
     for (int id : ids) {
-        if (FindItem(id))
+        if (const kvoImagePoolItem* item = FindItem(id); item && item->GetImage())
             continue;
         CString name = nameOf(nameOf, group, id);
         if (name.IsEmpty())
@@ -539,9 +561,11 @@ std::vector<kvoImagePoolItem*> kvoImagePool::ItemsToWrite(kvoFileHeader* header)
     if (doc && doc->GetCanvas())
         CollectIds(doc->GetCanvas(), used);
     const std::unordered_set<int> shown(used.begin(), used.end());
+    // Unread records go back only into the layout they came in.
+    const bool packed = HeaderVersion(header) >= KVO_VERSION_POOL_GZIP;
     std::vector<kvoImagePoolItem*> chosen;
     for (kvoImagePoolItem* item : m_items)
-        if (item && item->GetImage() && shown.count(item->GetId()))
+        if (item && (item->GetImage() || (packed && item->IsUnreadable())) && shown.count(item->GetId()))
             chosen.push_back(item);
     return chosen;
 }
@@ -583,7 +607,7 @@ BOOL kvoImagePool::Write(CFile* file, kvoFileHeader* header, kvoImagePoolPacking
                 return FALSE;
             WriteInt32(file, chosen[i]->GetId());
             WriteInt32(file, int32_t(packed.size()));
-            WriteInt32(file, kvoImagePoolItem::PictureKind(chosen[i]->GetImage()));
+            WriteInt32(file, chosen[i]->GetStoredKind());
             file->Write(packed.data(), UINT(packed.size()));
         }
         file->Flush();
@@ -660,8 +684,15 @@ BOOL kvoImagePool::Read(CFile* file, kvoFileHeader* header)
             for (PackedRecord& r : records) {
                 if (r.kind == 0 || bytes < kPackedBytesForCores)
                     r.picture = kvoImagePoolItem::UnpackPicture(r.kind, r.packed);
-                if (r.picture && !FindItem(r.id))
+                if (FindItem(r.id))
+                    continue;
+                if (r.picture) {
                     Insert(new kvoImagePoolItem(this, r.picture.release(), r.id));
+                } else if (!r.packed.empty()) {
+                    auto* item = new kvoImagePoolItem(this, nullptr, r.id);
+                    item->KeepUnreadable(r.kind, std::move(r.packed));
+                    Insert(item);
+                }
             }
         }
     } catch (CException&) {

@@ -42,6 +42,15 @@ public:
     CBaseImage* GetImage() const { return m_pImage; }
     kvoImagePool* GetPool() const { return m_pPool; }
 
+    // A record whose picture could not be made keeps its packed bytes and
+    // kind word, so that a save writes it back as it was instead of losing
+    // it; such an item has no picture to show.
+    void KeepUnreadable(int kind, std::vector<BYTE>&& packed);
+    bool IsUnreadable() const { return !m_pImage && !m_unreadable.empty(); }
+    const std::vector<BYTE>& GetUnreadableBytes() const { return m_unreadable; }
+    // The kind word the item is written with.
+    int GetStoredKind() const;
+
     int AddRef() { return ++m_nRefCount; }
     // Below 1 the picture goes at once.
     int Release();
@@ -69,6 +78,8 @@ private:
     int m_nId = 0;
     int m_nRefCount = 0;
     kvoImagePool* m_pPool = nullptr;
+    std::vector<BYTE> m_unreadable;
+    int m_nUnreadableKind = 1;
 };
 
 class kvoImagePool {
@@ -91,9 +102,9 @@ public:
     // One reference for every live object below group whose fill is a
     // picture fill; groups are searched whatever their flags.
     void AddRefFromTree(kvoGroup* group);
-    // The pictures the tree shows that the pool does not hold (one that
-    // could not be read): each by its file name, or by its number when it
-    // has none, once, in tree order.
+    // The pictures the tree shows that the pool does not hold or could not
+    // read: each by its file name, or by its number when it has none, once,
+    // in tree order.
     std::vector<CString> MissingPictures(kvoGroup* group) const;
     // Every item whose count is 0 leaves the pool.
     void RemoveUnused();
@@ -116,7 +127,8 @@ public:
     // packing is destroyed (which stops it).
     kvoImagePoolPackingPtr BeginPacking(kvoFileHeader* header);
     // FALSE for a damaged section. Of several records with one id the first
-    // is kept; a record whose picture cannot be made is dropped.
+    // is kept; a packed record whose picture cannot be made is kept unread
+    // (see KeepUnreadable), and counts as missing.
     BOOL Read(CFile* file, kvoFileHeader* header);
 
     // The ids the live objects below group use, each once, in tree order.

@@ -1,10 +1,12 @@
 // The libFuzzer program of one target, named by BRINKELT_FUZZ_TARGET.
 
+#include "fuzz/targets/FuzzSupport.h"
 #include "fuzz/targets/FuzzTargets.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::Initialize(argc, argv);
+    fuzz::SetPixelLimit(int64_t(16) << 20);
     return 0;
 }
 

@@ -3,7 +3,10 @@
 
 #include "platform/gdi/DeviceCaps.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
+#include <QImageReader>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -34,6 +37,27 @@ void Initialize(int* argc, char*** argv)
     if (!QGuiApplication::instance())
         new QGuiApplication(*argc, *argv);
     SetScreenMetrics(ScreenMetrics{});
+}
+
+namespace {
+int64_t pixelLimit = 0;
+}
+
+void SetPixelLimit(int64_t pixels)
+{
+    pixelLimit = pixels;
+}
+
+bool OverPixelLimit(const uint8_t* data, size_t size)
+{
+    if (pixelLimit <= 0)
+        return false;
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize stated = reader.size();
+    return stated.isValid() && int64_t(stated.width()) * stated.height() > pixelLimit;
 }
 
 std::string WriteScratch(const char* name, const uint8_t* data, size_t size)

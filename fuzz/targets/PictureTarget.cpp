@@ -29,6 +29,8 @@ int Picture(const uint8_t* data, size_t size)
             return 0;
         picture = std::move(metafile);
     } else {
+        if (OverPixelLimit(data, size))
+            return 0;
         auto dib = std::make_unique<CDibImage>();
         if (!dib->Read(WriteScratch("input.pic", data, size).c_str()))
             return 0;

@@ -204,6 +204,21 @@ struct Page {
     }
 };
 
+// A picture object showing Quadrants (w, h) over the box 400,400 - 1200,800.
+struct QuadrantsObject {
+    kvoViewport viewport;
+    kvoImagePool pool;
+    kvoImage image{&pool, nullptr, &viewport};
+    CDibImage* picture = new CDibImage;
+    QuadrantsObject(int w, int h)
+    {
+        picture->GetDib()->CreateFromImage(Quadrants(w, h), 24);
+        EXPECT_TRUE(image.SetImage(&pool, picture, FALSE));
+        const RECT r{400, 400, 1200, 800};
+        image.SetRect(&r, &viewport, 0x311);
+    }
+};
+
 } // namespace
 
 TEST(kvoImageDraw, PaintAngleIsTheObjectsBroughtIntoARound)
@@ -272,14 +287,8 @@ TEST(kvoImageDraw, TheRotatedCopyIsSmallAndMadeOncePerAngleAndSize)
 
 TEST(kvoImageDraw, AStretchedPictureFillsTheBoxAndATurnedOneShowsTurned)
 {
-    kvoViewport viewport;
-    kvoImagePool pool;
-    kvoImage image(&pool, nullptr, &viewport);
-    auto* picture = new CDibImage;
-    picture->GetDib()->CreateFromImage(Quadrants(200, 100), 24);
-    ASSERT_TRUE(image.SetImage(&pool, picture, FALSE));
-    const RECT r{400, 400, 1200, 800};
-    image.SetRect(&r, &viewport, 0x311);
+    QuadrantsObject object(200, 100);
+    kvoImage& image = object.image;
     {
         Page page;
         image.OnDraw(&page.dc);
@@ -299,6 +308,45 @@ TEST(kvoImageDraw, AStretchedPictureFillsTheBoxAndATurnedOneShowsTurned)
         EXPECT_GT(qRed(bottomRight), 0xA0) << "red at the bottom right";
         EXPECT_LT(qGreen(bottomRight), 0x60);
     }
+}
+
+TEST(kvoImageDraw, AFarLargerPictureIsShownFromAReducedCopyKeptAcrossRepaints)
+{
+    QuadrantsObject object(2400, 1200);
+    kvoImage& image = object.image;
+    CDibImage* picture = object.picture;
+    kvoImageDraw* draw = image.GetImageDraw();
+    {
+        Page page;
+        image.OnDraw(&page.dc);
+        page.dc.Flush();
+        EXPECT_EQ(page.image.pixel(500, 500), 0xFFE01010u) << "top left quadrant";
+        EXPECT_EQ(page.image.pixel(1100, 700), 0xFFF0D000u) << "bottom right quadrant";
+    }
+    // The 800 x 400 box is shown from a copy of the next powers of two.
+    CBaseImage* copy = draw->GetDisplayImage(800, 400);
+    ASSERT_NE(copy, picture);
+    EXPECT_EQ(copy->GetDimensions(), CSize(1024, 512));
+    // Marked, so that a copy made afresh would show.
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            copy->GetDib()->SetColor(x, y, RGB(0, 255, 0));
+    {
+        Page page;
+        image.OnDraw(&page.dc);
+        page.dc.Flush();
+        EXPECT_EQ(page.image.pixel(410, 410), 0xFF00FF00u) << "the repaint drew the kept copy";
+        EXPECT_EQ(draw->GetDisplayImage(800, 400), copy);
+    }
+    EXPECT_EQ(draw->GetDisplayImage(200, 100)->GetDimensions(), CSize(256, 128)) << "zoomed out: a smaller copy";
+    EXPECT_EQ(draw->GetDisplayImage(2000, 1000), picture) << "close to its own size: the picture itself";
+    EXPECT_EQ(draw->GetDisplayImage(100000, 100000), picture);
+
+    // A picture far wider than any screen is never shown whole, however far
+    // it is zoomed.
+    kvoImage strip(&object.pool, nullptr, &object.viewport);
+    ASSERT_TRUE(strip.SetImage(&object.pool, Bitmap(20000, 10, 0, 0), FALSE));
+    EXPECT_EQ(strip.GetImageDraw()->GetDisplayImage(100000, 100000)->GetDimensions(), CSize(4096, 10));
 }
 
 TEST(kvoImage, ThePrototypeGivesItsLineButLeavesThePicture)

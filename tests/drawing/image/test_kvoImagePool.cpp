@@ -163,7 +163,7 @@ TEST(kvoImagePool, AnOldLayoutPictureThatDoesNotReadIsDroppedAlone)
     EXPECT_EQ(pool.GetAt(0)->GetId(), 2);
 }
 
-TEST(kvoImagePool, APackedPictureThatDoesNotUnpackIsDroppedAlone)
+TEST(kvoImagePool, APackedPictureThatDoesNotUnpackIsKeptUnreadAlone)
 {
     Bytes broken = Packed(PictureStream(3, 2));
     broken[broken.size() - 6] ^= 0xFF; // the checksum no longer matches
@@ -171,11 +171,20 @@ TEST(kvoImagePool, APackedPictureThatDoesNotUnpackIsDroppedAlone)
     kvoImagePool pool;
     ASSERT_TRUE(ReadSection(pool,
                             Section(91530, {{1, kOwn, 1, broken},
-                                            {2, kOwn, 1, notGzip},
+                                            {2, kOwn, 0, notGzip},
                                             {3, kOwn, 1, Packed(PictureStream(4, 4))}}),
                             91530));
-    ASSERT_EQ(pool.GetCount(), 1);
-    EXPECT_EQ(pool.GetAt(0)->GetId(), 3);
+    ASSERT_EQ(pool.GetCount(), 3);
+    EXPECT_EQ(pool.GetImage(1), nullptr);
+    EXPECT_EQ(pool.GetImage(2), nullptr);
+    ASSERT_NE(pool.GetImage(3), nullptr);
+    // Their bytes and kinds stay for the next save to write back.
+    EXPECT_TRUE(pool.FindItem(1)->IsUnreadable());
+    EXPECT_EQ(pool.FindItem(1)->GetUnreadableBytes(), broken);
+    EXPECT_EQ(pool.FindItem(1)->GetStoredKind(), 1);
+    EXPECT_EQ(pool.FindItem(2)->GetUnreadableBytes(), notGzip);
+    EXPECT_EQ(pool.FindItem(2)->GetStoredKind(), 0);
+    EXPECT_FALSE(pool.FindItem(3)->IsUnreadable());
 }
 
 TEST(kvoImagePool, AnItemUnpacksOnlyAsFarAsItsPictureHeaderReaches)
@@ -202,8 +211,11 @@ TEST(kvoImagePool, AnItemUnpacksOnlyAsFarAsItsPictureHeaderReaches)
                                             {3, kOwn, 0, Packed(metafile)},
                                             {4, kOwn, 1, Packed(PictureStream(4, 4))}}),
                             91530));
-    ASSERT_EQ(pool.GetCount(), 1);
-    EXPECT_EQ(pool.GetAt(0)->GetId(), 4);
+    // Only the last has a picture; the others stay unread.
+    ASSERT_EQ(pool.GetCount(), 4);
+    for (int id : {1, 2, 3})
+        EXPECT_TRUE(pool.FindItem(id)->IsUnreadable()) << id;
+    EXPECT_NE(pool.GetImage(4), nullptr);
 }
 
 TEST(kvoImagePool, MissingPicturesAreNamedByFileOrNumber)

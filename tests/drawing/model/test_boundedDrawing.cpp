@@ -178,3 +178,23 @@ TEST(BoundedDrawing, GroupsDeeperThanTheLimitAreNotWrittenAndDrawWithoutRecursin
     tree->OnDraw(&dc);
     Flatten(tree);
 }
+
+TEST(BoundedDrawing, TreesOfAnyDepthAreMeasuredAndFreedWithoutRecursing)
+{
+    auto* beside = new kvoGroup;
+    beside->AddChild(MakeRect(0, 0, 10, 10));
+    std::unique_ptr<kvoGroup> mixed = NestedGroups(3);
+    mixed->AddChild(beside);
+    mixed->AddChild(MakeRect(0, 0, 10, 10));
+    std::unique_ptr<kvoGraphicObject> plain(MakeRect(0, 0, 10, 10));
+    std::unique_ptr<kvoGroup> one = NestedGroups(1);
+    std::unique_ptr<kvoGroup> deep = NestedGroups(100000);
+    const struct {
+        kvoGraphicObject* object;
+        int depth;
+    } cases[] = {{plain.get(), 0}, {one.get(), 1}, {mixed.get(), 3}, {deep.get(), 100000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kvoGroup::NestingDepth(c.object), c.depth);
+    // Without a flat teardown this overflowed the stack.
+    deep.reset();
+}
