@@ -5,13 +5,18 @@
 #include "platform/gdi/FontSubstitution.h"
 #include "platform/text/Cp932.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
+#include <QRawFont>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -76,6 +81,48 @@ QFont CachedFont(const FontKey& key, const std::function<QFont()>& make)
     if (fonts.size() >= kMaxFonts)
         fonts.clear();
     return fonts.emplace(key, make()).first->second;
+}
+
+// The face a font draws with, and its glyph for each one-character piece.
+// A glyph of 0 sends the piece through the text engine: a character the face
+// lacks takes a fallback face there, and a cluster may shape differently.
+struct RawFace {
+    QRawFont raw;
+    mutable std::unordered_map<std::string, quint32> glyphs;
+
+    quint32 GlyphOf(const char* bytes, int length) const
+    {
+        if (!raw.isValid() || length <= 0)
+            return 0;
+        std::string key(bytes, size_t(length));
+        if (auto it = glyphs.find(key); it != glyphs.end())
+            return it->second;
+        quint32 glyph = 0;
+        const QString s = TextOf(bytes, length);
+        const QList<uint> ucs = s.toUcs4();
+        if (ucs.size() == 1 && QChar::category(ucs[0]) != QChar::Other_Control &&
+            raw.supportsCharacter(ucs[0])) {
+            const QList<quint32> found = raw.glyphIndexesForString(s);
+            if (found.size() == 1)
+                glyph = found[0];
+        }
+        if (glyphs.size() > 4096)
+            glyphs.clear();
+        return glyphs.emplace(std::move(key), glyph).first->second;
+    }
+};
+
+const RawFace& RawFaceOf(const QFont& font)
+{
+    constexpr size_t kMaxFaces = 256;
+    thread_local QHash<QFont, RawFace> faces;
+    if (auto it = faces.find(font); it != faces.end())
+        return *it;
+    if (size_t(faces.size()) >= kMaxFaces)
+        faces.clear();
+    RawFace face;
+    face.raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
+    return *faces.insert(font, std::move(face));
 }
 
 } // namespace
@@ -248,18 +295,46 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
     const double esc = fd ? fd->lf.lfEscapement / 10.0 : 0.0;
     p->save();
     const QTransform base = p->transform();
+    // Glyph runs only where they give the text engine's own pixels: upright,
+    // without underline or strike-out (drawn under each piece's advance), and
+    // small enough to come from the glyph cache (bigger ones are filled as
+    // outlines, which a run places a shade differently).
+    constexpr double kCachedGlyphSize = 64;
+    const bool runs = esc == 0.0 && !font.underline() && !font.strikeOut() && base.isAffine() &&
+                      font.pixelSize() * std::sqrt(std::abs(base.determinant())) < kCachedGlyphSize;
+    const RawFace* face = runs ? &RawFaceOf(font) : nullptr;
     p->setFont(font);
     p->setPen(QColor::fromRgb(ToQRgb(m_state.textColor)));
+    // Pieces that are one glyph of the face go out as one glyph run at the
+    // places given; the rest (fallback faces, clusters) one by one.
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    glyphs.reserve(count);
+    positions.reserve(count);
     for (int i = 0; i < count; ++i) {
         if (lengths[i] < 0)
             continue;
         const QPoint ref = ToOutput(points[i]);
+        const quint32 glyph = face ? face->GlyphOf(text + offsets[i], lengths[i]) : 0;
+        if (glyph) {
+            glyphs.push_back(glyph);
+            positions.push_back(QPointF(ref));
+            continue;
+        }
         QTransform t = base;
         t.translate(ref.x(), ref.y());
         if (esc != 0.0)
-            t.rotate(-esc); // counter-clockwise on the screen
+            t.rotate(-esc);
         p->setTransform(t);
         p->drawText(QPoint(0, 0), TextOf(text + offsets[i], lengths[i]));
+    }
+    if (!glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(face->raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        p->setTransform(base);
+        p->drawGlyphRun(QPointF(0, 0), run);
     }
     p->restore();
     Touched();
