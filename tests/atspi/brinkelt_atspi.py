@@ -154,6 +154,10 @@ class Shots:
         self.count = 0
         self.start = time.monotonic()
         os.makedirs(folder, exist_ok=True)
+        # Pictures of an earlier run would mix with this one's.
+        for name in os.listdir(folder):
+            if name.endswith(".png"):
+                os.remove(os.path.join(folder, name))
 
     def take(self, name):
         self.count += 1
