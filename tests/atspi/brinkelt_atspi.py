@@ -14,12 +14,18 @@ import sys
 import tempfile
 import time
 
-import pyatspi
-from gi.repository import Atspi
+import gi
+
+gi.require_version("Atspi", "2.0")
+import pyatspi  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
 # Nothing here runs the event loop that keeps libatspi's cache fresh: ask
 # the program every time instead (checked states change under our feet).
 Atspi.get_desktop(0).set_cache_mask(Atspi.Cache.NONE)
+# A program under the sanitizers on a busy machine answers slower than the
+# library's default of less than a second allows (milliseconds).
+Atspi.set_timeout(20000, 30000)
 
 
 # Qt names a menu window a popup menu, a menu bar's entry a menu item.
@@ -146,13 +152,20 @@ class Shots:
     def __init__(self, folder):
         self.folder = folder
         self.count = 0
+        self.start = time.monotonic()
         os.makedirs(folder, exist_ok=True)
+        # Pictures of an earlier run would mix with this one's.
+        for name in os.listdir(folder):
+            if name.endswith(".png"):
+                os.remove(os.path.join(folder, name))
 
     def take(self, name):
         self.count += 1
         path = os.path.join(self.folder, "%02d-%s.png" % (self.count, name))
         time.sleep(0.3)  # let the last repaint reach the screen
         subprocess.run(["import", "-window", "root", path], check=True)
+        # When each step was done, for a run that took long.
+        print("%6.1f s  %s" % (time.monotonic() - self.start, os.path.basename(path)), flush=True)
         return path
 
 
@@ -201,19 +214,25 @@ class Brinkelt:
 
     # Menus ---------------------------------------------------------------
 
+    # A call into a busy program may time out and leave a walk short:
+    # looking up is retried for a while before it counts as missing.
+
     def popup(self, text):
         """The menu bar's popup with that accessible name."""
-        for m in children(self.menubar):
-            if m.name == text:
-                return m
-        raise Failure("no popup %r in %r" % (text, [m.name for m in children(self.menubar)]))
+        def probe():
+            return next((m for m in children(self.menubar) if m.name == text), None)
+        try:
+            return wait_for("popup %r" % text, probe, timeout=20)
+        except Failure:
+            raise Failure("no popup %r in %r" % (text, [m.name for m in children(self.menubar)]))
 
     def entry(self, popup_text, entry_text):
         """The entry with that name in the popup, looked for in its submenus too."""
-        got = find(self.popup(popup_text), name=entry_text)
-        if got is None:
+        popup = self.popup(popup_text)
+        try:
+            return wait_for("entry", lambda: find(popup, name=entry_text), timeout=20)
+        except Failure:
             raise Failure("no entry %r under %r" % (entry_text, popup_text))
-        return got
 
     def open_popup(self, popup_text):
         """Opens the popup as a click on the bar would; its entries are
@@ -284,7 +303,8 @@ class Brinkelt:
         """Whether the entry has the state once its popup is open."""
         self.open_popup(popup_text)
         try:
-            return self.entry(popup_text, entry_text).getState().contains(state)
+            entry = self.entry(popup_text, entry_text)
+            return wait_for("the state of %r" % entry_text, lambda: (entry.getState().contains(state),))[0]
         finally:
             self.close_popup(popup_text)
 

@@ -35,11 +35,13 @@ def wait_page_pane(app, text):
 
 
 def check_menus(app):
-    got = app.menu_texts()
-    ui.check([p for p, _ in got] == [p for p, _ in MAIN_MENU],
-             "popups: %r" % [p for p, _ in got])
-    for (popup, entries), (_, wanted) in zip(got, MAIN_MENU):
-        ui.check(entries == wanted, "%s holds %r,\nnot %r" % (popup, entries, wanted))
+    try:
+        ui.wait_for("the menus", lambda: app.menu_texts() == MAIN_MENU, timeout=20)
+    except ui.Failure:
+        got = app.menu_texts()
+        ui.check([p for p, _ in got] == [p for p, _ in MAIN_MENU], "popups: %r" % [p for p, _ in got])
+        for (popup, entries), (_, wanted) in zip(got, MAIN_MENU):
+            ui.check(entries == wanted, "%s holds %r,\nnot %r" % (popup, entries, wanted))
 
 
 def draw_rectangle(app):

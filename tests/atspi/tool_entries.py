@@ -9,6 +9,7 @@ VIEW = "表示(V)"
 TOOLS = [
     (INSERT, "選択(B)\tCtrl+B"),
     (VIEW, "拡大(I)\tPageUp"),
+    (VIEW, "縮小(O)\tPageDown"),
 ]
 
 
@@ -19,9 +20,10 @@ def run(args):
             ui.check(app.choose_and_read_checked(popup, entry), "%r is not checked once chosen" % entry)
             others = [e for p, e in TOOLS if e != entry and app.entry_checked(p, e)]
             ui.check(not others, "%r chosen, yet %r read as checked" % (entry, others))
-        app.open_popup(INSERT)
-        shots.take("insert-menu")
-        app.close_popup(INSERT)
+        # The last tool chosen, ticked in its popup.
+        app.open_popup(TOOLS[-1][0])
+        shots.take("last-tool-ticked")
+        app.close_popup(TOOLS[-1][0])
 
 
 if __name__ == "__main__":
