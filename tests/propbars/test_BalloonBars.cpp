@@ -155,8 +155,15 @@ TEST_F(BalloonBarSession, ConfirmingRestylesTheBalloonsAndTheNextTextInOneStep)
     }
     EXPECT_EQ(UndoSteps(), before + 1);
     // The next text takes the style, not the balloons' text.
-    EXPECT_EQ(TextPrototype()->GetTextDraw()->GetParams()->charHeight, 120);
     EXPECT_EQ(TextPrototype()->GetTextDraw()->GetText(), protoText);
+    script.textChange = nullptr;
+    script.editText = "次";
+    Use<kvoTextTool>();
+    DragOut(POINT{100, 1000}, POINT{700, 1400});
+    auto* text = dynamic_cast<kvoText*>(Objects().back());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetTextDraw()->GetParams()->charHeight, 120);
+    EXPECT_EQ(text->GetTextDraw()->GetParams()->style, 4);
 }
 
 TEST_F(BalloonBarSession, CancellingRecordsOneStepThatChangesNothing)
