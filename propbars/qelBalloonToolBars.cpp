@@ -128,7 +128,11 @@ void qelBalloonToolBar::TakeTextCopy(kvoGraphicObject* target)
 
 void qelBalloonToolBar::Apply(qelOwnedPtrArray<kvoGraphicObject>& targets)
 {
-    qelDrawToolBar::Apply(targets);
+    // With several balloons the controls may show the markers of differing
+    // values (no line, colour 0, a black fill): those must not become every
+    // balloon's. Their own changes reach the balloons through their handlers.
+    if (targets.GetCount() == 1)
+        qelDrawToolBar::Apply(targets);
     if (m_bUpdating || m_bApplying || targets.GetCount() == 0 || !m_pTextCopy)
         return;
     m_bApplying = TRUE;

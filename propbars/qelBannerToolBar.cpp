@@ -17,7 +17,6 @@
 #include "propbars/qelDialogBars.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>

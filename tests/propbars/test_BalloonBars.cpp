@@ -4,6 +4,7 @@
 #include "drawing/model/kvoRoundRect.h"
 #include "drawing/view/kvoBalloonTool.h"
 #include "drawing/view/kvoTextTool.h"
+#include "platform/gdi/GdiTypes.h"
 #include "propbars/qelBalloonToolBars.h"
 
 #include <QLineEdit>
@@ -155,8 +156,38 @@ TEST_F(BalloonBarSession, ConfirmingRestylesTheBalloonsAndTheNextTextInOneStep)
     }
     EXPECT_EQ(UndoSteps(), before + 1);
     // The next text takes the style, not the balloons' text.
-    EXPECT_EQ(TextPrototype()->GetTextDraw()->GetParams()->charHeight, 120);
     EXPECT_EQ(TextPrototype()->GetTextDraw()->GetText(), protoText);
+    script.textChange = nullptr;
+    script.editText = "次";
+    Use<kvoTextTool>();
+    DragOut(POINT{100, 1000}, POINT{700, 1400});
+    auto* text = dynamic_cast<kvoText*>(Objects().back());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetTextDraw()->GetParams()->charHeight, 120);
+    EXPECT_EQ(text->GetTextDraw()->GetParams()->style, 4);
+}
+
+TEST_F(BalloonBarSession, ConfirmingForSeveralBalloonsKeepsTheirOwnLinesAndFills)
+{
+    kvoBalloon* a = Draw(3, RECT{100, 100, 600, 400}, "IPAGothic", 50);
+    kvoBalloon* b = Draw(3, RECT{700, 100, 1200, 400}, "IPAGothic", 50);
+    a->GetLineDraw()->SetColor(RGB(255, 0, 0));
+    b->GetLineDraw()->SetColor(RGB(0, 0, 255));
+    a->SetFillDraw(nullptr);
+    b->SetFillDraw(nullptr);
+    Select({a, b});
+    Watch();
+    change = [](TextDrawParams* p) { p->charHeight = 90; };
+    BalloonBar()->GetTextButton()->click();
+    // Regression: the bar's markers of differing values (no line style,
+    // colour 0, a black fill) were applied to both.
+    const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 0, 255)};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Selected(i)->GetLineDraw()->GetColor(), colours[i]);
+        EXPECT_NE(Selected(i)->GetLineDraw()->GetStyle(), UINT(PS_NULL));
+        EXPECT_EQ(Selected(i)->GetFillDraw(), nullptr);
+        EXPECT_EQ(static_cast<kvoBalloon*>(Selected(i))->GetText()->GetTextDraw()->GetParams()->charHeight, 90);
+    }
 }
 
 TEST_F(BalloonBarSession, CancellingRecordsOneStepThatChangesNothing)
