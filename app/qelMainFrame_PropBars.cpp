@@ -1,6 +1,8 @@
 // The frame's right-edge area that holds the one property bar, and the
 // bars' view of the frame.
+#include "app/qelApp.h"
 #include "app/qelMainFrame.h"
+#include "app/qelView.h"
 
 #include "drawing/model/kvoPropertyBarServices.h"
 #include "drawing/view/kvoView.h"
@@ -59,11 +61,38 @@ public:
     }
     // The view's commands come through the frame until the view routes its own.
     void SendViewCommand(UINT id) override { PostCommand(id); }
+    BOOL IsTextInputVisible() override
+    {
+        qelView* view = m_frame ? m_frame->GetPageView() : nullptr;
+        return view && view->IsTextInputVisible();
+    }
+    CString GetImageImportFolder() override
+    {
+        const qelApp* app = AfxGetApp();
+        return app ? app->m_strImageImportFolder : CString();
+    }
+    void SetImageImportFolder(const char* path, BOOL save) override
+    {
+        if (qelApp* app = AfxGetApp())
+            app->SetImageImportFolder(path, save);
+    }
+    // Made again on every call: the application rebuilds its list when the printer changes.
+    const std::vector<CString>* GetBannerFontList() override
+    {
+        const qelApp* app = AfxGetApp();
+        if (!app || app->m_bannerFontList.GetCount() == 0)
+            return nullptr;
+        m_bannerFaces.clear();
+        for (int i = 0; i < app->m_bannerFontList.GetCount(); ++i)
+            m_bannerFaces.emplace_back(app->m_bannerFontList.GetAt(i)->logfont.lfFaceName);
+        return &m_bannerFaces;
+    }
 
 private:
     QPointer<qelMainFrame> m_frame;
     QWidget* m_area;
     std::unique_ptr<qelDialogBars> m_owner;
+    std::vector<CString> m_bannerFaces;
 };
 
 class BarArea : public QWidget {
