@@ -15,6 +15,7 @@
 #include "platform/io/CArchive.h"
 #include "platform/system/FileSystem.h"
 #include "platform/text/Cp932.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
 
 #include <QImage>
@@ -121,7 +122,14 @@ BOOL qelDocument::OnOpenDocument(const char* path)
     m_strUserPath = path;
     m_pHost->OnDocumentLoaded();
     SetModifiedFlag(FALSE);
+    ReportUnreadablePictures();
     return TRUE;
+}
+
+void qelDocument::ReportUnreadablePictures()
+{
+    if (!GetWarningMessage().IsEmpty())
+        AfxMessageBox(GetWarningMessage(), MB_ICONEXCLAMATION);
 }
 
 void qelDocument::Serialize(CArchive& ar)

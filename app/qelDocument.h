@@ -58,8 +58,11 @@ public:
     // --- the library's hooks ---
     void Initialize() override;
     BOOL OnNewDocument() override;
-    // Opens path; FALSE leaves a blank document.
+    // Opens path; FALSE leaves a blank document. Pictures that could not be
+    // read are named to the user.
     BOOL OnOpenDocument(const char* path) override;
+    // A message naming the pictures the open document could not read, if any.
+    void ReportUnreadablePictures();
     // Guides, paper size and template mark around the library's contents.
     // A read error is passed on, so that no half-read document stays open.
     void Serialize(CArchive& ar) override;

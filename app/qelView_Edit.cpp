@@ -218,6 +218,12 @@ void qelView::OnGroup()
     }
     if (list.empty())
         return;
+    // Deeper groups could be neither saved nor read back.
+    for (kvoGraphicObject* o : list)
+        if (kvoGroup::NestingDepth(o) >= kMaxGroupDepth) {
+            AfxMessageBox("これ以上深くグループ化することはできません。"_sj, MB_ICONEXCLAMATION);
+            return;
+        }
     if (plans >= 2) {
         AfxMessageBox("複数の間取りをグループ化することはできません。"_sj, MB_ICONEXCLAMATION);
         return;

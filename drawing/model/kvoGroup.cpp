@@ -321,14 +321,16 @@ namespace {
 thread_local int groupDepth = 0;
 }
 
-kvoGroupDepth::kvoGroupDepth()
+kvoGroupDepth::kvoGroupDepth(bool counted) : m_counted(counted)
 {
-    ++groupDepth;
+    if (m_counted)
+        ++groupDepth;
 }
 
 kvoGroupDepth::~kvoGroupDepth()
 {
-    --groupDepth;
+    if (m_counted)
+        --groupDepth;
 }
 
 bool kvoGroupDepth::TooDeep() const

@@ -14,14 +14,18 @@
 constexpr int kMaxGroupDepth = 1000;
 
 // Counts the groups being read, drawn or written on this thread for as long
-// as it lives.
+// as it lives. Pages and the canvas pass counted = false: they hold every
+// document's objects and are no level of their own.
 class kvoGroupDepth {
 public:
-    kvoGroupDepth();
+    explicit kvoGroupDepth(bool counted = true);
     ~kvoGroupDepth();
     kvoGroupDepth(const kvoGroupDepth&) = delete;
     kvoGroupDepth& operator=(const kvoGroupDepth&) = delete;
     bool TooDeep() const;
+
+private:
+    bool m_counted;
 };
 
 class kvoGroup : public kvoRect {

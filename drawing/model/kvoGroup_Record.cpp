@@ -150,7 +150,7 @@ void kvoGroup::Serialize(CArchive& ar, kvoDocument* doc)
     // The records go to the file directly; the archive is kept in step
     // around them.
     ar.Flush();
-    const kvoGroupDepth depth;
+    const kvoGroupDepth depth(!(GetKind() & (KVO_KIND_PAPER_BIT | KVO_KIND_CANVAS_BIT)));
     if (depth.TooDeep())
         ThrowDamaged();
     if (ar.IsStoring()) {

@@ -93,7 +93,11 @@ BOOL CDC::PathToRegion(QRegion* out)
     // Region scan conversion costs what the polygon spans: a path reaching far
     // beyond any device is cut to a box around the device first.
     constexpr int kReach = 1 << 20;
-    const QRect reach(-kReach, -kReach, 2 * kReach, 2 * kReach);
+    QRect reach(-kReach, -kReach, 2 * kReach, 2 * kReach);
+    // On a surface of known size a slanted edge still costs one band per
+    // row: the box stays within the surface's own size of its edges.
+    if (const QRect surface = SurfaceRect(); surface.isValid())
+        reach &= surface.adjusted(-surface.width(), -surface.height(), surface.width(), surface.height());
     if (poly.size() >= 3 && !reach.contains(poly.boundingRect()))
         poly = QPolygonF(poly).intersected(QPolygonF(QRectF(reach))).toPolygon();
     *out = poly.size() >= 3 ? QRegion(poly, m_state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)

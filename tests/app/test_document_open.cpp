@@ -6,6 +6,10 @@
 
 #include "app/qelMainFrame.h"
 #include "app/qelQuerySaveDialog.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoImagePool.h"
+#include "drawing/model/kvoRect.h"
+#include "platform/image/CDibImage.h"
 #include "drawing/view/kvoRulerBar.h"
 #include "drawing/view/kvoView.h"
 #include "platform/ui/ControlId.h"
@@ -146,6 +150,46 @@ TEST_F(OpenTest, FailuresReportAndGiveTheWindowBack)
         ExpectWindowBack();
     }
     EXPECT_EQ(ReadBytes(damaged).size(), bytes.size() / 2);
+}
+
+TEST_F(OpenTest, PicturesThatCannotBeReadAreNamedOnOpening)
+{
+    // Two picture fills: one whose picture the pool holds, one whose picture
+    // went missing, as when its stored record could not be unpacked.
+    kvoImagePool* pool = doc->GetImagePool();
+    auto addPicture = [&](int left) {
+        CDib dib;
+        EXPECT_TRUE(dib.Create(4, 4, 24));
+        auto* picture = new CDibImage;
+        EXPECT_TRUE(picture->CreateFromHandle(dib.GetPacked(), size_t(dib.GetSize())));
+        auto* fill = new kvoImageDraw;
+        fill->SetImage(picture, pool);
+        const RECT r{left, 100, left + 300, 400};
+        auto* rect = new kvoRect(&r, nullptr, 0x311);
+        rect->SetFillDraw(fill);
+        doc->GetCanvas()->GetCurrentPage()->AddChild(rect);
+        return fill->GetImageId();
+    };
+    addPicture(100);
+    const int lost = addPicture(500);
+    pool->Remove(pool->FindItem(lost));
+    const CString path = Doc("pictures.kzb");
+    ASSERT_TRUE(doc->DoSave(path));
+    frame->NewDocument();
+    messages.texts.clear();
+    ASSERT_TRUE(app.OpenDocumentFile(path));
+    ASSERT_EQ(messages.texts.size(), 1u);
+    // A headline, then the missing pictures one a line: only the lost one.
+    const QStringList lines = ToQString(messages.texts[0]).split('\n');
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    EXPECT_EQ(lines[1], QString("#%1").arg(lost));
+    EXPECT_EQ(doc->GetPathName(), path);
+    ExpectWindowBack();
+    // A document whose pictures all read opens without a word.
+    frame->NewDocument();
+    messages.texts.clear();
+    ASSERT_TRUE(app.OpenDocumentFile(MakeFile("plain.kzb")));
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 TEST_F(OpenTest, OpeningIsRefusedWhileTheSaveQueryRuns)

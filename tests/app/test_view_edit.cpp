@@ -1,5 +1,9 @@
 #include "ViewEditFixture.h"
 
+#include "drawing/model/kvoGroup.h"
+#include "platform/text/Cp932.h"
+#include "platform/ui/MessageBox.h"
+
 namespace {
 
 class ViewEdit : public ViewEditing {};
@@ -218,4 +222,45 @@ TEST_F(ViewEdit, UngroupReleasesOneLevelAboveTheOldGroupAsOneStep)
     // A plain object offers nothing to ungroup.
     Select({below});
     EXPECT_FALSE(Enabled(ID_UNGROUP));
+}
+
+TEST_F(ViewEdit, GroupingStopsAtTheDepthAFileCanHold)
+{
+    // A group only just shallow enough, built as repeated grouping would.
+    const RECT empty{0, 0, 0, 0};
+    auto* deep = new kvoGroup(&empty, view->GetViewport(), 0x311);
+    kvoGroup* inner = deep;
+    for (int i = 2; i < kMaxGroupDepth; ++i) {
+        auto* next = new kvoGroup(&empty, view->GetViewport(), 0x311);
+        inner->AddChild(next);
+        inner = next;
+    }
+    const RECT r{100, 100, 300, 200};
+    inner->AddChild(new kvoRect(&r, view->GetViewport(), 0x311));
+    Page()->AddChild(deep);
+    ASSERT_EQ(kvoGroup::NestingDepth(deep), kMaxGroupDepth - 1);
+    std::vector<CString> boxes;
+    SetMessageBoxHook([&](const MessageBoxCall& call) {
+        boxes.push_back(call.text);
+        return IDOK;
+    });
+    // Grouping takes two objects or more.
+    kvoRect* beside = AddRect(700, 700, 800, 800);
+    Select({deep, beside});
+    ASSERT_TRUE(Run(ID_GROUP));
+    kvoGraphicObject* top = Selected().at(0);
+    EXPECT_EQ(kvoGroup::NestingDepth(top), kMaxGroupDepth);
+    EXPECT_TRUE(boxes.empty());
+    const std::vector<BYTE> before = Content();
+    ASSERT_FALSE(before.empty()) << "the deepest group the program builds is saved";
+    GetCareTaker().Initialize(nullptr, nullptr, nullptr);
+    Select({top, AddRect(900, 900, 1000, 1000)});
+    const std::vector<BYTE> withRect = Content();
+    Run(ID_GROUP);
+    SetMessageBoxHook({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], CString("これ以上深くグループ化することはできません。"_sj));
+    EXPECT_EQ(Selected().size(), 2u);
+    EXPECT_EQ(Content(), withRect);
+    EXPECT_FALSE(GetCareTaker().CanUndo());
 }
