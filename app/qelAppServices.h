@@ -42,6 +42,7 @@ public:
     virtual void LaunchNimbrel() {}
     virtual void SendParentWindow(QWidget* mainWindow, BOOL wait) {}
     virtual void FirstLogin(BOOL automatic) {}
+    virtual void RequestNimbrelUpdate() {}
     virtual void CloseNimbrel() {}
     // Link file of an "S" start; FALSE when it was not loaded.
     virtual BOOL LoadLinkFile(const char* path, qelLinkFolders& folders)
