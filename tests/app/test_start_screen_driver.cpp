@@ -79,6 +79,8 @@ CSize PagePrototypeSize()
 void ResetPagePrototype()
 {
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    if (!factory->FindPrototype(KVO_KIND_PAPER))
+        factory->CreateDefaultPrototypes(0);
     auto* page = dynamic_cast<kvoPaper*>(factory->FindPrototype(KVO_KIND_PAPER));
     ASSERT_NE(page, nullptr);
     const RECT a4 {0, 0, 2100, 2970};
