@@ -1,6 +1,7 @@
 #include "app/qelAllPageList.h"
 #include "app/qelApp.h"
 #include "app/qelProgramServices.h"
+#include "app/qelStartScreenGlue.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/MessageBox.h"
 #include "propertydata/PropertyDataServices.h"
@@ -62,6 +63,9 @@ int main(int argc, char** argv)
         return 1;
     InstallProgramServices(app);
     qelMainFrame::SetPageListFactory(AllPageListFactory());
+    app.SetStartScreenRunner([&app](int page, BOOL login, int& code, BOOL& paperChanged) {
+        return RunStartScreenDialog(app, page, login, code, paperChanged);
+    });
     app.SetCommandLine(std::move(args));
     int result = 1;
     if (!app.InitInstance())

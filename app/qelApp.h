@@ -80,6 +80,10 @@ qelLaunchPath ChooseLaunchPath(const CString& param0, const CString& param2,
 UINT SecondStartCommand(const CString& param0);
 // Whether the online updater runs before the program starts.
 BOOL RunsOnlineUpdater(const CString& fileName, const CString& param0);
+// The restored rectangle the main window first shows with: a maximised
+// state (3) restores to the screen inset by a tenth on every side; a
+// minimised one (6) becomes a plain showing (5).
+CRect StartPlacementRect(int& showCmd, const CRect& stored);
 // Whether the file name (its part after the last separator) names a document.
 BOOL IsDocumentFileName(const CString& fileName);
 
@@ -112,10 +116,51 @@ public:
     // The main frame's active drawing view; NULL without one.
     qelView* GetActiveKvoView() const;
 
-    // --- documents and the start screen, until their own work replaces them
+    // --- the start-screen driver and the new-document commands
     // (qelApp_Documents.cpp) ---
+    // Runs the start screen on a page with the login flag; TRUE when it
+    // ended with OK, with its result code and whether it changed the paper.
+    using StartScreenRunner = std::function<BOOL(int startPage, BOOL login, int& result, BOOL& paperChanged)>;
+    // An empty runner restores the stand-in, which chooses a blank document.
+    void SetStartScreenRunner(StartScreenRunner runner);
+    // The company-information wizard on an empty record; TRUE with OK.
+    using CompanyInfoWizard = std::function<BOOL(CUserInfo& info)>;
+    void SetCompanyInfoWizard(CompanyInfoWizard wizard);
+    // The paper settings of a new blank document; TRUE when they changed it.
+    using PaperFormRunner = std::function<BOOL(qelView* view)>;
+    void SetPaperFormRunner(PaperFormRunner runner);
     void ShowMainMenu(BOOL login);
+    // 57600: the start screen on its first page, logging in.
     void OnFileNew();
+    // 32974 (page 1, no login), 33029, 33033, 33034 and 33035: back to the
+    // start screen with the main window hidden.
+    void ReturnToStartScreen(int page, BOOL login);
+    // 32972: a blank document and its paper settings.
+    void OnNewBlankDocument();
+    // The commands above by id; FALSE for any other id.
+    BOOL OnStartScreenCommand(UINT id);
+
+    // --- the cloud-share program (qelApp_Cloud.cpp) ---
+    // Closes a running one, starts nimbrel and waits up to 5 s for it.
+    void LaunchNimbrel();
+    // Only with flag 0: gives nimbrel the main window for its answers.
+    void SendParentWindow(QWidget* window, int flag);
+    void firstLogin(BOOL automatic);
+    void RequestNimbrelUpdate();
+    void RequestNimbrelLeaveGroup();
+    // The file goes to [Cloud] UpdateFileName and with the message itself.
+    void NimbrelSaveFile(const char* fileName, int dataType);
+    void NimbrelDeleteFile(const char* fileName, int dataType);
+    void NimbrelUndoFile(const char* fileName, int dataType);
+    // Posted at exit: nimbrel logs out and ends.
+    void PostNimbrelClose();
+    // Non-zero while a nimbrel serves its channel.
+    DWORD FindNimbrelWindow() const;
+    // The window handle nimbrel answers to: this process's channel number.
+    static DWORD MainWindowHandle();
+    DWORD m_hNimbrelWnd = 0;
+    // Set when nimbrel reports shared updates, cleared when one is asked for.
+    BOOL m_bNimbrelUpdatesWaiting = FALSE;
 
     // --- opening documents and the recent-file list (qelApp_Open.cpp) ---
     // Opens a temporary copy of path into the main window's document.
@@ -341,6 +386,13 @@ private:
     std::unique_ptr<MessageChannelServer> m_channel;
     std::unique_ptr<QObject> m_eventFilter;
     std::function<qelInPlaceInput()> m_inPlaceInputSource;
+    StartScreenRunner m_startScreenRunner;
+    CompanyInfoWizard m_companyInfoWizard;
+    PaperFormRunner m_paperFormRunner;
+    // A new document in the main window, made on first use.
+    qelDocument* NewDocumentInFrame();
+    BOOL PostToNimbrel(UINT message, WPARAM wParam, const CString& data = CString());
+    void NimbrelFileMessage(UINT message, const char* fileName, int dataType);
 };
 
 // The program's application object; NULL when none is alive.

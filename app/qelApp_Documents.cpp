@@ -1,42 +1,286 @@
-// The start-screen driver in its least form, until the start screen comes:
-// every new document is a blank one in the main window.
+// The start-screen driver: every new document passes through ShowMainMenu,
+// which asks for the company information once, makes the document, runs
+// the start screen and shows the main window; and the commands that lead
+// back to it.
 #include "app/qelApp.h"
 
+#include "app/qelDocument.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
-#include "app/qelShellUtil.h"
-#include "app/qelStartScreenGlue.h"
+#include "app/qelView.h"
 #include "controls/CProgressWnd.h"
+#include "controls/nqNaviPalette.h"
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPaper.h"
+#include "platform/gdi/DeviceCaps.h"
+#include "platform/system/FileSystem.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WaitCursor.h"
+#include "resources/AppIds.h"
+#include "resources/MainMenu.h"
+#include "resources/navi/NaviIds.h"
+
+namespace {
+
+// Start-screen result codes.
+constexpr int kStartTemplate = 1;
+constexpr int kStartMyTemplate = 2;
+constexpr int kStartBlank = 3;
+constexpr int kStartOpenFile = 4;
+constexpr int kStartOnlineUpdate = 5;
+constexpr int kStartClose = 999;
+
+constexpr UINT ID_NEW_BLANK_DOCUMENT = 32972;
+
+// Show commands of the stored window state.
+constexpr int kShowMaximized = 3;
+constexpr int kShow = 5;
+constexpr int kShowMinimize = 6;
+// The navigation palette's "nothing chosen" button.
+constexpr UINT kNaviNoButton = 9999;
+
+const char* const kCompanyInfoCaption = "自社情報登録";
+const char* const kCompanyInfoQuestion =
+    "　自社情報を入力してください\n\n「自社情報登録」では、事前に自社の情報を登録しておくことで、チラシ作成の際に"
+    "差し込むことができます。\n　登録された情報を差し込むには、チラシ作成画面のナビにある「自社情報」ボタンを押して"
+    "ください。";
+
+// The temporary copy of the document opened before this one; deleted once
+// the new document stands, and again after the window has been refreshed.
+CString& PreviousOpenCopy()
+{
+    static CString path;
+    return path;
+}
+
+BOOL StandInStartScreen(int, BOOL, int& result, BOOL& paperChanged)
+{
+    result = kStartBlank;
+    paperChanged = FALSE;
+    return TRUE;
+}
+
+// The page prototype of new pages follows the document's current page.
+void TakePagePrototype(qelDocument* doc)
+{
+    kvoCanvas* canvas = doc ? doc->GetCanvas() : nullptr;
+    kvoPaper* page = canvas ? canvas->GetCurrentPage() : nullptr;
+    if (!page)
+        return;
+    kvoGraphicObject* clone = page->Clone();
+    if (!clone)
+        return;
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    if (factory->FindPrototype(clone->GetKind()))
+        factory->ReplacePrototype(clone);
+    else
+        factory->AddPrototype(clone);
+}
+
+} // namespace
+
+void qelApp::SetStartScreenRunner(StartScreenRunner runner)
+{
+    m_startScreenRunner = std::move(runner);
+}
+
+void qelApp::SetCompanyInfoWizard(CompanyInfoWizard wizard)
+{
+    m_companyInfoWizard = std::move(wizard);
+}
+
+void qelApp::SetPaperFormRunner(PaperFormRunner runner)
+{
+    m_paperFormRunner = std::move(runner);
+}
+
+CRect StartPlacementRect(int& showCmd, const CRect& stored)
+{
+    if (showCmd == kShowMinimize)
+        showCmd = kShow;
+    if (showCmd != kShowMaximized)
+        return stored;
+    // A maximised window comes back from its restore to the screen less a
+    // tenth of it on every side.
+    const ScreenMetrics& screen = GetScreenMetrics();
+    const int dx = screen.horzRes / 10;
+    const int dy = screen.vertRes / 10;
+    return CRect(dx, dy, screen.horzRes - dx, screen.vertRes - dy);
+}
+
+qelDocument* qelApp::NewDocumentInFrame()
+{
+    if (m_pMainWnd) {
+        // Back to the editing view, nothing selected, then the new document.
+        if (m_pMainWnd->GetPageList())
+            m_pMainWnd->SwitchPageListView(TRUE);
+        if (qelView* view = m_pMainWnd->GetActiveKvoView())
+            view->DeselectAll();
+        m_pMainWnd->NewDocument();
+    } else {
+        // The first new document makes the main window, hidden.
+        m_pMainWnd = std::make_unique<qelMainFrame>();
+        m_pMainWnd->hide();
+        AfxSetMainWindow(m_pMainWnd.get());
+        CProgressWnd::SetMainWindow(m_pMainWnd.get());
+    }
+    return m_pMainWnd->GetAppDocument();
+}
 
 void qelApp::ShowMainMenu(BOOL login)
 {
+    BOOL newCompanyInfo = FALSE;
+    if (!m_userInfo.Exists()) {
+        if (MessageBox(nullptr, CStringFromUtf8(kCompanyInfoQuestion), CStringFromUtf8(kCompanyInfoCaption), MB_YESNO)
+            == IDYES) {
+            CUserInfo entered;
+            for (int i = 0; i < CUserInfo::kFieldCount; ++i)
+                entered.Field(i).Empty();
+            if (m_companyInfoWizard && m_companyInfoWizard(entered))
+                newCompanyInfo = TRUE;
+        } else {
+            m_userInfo.Reset();
+        }
+    }
+    m_userInfo.Load();
+
     m_nStartResult = 1;
-    if (!m_pMainWnd) {
-        m_pMainWnd = std::make_unique<qelMainFrame>();
-        AfxSetMainWindow(m_pMainWnd.get());
-        CProgressWnd::SetMainWindow(m_pMainWnd.get());
+    qelDocument* doc = NewDocumentInFrame();
+
+    PreviousOpenCopy() = m_szOpenCopy;
+    if (!PreviousOpenCopy().IsEmpty()) {
+        DeleteFile(PreviousOpenCopy());
+        m_szOpenCopy.Empty();
     }
     if (!m_bFrameHiddenForStart) {
         m_pMainWnd->hide();
         m_bFrameHiddenForStart = TRUE;
     }
+
     if (m_bShowStartScreen) {
         m_bStartScreenRunning = TRUE;
+        doc->SetUntitledPlaceholder(FALSE);
+        m_pMainWnd->KillAutoSaveTimer();
         int result = 0;
         BOOL paperChanged = FALSE;
-        const BOOL ok = RunStartScreenDialog(*this, m_nStartPage, login, result, paperChanged);
-        m_nStartResult = StartStateAfterScreen(ok, result, m_nStartResult);
-        if (ok && (result == 5 || result == 999))
+        const BOOL ok = m_startScreenRunner ? m_startScreenRunner(m_nStartPage, login, result, paperChanged)
+                                            : StandInStartScreen(m_nStartPage, login, result, paperChanged);
+        if (!ok) {
+            m_nStartResult = 2;
+            m_bStartScreenRunning = FALSE;
+            return;
+        }
+        switch (result) {
+        case kStartTemplate:
+        case kStartMyTemplate:
+            doc->SetTemplateDocument(FALSE);
+            m_nStartResult = 3;
+            break;
+        case kStartBlank:
+            m_pMainWnd->KillAutoSaveTimer();
+            if (m_nAutoSaveInterval > 0)
+                m_pMainWnd->StartAutoSaveTimer(m_nAutoSaveInterval);
+            doc->SetModifiedFlag(paperChanged);
+            doc->SetTemplateDocument(FALSE);
+            TakePagePrototype(doc);
+            m_nStartResult = 3;
+            break;
+        case kStartOpenFile:
+            break;
+        case kStartOnlineUpdate:
+        case kStartClose:
             PostMessage(m_pMainWnd.get(), WM_CLOSE, 0, 0);
+            m_nStartResult = 2;
+            break;
+        default:
+            m_nStartResult = 2;
+            break;
+        }
     }
     m_bStartScreenRunning = FALSE;
-    if (!m_pMainWnd->isVisible())
+
+    if (!m_pMainWnd->isVisible()) {
+        const int storedCmd = m_nWindowStatus;
+        const CRect storedRect = m_rcWindow;
+        int showCmd = storedCmd;
+        m_rcWindow = StartPlacementRect(showCmd, storedRect);
+        m_nWindowStatus = showCmd;
+        if (newCompanyInfo && !m_pMainWnd->GetActiveKvoView()) {
+            m_nWindowStatus = storedCmd;
+            m_rcWindow = storedRect;
+            return;
+        }
         m_pMainWnd->ShowWithPlacement(*this);
+        m_nWindowStatus = storedCmd;
+        m_rcWindow = storedRect;
+    }
+
+    m_pMainWnd->UpdateStatusBar();
+    m_pMainWnd->UpdatePageTabs();
+    {
+        CWaitCursor wait;
+        m_pMainWnd->OnCurrentPageChanged();
+        m_services->UpdatePrinterDC();
+    }
+    if (qelView* view = m_pMainWnd->GetActiveKvoView())
+        view->Redraw();
+    if (!PreviousOpenCopy().IsEmpty())
+        DeleteFile(PreviousOpenCopy());
 }
 
 void qelApp::OnFileNew()
 {
     m_nStartPage = 1;
     ShowMainMenu(TRUE);
+}
+
+void qelApp::ReturnToStartScreen(int page, BOOL login)
+{
+    m_bReturningToStart = TRUE;
+    m_bShowStartScreen = TRUE;
+    m_nStartPage = page;
+    m_bFrameHiddenForStart = FALSE;
+    ShowMainMenu(login);
+    m_bReturningToStart = FALSE;
+    if (m_pMainWnd)
+        if (nqNaviPalette* navi = m_pMainWnd->GetNaviPalette())
+            navi->UpdateSelectButton(kNaviNoButton);
+}
+
+void qelApp::OnNewBlankDocument()
+{
+    qelDocument* doc = NewDocumentInFrame();
+    doc->SetTemplateDocument(FALSE);
+    if (!m_bShowStartScreen)
+        return;
+    m_pMainWnd->KillAutoSaveTimer();
+    if (m_nAutoSaveInterval > 0)
+        m_pMainWnd->StartAutoSaveTimer(m_nAutoSaveInterval);
+    qelView* view = m_pMainWnd->GetActiveKvoView();
+    doc->SetModifiedFlag(m_paperFormRunner ? m_paperFormRunner(view) : FALSE);
+    TakePagePrototype(doc);
+    m_pMainWnd->UpdateStatusBar();
+    m_pMainWnd->UpdatePageTabs();
+    {
+        CWaitCursor wait;
+        m_services->UpdatePrinterDC();
+    }
+    if (view)
+        view->Redraw();
+}
+
+BOOL qelApp::OnStartScreenCommand(UINT id)
+{
+    switch (id) {
+    case ID_FILE_NEW: OnFileNew(); return TRUE;
+    case ID_NAVI_MAINMENU: ReturnToStartScreen(1, FALSE); return TRUE;
+    case ID_NEW_FROM_BLANK: ReturnToStartScreen(3, TRUE); return TRUE;
+    case ID_NEW_FROM_TEMPLATE: ReturnToStartScreen(1, TRUE); return TRUE;
+    case ID_NEW_FROM_MY_TEMPLATE: ReturnToStartScreen(2, TRUE); return TRUE;
+    case ID_MENU_FILE_OPEN: ReturnToStartScreen(5, TRUE); return TRUE;
+    case ID_NEW_BLANK_DOCUMENT: OnNewBlankDocument(); return TRUE;
+    default: return FALSE;
+    }
 }

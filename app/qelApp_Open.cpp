@@ -6,6 +6,7 @@
 #include "app/qelDocument.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
+#include "app/qelTemplateSaveDialog.h"
 #include "library/qelFileOpenDialog.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/FileDialog.h"
@@ -239,26 +240,19 @@ BOOL qelApp::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL
     }
     call.open = false;
     if (doc && doc->IsTemplateDocument()) {
-        // Until the template-save dialog comes, the name is asked for in the
-        // templates folder; the description stays as it is.
-        const CString description = doc->GetHeaderValue("ひながた説明"_sj);
-        CString proposed = m_pMainWnd ? m_pMainWnd->GetDocumentTitle() : CString();
-        proposed = proposed.GetLength() > 34 ? proposed.Left(proposed.GetLength() - 34) : CString();
-        call.title = titleId == AFX_IDS_SAVEFILECOPY ? "コピーの保存"_sj : "名前を付けて保存"_sj;
-        call.folder = m_strCommonDataFolder + "テンプレート"_sj;
-        call.fileName = proposed;
-        call.filters = {{"ブリンケルトデザイナー3ファイル(*.kzb)"_sj, "*.kzb"}};
-        call.defaultExtension = "kzb";
-        CString chosen;
-        if (!ShowFileDialog(call, chosen))
+        qelTemplateSaveDialog dialog(m_pMainWnd.get());
+        dialog.setWindowTitle(ToQString(titleId == AFX_IDS_SAVEFILECOPY ? "コピーの保存"_sj : "名前を付けて保存"_sj));
+        dialog.m_strDescription = doc->GetHeaderValue("ひながた説明"_sj);
+        // The title ends in "[ひな型]", " - " and the program's name: 34
+        // bytes; what stands before them is the template's own name.
+        const CString title = m_pMainWnd ? m_pMainWnd->GetDocumentTitle() : CString();
+        dialog.m_strName = title.GetLength() > 34 ? LeftSafe(title, title.GetLength() - 34) : CString();
+        if (dialog.DoModal() != IDOK)
             return FALSE;
-        CString name = FileNameOfPath(chosen);
-        if (const int dot = name.ReverseFind('.'); dot >= 0)
-            name = name.Left(dot);
-        fileName = call.folder + "/" + name + ".KZB";
+        fileName = TemplateFolder() + "/" + dialog.m_strName + ".KZB";
         if (kvoFileHeader* header = doc->GetFileHeader()) {
             header->RemoveAllValues();
-            header->AddValue("ひながた説明"_sj, description);
+            header->AddValue("ひながた説明"_sj, dialog.m_strDescription);
         }
         return TRUE;
     }

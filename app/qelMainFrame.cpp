@@ -141,6 +141,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     m_pView->setFocus();
     CreateAccelerators();
     SetupDocumentCommands();
+    MapStartScreenCommands();
 }
 
 qelMainFrame::~qelMainFrame()
@@ -293,6 +294,11 @@ bool qelMainFrame::event(QEvent* event)
         WindowProc(m->message, m->wParam, m->lParam);
         return true;
     }
+    if (event->type() == QEvent::Show) {
+        const bool handled = kvoFrameWnd::event(event);
+        OnShowWindow();
+        return handled;
+    }
     return kvoFrameWnd::event(event);
 }
 
@@ -367,12 +373,6 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         raise();
         activateWindow();
         return 0;
-    case WM_QEL_AUTOSAVE:
-        m_pDocument->AutoSave();
-        return 0;
-    case WM_QEL_PAGETABSCROLL:
-        m_pFolder->ScrollPageTabs(int(wParam));
-        return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
         case SC_MINIMIZE: showMinimized(); break;
@@ -385,6 +385,7 @@ LRESULT qelMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         close();
         return 0;
     default:
+        OnFrameMessage(message, wParam, lParam);
         return 0;
     }
 }

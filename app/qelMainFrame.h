@@ -90,6 +90,18 @@ public:
     void ShowWithPlacement(const qelApp& app);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The private and inter-process messages (qelMainFrame_Messages.cpp):
+    // autosave, page-tab scrolling, nimbrel's update button and the
+    // already-running notice. FALSE for any other message.
+    BOOL OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // The tip of a tool: the part of its string after the first "\n" (the
+    // whole string without one), at most 79 characters; empty without one.
+    static CString GetToolTipText(UINT toolId);
+    // 32936: saves a copy of the document as a MY template, asking again
+    // until the file goes into the templates folder.
+    void OnSaveAsTemplate();
+    // Whether the next showing still links the cloud-share program.
+    BOOL IsFirstShowPending() const { return m_bFirstShow; }
     // Along the route; TRUE when somebody handled the command.
     BOOL OnCommand(UINT id);
     // 802: nothing selected, the selection tool, the focus on the view.
@@ -175,6 +187,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The commands that lead to the start screen and to a new document.
+    void MapStartScreenCommands();
+    // The first showings link the cloud-share program.
+    void OnShowWindow();
     void CreateNaviPalette();
     // The menu bar above toolBar, its entries on the command route.
     void CreateMainMenu(QWidget* toolBar);
@@ -230,4 +246,5 @@ private:
     std::unique_ptr<qelPageList> m_pPageList;
     std::unique_ptr<CFolderFrameHost> m_pFolderHost;
     QPageLayout m_printerPaper;
+    BOOL m_bFirstShow = TRUE;
 };

@@ -64,8 +64,6 @@ void qelMainFrame::CreateMainMenu(QWidget* toolBar)
         });
     }
 
-    // The open entry of the menu opens a file as the open command does.
-    m_appCommands.MapCommand(ID_MENU_FILE_OPEN, [this](UINT) { OnCommand(ID_FILE_OPEN); });
 }
 
 void qelMainFrame::CreateAccelerators()

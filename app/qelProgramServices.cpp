@@ -241,6 +241,41 @@ BOOL qelProgramServices::UpdatePrinterDC()
     return GetPrinterAttribute().UpdatePrinterDC();
 }
 
+void qelProgramServices::LaunchNimbrel()
+{
+    m_app.LaunchNimbrel();
+}
+
+void qelProgramServices::SendParentWindow(QWidget* mainWindow, BOOL wait)
+{
+    m_app.SendParentWindow(mainWindow, wait);
+}
+
+void qelProgramServices::FirstLogin(BOOL automatic)
+{
+    m_app.firstLogin(automatic);
+}
+
+void qelProgramServices::RequestNimbrelUpdate()
+{
+    m_app.RequestNimbrelUpdate();
+}
+
+void qelProgramServices::RequestNimbrelLeaveGroup()
+{
+    m_app.RequestNimbrelLeaveGroup();
+}
+
+BOOL qelProgramServices::HasWaitingUpdates()
+{
+    return m_app.m_bNimbrelUpdatesWaiting;
+}
+
+void qelProgramServices::CloseNimbrel()
+{
+    m_app.PostNimbrelClose();
+}
+
 void InstallProgramServices(qelApp& app)
 {
     app.SetServices(std::make_unique<qelProgramServices>(app));

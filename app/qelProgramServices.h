@@ -23,6 +23,14 @@ public:
     // comes from the settings and the page.
     CString GetDefaultPrinterDevice() override;
     BOOL UpdatePrinterDC() override;
+    // The cloud-share program.
+    void LaunchNimbrel() override;
+    void SendParentWindow(QWidget* mainWindow, BOOL wait) override;
+    void FirstLogin(BOOL automatic) override;
+    void RequestNimbrelUpdate() override;
+    void RequestNimbrelLeaveGroup() override;
+    BOOL HasWaitingUpdates() override;
+    void CloseNimbrel() override;
 
 private:
     qelApp& m_app;

@@ -2,6 +2,7 @@
 
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoCareTaker.h"
+#include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoReadTrace.h"
@@ -279,6 +280,7 @@ CDib* kvoDocument::MakeThumbnail(kvoPaper* page, int cx, int cy)
 {
     if (!page || cx <= 0 || cy <= 0)
         return nullptr;
+    const kvoImageDraw::ExactPictures exact;
     if (CDib* made = GetShellServices()->CreatePageThumbnail(nullptr, page, cx, cy))
         return made;
     return MakePrintedThumbnail(page, cx, cy);

@@ -212,9 +212,13 @@ BOOL kvoImageDraw::CopyToClipboard()
     return picture ? picture->SetClipboard() : FALSE;
 }
 
+thread_local int kvoImageDraw::s_exact = 0;
+
 CBaseImage* kvoImageDraw::GetDisplayImage(int w, int h)
 {
     CBaseImage* picture = GetImage();
+    if (s_exact > 0)
+        return picture;
     CDib* dib = picture ? picture->GetDib() : nullptr;
     if (!dib || dib->IsEmpty()) {
         m_pDisplay.reset();
@@ -320,7 +324,8 @@ void kvoImageDraw::MakeRotatedImage(CDC* dc, kvoGraphicObject* object, int angle
         return;
     CBitmap* old = memory.SelectObject(&bitmap);
     memory.FillSolidRect(0, 0, w, h, 0xFFFFFF);
-    GetDisplayImage(w, h)->Draw(&memory, CPoint(0, 0), CSize(w, h));
+    // The turned copy is kept and drawn everywhere, so it comes from the picture itself.
+    picture->Draw(&memory, CPoint(0, 0), CSize(w, h));
     memory.SelectObject(old);
 
     CDibImage flat;

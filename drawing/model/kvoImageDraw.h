@@ -67,7 +67,18 @@ public:
     // more pixels than that; otherwise the picture itself.
     CBaseImage* GetDisplayImage(int w, int h);
 
+    // While one lives on this thread, pictures are drawn from their own
+    // pixels: the thumbnail stored in a document must not depend on zoom.
+    class ExactPictures {
+    public:
+        ExactPictures() { ++s_exact; }
+        ~ExactPictures() { --s_exact; }
+        ExactPictures(const ExactPictures&) = delete;
+        ExactPictures& operator=(const ExactPictures&) = delete;
+    };
+
 private:
+    static thread_local int s_exact;
     void MakeRotatedImage(CDC* dc, kvoGraphicObject* object, int angle);
     void DrawImage(CDC* dc, const RECT& box);
 

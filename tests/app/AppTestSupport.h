@@ -8,9 +8,12 @@
 #include "platform/system/Registry.h"
 #include "platform/system/DesktopMetrics.h"
 #include "platform/text/CString.h"
+#include "propertydata/CUserInfo.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -23,6 +26,9 @@ public:
         const char* old = getenv("BRINKELT_ROOT");
         m_old = old ? old : "";
         setenv("BRINKELT_ROOT", m_dir.path().toLocal8Bit().constData(), 1);
+        // The user has registered the company information already, so that
+        // a new document does not ask for it first.
+        CUserInfo().Reset();
     }
     ~FreshDataRoot() { setenv("BRINKELT_ROOT", m_old.c_str(), 1); }
     CString path() const { return FromQString(m_dir.path()); }
@@ -31,6 +37,21 @@ private:
     QTemporaryDir m_dir;
     std::string m_old;
 };
+
+// A value of an ini file as crudini reads it. The file is in the program's
+// code page: crudini reads a UTF-8 copy made beside it.
+inline QString CrudiniGet(const QString& iniPath, const char* section, const char* key)
+{
+    QFile ini(iniPath), copy(iniPath + ".utf8");
+    if (!ini.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    copy.write(ToQString(CString(ini.readAll().constData())).toUtf8());
+    copy.close();
+    QProcess p;
+    p.start("crudini", {"--get", copy.fileName(), section, key});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
 
 inline constexpr const char* kTestProductKey = "SOFTWARE\\Corvanel\\Tolbreck Brinkelt 3";
 

@@ -157,7 +157,7 @@ TEST_F(MainMenu, OpeningAPopupGreysTheEntriesNobodyHandles)
         bool enabled;
     } cases[] = {
         {1187, true},    // a blank page
-        {57600, false},  // no handler yet
+        {57600, true},   // new, through the start screen
         {57603, true},   // save
         {57604, true},   // save as
         {57607, true},   // print
@@ -181,12 +181,12 @@ TEST_F(MainMenu, AChosenEntryReachesItsHandler)
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(add->isEnabled());
     add->trigger();
-    // The menu's open entry runs the open command.
-    frame->MapCommand(57601, [&](UINT id) { ran.push_back(id); });
+    // The menu's open entry runs its own command (the start screen's open page).
+    frame->MapCommand(33035, [&](UINT id) { ran.push_back(id); });
     QAction* open = Open(33035);
     ASSERT_NE(open, nullptr);
     open->trigger();
-    EXPECT_EQ(ran, (std::vector<UINT>{1187, 57601}));
+    EXPECT_EQ(ran, (std::vector<UINT>{1187, 33035}));
     // A command that went greyed under an open popup is swallowed.
     frame->MapUpdate(1187, [](CCmdUI* ui) { ui->Enable(FALSE); });
     Open(1187)->trigger();

@@ -131,19 +131,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
-    // The ini file is in the program's code page: crudini reads a UTF-8 copy.
-    QString crudini(const char* section, const char* key) const
-    {
-        QFile ini(root() + kIni), copy(root() + "/utf8.ini");
-        if (!ini.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return QString();
-        copy.write(ToQString(CString(ini.readAll().constData())).toUtf8());
-        copy.close();
-        QProcess p;
-        p.start("crudini", {"--get", copy.fileName(), section, key});
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    }
+    QString crudini(const char* section, const char* key) const { return CrudiniGet(root() + kIni, section, key); }
 
     FreshDataRoot m_root;
     QProcess m_process;

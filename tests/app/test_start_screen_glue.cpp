@@ -67,6 +67,9 @@ TEST(StartScreenGlue, DriverRunsTheScreenWithTheCloudFlagAndTheBlock)
     for (BOOL login : {TRUE, FALSE}) {
         FreshDataRoot root;
         qelApp app;
+        app.SetStartScreenRunner([&app](int page, BOOL login, int& code, BOOL& paperChanged) {
+            return RunStartScreenDialog(app, page, login, code, paperChanged);
+        });
         std::vector<std::string> calls;
         app.SetServices(std::make_unique<CloudSpy>(&calls));
         const std::string blockName = "_start_screen_glue_" + std::to_string(getpid());
