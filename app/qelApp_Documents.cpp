@@ -167,12 +167,8 @@ void qelApp::ShowMainMenu(BOOL login)
         BOOL paperChanged = FALSE;
         const BOOL ok = m_startScreenRunner ? m_startScreenRunner(m_nStartPage, login, result, paperChanged)
                                             : StandInStartScreen(m_nStartPage, login, result, paperChanged);
-        if (!ok) {
-            m_nStartResult = 2;
-            m_bStartScreenRunning = FALSE;
-            return;
-        }
-        switch (result) {
+        // A cancelled screen (Escape) leaves the blank document in the window.
+        switch (ok ? result : 0) {
         case kStartTemplate:
         case kStartMyTemplate:
             doc->SetTemplateDocument(FALSE);

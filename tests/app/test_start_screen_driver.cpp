@@ -124,7 +124,7 @@ TEST_F(StartScreenDriver, EachResultLeavesItsDocumentWindowAndTimer)
         {"online update", TRUE, 5, 2, true, false, false, 1, true},
         {"close", TRUE, 999, 2, true, false, false, 1, true},
         {"another code", TRUE, 7, 2, true, false, false, 0, true},
-        {"cancelled", FALSE, 3, 2, true, false, false, 0, false},
+        {"cancelled", FALSE, 3, 2, true, false, false, 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

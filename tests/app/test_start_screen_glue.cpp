@@ -80,6 +80,7 @@ TEST(StartScreenGlue, DriverRunsTheScreenWithTheCloudFlagAndTheBlock)
         app.m_bShowStartScreen = TRUE;
         app.m_nStartPage = 7;
         DWORD wordWhileShown = 0;
+        std::vector<std::string> callsWhileShown; // the main window makes its own when it shows
         WId screenWindow = 0;
         QTimer::singleShot(0, [&] {
             auto* screen = qobject_cast<dlgMainMenu*>(QApplication::activeModalWidget());
@@ -87,6 +88,7 @@ TEST(StartScreenGlue, DriverRunsTheScreenWithTheCloudFlagAndTheBlock)
             QTest::qWait(250); // the neutral page's tick and the cloud calls
             screenWindow = screen->winId();
             wordWhileShown = app.m_hSharedBlock.ReadFirstWord();
+            callsWhileShown = calls;
             QTest::mouseClick(screen->GetButton(IDC_MAINMENU_CLOSE), Qt::LeftButton, {}, QPoint(5, 5));
         });
         app.ShowMainMenu(login);
@@ -97,9 +99,9 @@ TEST(StartScreenGlue, DriverRunsTheScreenWithTheCloudFlagAndTheBlock)
         EXPECT_EQ(app.m_nStartResult, START_STATE_NONE);
         if (login) {
             const std::vector<std::string> expected{"close", "launch", "parent: screen", "login: automatic"};
-            EXPECT_EQ(calls, expected);
+            EXPECT_EQ(callsWhileShown, expected);
         } else {
-            EXPECT_TRUE(calls.empty());
+            EXPECT_TRUE(callsWhileShown.empty());
         }
         app.m_pSharedBlock = nullptr;
         app.m_hSharedBlock.Close();

@@ -10,15 +10,20 @@
 
 namespace {
 
-// Starts the program, waits for its main window, prints the window's line
-// of the X window tree and ends the program.
+// Starts the program, cancels its start screen with Escape, waits for its
+// main window, prints the window's line of the X window tree and ends the
+// program.
 const char* const kScript = R"(
 "$1" S "$2" &
 pid=$!
 i=0
 while [ $i -lt 240 ]; do
-  line=$(xwininfo -root -tree 2>/dev/null | grep -a "$3")
+  tree=$(xwininfo -root -tree 2>/dev/null)
+  line=$(echo "$tree" | grep -a "$3")
   [ -n "$line" ] && break
+  if echo "$tree" | grep -aq '"ブリンケルトデザイナー"'; then
+    xdotool key Escape
+  fi
   sleep 0.5
   i=$((i+1))
 done
