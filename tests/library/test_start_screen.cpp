@@ -244,7 +244,7 @@ TEST(StartScreen, DoubleClickOnAnOwnTemplateLoadsItWithResultTwo)
         dlgMainmenuTab1* page = OwnPage(screen);
         ASSERT_NE(page, nullptr);
         QTest::mouseDClick(page->GetTile(1), Qt::LeftButton);
-        QTest::qWaitFor([&] { return !screen.isVisible(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isVisible(); }, 2000));
     });
     EXPECT_EQ(run.code, IDOK);
     EXPECT_EQ(run.result, 2);
@@ -379,7 +379,7 @@ TEST(OpenPage, MissingRecentFileDisablesItsButtonAndAPresentOneOpens)
             EXPECT_EQ(preview->m_pImage != nullptr, present);
             if (present) {
                 QTest::mouseDClick(preview, Qt::LeftButton);
-                QTest::qWaitFor([&] { return !screen.isVisible(); }, 2000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isVisible(); }, 2000));
             }
         });
         if (present) {
