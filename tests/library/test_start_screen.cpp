@@ -96,7 +96,7 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
         int markedButton; // page button disabled as current, 0 for none
     };
     const Case cases[] = {
-        {0, IDD_MAINMENU_GALLERY, IDC_MAINMENU_GALLERY},
+        {0, IDD_MAINMENU_BLANK, IDC_MAINMENU_BLANK},
         {1, IDD_MAINMENU_GALLERY, IDC_MAINMENU_GALLERY},
         {2, IDD_MAINMENU_OWNTEMPLATES, IDC_MAINMENU_OWNTEMPLATES},
         {3, IDD_MAINMENU_BLANK, IDC_MAINMENU_BLANK},
@@ -113,7 +113,8 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
             shown = screen.GetCurrentPage()->GetDialogId();
             marks = true;
             for (int id : kPageButtons)
-                marks &= ButtonEnabled(screen, id) == (id != c.markedButton);
+                // The gallery has nothing to offer yet: its button stays off.
+                marks &= ButtonEnabled(screen, id) == (id != c.markedButton && id != IDC_MAINMENU_GALLERY);
         });
         EXPECT_EQ(shown, c.page) << "initial page " << c.startPage;
         EXPECT_TRUE(marks) << "initial page " << c.startPage;
