@@ -6,8 +6,10 @@
 #include "app/qelMainFrame.h"
 #include "app/qelShellUtil.h"
 #include "app/qelStartScreenGlue.h"
+#include "app/qelView.h"
 #include "controls/CProgressWnd.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/StartScreenIds.h"
 
 void qelApp::ShowMainMenu(BOOL login)
 {
@@ -27,6 +29,11 @@ void qelApp::ShowMainMenu(BOOL login)
         BOOL paperChanged = FALSE;
         const BOOL ok = RunStartScreenDialog(*this, m_nStartPage, login, result, paperChanged);
         m_nStartResult = StartStateAfterScreen(ok, result, m_nStartResult);
+        // The blank page set up the new document: it is unsaved work only
+        // when the page changed something.
+        if (ok && result == MAINMENU_RESULT_BLANK)
+            if (qelView* view = GetActiveKvoView())
+                view->SetModifiedFlag(paperChanged);
         if (ok && (result == 5 || result == 999))
             PostMessage(m_pMainWnd.get(), WM_CLOSE, 0, 0);
     }

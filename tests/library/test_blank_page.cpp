@@ -10,8 +10,10 @@
 #include "drawing/view/kvoColorPicker.h"
 #include "drawing/view/kvoView.h"
 #include "library/dlgMainMenu.h"
+#include "library/dlgMainMenuPictures.h"
 #include "library/dlgMainmenuTab2.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/ResourceLookup.h"
 #include "propbars/qelFillSelectCtrl.h"
 #include "resources/StartScreenIds.h"
 
@@ -42,6 +44,9 @@ public:
 struct NewDocument {
     NewDocument(int width, int height, kvoFillDraw* fill, bool printBack)
     {
+        // The screen draws its pictures when it opens; the page alone needs them too.
+        if (!HasBitmapResource(IDB_MAINMENU_BACKGROUND))
+            RegisterStartScreenPictures();
         doc.OnNewDocument();
         kvoPaper* page = Page();
         const RECT r{0, 0, width, height};
@@ -178,6 +183,9 @@ TEST(BlankPage, B4LandscapeLabelsItsSizeAndWidensTheView)
     d.Choose(9);
     EXPECT_EQ(d.Label(), QString::fromUtf8("364mm × 257mm"));
     EXPECT_EQ(d.Page()->GetPaperSize().cx, 2100) << "nothing changes before OK";
+    // Also the screenshot of the page when BRINKELT_SHOTS_DIR names a folder.
+    if (const QByteArray shots = qgetenv("BRINKELT_SHOTS_DIR"); !shots.isEmpty())
+        d.blank->grab().save(QString::fromLocal8Bit(shots) + "/blank_page.png");
     d.blank->OnOK();
     EXPECT_EQ(d.view.GetViewport()->m_minMarginX, 4550);
     EXPECT_EQ(d.view.GetViewport()->m_minMarginY, 3212);

@@ -135,7 +135,7 @@ TEST(StartScreen, CancelledPromptOfPageFiveLeavesTheOpenPageReady)
         ASSERT_EQ(screen.GetCurrentPage()->GetDialogId(), IDD_MAINMENU_OPEN);
         for (int id : kPageButtons) {
             EXPECT_TRUE(screen.GetButton(id)->isVisible()) << id;
-            EXPECT_EQ(ButtonEnabled(screen, id), id != IDC_MAINMENU_OPEN) << id;
+            EXPECT_EQ(ButtonEnabled(screen, id), id != IDC_MAINMENU_OPEN && id != IDC_MAINMENU_GALLERY) << id;
         }
         EXPECT_TRUE(GetDlgItem(screen.GetCurrentPage(), IDC_OPENPAGE_CHOOSE)->isEnabled());
     });
