@@ -2,6 +2,7 @@
 
 #include "app/qelApp.h"
 #include "app/qelMainFrame.h"
+#include "app/qelView.h"
 #include "library/dlgMainMenu.h"
 #include "library/dlgMainMenuHost.h"
 #include "platform/system/Process.h"
@@ -56,6 +57,9 @@ public:
         if (m_app.m_pSharedBlock)
             m_app.m_hSharedBlock.WriteFirstWord(window);
     }
+    kvoView* GetActiveView() override { return m_app.GetActiveKvoView(); }
+    COLORREF GetOutsideColor() override { return m_app.m_crViewBack; }
+    void SetOutsideColor(COLORREF color) override { m_app.m_crViewBack = color; }
 
 private:
     qelApp& m_app;
@@ -78,7 +82,7 @@ BOOL RunStartScreenDialog(qelApp& app, int startPage, BOOL login, int& result, B
     if (app.m_pSharedBlock)
         app.m_hSharedBlock.WriteFirstWord(previousWindow);
     result = screen.m_nResult;
-    paperChanged = FALSE;
+    paperChanged = result == MAINMENU_RESULT_BLANK && screen.m_nPaperChanged ? TRUE : FALSE;
     return code == IDOK;
 }
 

@@ -4,6 +4,7 @@
 #include "library/dlgMainMenuHost.h"
 #include "library/dlgMainMenuPictures.h"
 #include "library/dlgMainmenuTab1.h"
+#include "library/dlgMainmenuTab2.h"
 #include "library/dlgMainmenuTab3.h"
 #include "library/dlgMainmenuTabD.h"
 #include "platform/image/CDibImage.h"
@@ -51,7 +52,10 @@ const int kPageButtons[4] = {IDC_MAINMENU_GALLERY, IDC_MAINMENU_OWNTEMPLATES, ID
 int InitialPageButton(int page)
 {
     switch (page) {
+    // The gallery has no templates to offer yet: the program starts on the
+    // blank page.
     case 0:
+        return IDC_MAINMENU_BLANK;
     case 1:
         return IDC_MAINMENU_GALLERY;
     case 2:
@@ -152,7 +156,7 @@ void dlgMainMenu::ButtonClicked(UINT id)
 {
     for (int button : kPageButtons)
         if (CImageButtonEx* b = GetButton(button))
-            b->setEnabled(UINT(button) != id);
+            b->setEnabled(UINT(button) != id && button != IDC_MAINMENU_GALLERY);
 }
 
 void dlgMainMenu::ClosePage(bool now)
@@ -188,7 +192,7 @@ void dlgMainMenu::SetDlgPage(UINT id)
         break;
     }
     case IDC_MAINMENU_BLANK:
-        page = new dlgMainmenuEmptyPage(this, m_pApp, IDD_MAINMENU_BLANK);
+        page = new dlgMainmenuTab2(this, m_pApp);
         break;
     case IDC_MAINMENU_OPEN:
         page = new dlgMainmenuTab3(this, m_pApp);

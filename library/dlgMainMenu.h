@@ -55,6 +55,8 @@ public:
     int m_nResult = 0;
     int m_nStartPage = 1;
     BYTE m_bLogin = 0;
+    // Set by the blank page: its OK changed the new document.
+    int m_nPaperChanged = 0;
 
 protected:
     bool event(QEvent* event) override;

@@ -8,6 +8,7 @@
 #include "platform/text/CString.h"
 
 class QWidget;
+class kvoView;
 
 class dlgMainMenuHost {
 public:
@@ -36,4 +37,10 @@ public:
     virtual void FirstLogin(BOOL automatic) = 0;
     // The first word of the single-instance block.
     virtual void SetSingleInstanceWindow(DWORD window) = 0;
+    // The editing view of the document made before the screen; NULL when
+    // there is none.
+    virtual kvoView* GetActiveView() { return nullptr; }
+    // The colour the views show outside the paper, as the settings keep it.
+    virtual COLORREF GetOutsideColor() { return 0xFFFFFF; }
+    virtual void SetOutsideColor(COLORREF) {}
 };

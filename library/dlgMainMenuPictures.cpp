@@ -24,6 +24,8 @@ const Picture kPictures[] = {
     {"page_neutral.svg", IDB_MAINMENU_NEUTRAL, Kind::Plain, 0, 0},
     {"page_own.svg", IDB_MAINMENU_OWNTEMPLATES, Kind::Plain, 0, 0},
     {"page_open.svg", IDB_MAINMENU_OPEN, Kind::Plain, 0, 0},
+    {"page_blank.svg", IDB_MAINMENU_BLANK, Kind::Plain, 0, 0},
+    {"blank_paper.svg", IDB_BLANK_ILLUSTRATION, Kind::Plain, 0, 0},
     {"placeholder.svg", IDB_TEMPLATE_PLACEHOLDER, Kind::Plain, 0, 0},
     {"tab_gallery.svg", IDB_PAGE_GALLERY, Kind::PageTab, 13, 53},
     {"tab_own.svg", IDB_PAGE_OWNTEMPLATES, Kind::PageTab, 236, 53},

@@ -41,6 +41,20 @@ constexpr int IDC_OPENPAGE_DETAILS = 1082;
 constexpr int IDC_OPENPAGE_LAST = 689;
 constexpr int IDC_OPENPAGE_CHOOSE = 690;
 
+// Blank page.
+constexpr int IDC_BLANKPAGE_PICTURE = 1339;
+constexpr int IDC_BLANKPAGE_AREA = 1248;
+constexpr int IDC_BLANKPAGE_ILLUSTRATION = 793;
+constexpr int IDC_BLANKPAGE_SIZE_GROUP = 726;
+constexpr int IDC_BLANKPAGE_SIZE_LIST = 1145;
+constexpr int IDC_BLANKPAGE_SIZE_LABEL = 1157;
+constexpr int IDC_BLANKPAGE_BACK_GROUP = 1149;
+constexpr int IDC_BLANKPAGE_FILL = 746;
+constexpr int IDC_BLANKPAGE_PRINT_BACK = 1161;
+constexpr int IDC_BLANKPAGE_OUTSIDE_GROUP = 794;
+constexpr int IDC_BLANKPAGE_OUTSIDE_COLOR = 1150;
+constexpr int IDC_BLANKPAGE_OK = 1;
+
 // Neutral page.
 constexpr int IDC_NEUTRAL_PICTURE = 1249;
 
@@ -49,6 +63,8 @@ constexpr UINT IDB_MAINMENU_BACKGROUND = 2000;
 constexpr UINT IDB_MAINMENU_NEUTRAL = 2034;
 constexpr UINT IDB_MAINMENU_OWNTEMPLATES = 2035;
 constexpr UINT IDB_MAINMENU_OPEN = 2037;
+constexpr UINT IDB_MAINMENU_BLANK = 2036;
+constexpr UINT IDB_BLANK_ILLUSTRATION = 2201;
 constexpr UINT IDB_TEMPLATE_PLACEHOLDER = 34040;
 // First of four looks (normal, hot, pressed, disabled), or three for the
 // top buttons.

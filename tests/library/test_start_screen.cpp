@@ -96,7 +96,7 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
         int markedButton; // page button disabled as current, 0 for none
     };
     const Case cases[] = {
-        {0, IDD_MAINMENU_GALLERY, IDC_MAINMENU_GALLERY},
+        {0, IDD_MAINMENU_BLANK, IDC_MAINMENU_BLANK},
         {1, IDD_MAINMENU_GALLERY, IDC_MAINMENU_GALLERY},
         {2, IDD_MAINMENU_OWNTEMPLATES, IDC_MAINMENU_OWNTEMPLATES},
         {3, IDD_MAINMENU_BLANK, IDC_MAINMENU_BLANK},
@@ -113,7 +113,8 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
             shown = screen.GetCurrentPage()->GetDialogId();
             marks = true;
             for (int id : kPageButtons)
-                marks &= ButtonEnabled(screen, id) == (id != c.markedButton);
+                // The gallery has nothing to offer yet: its button stays off.
+                marks &= ButtonEnabled(screen, id) == (id != c.markedButton && id != IDC_MAINMENU_GALLERY);
         });
         EXPECT_EQ(shown, c.page) << "initial page " << c.startPage;
         EXPECT_TRUE(marks) << "initial page " << c.startPage;
@@ -134,7 +135,7 @@ TEST(StartScreen, CancelledPromptOfPageFiveLeavesTheOpenPageReady)
         ASSERT_EQ(screen.GetCurrentPage()->GetDialogId(), IDD_MAINMENU_OPEN);
         for (int id : kPageButtons) {
             EXPECT_TRUE(screen.GetButton(id)->isVisible()) << id;
-            EXPECT_EQ(ButtonEnabled(screen, id), id != IDC_MAINMENU_OPEN) << id;
+            EXPECT_EQ(ButtonEnabled(screen, id), id != IDC_MAINMENU_OPEN && id != IDC_MAINMENU_GALLERY) << id;
         }
         EXPECT_TRUE(GetDlgItem(screen.GetCurrentPage(), IDC_OPENPAGE_CHOOSE)->isEnabled());
     });
@@ -244,7 +245,7 @@ TEST(StartScreen, DoubleClickOnAnOwnTemplateLoadsItWithResultTwo)
         dlgMainmenuTab1* page = OwnPage(screen);
         ASSERT_NE(page, nullptr);
         QTest::mouseDClick(page->GetTile(1), Qt::LeftButton);
-        QTest::qWaitFor([&] { return !screen.isVisible(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isVisible(); }, 2000));
     });
     EXPECT_EQ(run.code, IDOK);
     EXPECT_EQ(run.result, 2);
@@ -379,7 +380,7 @@ TEST(OpenPage, MissingRecentFileDisablesItsButtonAndAPresentOneOpens)
             EXPECT_EQ(preview->m_pImage != nullptr, present);
             if (present) {
                 QTest::mouseDClick(preview, Qt::LeftButton);
-                QTest::qWaitFor([&] { return !screen.isVisible(); }, 2000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isVisible(); }, 2000));
             }
         });
         if (present) {
