@@ -52,12 +52,11 @@ const int kPageButtons[4] = {IDC_MAINMENU_GALLERY, IDC_MAINMENU_OWNTEMPLATES, ID
 int InitialPageButton(int page)
 {
     switch (page) {
-    // The gallery has no templates to offer yet: the program starts on the
-    // blank page.
+    // The gallery has no templates to offer yet: the program and the
+    // template commands start on the blank page.
     case 0:
-        return IDC_MAINMENU_BLANK;
     case 1:
-        return IDC_MAINMENU_GALLERY;
+        return IDC_MAINMENU_BLANK;
     case 2:
         return IDC_MAINMENU_OWNTEMPLATES;
     case 3:
@@ -145,6 +144,9 @@ BOOL dlgMainMenu::OnInitDialog()
         m_buttons[i]->SizeToContent();
         m_buttons[i]->setGeometry(b.place);
     }
+    // Its disabled look is the current page's: hidden until the gallery has templates.
+    if (CImageButtonEx* gallery = GetButton(IDC_MAINMENU_GALLERY))
+        gallery->hide();
     ButtonClicked(IDC_MAINMENU_NEUTRAL);
     SetDlgPage(IDC_MAINMENU_NEUTRAL);
     if (m_pApp)

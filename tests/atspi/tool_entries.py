@@ -8,6 +8,18 @@ VIEW = "表示(V)"
 # (popup, entry) of each tool whose entry ticks while it is current.
 TOOLS = [
     (INSERT, "選択(B)\tCtrl+B"),
+    (INSERT, "直線(L)"),
+    (INSERT, "四角(R)"),
+    (INSERT, "角丸(O)"),
+    (INSERT, "楕円形(E)"),
+    (INSERT, "扇形(P)"),
+    (INSERT, "弓形(C)"),
+    (INSERT, "円弧(A)"),
+    (INSERT, "折れ線(I)"),
+    (INSERT, "多角形(G)"),
+    (INSERT, "文字(T)"),
+    (INSERT, "引出線付き文字(H)"),
+    (INSERT, "タイトル(B)"),
     (VIEW, "拡大(I)\tPageUp"),
     (VIEW, "縮小(O)\tPageDown"),
 ]
