@@ -136,7 +136,7 @@ dlgMainmenuTab2::dlgMainmenuTab2(dlgMainMenu* screen, dlgMainMenuHost* app)
     m_pOutside->setAccessibleName(QString::fromUtf8("用紙の外の色"));
     m_pOutside->setToolTip(QString::fromUtf8("用紙の外の色"));
 
-    m_pOk = AddImageButton(IDC_BLANKPAGE_OK, IDB_BUTTON_DECIDE, {646, 487, 107, 36}, "OK"_sj);
+    m_pOk = AddImageButton(IDC_BLANKPAGE_OK, IDB_BUTTON_DECIDE, {646, 487, 107, 36}, "決定"_sj);
     m_pOk->setToolTip(QStringLiteral("OK"));
     connect(m_pOk, &CImageButtonEx::clicked, this, [this] { OnOK(); });
 

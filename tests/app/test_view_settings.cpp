@@ -344,6 +344,7 @@ TEST_F(SettingsFrame, TheCloudEntriesFollowTheShareIniAndCallTheLink)
     EXPECT_FALSE(Enabled(ID_SHARE_UPDATE));
     cloud->waiting = TRUE;
     EXPECT_TRUE(Enabled(ID_SHARE_UPDATE));
+    cloud->calls.clear(); // the window's first showing asked for an update already
     for (UINT id : {ID_SHARE_SETTINGS, ID_SHARE_RESET, ID_SHARE_STATUS, ID_SHARE_UPDATE})
         ASSERT_TRUE(frame->OnCommand(id));
     EXPECT_EQ(cloud->calls, (std::vector<std::string>{"login", "leave", "status", "update"}));

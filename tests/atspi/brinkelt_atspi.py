@@ -189,7 +189,7 @@ class Brinkelt:
         self.log = open(os.path.join(self.root, "brinkelt-output.txt"), "wb")
         self.process = subprocess.Popen([binary] + list(args), env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.app = wait_for("brinkelt on the accessibility bus", self._find_app, timeout=60)
-        self.frame = wait_for("the main window", self._find_frame, timeout=60)
+        self.frame = wait_for("the main window", self._find_frame_past_start, timeout=90)
         self.menubar = wait_for("the menu bar", lambda: find(self.frame, role=pyatspi.ROLE_MENU_BAR))
 
     def _find_app(self):
@@ -203,6 +203,22 @@ class Brinkelt:
                     return app
             except Exception:
                 continue
+        return None
+
+    def _find_frame_past_start(self):
+        """The main window, answering on the way what a fresh start asks:
+        Escape says no to the company-information question (so it is not
+        asked again), Return takes the start screen's blank page (A4)."""
+        frame = self._find_frame()
+        if frame:
+            return frame
+        now = time.monotonic()
+        if now - getattr(self, "_last_return", 0) > 2.0:
+            self._last_return = now
+            subprocess.run(["xdotool", "key", "Escape"], check=False)
+            time.sleep(0.7)
+            if not self._find_frame():
+                subprocess.run(["xdotool", "key", "Return"], check=False)
         return None
 
     def _find_frame(self):

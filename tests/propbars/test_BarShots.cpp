@@ -29,6 +29,12 @@ protected:
         view->move(0, 0);
         host.area.move(810, 0);
     }
+    // A skipped test never set the session up.
+    void TearDown() override
+    {
+        if (!folder.empty())
+            TextToolSession::TearDown();
+    }
     void Shoot(const char* name)
     {
         // The page's corner a little inside the window's.

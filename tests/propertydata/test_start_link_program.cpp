@@ -10,7 +10,8 @@
 
 namespace {
 
-// Starts the program, cancels its start screen with Escape, waits for its
+// Starts the program, says no to the company question and takes a blank
+// page from its start screen, waits for its
 // main window, prints the window's line of the X window tree and ends the
 // program.
 const char* const kScript = R"(
@@ -21,8 +22,8 @@ while [ $i -lt 240 ]; do
   tree=$(xwininfo -root -tree 2>/dev/null)
   line=$(echo "$tree" | grep -a "$3")
   [ -n "$line" ] && break
-  if echo "$tree" | grep -aq '"ブリンケルトデザイナー"'; then
-    xdotool key Escape
+  if echo "$tree" | grep -aq '"ブリンケルトデザイナー"\|"自社情報登録"'; then
+    xdotool key Escape; sleep 0.7; xdotool key Return
   fi
   sleep 0.5
   i=$((i+1))
