@@ -24,15 +24,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <span>
 
 namespace {
-
-const StandardPaper kPapers[] = {
-    {"A2(縦)", 4200, 5940}, {"A2(横)", 5940, 4200}, {"A3(縦)", 2970, 4200}, {"A3(横)", 4200, 2970},
-    {"A4(縦)", 2100, 2970}, {"A4(横)", 2970, 2100}, {"B3(縦)", 3640, 5150}, {"B3(横)", 5150, 3640},
-    {"B4(縦)", 2570, 3640}, {"B4(横)", 3640, 2570}, {"B5(縦)", 1820, 2570}, {"B5(横)", 2570, 1820},
-};
-constexpr int kPaperCount = int(sizeof kPapers / sizeof kPapers[0]);
 
 // The page flag that sends the background to the printer.
 constexpr DWORD kPrintBackground = 0x200;
@@ -58,20 +52,6 @@ QGroupBox* AddGroup(QWidget* parent, int id, const QRect& place, const char* tit
 
 } // namespace
 
-const StandardPaper* StandardPapers(int* count)
-{
-    if (count)
-        *count = kPaperCount;
-    return kPapers;
-}
-
-int FindStandardPaper(int width, int height)
-{
-    for (int i = 0; i < kPaperCount; ++i)
-        if (kPapers[i].width == width && kPapers[i].height == height)
-            return i;
-    return kPaperCount;
-}
 
 CString PaperSizeLabel(int width, int height)
 {
@@ -157,14 +137,16 @@ BOOL dlgMainmenuTab2::OnInitDialog()
         return FALSE;
 
     m_pSizeList->clear();
-    for (const StandardPaper& p : kPapers)
+    int paperCount = 0;
+    const StandardPaper* papers = StandardPapers(&paperCount);
+    for (const StandardPaper& p : std::span(papers, size_t(paperCount)))
         m_pSizeList->addItem(QString::fromUtf8(p.name));
 
     const CSize size = m_pPage->GetPaperSize();
     m_nPaperWidth = size.cx;
     m_nPaperHeight = size.cy;
     m_nPaperIndex = FindStandardPaper(m_nPaperWidth, m_nPaperHeight);
-    m_pSizeList->setCurrentIndex(m_nPaperIndex < kPaperCount ? m_nPaperIndex : -1);
+    m_pSizeList->setCurrentIndex(m_nPaperIndex < paperCount ? m_nPaperIndex : -1);
     m_pSizeLabel->setText(ToQString(PaperSizeLabel(m_nPaperWidth, m_nPaperHeight)));
 
     m_pFill->SetFill(m_pPage->GetFillDraw());
@@ -182,10 +164,12 @@ void dlgMainmenuTab2::FocusFirst()
 void dlgMainmenuTab2::OnPaperSizeChanged()
 {
     const int i = m_pSizeList->currentIndex();
-    if (i < 0 || i >= kPaperCount)
+    int count = 0;
+    const StandardPaper* papers = StandardPapers(&count);
+    if (i < 0 || i >= count)
         return;
-    m_nPaperWidth = kPapers[i].width;
-    m_nPaperHeight = kPapers[i].height;
+    m_nPaperWidth = papers[i].width;
+    m_nPaperHeight = papers[i].height;
     m_pSizeLabel->setText(ToQString(PaperSizeLabel(m_nPaperWidth, m_nPaperHeight)));
 }
 

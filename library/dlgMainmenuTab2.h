@@ -7,6 +7,7 @@
 #include "drawing/view/kvoColorPicker.h"
 #include "library/dlgMainMenu.h"
 #include "platform/text/CString.h"
+#include "propbars/qelStandardPapers.h"
 
 class CImageButtonEx;
 class QCheckBox;
@@ -18,15 +19,6 @@ class kvoPaper;
 class kvoView;
 class qelFillSelectCtrl2;
 
-// One row of the standard paper table, 0.1 mm.
-struct StandardPaper {
-    const char* name; // UTF-8
-    int width, height;
-};
-// The twelve standard papers, A2 portrait to B5 landscape.
-const StandardPaper* StandardPapers(int* count);
-// The first row of exactly that size; count (12) when none is.
-int FindStandardPaper(int width, int height);
 // "%dmm × %dmm" of a size in 0.1 mm.
 CString PaperSizeLabel(int width, int height);
 

@@ -8,6 +8,7 @@
 #include "platform/ui/ControlId.h"
 #include "propbars/qelBarHost.h"
 #include "propbars/qelDialogBars.h"
+#include "propbars/qelStandardPapers.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,17 +25,6 @@ constexpr int kBottomGap = 20;
 constexpr int kButtonAbove = 40;
 constexpr int kButtonHeight = 30;
 
-struct PaperRow {
-    const char* name;
-    int width, height;
-};
-
-// The standard paper table, first match wins.
-const PaperRow kPapers[] = {
-    {"A2(縦)", 4200, 5940}, {"A2(横)", 5940, 4200}, {"A3(縦)", 2970, 4200}, {"A3(横)", 4200, 2970},
-    {"A4(縦)", 2100, 2970}, {"A4(横)", 2970, 2100}, {"B3(縦)", 3640, 5150}, {"B3(横)", 5150, 3640},
-    {"B4(縦)", 2570, 3640}, {"B4(横)", 3640, 2570}, {"B5(縦)", 1820, 2570}, {"B5(横)", 2570, 1820},
-};
 
 void Log(int step)
 {
@@ -59,10 +49,10 @@ QWidget* qelSelectToolBar::GetPageListButton() const { return GetDlgItem(this, I
 
 CString qelSelectToolBar::PaperName(int width, int height)
 {
-    for (const PaperRow& p : kPapers)
-        if (p.width == width && p.height == height)
-            return CStringFromUtf8(p.name);
-    return "ユーザー定義"_sj;
+    int count = 0;
+    const StandardPaper* papers = StandardPapers(&count);
+    const int row = FindStandardPaper(width, height);
+    return row < count ? CStringFromUtf8(papers[row].name) : "ユーザー定義"_sj;
 }
 
 CString qelSelectToolBar::InfoText(int width, int height, const char* property, const char* owner)
