@@ -58,6 +58,17 @@ BOOL WriteChild(kvoGraphicObject* child, CFile* file, kvoFileHeader* header)
     return child->Write(file, header);
 }
 
+// Pages stand only on the canvas and the canvas holds only pages; code
+// everywhere takes a page's parent for the canvas and the canvas's children
+// for pages.
+bool FitsUnder(DWORD parentKind, DWORD childKind)
+{
+    if (childKind & KVO_KIND_CANVAS_BIT)
+        return false;
+    const bool page = (childKind & KVO_KIND_PAPER_BIT) != 0;
+    return (parentKind & KVO_KIND_CANVAS_BIT) ? page : !page;
+}
+
 [[noreturn]] void ThrowDamaged()
 {
     throw CArchiveException(CArchiveException::badSchema);
@@ -94,7 +105,7 @@ BOOL kvoGroup::Write(CFile* file, kvoFileHeader* header)
 kvoGraphicObject* kvoGroup::ReadChild(CFile* file, kvoFileHeader* header)
 {
     uint32_t kind;
-    if (!ReadInt32(file, &kind))
+    if (!ReadInt32(file, &kind) || !FitsUnder(GetKind(), kind))
         return nullptr;
     // A kind no class answers to has a body of unknown length; skipping it
     // would read its bytes as the next child.
@@ -185,6 +196,8 @@ void kvoGroup::Serialize(CArchive& ar, kvoDocument* doc)
             ThrowDamaged();
         if (kind == KVO_KIND_PLACEHOLDER)
             continue;
+        if (!FitsUnder(GetKind(), kind))
+            ThrowDamaged();
         std::unique_ptr<kvoGraphicObject> child(kvoObjectFactory::GetInstance()->CreateObjectOfKind(kind));
         if (!child)
             ThrowDamaged();
