@@ -1,5 +1,6 @@
 #include "library/qelDocumentPreview.h"
 
+#include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoFileHeader.h"
@@ -17,6 +18,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,8 +250,9 @@ CDibImage* qelDocumentPreview::DrawPageThumbnail(kvoGraphicObject* object, int c
         return nullptr;
     RECT extent;
     page->GetDrawingExtent(&extent);
-    const LONG ew = std::max<LONG>(1, extent.right - extent.left);
-    const LONG eh = std::max<LONG>(1, extent.bottom - extent.top);
+    // A damaged page's extent can span more than an int holds.
+    const LONG ew = std::max<LONG>(1, SaturateToInt(int64_t(extent.right) - extent.left));
+    const LONG eh = std::max<LONG>(1, SaturateToInt(int64_t(extent.bottom) - extent.top));
     RECT fitted{0, 0, ew, eh};
     const RECT frame{0, 0, cx, cy};
     kvoLibrary::FitRectKeepAspect(fitted, frame);

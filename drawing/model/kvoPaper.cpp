@@ -8,6 +8,7 @@
 #include "platform/gdi/CRgn.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -220,21 +221,22 @@ void kvoPaper::GetDrawingExtent(RECT* out)
         E.right = std::max(E.right, r.right);
         E.bottom = std::max(E.bottom, r.bottom);
     }
-    const LONG pw = P.right - P.left, ph = P.bottom - P.top;
+    // In 64 bits: stored objects may lie anywhere in the coordinate range.
+    const int64_t pw = int64_t(P.right) - P.left, ph = int64_t(P.bottom) - P.top;
     if (EqualRect(E, P) || pw == 0 || ph == 0) {
         *out = E;
         return;
     }
     const double a = double(pw) / double(ph);
-    const LONG ew = E.right - E.left, eh = E.bottom - E.top;
-    LONG w = TruncToInt(eh * a), h;
+    const int64_t ew = int64_t(E.right) - E.left, eh = int64_t(E.bottom) - E.top;
+    int64_t w = TruncToInt(double(eh) * a), h;
     if (w < ew) {
         w = ew;
-        h = TruncToInt(ew / a);
+        h = TruncToInt(double(ew) / a);
     } else {
         h = eh;
     }
-    *out = RECT{E.left, E.top, E.left + w, E.top + h};
+    *out = RECT{E.left, E.top, SaturateToInt(E.left + w), SaturateToInt(E.top + h)};
 }
 
 int kvoPaper::CompareOverlapOrder(kvoGraphicObject* a, kvoGraphicObject* b)

@@ -274,38 +274,52 @@ BOOL CDib::CreateFromImage(const QImage& image, int bitCount)
     bi->biYPelsPerMeter = src.dotsPerMeterY();
     int h = src.height(), stride = out.GetStride();
     BYTE* bits = out.GetBits();
+    const int w = src.width();
+    // One switch per row: pictures of many megapixels come through here.
     for (int y = 0; y < h; ++y) {
         BYTE* row = bits + size_t(h - 1 - y) * size_t(stride);
         const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-        for (int x = 0; x < src.width(); ++x) {
-            QRgb c = in[x];
-            switch (bitCount) {
-            case 1:
-            case 4:
-            case 8: {
-                int index = indexed.pixelIndex(x, y);
-                if (bitCount == 1)
-                    row[x >> 3] |= BYTE(index << (7 - (x & 7)));
-                else if (bitCount == 4)
-                    row[x >> 1] |= BYTE(index << ((x & 1) ? 0 : 4));
-                else
-                    row[x] = BYTE(index);
-                break;
-            }
-            case 16: {
-                uint16_t v = uint16_t((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | (qBlue(c) >> 3));
+        switch (bitCount) {
+        case 1: {
+            // Both keep the leftmost pixel in the high bit; bits past the
+            // width stay clear.
+            const uchar* mono = indexed.constScanLine(y);
+            const int full = w / 8;
+            std::memcpy(row, mono, size_t(full));
+            if (w % 8)
+                row[full] = BYTE(mono[full] & BYTE(0xFF << (8 - w % 8)));
+            break;
+        }
+        case 4: {
+            const uchar* index = indexed.constScanLine(y);
+            for (int x = 0; x < w; ++x)
+                row[x >> 1] |= BYTE(index[x] << ((x & 1) ? 0 : 4));
+            break;
+        }
+        case 8:
+            std::memcpy(row, indexed.constScanLine(y), size_t(w));
+            break;
+        case 16:
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = in[x];
+                const uint16_t v = uint16_t((qRed(c) >> 3) << 10 | (qGreen(c) >> 3) << 5 | (qBlue(c) >> 3));
                 row[x * 2] = BYTE(v & 0xFF);
                 row[x * 2 + 1] = BYTE(v >> 8);
-                break;
             }
-            case 24:
+            break;
+        case 24:
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = in[x];
                 row[x * 3] = BYTE(qBlue(c)), row[x * 3 + 1] = BYTE(qGreen(c)), row[x * 3 + 2] = BYTE(qRed(c));
-                break;
-            case 32:
+            }
+            break;
+        case 32:
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = in[x];
                 row[x * 4] = BYTE(qBlue(c)), row[x * 4 + 1] = BYTE(qGreen(c)), row[x * 4 + 2] = BYTE(qRed(c));
                 row[x * 4 + 3] = 0;
-                break;
             }
+            break;
         }
     }
     m_data = std::move(out.m_data);

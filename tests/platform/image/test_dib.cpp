@@ -62,6 +62,16 @@ TEST(Dib, EveryDepthKeepsThePixelsAndTheLayout)
         int table = bits <= 8 ? dib.GetColorCount() * 4 : 0;
         EXPECT_EQ(dib.GetSize(), long(40 + table + dib.GetStride() * 3)) << bits;
         EXPECT_EQ(dib.ToImage(), src) << bits;
+        // Bits past the last pixel are stored clear, so saved bytes never
+        // depend on what the converter left there.
+        const int usedBits = 5 * bits;
+        for (int y = 0; y < 3; ++y) {
+            const BYTE* row = dib.GetBits() + y * dib.GetStride();
+            if (usedBits % 8)
+                EXPECT_EQ(row[usedBits / 8] & (0xFF >> (usedBits % 8)), 0) << bits;
+            for (int i = (usedBits + 7) / 8; i < dib.GetStride(); ++i)
+                EXPECT_EQ(row[i], 0) << bits << " byte " << i;
+        }
     }
     // The first stored row is the bottom one: (0, 2) of the sample is blue,
     // (0, 0) red; bytes run blue, green, red.
