@@ -19,7 +19,8 @@ QStringList SubFolders(const QString& osPath)
 
 } // namespace
 
-qelFolderTree::qelFolderTree(QWidget* parent) : QTreeWidget(parent)
+qelFolderTree::qelFolderTree(QWidget* parent)
+    : QTreeWidget(parent), m_folderIcon(QApplication::style()->standardIcon(QStyle::SP_DirIcon))
 {
     setHeaderHidden(true);
     setColumnCount(1);
@@ -35,7 +36,7 @@ QTreeWidgetItem* qelFolderTree::MakeItem(const QString& name, const QString& osP
     auto* item = new QTreeWidgetItem(QStringList{name});
     item->setData(0, kPathRole, osPath);
     item->setData(0, kFilledRole, false);
-    item->setIcon(0, QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+    item->setIcon(0, m_folderIcon);
     item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return item;
 }
@@ -53,8 +54,12 @@ void qelFolderTree::FillChildren(QTreeWidgetItem* item)
     item->setData(0, kFilledRole, true);
     const QString base = item->data(0, kPathRole).toString();
     const QStringList names = SubFolders(base);
+    const QDir dir(base);
+    QList<QTreeWidgetItem*> children;
+    children.reserve(names.size());
     for (const QString& name : names)
-        item->addChild(MakeItem(name, QDir(base).filePath(name)));
+        children << MakeItem(name, dir.filePath(name));
+    item->addChildren(children);
     if (names.isEmpty())
         item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }

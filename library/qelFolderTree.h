@@ -6,6 +6,7 @@
 
 #include "platform/text/CString.h"
 
+#include <QIcon>
 #include <QTreeWidget>
 
 #include <functional>
@@ -30,4 +31,7 @@ public:
 
 private:
     QTreeWidgetItem* MakeItem(const QString& name, const QString& osPath);
+
+    // Made once: asking the style for it per item made crowded folders slow.
+    QIcon m_folderIcon;
 };
