@@ -1,8 +1,7 @@
 #include "platform/print/PrintJobDC.h"
 
+#include "platform/print/EpsFromPdf.h"
 #include "platform/system/FileSystem.h"
-
-#include <poppler-qt6.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -138,22 +137,10 @@ int CEpsJobDC::EndPage()
     if (m_options.color == kPrintMonochrome && !ToGreyPdf(pdf))
         return -1;
 
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    if (!document || document->numPages() != 1)
-        return -1;
-    std::unique_ptr<Poppler::PSConverter> converter = document->psConverter();
     CString path = UniqueOutputPath(m_folder, m_name, ".EPS", m_taken);
     auto file = std::make_unique<QSaveFile>(QString::fromStdString(NativePath(path)));
-    if (!file->open(QIODevice::WriteOnly))
-        return -1;
-    QSizeF points = document->page(0)->pageSizeF();
-    converter->setOutputDevice(file.get());
-    converter->setPageList({1});
-    converter->setPaperWidth(int(std::lround(points.width())));
-    converter->setPaperHeight(int(std::lround(points.height())));
-    converter->setTitle(ToQString(m_name));
-    converter->setPSOptions(Poppler::PSConverter::PrintToEPS | Poppler::PSConverter::StrictMargins);
-    if (!converter->convert() || file->error() != QFileDevice::NoError)
+    if (!file->open(QIODevice::WriteOnly) || !WriteEpsFromPdf(pdf, file.get(), ToQString(m_name)) ||
+        file->error() != QFileDevice::NoError)
         return -1;
     m_taken.push_back(path);
     m_pages.push_back(std::move(file));
