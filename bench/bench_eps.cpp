@@ -112,21 +112,25 @@ int main(int argc, char** argv)
 
     bool ok = true;
     QString written = ToQString(eps->outputFolder) + "/bench.EPS";
-    Timing job = BestOfThree([&](auto t) {
-        QFile::remove(written);
-        CDC* dc = StartEpsPrintJob(eps, "bench", kPrintColor, 0x20, kPortrait, nullptr);
-        bool fine = dc && StartEpsPage(eps);
-        double drawing = 0;
-        if (fine) {
-            MapPage(dc, size);
-            page->OnDraw(dc);
-            drawing = Seconds(t);
-            fine = EndEpsPage(eps);
-        }
-        EndEpsPrintJob(eps);
-        ok = ok && fine;
-        return std::vector<double>{drawing, Seconds(t) - drawing};
-    });
+    auto epsJob = [&](int color) {
+        return BestOfThree([&, color](auto t) {
+            QFile::remove(written);
+            CDC* dc = StartEpsPrintJob(eps, "bench", color, 0x20, kPortrait, nullptr);
+            bool fine = dc && StartEpsPage(eps);
+            double drawing = 0;
+            if (fine) {
+                MapPage(dc, size);
+                page->OnDraw(dc);
+                drawing = Seconds(t);
+                fine = EndEpsPage(eps);
+            }
+            EndEpsPrintJob(eps);
+            ok = ok && fine;
+            return std::vector<double>{drawing, Seconds(t) - drawing};
+        });
+    };
+    Timing grey = epsJob(kPrintMonochrome);
+    Timing job = epsJob(kPrintColor);
     QFileInfo file(written);
     if (argc > 1)
         QFile::copy(written, QString::fromLocal8Bit(argv[1]) + "/bench.EPS");
@@ -140,5 +144,7 @@ int main(int argc, char** argv)
     std::printf("  EPS job at 600 dpi: %7.2f s, processor %.2f s (%s, %lld bytes; Inkscape about 25 s, goal under 5 s)\n",
                 job.wall, job.cpu, ok && file.exists() ? "written" : "FAILED", (long long)file.size());
     std::printf("    of which drawing the PDF page %.2f s, turning it into EPS %.2f s\n", job.parts[0], job.parts[1]);
+    std::printf("  the same job in monochrome: %.2f s, processor %.2f s (through Ghostscript to grey first)\n", grey.wall,
+                grey.cpu);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <tiffio.h>
 
@@ -45,15 +46,23 @@ void PaperMm(WORD paper, int orientation, double& w, double& h)
 }
 
 // Qt's PDF writer and poppler's converter know only colour, so a
-// monochrome job's page goes through Ghostscript to grey first.
+// monochrome job's page goes through Ghostscript to grey first. Ghostscript
+// reads a PDF from a file several times faster than from its input, and its
+// page stays uncompressed: poppler reads it next, and packing it only costs.
 bool ToGreyPdf(QByteArray& pdf)
 {
+    CString folder = GetTempPath();
+    if (folder.IsEmpty())
+        return false;
+    // The program's own temporary folder, which no other user can read.
+    QTemporaryFile colour(QString::fromStdString(NativePath(folder)) + "page-XXXXXX.pdf");
+    if (!colour.open() || colour.write(pdf) != pdf.size() || !colour.flush())
+        return false;
     QProcess gs;
     gs.start("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sColorConversionStrategy=Gray",
-                    "-dProcessColorModel=/DeviceGray", "-sOutputFile=-", "-"});
+                    "-dProcessColorModel=/DeviceGray", "-dCompressPages=false", "-sOutputFile=-", colour.fileName()});
     if (!gs.waitForStarted())
         return false;
-    gs.write(pdf);
     gs.closeWriteChannel();
     QByteArray grey;
     while (gs.state() != QProcess::NotRunning) {

@@ -2,6 +2,7 @@
 // jobs written as EPS files (checked with Ghostscript and poppler's tools),
 // and aborted jobs.
 #include "output/EpsPrinter.h"
+#include "platform/system/FileSystem.h"
 
 #include "PrintTestSupport.h"
 
@@ -335,6 +336,9 @@ TEST_F(EpsPrinter, AMonochromeJobWritesGreyAndAColourJobKeepsItsColours)
         EXPECT_EQ(grey, k.grey) << k.name;
         QFile::remove(eps);
     }
+    QDir temp(ToQString(GetTempPath()));
+    EXPECT_TRUE(temp.entryList({"page-*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "the colour page handed to Ghostscript is gone";
 }
 
 // A picture drawn half-transparent over a blue square: the EPS shows the
