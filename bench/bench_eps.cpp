@@ -15,11 +15,14 @@
 #include "quarrix/Quarrix.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -31,11 +34,42 @@ void MapPage(CDC* dc, CSize page)
     dc->SetViewportExt(dc->GetDeviceCaps(HORZRES), dc->GetDeviceCaps(VERTRES));
 }
 
+// Processor seconds of the whole process: on a machine others share, they
+// tell more than the wall clock.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Timing {
+    double wall = 1e30, cpu = 0;
+    std::vector<double> parts;
+};
+
+// The run with the best wall time of three.
+template <typename F>
+Timing BestOfThree(F&& f)
+{
+    Timing best;
+    for (int i = 0; i < 3; ++i) {
+        auto t = std::chrono::steady_clock::now();
+        double cpu = CpuSeconds();
+        std::vector<double> parts = f(t);
+        double wall = Seconds(t);
+        if (wall < best.wall)
+            best = Timing{wall, CpuSeconds() - cpu, parts};
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // The EPS files go to a folder of the benchmark's own, not to the home.
+    // The EPS files go to a folder of the benchmark's own, not to the home;
+    // a folder named on the command line gets a copy of the last one.
     QTemporaryDir root;
     setenv("BRINKELT_ROOT", root.path().toLocal8Bit().constData(), 1);
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -54,43 +88,63 @@ int main(int argc, char** argv)
         std::printf("no EPS device\n");
         return 1;
     }
-    auto t = std::chrono::steady_clock::now();
-    CDC* info = CreateEpsPrinterDC(eps, kPrintColor, 0x20, kPortrait, 0, nullptr);
-    CDC memory;
-    memory.CreateCompatibleDC(info);
-    CBitmap bitmap;
-    bitmap.CreateCompatibleBitmap(info, info->GetDeviceCaps(HORZRES), info->GetDeviceCaps(VERTRES));
-    CBitmap* old = memory.SelectObject(&bitmap);
-    memory.FillSolidRect(0, 0, info->GetDeviceCaps(HORZRES), info->GetDeviceCaps(VERTRES), RGB(255, 255, 255));
-    MapPage(&memory, size);
-    page->OnDraw(&memory);
-    memory.Flush();
-    memory.SelectObject(old);
-    QuarrixPageInfo dib;
-    int made = CreatePageDibFromBitmap(&dib, bitmap, 300, 300, 0, 0);
-    double image = Seconds(t);
-    ReleaseEpsPrinterDC(eps);
+    bool made = true;
+    Timing image = BestOfThree([&](auto t) {
+        CDC* info = CreateEpsPrinterDC(eps, kPrintColor, 0x20, kPortrait, 0, nullptr);
+        CDC memory;
+        memory.CreateCompatibleDC(info);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(info, info->GetDeviceCaps(HORZRES), info->GetDeviceCaps(VERTRES));
+        CBitmap* old = memory.SelectObject(&bitmap);
+        memory.FillSolidRect(0, 0, info->GetDeviceCaps(HORZRES), info->GetDeviceCaps(VERTRES), RGB(255, 255, 255));
+        double prepared = Seconds(t);
+        MapPage(&memory, size);
+        page->OnDraw(&memory);
+        memory.Flush();
+        memory.SelectObject(old);
+        double drawn = Seconds(t);
+        QuarrixPageInfo dib;
+        made = made && CreatePageDibFromBitmap(&dib, bitmap, 300, 300, 0, 0);
+        double recorded = Seconds(t);
+        ReleaseEpsPrinterDC(eps);
+        return std::vector<double>{prepared, drawn - prepared, recorded - drawn};
+    });
 
-    t = std::chrono::steady_clock::now();
-    CDC* job = StartEpsPrintJob(eps, "bench", kPrintColor, 0x20, kPortrait, nullptr);
-    bool ok = job && StartEpsPage(eps);
-    double drawing = 0;
-    if (ok) {
-        MapPage(job, size);
-        page->OnDraw(job);
-        drawing = Seconds(t);
-        ok = EndEpsPage(eps);
-    }
-    EndEpsPrintJob(eps);
-    double epsTime = Seconds(t);
-    QFileInfo file(ToQString(eps->outputFolder) + "/bench.EPS");
+    bool ok = true;
+    QString written = ToQString(eps->outputFolder) + "/bench.EPS";
+    auto epsJob = [&](int color) {
+        return BestOfThree([&, color](auto t) {
+            QFile::remove(written);
+            CDC* dc = StartEpsPrintJob(eps, "bench", color, 0x20, kPortrait, nullptr);
+            bool fine = dc && StartEpsPage(eps);
+            double drawing = 0;
+            if (fine) {
+                MapPage(dc, size);
+                page->OnDraw(dc);
+                drawing = Seconds(t);
+                fine = EndEpsPage(eps);
+            }
+            EndEpsPrintJob(eps);
+            ok = ok && fine;
+            return std::vector<double>{drawing, Seconds(t) - drawing};
+        });
+    };
+    Timing grey = epsJob(kPrintMonochrome);
+    Timing job = epsJob(kPrintColor);
+    QFileInfo file(written);
+    if (argc > 1)
+        QFile::copy(written, QString::fromLocal8Bit(argv[1]) + "/bench.EPS");
     CloseEpsPrinter(eps);
 
-    std::printf("A4 page of 2,000 generated objects\n");
-    std::printf("  300-dpi page image: %7.2f s (%s; Inkscape about 2.6 s, goal under 0.87 s)\n", image,
-                made ? "page record made" : "no page record");
-    std::printf("  EPS job at 600 dpi: %7.2f s (%s, %lld bytes; Inkscape about 25 s, goal under 5 s)\n", epsTime,
-                ok && file.exists() ? "written" : "FAILED", (long long)file.size());
-    std::printf("    of which drawing the PDF page %.2f s, turning it into EPS %.2f s\n", drawing, epsTime - drawing);
+    std::printf("A4 page of 2,000 generated objects (best of three runs)\n");
+    std::printf("  300-dpi page image: %7.2f s, processor %.2f s (%s; Inkscape about 2.6 s, goal under 0.87 s)\n",
+                image.wall, image.cpu, made ? "page record made" : "no page record");
+    std::printf("    of which the blank bitmap %.2f s, drawing %.2f s, the page record %.2f s\n", image.parts[0],
+                image.parts[1], image.parts[2]);
+    std::printf("  EPS job at 600 dpi: %7.2f s, processor %.2f s (%s, %lld bytes; Inkscape about 25 s, goal under 5 s)\n",
+                job.wall, job.cpu, ok && file.exists() ? "written" : "FAILED", (long long)file.size());
+    std::printf("    of which drawing the PDF page %.2f s, turning it into EPS %.2f s\n", job.parts[0], job.parts[1]);
+    std::printf("  the same job in monochrome: %.2f s, processor %.2f s (through Ghostscript to grey first)\n", grey.wall,
+                grey.cpu);
     return 0;
 }

@@ -1,8 +1,7 @@
 #include "platform/print/PrintJobDC.h"
 
+#include "platform/print/EpsFromPdf.h"
 #include "platform/system/FileSystem.h"
-
-#include <poppler-qt6.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -10,6 +9,7 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QSaveFile>
+#include <QTemporaryFile>
 
 #include <tiffio.h>
 
@@ -46,15 +46,23 @@ void PaperMm(WORD paper, int orientation, double& w, double& h)
 }
 
 // Qt's PDF writer and poppler's converter know only colour, so a
-// monochrome job's page goes through Ghostscript to grey first.
+// monochrome job's page goes through Ghostscript to grey first. Ghostscript
+// reads a PDF from a file several times faster than from its input, and its
+// page stays uncompressed: poppler reads it next, and packing it only costs.
 bool ToGreyPdf(QByteArray& pdf)
 {
+    CString folder = GetTempPath();
+    if (folder.IsEmpty())
+        return false;
+    // The program's own temporary folder, which no other user can read.
+    QTemporaryFile colour(QString::fromStdString(NativePath(folder)) + "page-XXXXXX.pdf");
+    if (!colour.open() || colour.write(pdf) != pdf.size() || !colour.flush())
+        return false;
     QProcess gs;
     gs.start("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite", "-sColorConversionStrategy=Gray",
-                    "-dProcessColorModel=/DeviceGray", "-sOutputFile=-", "-"});
+                    "-dProcessColorModel=/DeviceGray", "-dCompressPages=false", "-sOutputFile=-", colour.fileName()});
     if (!gs.waitForStarted())
         return false;
-    gs.write(pdf);
     gs.closeWriteChannel();
     QByteArray grey;
     while (gs.state() != QProcess::NotRunning) {
@@ -138,22 +146,10 @@ int CEpsJobDC::EndPage()
     if (m_options.color == kPrintMonochrome && !ToGreyPdf(pdf))
         return -1;
 
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::loadFromData(pdf);
-    if (!document || document->numPages() != 1)
-        return -1;
-    std::unique_ptr<Poppler::PSConverter> converter = document->psConverter();
     CString path = UniqueOutputPath(m_folder, m_name, ".EPS", m_taken);
     auto file = std::make_unique<QSaveFile>(QString::fromStdString(NativePath(path)));
-    if (!file->open(QIODevice::WriteOnly))
-        return -1;
-    QSizeF points = document->page(0)->pageSizeF();
-    converter->setOutputDevice(file.get());
-    converter->setPageList({1});
-    converter->setPaperWidth(int(std::lround(points.width())));
-    converter->setPaperHeight(int(std::lround(points.height())));
-    converter->setTitle(ToQString(m_name));
-    converter->setPSOptions(Poppler::PSConverter::PrintToEPS | Poppler::PSConverter::StrictMargins);
-    if (!converter->convert() || file->error() != QFileDevice::NoError)
+    if (!file->open(QIODevice::WriteOnly) || !WriteEpsFromPdf(pdf, file.get(), ToQString(m_name)) ||
+        file->error() != QFileDevice::NoError)
         return -1;
     m_taken.push_back(path);
     m_pages.push_back(std::move(file));

@@ -2,6 +2,7 @@
 // jobs written as EPS files (checked with Ghostscript and poppler's tools),
 // and aborted jobs.
 #include "output/EpsPrinter.h"
+#include "platform/system/FileSystem.h"
 
 #include "PrintTestSupport.h"
 
@@ -286,6 +287,23 @@ TEST_F(EpsPrinter, APageThatCannotBeWrittenFailsAndLeavesNothing)
     EXPECT_FALSE(QFile::exists(folder + "/lost.EPS"));
 }
 
+namespace {
+
+// The EPS file's page at 36 dpi through Ghostscript; null when it fails.
+QImage RenderEps(const QString& eps)
+{
+    QTemporaryDir tmp;
+    QString png = tmp.filePath("page.png");
+    bool ok = false;
+    QString out = RunTool(
+        "gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dEPSCrop", "-sDEVICE=png16m", "-r36", "-sOutputFile=" + png, eps},
+        &ok);
+    EXPECT_TRUE(ok) << out.toStdString();
+    return ok ? QImage(png) : QImage();
+}
+
+} // namespace
+
 // A red square on a colour job stays red; on a monochrome job it is grey.
 TEST_F(EpsPrinter, AMonochromeJobWritesGreyAndAColourJobKeepsItsColours)
 {
@@ -305,14 +323,7 @@ TEST_F(EpsPrinter, AMonochromeJobWritesGreyAndAColourJobKeepsItsColours)
         ASSERT_TRUE(EndEpsPage(c.info)) << k.name;
         EndEpsPrintJob(c.info);
         QString eps = folder + "/" + k.name + ".EPS";
-        QTemporaryDir tmp;
-        QString png = tmp.filePath("page.png");
-        bool ok = false;
-        QString out = RunTool("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dEPSCrop", "-sDEVICE=png16m", "-r36",
-                                     "-sOutputFile=" + png, eps},
-                              &ok);
-        ASSERT_TRUE(ok) << out.toStdString();
-        QImage page(png);
+        QImage page = RenderEps(eps);
         ASSERT_FALSE(page.isNull()) << k.name;
         bool grey = true, drawn = false;
         for (int y = 0; y < page.height(); ++y)
@@ -325,4 +336,34 @@ TEST_F(EpsPrinter, AMonochromeJobWritesGreyAndAColourJobKeepsItsColours)
         EXPECT_EQ(grey, k.grey) << k.name;
         QFile::remove(eps);
     }
+    QDir temp(ToQString(GetTempPath()));
+    EXPECT_TRUE(temp.entryList({"page-*"}, QDir::Files | QDir::Hidden).isEmpty())
+        << "the colour page handed to Ghostscript is gone";
+}
+
+// A picture drawn half-transparent over a blue square: the EPS shows the
+// blend, not the picture's own colour, so poppler still rasterises such a page.
+TEST_F(EpsPrinter, HalfTransparentPicturesKeepTheirBlend)
+{
+    Connection c;
+    ASSERT_NE(c.info, nullptr);
+    QString folder = ToQString(c.info->outputFolder);
+    CDC* dc = StartEpsPrintJob(c.info, "blend", kPrintColor, 0x20, kPortrait, nullptr);
+    ASSERT_NE(dc, nullptr);
+    ASSERT_TRUE(StartEpsPage(c.info));
+    dc->FillSolidRect(600, 600, 1200, 1200, RGB(0, 0, 255));
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(qRgba(255, 0, 0, 128));
+    ASSERT_TRUE(dc->StretchImage(600, 600, 1200, 1200, red, red.rect(), SRCCOPY));
+    ASSERT_TRUE(EndEpsPage(c.info));
+    EndEpsPrintJob(c.info);
+    QString eps = folder + "/blend.EPS";
+    QImage page = RenderEps(eps);
+    ASSERT_FALSE(page.isNull());
+    // The middle of the square: 1200 device pixels at 600 dpi from the corner.
+    QRgb p = page.pixel(36 * 1200 / 600, 36 * 1200 / 600);
+    EXPECT_NEAR(qRed(p), 128, 20);
+    EXPECT_EQ(qGreen(p), 0);
+    EXPECT_NEAR(qBlue(p), 127, 20);
+    QFile::remove(eps);
 }
