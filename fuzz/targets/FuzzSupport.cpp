@@ -57,7 +57,8 @@ bool OverPixelLimit(const uint8_t* data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize stated = reader.size();
-    return stated.isValid() && int64_t(stated.width()) * stated.height() > pixelLimit;
+    // A top-down bitmap states its height negative.
+    return std::llabs(int64_t(stated.width())) * std::llabs(int64_t(stated.height())) > pixelLimit;
 }
 
 std::string WriteScratch(const char* name, const uint8_t* data, size_t size)

@@ -227,22 +227,36 @@ QImage CDib::ToImage() const
     return img;
 }
 
+namespace {
+
+constexpr int kBandRows = 256;
+
+// Rows [top, top + count) of a picture as opaque RGB32: transparent parts
+// show the paper, not black.
+QImage OpaqueRows(const QImage& image, int top, int count)
+{
+    const QRect rows(0, top, image.width(), count);
+    if (image.hasAlphaChannel()) {
+        QImage band(image.width(), count, QImage::Format_RGB32);
+        band.fill(Qt::white);
+        QPainter p(&band);
+        p.drawImage(QPoint(0, 0), image, rows);
+        return band;
+    }
+    if (top == 0 && count == image.height())
+        return image.convertToFormat(QImage::Format_RGB32);
+    return image.copy(rows).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
 BOOL CDib::CreateFromImage(const QImage& image, int bitCount)
 {
     if (image.isNull() || !ValidBitCount(bitCount))
         return FALSE;
-    QImage src;
-    if (image.hasAlphaChannel()) {
-        // Transparent parts show the paper, not black.
-        src = QImage(image.size(), QImage::Format_RGB32);
-        src.fill(Qt::white);
-        src.setDotsPerMeterX(image.dotsPerMeterX());
-        src.setDotsPerMeterY(image.dotsPerMeterY());
-        QPainter p(&src);
-        p.drawImage(0, 0, image);
-    } else {
-        src = image.convertToFormat(QImage::Format_RGB32);
-    }
+    // Colour tables need the whole picture; direct colours go a band of rows
+    // at a time, so a large picture is never held twice at full size.
+    const QImage src = bitCount <= 8 ? OpaqueRows(image, 0, image.height()) : QImage();
     QImage indexed;
     std::vector<RGBQUAD> palette;
     if (bitCount <= 8) {
@@ -266,19 +280,24 @@ BOOL CDib::CreateFromImage(const QImage& image, int bitCount)
             palette.push_back(RGBQUAD{BYTE(qBlue(c)), BYTE(qGreen(c)), BYTE(qRed(c)), 0});
     }
     CDib out;
-    if (!out.Create(src.width(), src.height(), bitCount, palette.empty() ? nullptr : palette.data(),
+    if (!out.Create(image.width(), image.height(), bitCount, palette.empty() ? nullptr : palette.data(),
                     int(palette.size())))
         return FALSE;
     BITMAPINFOHEADER* bi = out.GetBI();
-    bi->biXPelsPerMeter = src.dotsPerMeterX();
-    bi->biYPelsPerMeter = src.dotsPerMeterY();
-    int h = src.height(), stride = out.GetStride();
+    bi->biXPelsPerMeter = image.dotsPerMeterX();
+    bi->biYPelsPerMeter = image.dotsPerMeterY();
+    const int h = image.height(), w = image.width(), stride = out.GetStride();
     BYTE* bits = out.GetBits();
-    const int w = src.width();
+    QImage band;
+    int bandTop = 0;
     // One switch per row: pictures of many megapixels come through here.
     for (int y = 0; y < h; ++y) {
         BYTE* row = bits + size_t(h - 1 - y) * size_t(stride);
-        const QRgb* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        if (bitCount > 8 && (band.isNull() || y >= bandTop + band.height())) {
+            bandTop = y;
+            band = OpaqueRows(image, y, std::min(kBandRows, h - y));
+        }
+        const QRgb* in = bitCount > 8 ? reinterpret_cast<const QRgb*>(band.constScanLine(y - bandTop)) : nullptr;
         switch (bitCount) {
         case 1: {
             // Both keep the leftmost pixel in the high bit; bits past the

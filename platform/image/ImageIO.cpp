@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace ImageIO {
@@ -80,8 +81,10 @@ bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib)
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    QSize s = reader.size();
-    if (s.isValid() && !SizeAcceptable(s.width(), s.height()))
+    // A top-down bitmap states its height negative.
+    const QSize s = reader.size();
+    const int64_t w = std::llabs(int64_t(s.width())), h = std::llabs(int64_t(s.height()));
+    if (w > 0 && h > 0 && !SizeAcceptable(w, h))
         return false;
     reader.setAllocationLimit(int(kMaxPixels * 4 >> 20) + 1);
     QImage image = reader.read();

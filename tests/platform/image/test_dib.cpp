@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -297,4 +298,25 @@ TEST(Dib, ProgramFilesAndBmpFiles)
     EXPECT_TRUE(fromFile.Read(path.c_str()));
     EXPECT_FALSE(fromFile.Read(dir.filePath("missing.bmp").toStdString().c_str()));
     EXPECT_EQ(fromFile.ToImage(), Sample(false)) << "a failed read keeps the bitmap";
+}
+
+TEST(Dib, TallPicturesConvertWholeAcrossRowBands)
+{
+    // Taller than one band of rows, with and without transparency: every
+    // row lands in its place and see-through parts show white.
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Indexed8}) {
+        QImage src(37, 601, QImage::Format_ARGB32);
+        for (int y = 0; y < src.height(); ++y)
+            for (int x = 0; x < src.width(); ++x)
+                src.setPixel(x, y, qRgba(x * 7 % 256, y % 256, (x + y) % 256, format == QImage::Format_ARGB32 ? y % 2 * 255 : 255));
+        src = format == QImage::Format_Indexed8 ? src.convertToFormat(format, Qt::ThresholdDither) : src.convertToFormat(format);
+        QImage expected(src.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        QPainter(&expected).drawImage(0, 0, src);
+        for (int bits : {24, 32}) {
+            CDib dib;
+            ASSERT_TRUE(dib.CreateFromImage(src, bits));
+            EXPECT_EQ(dib.ToImage().convertToFormat(QImage::Format_RGB32), expected) << format << " " << bits;
+        }
+    }
 }
