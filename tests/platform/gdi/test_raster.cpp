@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPolygon>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // The feedback rectangle as the line painter draws it: four LineTo calls.
@@ -167,6 +173,52 @@ TEST(Regions, WindingAndAlternatePolygons)
     const POINT two[] = {{0, 0}, {10, 10}};
     CRgn none;
     EXPECT_FALSE(none.CreatePolygonRgn(two, 2, WINDING));
+}
+
+TEST(Regions, PolygonRegionsKeptForRepaintsStayTheirOwn)
+{
+    // Regions of polygons are kept and handed out again: a region changed
+    // by its holder must not change what the next caller gets, and callers
+    // on several threads at once each get the scan conversion of their own
+    // points.
+    const POINT star[] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+    QPolygon poly;
+    for (const POINT& p : star)
+        poly << QPoint(p.x, p.y);
+    const QRegion fresh(poly, Qt::WindingFill);
+    CRgn first;
+    ASSERT_TRUE(first.CreatePolygonRgn(star, 5, WINDING));
+    first.OffsetRgn(100, 0);
+    CRgn other;
+    other.CreateRectRgn(0, 0, 10, 10);
+    first.CombineRgn(&first, &other, RGN_OR);
+    CRgn again;
+    ASSERT_TRUE(again.CreatePolygonRgn(star, 5, WINDING));
+    EXPECT_EQ(again.Region(), fresh);
+
+    auto polygonOf = [](int seed) {
+        QPolygon q;
+        for (int i = 0; i < 7; ++i)
+            q << QPoint((seed * 37 + i * 53) % 211, (seed * 91 + i * 29) % 197);
+        return q;
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (int seed = 0; seed < 60; ++seed) {
+                    const QPolygon q = polygonOf(seed + t * 20);
+                    const Qt::FillRule rule = seed % 2 ? Qt::WindingFill : Qt::OddEvenFill;
+                    if (PolygonRegion(q, rule) != QRegion(q, rule))
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(Regions, RectanglesCombineAndMove)
