@@ -178,6 +178,9 @@ public:
     BOOL Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2);
     BOOL Pie(const RECT* rect, POINT start, POINT end);
     void FillRect(const RECT* rect, CBrush* brush);
+    // Our own: FillRect with a solid brush of color, without a brush object;
+    // a rectangle that covers no pixel of a raster target draws nothing.
+    void FillRectColor(const RECT* rect, COLORREF color);
     void FillSolidRect(const RECT* rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     void FrameRect(const RECT* rect, CBrush* brush);

@@ -517,6 +517,22 @@ void CDC::FillRect(const RECT* rect, CBrush* brush)
     Touched();
 }
 
+void CDC::FillRectColor(const RECT* rect, COLORREF color)
+{
+    if (!rect)
+        return;
+    // Gradients fill thousands of strips narrower than a pixel: most of
+    // them never reach the painter. Vector output keeps every call.
+    const QRect d = OutputRect(rect->left, rect->top, rect->right, rect->bottom);
+    if (d.isEmpty() && RasterTarget())
+        return;
+    QPainter* p = Setup(false, false, false);
+    if (!p)
+        return;
+    p->fillRect(d, QBrush(QColor::fromRgb(ToQRgb(color))));
+    Touched();
+}
+
 void CDC::FillSolidRect(const RECT* rect, COLORREF color)
 {
     if (!rect)
