@@ -156,6 +156,10 @@ public:
     CPoint GetCurrentPosition() const { return m_state.curPos; }
     BOOL LineTo(int x, int y);
     BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
+    // Our own: MoveTo(points[0]) and LineTo each further point (and back to
+    // the first when close is set), each segment stroked on its own as
+    // LineTo strokes it, with the painter set up once for the run.
+    void LineRun(const POINT* points, int count, bool close);
     BOOL Polyline(const POINT* points, int count);
     BOOL PolylineTo(const POINT* points, int count);
     BOOL Polygon(const POINT* points, int count);
@@ -316,6 +320,9 @@ protected:
     void DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int baselineDy, const QString& s,
                       const int* advances, int advanceCount);
     void StrokePolyline(const QPolygon& points, bool closed, bool skipLast);
+    // Draws with the painter's pen as set up; a styled pen on an opaque
+    // background first draws the gaps in the background colour.
+    void StrokeWithGaps(QPainter* p, const QPoint* points, int count, bool closed);
     BOOL ArcShape(int kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2);
     void FillOutputRegion(const QRegion& region, const QBrush& brush, bool useRop);
     QRegion OutputRegion(const QRegion& logical) const;

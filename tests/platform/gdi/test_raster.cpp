@@ -145,6 +145,94 @@ TEST(Raster, FillSolidRectLeavesItsColourAsTheBackground)
     EXPECT_EQ(t.dc.GetBkColor(), RGB(0, 128, 0));
 }
 
+TEST(Raster, LineRunDrawsWhatItsLineToCallsDraw)
+{
+    // A run of segments set up once must leave exactly the pixels of
+    // MoveTo and one LineTo per point: joints where thin lines leave out
+    // their last pixel, wide round ends, dash gaps on an opaque background,
+    // and XOR, where a pixel drawn twice by neighbouring segments flips back.
+    const POINT zigzag[] = {{5, 5}, {60, 12}, {20, 40}, {70, 70}, {8, 66}, {40, 30}};
+    struct Case {
+        const char* what;
+        int style;
+        int width;
+        int rop;
+        int bkMode;
+        bool close;
+        bool viaPath;
+    };
+    const Case cases[] = {
+        {"thin solid, open", PS_SOLID, 0, R2_COPYPEN, TRANSPARENT, false, false},
+        {"thin solid, closed", PS_SOLID, 1, R2_COPYPEN, TRANSPARENT, true, false},
+        {"wide solid, round ends", PS_SOLID, 7, R2_COPYPEN, TRANSPARENT, true, false},
+        {"dashed on opaque background", PS_DASH, 0, R2_COPYPEN, OPAQUE, false, false},
+        {"thin xor", PS_SOLID, 0, R2_XORPEN, TRANSPARENT, true, false},
+        {"wide xor", PS_SOLID, 5, R2_XORPEN, TRANSPARENT, false, false},
+        {"no-op raster operation", PS_SOLID, 3, R2_NOP, TRANSPARENT, false, false},
+        {"no pen", PS_NULL, 1, R2_COPYPEN, TRANSPARENT, false, false},
+        {"recorded into a path", PS_SOLID, 3, R2_COPYPEN, TRANSPARENT, true, true},
+    };
+    for (const Case& c : cases) {
+        ImageDC one(80, 80), run(80, 80);
+        PaintNoise(one.image);
+        PaintNoise(run.image);
+        const int n = int(std::size(zigzag));
+        CPen penA(c.style, c.width, RGB(200, 30, 90)), penB(c.style, c.width, RGB(200, 30, 90));
+        auto prepare = [&](CDC& dc, CPen& pen) {
+            dc.SelectObject(&pen);
+            dc.SetROP2(c.rop);
+            dc.SetBkMode(c.bkMode);
+            dc.SetBkColor(RGB(10, 220, 10));
+            if (c.viaPath)
+                dc.BeginPath();
+        };
+        auto finish = [&](CDC& dc) {
+            if (c.viaPath) {
+                dc.EndPath();
+                dc.StrokePath();
+            }
+        };
+        prepare(one.dc, penA);
+        one.dc.MoveTo(zigzag[0]);
+        for (int i = 1; i < n; ++i)
+            one.dc.LineTo(zigzag[i]);
+        if (c.close)
+            one.dc.LineTo(zigzag[0]);
+        finish(one.dc);
+        prepare(run.dc, penB);
+        run.dc.LineRun(zigzag, n, c.close);
+        finish(run.dc);
+        one.dc.Flush();
+        run.dc.Flush();
+        EXPECT_EQ(CountDifferent(one.image, run.image, 0), 0) << c.what;
+        EXPECT_EQ(one.dc.GetCurrentPosition(), run.dc.GetCurrentPosition()) << c.what;
+    }
+}
+
+TEST(Raster, ColourFillsMatchBrushFillsAndSkipStripsWithoutPixels)
+{
+    // Gradient strips: a rectangle filled by colour equals one filled with a
+    // solid brush of that colour at every scale, including strips thinner
+    // than a pixel, which cover nothing either way.
+    for (int ext : {1, 3, 10, 37}) {
+        ImageDC brush(60, 60), colour(60, 60);
+        for (CDC* dc : {&brush.dc, &colour.dc}) {
+            dc->SetMapMode(MM_ANISOTROPIC);
+            dc->SetWindowExt(ext, ext);
+            dc->SetViewportExt(10, 10);
+        }
+        CBrush solid(RGB(40, 80, 160));
+        for (int x = 0; x < 12 * ext; ++x) {
+            const RECT strip{x, x / 2, x + 1, 5 * ext + x};
+            brush.dc.FillRect(&strip, &solid);
+            colour.dc.FillRectColor(&strip, RGB(40, 80, 160));
+        }
+        brush.dc.Flush();
+        colour.dc.Flush();
+        EXPECT_EQ(CountDifferent(brush.image, colour.image, 0), 0) << ext;
+    }
+}
+
 TEST(Regions, WindingAndAlternatePolygons)
 {
     // A five-pointed star: its centre has winding number 2.
