@@ -585,6 +585,25 @@ TEST(Blits, OperationsCombineSourceAndDestination)
     }
 }
 
+TEST(Blits, CopyThroughAComplexClipTakesEachPixelFromItsPlace)
+{
+    ImageDC src(40, 40), dst(40, 40);
+    PaintNoise(src.image);
+    dst.dc.IntersectClipRect(0, 0, 30, 40);
+    dst.dc.ExcludeClipRect(10, 10, 20, 20);
+    EXPECT_TRUE(dst.dc.BitBlt(5, 5, 30, 30, &src.dc, 3, 2, SRCCOPY));
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 5 && x < 30 && y >= 5 && y < 35 && !(x >= 10 && x < 20 && y >= 10 && y < 20);
+            const QRgb want = inside ? src.At(x - 5 + 3, y - 5 + 2) : 0xFFFFFF;
+            if (dst.At(x, y) != want)
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Blits, StretchAndMirror)
 {
     ImageDC src(2, 1);
