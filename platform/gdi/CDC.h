@@ -331,7 +331,9 @@ protected:
     // operation uses one) is already d's size and in this DC's colours.
     BOOL Blit(const QRect& d, const QImage* source, DWORD rop);
     CGdiObject* WrapperFor(const std::shared_ptr<GdiObjectData>& data) const;
-    QPainter* Setup(bool withPen, bool withBrush, bool useRop = true);
+    // unclipped: the painter gets no clip at all, for callers that keep
+    // within the clip themselves.
+    QPainter* Setup(bool withPen, bool withBrush, bool useRop = true, bool unclipped = false);
     void PathMoveTo(QPoint p);
     void PathLineTo(QPoint from, QPoint to);
     void PathAddClosed(const QPainterPath& figure);

@@ -139,12 +139,17 @@ QBrush CDC::MakeQBrush(const BrushData* bd) const
     }
 }
 
-QPainter* CDC::Setup(bool withPen, bool withBrush, bool useRop)
+QPainter* CDC::Setup(bool withPen, bool withBrush, bool useRop, bool unclipped)
 {
     QPainter* p = Painter();
     if (!p)
         return nullptr;
-    ApplyClip(p);
+    if (unclipped) {
+        p->setClipRegion(QRegion(), Qt::NoClip);
+        m_clipApplied = false;
+    } else {
+        ApplyClip(p);
+    }
     if (useRop)
         ApplyRop(p);
     else

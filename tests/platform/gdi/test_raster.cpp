@@ -440,6 +440,49 @@ TEST(Clipping, PaintRgnTakesLogicalUnits)
     t.dc.SelectStockObject(WHITE_BRUSH);
 }
 
+TEST(Clipping, RegionFillsUnderAComplexClipPaintEachPixelInsideOnce)
+{
+    // A star-shaped clip with a hole: a region painted with XOR flips each
+    // pixel inside both exactly once and nothing outside, and what is drawn
+    // next is still held to the clip.
+    const POINT star[] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+    CRgn clip, hole;
+    clip.CreatePolygonRgn(star, 5, ALTERNATE);
+    hole.CreateRectRgn(40, 60, 60, 70);
+    clip.CombineRgn(&clip, &hole, RGN_OR);
+    ImageDC t(100, 100);
+    PaintNoise(t.image);
+    const QImage before = t.image.copy();
+    t.dc.SelectClipRgn(&clip);
+    CRgn painted;
+    painted.CreateRectRgn(10, 20, 90, 80);
+    CRgn notch;
+    notch.CreateRectRgn(30, 30, 45, 50);
+    painted.CombineRgn(&painted, &notch, RGN_DIFF);
+    CBrush white(RGB(255, 255, 255));
+    t.dc.SelectObject(&white);
+    t.dc.SetROP2(R2_XORPEN);
+    t.dc.PaintRgn(&painted);
+    const RECT later{0, 0, 100, 10};
+    CBrush red(RGB(255, 0, 0));
+    t.dc.FillRect(&later, &red);
+    t.dc.Flush();
+    const QRegion in = clip.Region().intersected(painted.Region());
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const QRgb old = before.pixel(x, y) & 0xFFFFFF;
+            QRgb want = in.contains(QPoint(x, y)) ? (~old & 0xFFFFFF) : old;
+            if (y < 10 && clip.Region().contains(QPoint(x, y)))
+                want = 0xFF0000;
+            if ((t.image.pixel(x, y) & 0xFFFFFF) != want)
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    t.dc.SelectStockObject(WHITE_BRUSH);
+}
+
 TEST(Paths, PathBecomesARegionAndAClip)
 {
     ImageDC t(100, 100);
