@@ -92,9 +92,8 @@ private:
 
 void Strip(CDC* dc, int l, int t, int r, int b, COLORREF color)
 {
-    CBrush brush(color);
-    RECT rc{l, t, r, b};
-    dc->FillRect(&rc, &brush);
+    const RECT rc{l, t, r, b};
+    dc->FillRectColor(&rc, color);
 }
 
 } // namespace

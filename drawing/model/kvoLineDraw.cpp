@@ -177,11 +177,7 @@ void kvoLineDraw::DrawPolyline(CDC* dc, const kvoGeometryData* points, BOOL open
         if (!open)
             m_pDashPath->LineTo(p[0].x, p[0].y);
     } else {
-        dc->MoveTo(p[0]);
-        for (int i = 1; i < n; ++i)
-            dc->LineTo(p[i]);
-        if (!open && n > 2)
-            dc->LineTo(p[0]);
+        dc->LineRun(p, n, !open && n > 2);
     }
     RestorePen(dc);
 }
@@ -205,11 +201,7 @@ void kvoLineDraw::DrawPoints(CDC* dc, const POINT* points, int count, BOOL open)
         if (!open)
             m_pDashPath->LineTo(points[0].x, points[0].y);
     } else {
-        dc->MoveTo(points[0]);
-        for (int i = 1; i < count; ++i)
-            dc->LineTo(points[i]);
-        if (!open)
-            dc->LineTo(points[0]);
+        dc->LineRun(points, count, !open);
     }
     RestorePen(dc);
 }
@@ -226,9 +218,7 @@ void kvoLineDraw::DrawRect(CDC* dc, const RECT* r)
         for (int i = 1; i < 5; ++i)
             m_pDashPath->LineTo(p[i].x, p[i].y);
     } else {
-        dc->MoveTo(p[0]);
-        for (int i = 1; i < 5; ++i)
-            dc->LineTo(p[i]);
+        dc->LineRun(p, 5, false);
     }
     RestorePen(dc);
 }

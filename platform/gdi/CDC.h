@@ -156,6 +156,10 @@ public:
     CPoint GetCurrentPosition() const { return m_state.curPos; }
     BOOL LineTo(int x, int y);
     BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
+    // Our own: MoveTo(points[0]) and LineTo each further point (and back to
+    // the first when close is set), each segment stroked on its own as
+    // LineTo strokes it, with the painter set up once for the run.
+    void LineRun(const POINT* points, int count, bool close);
     BOOL Polyline(const POINT* points, int count);
     BOOL PolylineTo(const POINT* points, int count);
     BOOL Polygon(const POINT* points, int count);
@@ -178,6 +182,9 @@ public:
     BOOL Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2);
     BOOL Pie(const RECT* rect, POINT start, POINT end);
     void FillRect(const RECT* rect, CBrush* brush);
+    // Our own: FillRect with a solid brush of color, without a brush object;
+    // a rectangle that covers no pixel of a raster target draws nothing.
+    void FillRectColor(const RECT* rect, COLORREF color);
     void FillSolidRect(const RECT* rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     void FrameRect(const RECT* rect, CBrush* brush);
@@ -313,6 +320,9 @@ protected:
     void DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int baselineDy, const QString& s,
                       const int* advances, int advanceCount);
     void StrokePolyline(const QPolygon& points, bool closed, bool skipLast);
+    // Draws with the painter's pen as set up; a styled pen on an opaque
+    // background first draws the gaps in the background colour.
+    void StrokeWithGaps(QPainter* p, const QPoint* points, int count, bool closed);
     BOOL ArcShape(int kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2);
     void FillOutputRegion(const QRegion& region, const QBrush& brush, bool useRop);
     QRegion OutputRegion(const QRegion& logical) const;
@@ -321,7 +331,9 @@ protected:
     // operation uses one) is already d's size and in this DC's colours.
     BOOL Blit(const QRect& d, const QImage* source, DWORD rop);
     CGdiObject* WrapperFor(const std::shared_ptr<GdiObjectData>& data) const;
-    QPainter* Setup(bool withPen, bool withBrush, bool useRop = true);
+    // unclipped: the painter gets no clip at all, for callers that keep
+    // within the clip themselves.
+    QPainter* Setup(bool withPen, bool withBrush, bool useRop = true, bool unclipped = false);
     void PathMoveTo(QPoint p);
     void PathLineTo(QPoint from, QPoint to);
     void PathAddClosed(const QPainterPath& figure);

@@ -114,10 +114,18 @@ BOOL CDC::Blit(const QRect& d, const QImage* source, DWORD rop)
     }
     const bool mono = IsMonochrome();
     const bool argb = dst->format() == QImage::Format_ARGB32_Premultiplied;
+    // A plain copy, as every repaint ends with, needs no truth table.
+    const bool copy = r3 == 0xCC && source && !mono;
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(dst->scanLine(y));
             const QRgb* srow = source ? reinterpret_cast<const QRgb*>(source->constScanLine(y - d.top())) : nullptr;
+            if (copy) {
+                const QRgb* from = srow + (r.left() - d.left());
+                for (int x = r.left(); x <= r.right(); ++x)
+                    row[x] = *from++ | 0xFF000000u;
+                continue;
+            }
             for (int x = r.left(); x <= r.right(); ++x) {
                 uint32_t P = patColor;
                 if (!pattern.isNull()) {

@@ -121,10 +121,16 @@ void CDC::FillOutputRegion(const QRegion& region, const QBrush& brush, bool useR
 {
     if (region.isEmpty() || (useRop && m_state.rop2 == R2_NOP))
         return;
-    QPainter* p = Setup(false, false, useRop);
+    // On pixels, what lies inside a complex clip is worked out once and
+    // filled unclipped: the painter would otherwise clip every rectangle
+    // against the clip's rows. The rectangles of a region never overlap, so
+    // each pixel is still painted once.
+    const bool inside = m_state.clip && RasterTarget();
+    const QRegion area = inside ? region.intersected(*m_state.clip) : region;
+    QPainter* p = Setup(false, false, useRop, inside);
     if (!p)
         return;
-    for (const QRect& r : region)
+    for (const QRect& r : area)
         p->fillRect(r, brush);
     Touched();
 }

@@ -139,12 +139,17 @@ QBrush CDC::MakeQBrush(const BrushData* bd) const
     }
 }
 
-QPainter* CDC::Setup(bool withPen, bool withBrush, bool useRop)
+QPainter* CDC::Setup(bool withPen, bool withBrush, bool useRop, bool unclipped)
 {
     QPainter* p = Painter();
     if (!p)
         return nullptr;
-    ApplyClip(p);
+    if (unclipped) {
+        p->setClipRegion(QRegion(), Qt::NoClip);
+        m_clipApplied = false;
+    } else {
+        ApplyClip(p);
+    }
     if (useRop)
         ApplyRop(p);
     else
@@ -173,21 +178,26 @@ void CDC::StrokePolyline(const QPolygon& pts, bool closed, bool)
     QPainter* p = Setup(true, false);
     if (!p || p->pen().style() == Qt::NoPen)
         return;
+    StrokeWithGaps(p, pts.constData(), int(pts.size()), closed);
+    Touched();
+}
+
+void CDC::StrokeWithGaps(QPainter* p, const QPoint* pts, int count, bool closed)
+{
     if (p->pen().style() != Qt::SolidLine && m_state.bkMode == OPAQUE) {
         // The gaps of a styled line show the background colour.
         QPen gap = p->pen();
         gap.setStyle(Qt::SolidLine);
         gap.setColor(QColor::fromRgb(ToQRgb(m_state.bkColor)));
-        QPen fg = p->pen();
+        const QPen fg = p->pen();
         p->setPen(gap);
-        closed ? p->drawPolygon(pts) : p->drawPolyline(pts);
+        closed ? p->drawPolygon(pts, count) : p->drawPolyline(pts, count);
         p->setPen(fg);
     }
     if (closed)
-        p->drawPolygon(pts);
+        p->drawPolygon(pts, count);
     else
-        p->drawPolyline(pts);
-    Touched();
+        p->drawPolyline(pts, count);
 }
 
 BOOL CDC::LineTo(int x, int y)
@@ -201,6 +211,36 @@ BOOL CDC::LineTo(int x, int y)
     }
     StrokePolyline(QPolygon({from, to}), false, true);
     return TRUE;
+}
+
+void CDC::LineRun(const POINT* points, int count, bool close)
+{
+    if (!points || count < 1)
+        return;
+    QPainter* p = nullptr;
+    // Paths and windows (which let go of the painter after each line) take
+    // the plain way; so does a line that would draw nothing.
+    if (!InPath() && m_kind != Kind::Window && m_state.rop2 != R2_NOP && count >= 2)
+        p = Setup(true, false);
+    if (!p || p->pen().style() == Qt::NoPen) {
+        MoveTo(points[0]);
+        for (int i = 1; i < count; ++i)
+            LineTo(points[i]);
+        if (close)
+            LineTo(points[0]);
+        return;
+    }
+    const QPoint first = ToOutput(points[0]);
+    QPoint segment[2] = {first, first};
+    for (int i = 1; i <= count; ++i) {
+        if (i == count && !close)
+            break;
+        segment[1] = i < count ? ToOutput(points[i]) : first;
+        StrokeWithGaps(p, segment, 2, false);
+        segment[0] = segment[1];
+    }
+    m_state.curPos = close ? CPoint(points[0]) : CPoint(points[count - 1]);
+    Touched();
 }
 
 BOOL CDC::Polyline(const POINT* points, int count)
@@ -514,6 +554,22 @@ void CDC::FillRect(const RECT* rect, CBrush* brush)
         return;
     p->setBrushOrigin(QPoint(m_state.brushOrg.x, m_state.brushOrg.y));
     p->fillRect(OutputRect(rect->left, rect->top, rect->right, rect->bottom), MakeQBrush(brush->Brush()));
+    Touched();
+}
+
+void CDC::FillRectColor(const RECT* rect, COLORREF color)
+{
+    if (!rect)
+        return;
+    // Gradients fill thousands of strips narrower than a pixel: most of
+    // them never reach the painter. Vector output keeps every call.
+    const QRect d = OutputRect(rect->left, rect->top, rect->right, rect->bottom);
+    if (d.isEmpty() && RasterTarget())
+        return;
+    QPainter* p = Setup(false, false, false);
+    if (!p)
+        return;
+    p->fillRect(d, QBrush(QColor::fromRgb(ToQRgb(color))));
     Touched();
 }
 

@@ -100,7 +100,7 @@ BOOL CDC::PathToRegion(QRegion* out)
         reach &= surface.adjusted(-surface.width(), -surface.height(), surface.width(), surface.height());
     if (poly.size() >= 3 && !reach.contains(poly.boundingRect()))
         poly = QPolygonF(poly).intersected(QPolygonF(QRectF(reach))).toPolygon();
-    *out = poly.size() >= 3 ? QRegion(poly, m_state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)
+    *out = poly.size() >= 3 ? PolygonRegion(poly, m_state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill)
                             : QRegion();
     AbortPath();
     return TRUE;

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <list>
+#include <mutex>
+#include <unordered_map>
 
 int RegionKind(const QRegion& r)
 {
@@ -27,7 +30,87 @@ QRect RectOf(int l, int t, int r, int b)
     return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
 }
 
+// The most recently used polygon regions, by their points and fill rule.
+class RegionMemo {
+public:
+    bool Find(size_t hash, const QPolygon& points, Qt::FillRule rule, QRegion* out)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto [from, to] = m_index.equal_range(hash);
+        for (auto it = from; it != to; ++it) {
+            const auto entry = it->second;
+            if (entry->rule != rule || entry->points != points)
+                continue;
+            m_entries.splice(m_entries.begin(), m_entries, entry);
+            *out = entry->region;
+            return true;
+        }
+        return false;
+    }
+
+    void Keep(size_t hash, const QPolygon& points, Qt::FillRule rule, const QRegion& region)
+    {
+        const size_t cost = 128 + sizeof(QPoint) * size_t(points.size()) + sizeof(QRect) * size_t(region.rectCount());
+        if (cost > kBudget / 8)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.push_front(Entry{hash, points, rule, region, cost});
+        m_index.emplace(hash, m_entries.begin());
+        m_total += cost;
+        while (m_total > kBudget) {
+            const auto last = std::prev(m_entries.end());
+            auto [from, to] = m_index.equal_range(last->hash);
+            for (auto it = from; it != to; ++it) {
+                if (it->second == last) {
+                    m_index.erase(it);
+                    break;
+                }
+            }
+            m_total -= last->cost;
+            m_entries.erase(last);
+        }
+    }
+
+private:
+    // Enough for the outlines and device outlines of a crowded page.
+    static constexpr size_t kBudget = size_t(24) << 20;
+
+    struct Entry {
+        size_t hash;
+        QPolygon points;
+        Qt::FillRule rule;
+        QRegion region;
+        size_t cost;
+    };
+    std::mutex m_mutex;
+    std::list<Entry> m_entries; // newest first
+    std::unordered_multimap<size_t, std::list<Entry>::iterator> m_index;
+    size_t m_total = 0;
+};
+
+size_t HashPoints(const QPolygon& points, Qt::FillRule rule)
+{
+    uint64_t h = 1469598103934665603ull ^ uint64_t(rule);
+    for (const QPoint& p : points) {
+        h = (h ^ uint32_t(p.x())) * 1099511628211ull;
+        h = (h ^ uint32_t(p.y())) * 1099511628211ull;
+    }
+    return size_t(h);
+}
+
 } // namespace
+
+QRegion PolygonRegion(const QPolygon& polygon, Qt::FillRule rule)
+{
+    static RegionMemo memo;
+    const size_t hash = HashPoints(polygon, rule);
+    QRegion region;
+    if (memo.Find(hash, polygon, rule, &region))
+        return region;
+    region = QRegion(polygon, rule);
+    memo.Keep(hash, polygon, rule, region);
+    return region;
+}
 
 QRegion* CRgn::Mutable()
 {
@@ -88,7 +171,7 @@ BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int mode)
     QPolygon poly(count);
     for (int i = 0; i < count; ++i)
         poly.setPoint(i, points[i].x, points[i].y);
-    return CreateFromQRegion(QRegion(poly, mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
+    return CreateFromQRegion(PolygonRegion(poly, mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill));
 }
 
 BOOL CRgn::CreateFromPath(CDC* dc)

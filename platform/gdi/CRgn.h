@@ -57,3 +57,8 @@ private:
 
 // ERROR, NULLREGION, SIMPLEREGION or COMPLEXREGION of a pixel set.
 int RegionKind(const QRegion& r);
+
+// The pixel set of a polygon under a fill rule. Pages repaint the same
+// outlines over and over, so the regions worked out last are kept (within a
+// memory budget) and found again by their points; any thread may ask.
+QRegion PolygonRegion(const QPolygon& polygon, Qt::FillRule rule);

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPolygon>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // The feedback rectangle as the line painter draws it: four LineTo calls.
@@ -139,6 +145,94 @@ TEST(Raster, FillSolidRectLeavesItsColourAsTheBackground)
     EXPECT_EQ(t.dc.GetBkColor(), RGB(0, 128, 0));
 }
 
+TEST(Raster, LineRunDrawsWhatItsLineToCallsDraw)
+{
+    // A run of segments set up once must leave exactly the pixels of
+    // MoveTo and one LineTo per point: joints where thin lines leave out
+    // their last pixel, wide round ends, dash gaps on an opaque background,
+    // and XOR, where a pixel drawn twice by neighbouring segments flips back.
+    const POINT zigzag[] = {{5, 5}, {60, 12}, {20, 40}, {70, 70}, {8, 66}, {40, 30}};
+    struct Case {
+        const char* what;
+        int style;
+        int width;
+        int rop;
+        int bkMode;
+        bool close;
+        bool viaPath;
+    };
+    const Case cases[] = {
+        {"thin solid, open", PS_SOLID, 0, R2_COPYPEN, TRANSPARENT, false, false},
+        {"thin solid, closed", PS_SOLID, 1, R2_COPYPEN, TRANSPARENT, true, false},
+        {"wide solid, round ends", PS_SOLID, 7, R2_COPYPEN, TRANSPARENT, true, false},
+        {"dashed on opaque background", PS_DASH, 0, R2_COPYPEN, OPAQUE, false, false},
+        {"thin xor", PS_SOLID, 0, R2_XORPEN, TRANSPARENT, true, false},
+        {"wide xor", PS_SOLID, 5, R2_XORPEN, TRANSPARENT, false, false},
+        {"no-op raster operation", PS_SOLID, 3, R2_NOP, TRANSPARENT, false, false},
+        {"no pen", PS_NULL, 1, R2_COPYPEN, TRANSPARENT, false, false},
+        {"recorded into a path", PS_SOLID, 3, R2_COPYPEN, TRANSPARENT, true, true},
+    };
+    for (const Case& c : cases) {
+        ImageDC one(80, 80), run(80, 80);
+        PaintNoise(one.image);
+        PaintNoise(run.image);
+        const int n = int(std::size(zigzag));
+        CPen penA(c.style, c.width, RGB(200, 30, 90)), penB(c.style, c.width, RGB(200, 30, 90));
+        auto prepare = [&](CDC& dc, CPen& pen) {
+            dc.SelectObject(&pen);
+            dc.SetROP2(c.rop);
+            dc.SetBkMode(c.bkMode);
+            dc.SetBkColor(RGB(10, 220, 10));
+            if (c.viaPath)
+                dc.BeginPath();
+        };
+        auto finish = [&](CDC& dc) {
+            if (c.viaPath) {
+                dc.EndPath();
+                dc.StrokePath();
+            }
+        };
+        prepare(one.dc, penA);
+        one.dc.MoveTo(zigzag[0]);
+        for (int i = 1; i < n; ++i)
+            one.dc.LineTo(zigzag[i]);
+        if (c.close)
+            one.dc.LineTo(zigzag[0]);
+        finish(one.dc);
+        prepare(run.dc, penB);
+        run.dc.LineRun(zigzag, n, c.close);
+        finish(run.dc);
+        one.dc.Flush();
+        run.dc.Flush();
+        EXPECT_EQ(CountDifferent(one.image, run.image, 0), 0) << c.what;
+        EXPECT_EQ(one.dc.GetCurrentPosition(), run.dc.GetCurrentPosition()) << c.what;
+    }
+}
+
+TEST(Raster, ColourFillsMatchBrushFillsAndSkipStripsWithoutPixels)
+{
+    // Gradient strips: a rectangle filled by colour equals one filled with a
+    // solid brush of that colour at every scale, including strips thinner
+    // than a pixel, which cover nothing either way.
+    for (int ext : {1, 3, 10, 37}) {
+        ImageDC brush(60, 60), colour(60, 60);
+        for (CDC* dc : {&brush.dc, &colour.dc}) {
+            dc->SetMapMode(MM_ANISOTROPIC);
+            dc->SetWindowExt(ext, ext);
+            dc->SetViewportExt(10, 10);
+        }
+        CBrush solid(RGB(40, 80, 160));
+        for (int x = 0; x < 12 * ext; ++x) {
+            const RECT strip{x, x / 2, x + 1, 5 * ext + x};
+            brush.dc.FillRect(&strip, &solid);
+            colour.dc.FillRectColor(&strip, RGB(40, 80, 160));
+        }
+        brush.dc.Flush();
+        colour.dc.Flush();
+        EXPECT_EQ(CountDifferent(brush.image, colour.image, 0), 0) << ext;
+    }
+}
+
 TEST(Regions, WindingAndAlternatePolygons)
 {
     // A five-pointed star: its centre has winding number 2.
@@ -167,6 +261,52 @@ TEST(Regions, WindingAndAlternatePolygons)
     const POINT two[] = {{0, 0}, {10, 10}};
     CRgn none;
     EXPECT_FALSE(none.CreatePolygonRgn(two, 2, WINDING));
+}
+
+TEST(Regions, PolygonRegionsKeptForRepaintsStayTheirOwn)
+{
+    // Regions of polygons are kept and handed out again: a region changed
+    // by its holder must not change what the next caller gets, and callers
+    // on several threads at once each get the scan conversion of their own
+    // points.
+    const POINT star[] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+    QPolygon poly;
+    for (const POINT& p : star)
+        poly << QPoint(p.x, p.y);
+    const QRegion fresh(poly, Qt::WindingFill);
+    CRgn first;
+    ASSERT_TRUE(first.CreatePolygonRgn(star, 5, WINDING));
+    first.OffsetRgn(100, 0);
+    CRgn other;
+    other.CreateRectRgn(0, 0, 10, 10);
+    first.CombineRgn(&first, &other, RGN_OR);
+    CRgn again;
+    ASSERT_TRUE(again.CreatePolygonRgn(star, 5, WINDING));
+    EXPECT_EQ(again.Region(), fresh);
+
+    auto polygonOf = [](int seed) {
+        QPolygon q;
+        for (int i = 0; i < 7; ++i)
+            q << QPoint((seed * 37 + i * 53) % 211, (seed * 91 + i * 29) % 197);
+        return q;
+    };
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (int seed = 0; seed < 60; ++seed) {
+                    const QPolygon q = polygonOf(seed + t * 20);
+                    const Qt::FillRule rule = seed % 2 ? Qt::WindingFill : Qt::OddEvenFill;
+                    if (PolygonRegion(q, rule) != QRegion(q, rule))
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(Regions, RectanglesCombineAndMove)
@@ -297,6 +437,49 @@ TEST(Clipping, PaintRgnTakesLogicalUnits)
     EXPECT_EQ(t.At(29, 19), 0x00FF00u);
     EXPECT_EQ(t.At(30, 19), 0xFFFFFFu);
     EXPECT_EQ(t.At(10, 20), 0xFFFFFFu);
+    t.dc.SelectStockObject(WHITE_BRUSH);
+}
+
+TEST(Clipping, RegionFillsUnderAComplexClipPaintEachPixelInsideOnce)
+{
+    // A star-shaped clip with a hole: a region painted with XOR flips each
+    // pixel inside both exactly once and nothing outside, and what is drawn
+    // next is still held to the clip.
+    const POINT star[] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+    CRgn clip, hole;
+    clip.CreatePolygonRgn(star, 5, ALTERNATE);
+    hole.CreateRectRgn(40, 60, 60, 70);
+    clip.CombineRgn(&clip, &hole, RGN_OR);
+    ImageDC t(100, 100);
+    PaintNoise(t.image);
+    const QImage before = t.image.copy();
+    t.dc.SelectClipRgn(&clip);
+    CRgn painted;
+    painted.CreateRectRgn(10, 20, 90, 80);
+    CRgn notch;
+    notch.CreateRectRgn(30, 30, 45, 50);
+    painted.CombineRgn(&painted, &notch, RGN_DIFF);
+    CBrush white(RGB(255, 255, 255));
+    t.dc.SelectObject(&white);
+    t.dc.SetROP2(R2_XORPEN);
+    t.dc.PaintRgn(&painted);
+    const RECT later{0, 0, 100, 10};
+    CBrush red(RGB(255, 0, 0));
+    t.dc.FillRect(&later, &red);
+    t.dc.Flush();
+    const QRegion in = clip.Region().intersected(painted.Region());
+    int wrong = 0;
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const QRgb old = before.pixel(x, y) & 0xFFFFFF;
+            QRgb want = in.contains(QPoint(x, y)) ? (~old & 0xFFFFFF) : old;
+            if (y < 10 && clip.Region().contains(QPoint(x, y)))
+                want = 0xFF0000;
+            if ((t.image.pixel(x, y) & 0xFFFFFF) != want)
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
     t.dc.SelectStockObject(WHITE_BRUSH);
 }
 
@@ -443,6 +626,25 @@ TEST(Blits, OperationsCombineSourceAndDestination)
         EXPECT_EQ(dst.At(6, 6), c.dest & 0xFFFFFF) << std::hex << c.rop;
         dst.dc.SelectStockObject(WHITE_BRUSH);
     }
+}
+
+TEST(Blits, CopyThroughAComplexClipTakesEachPixelFromItsPlace)
+{
+    ImageDC src(40, 40), dst(40, 40);
+    PaintNoise(src.image);
+    dst.dc.IntersectClipRect(0, 0, 30, 40);
+    dst.dc.ExcludeClipRect(10, 10, 20, 20);
+    EXPECT_TRUE(dst.dc.BitBlt(5, 5, 30, 30, &src.dc, 3, 2, SRCCOPY));
+    int wrong = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool inside = x >= 5 && x < 30 && y >= 5 && y < 35 && !(x >= 10 && x < 20 && y >= 10 && y < 20);
+            const QRgb want = inside ? src.At(x - 5 + 3, y - 5 + 2) : 0xFFFFFF;
+            if (dst.At(x, y) != want)
+                ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(Blits, StretchAndMirror)
