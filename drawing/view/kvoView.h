@@ -290,6 +290,7 @@ private:
     MappingKey m_keptMapping;
     const void* m_keptPage = nullptr;
     QRect m_repainting; // device pixels RenderInvalid is drawing
+    QRect m_composed;   // what of them the back buffer holds for the window
 
     COLORREF m_background = 0x808080;
     CPoint m_pageOffset{0, 0};

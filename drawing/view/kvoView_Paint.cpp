@@ -19,8 +19,14 @@ namespace {
 
 // The classic button face, shown when there is no page.
 constexpr COLORREF kButtonFace = RGB(240, 240, 240);
-// Pixels drawn around each part of the kept image beyond what it takes.
-constexpr int kKeptSlack = 16;
+
+// The pixels of area from one picture to the same place in another.
+void CopyPixels(QImage& to, const QImage& from, const QRect& area)
+{
+    const QRect r = area & to.rect() & from.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + r.left() * 4, from.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
+}
 
 } // namespace
 
@@ -72,6 +78,10 @@ void kvoView::RenderInvalid()
         m_repainting = QRect();
         dc.Flush();
     }
+    // What the page drew goes to the window picture straight, pixel for pixel.
+    if (!m_composed.isEmpty())
+        CopyPixels(m_surface.m_image, m_backBuffer.Bitmap()->image, m_composed & r);
+    m_composed = QRect();
     m_surface.m_painting = false;
 }
 
@@ -147,14 +157,6 @@ void ShiftPixels(QImage& image, const QRect& area, int dx, int dy)
             copyRow(y);
 }
 
-// The pixels of area from one picture to the same place in another.
-void CopyPixels(QImage& to, const QImage& from, const QRect& area)
-{
-    const QRect r = area & to.rect() & from.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + r.left() * 4, from.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
-}
-
 } // namespace
 
 void kvoView::ScrollKept(int dx, int dy)
@@ -190,15 +192,11 @@ void kvoView::RenderKept(CDC* dc, const QRect& part)
     POINT corner{0, 0};
     mem.LPtoDP(&corner, 1);
     mem.SetBrushOrg(corner.x, corner.y);
-    // Drawn a little beyond the part: gradients step through the clip box and
-    // can end a band a pixel apart at its edge.
-    const QRect drawn = part.adjusted(-kKeptSlack, -kKeptSlack, kKeptSlack, kKeptSlack) &
-                        m_backBuffer.Bitmap()->image.rect();
     CRgn memClip;
-    memClip.CreateRectRgn(drawn.left(), drawn.top(), drawn.right() + 1, drawn.bottom() + 1);
+    memClip.CreateRectRgn(part.left(), part.top(), part.right() + 1, part.bottom() + 1);
     mem.SelectClipRgn(&memClip);
 
-    RECT fill{drawn.left() - 2, drawn.top() - 2, drawn.right() + 3, drawn.bottom() + 3};
+    RECT fill{part.left() - 2, part.top() - 2, part.right() + 3, part.bottom() + 3};
     mem.DPtoLP(&fill);
     fill = RECT{std::min(fill.left, fill.right) - 100, std::min(fill.top, fill.bottom) - 100,
                 std::max(fill.left, fill.right) + 100, std::max(fill.top, fill.bottom) + 100};
@@ -298,6 +296,12 @@ void kvoView::DrawScreen(CDC* dc)
     if (top && top->IsRulerVisible())
         top->DrawGuides(&mem);
 
+    if (!m_repainting.isEmpty()) {
+        m_composed = blitRect;
+        mem.SelectObject(oldBitmap);
+        mem.RestoreDC(saved);
+        return;
+    }
     // Copied pixel for pixel.
     const int mode = dc->GetMapMode();
     const CPoint winOrg = dc->GetWindowOrg(), vpOrg = dc->GetViewportOrg();
