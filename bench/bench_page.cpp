@@ -145,6 +145,11 @@ int main(int argc, char** argv)
                             }),
                   "ms", goals.scroll);
 
+        // BENCH_SHOT=DIR: the window as it stands after the scroll steps, for a look.
+        if (const QString shots = qEnvironmentVariable("BENCH_SHOT"); !shots.isEmpty()) {
+            QApplication::processEvents();
+            view.viewport()->grab().save(QString("%1/bench_page-%2.png").arg(shots).arg(objects));
+        }
         if (!wanted("hit")) {
             view.SetDocument(nullptr);
             continue;
