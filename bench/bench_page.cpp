@@ -20,8 +20,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -69,16 +69,17 @@ int main(int argc, char** argv)
     SetScreenMetrics(ScreenMetrics{});
     kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
 
-    // Optional arguments: object counts to run, and "hit" to time only the
-    // hit test (for profiling one figure).
+    // Optional arguments: object counts to run, and the figures to time
+    // ("repaint", "move", "scroll", "hit"; all without any), for profiling one.
     std::vector<int> counts;
-    bool hitOnly = false;
+    std::vector<std::string> only;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "hit") == 0)
-            hitOnly = true;
-        else if (const int n = std::atoi(argv[i]); n > 0)
+        if (const int n = std::atoi(argv[i]); n > 0)
             counts.push_back(n);
+        else
+            only.push_back(argv[i]);
     }
+    auto wanted = [&](const char* figure) { return only.empty() || std::find(only.begin(), only.end(), figure) != only.end(); };
     if (counts.empty())
         counts = {200, 1000, 2000, 5000, 10000};
 
@@ -94,17 +95,30 @@ int main(int argc, char** argv)
         view.SetZoom(100.0);
         view.GetClientImage();
         const Goals goals = GoalsFor(objects);
-        const int rounds = std::max(2, 4000 / objects);
+        // BENCH_ROUNDS raises the rounds, so that a profile sees the figure
+        // rather than the making of the page.
+        const int rounds = std::max({2, 4000 / objects, qEnvironmentVariableIntValue("BENCH_ROUNDS")});
         std::printf("%d objects\n", objects);
 
-        if (!hitOnly)
+        if (wanted("repaint"))
             Print("full repaint", AverageMs(rounds, [&] { view.Redraw(); }), "ms", goals.repaint);
 
-        // One object near the middle of the list moved back and forth.
+        // One object from the middle of the list on, moved back and forth: the
+        // first one wholly in the window, since one below its edge would
+        // invalidate nothing there.
         kvoPaper* page = doc.GetCanvas()->GetPage(0);
-        kvoGraphicObject* moved = page->GetChild(page->GetChildCount() / 2);
+        kvoGraphicObject* moved = nullptr;
+        for (int i = page->GetChildCount() / 2; i < page->GetChildCount() && !moved; ++i) {
+            kvoGraphicObject* o = page->GetChild(i);
+            RECT r;
+            o->GetFrameHandleBounds(&r);
+            view.LogicalToDeviceRect(&r);
+            const QRect device = QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized();
+            if (view.viewport()->rect().adjusted(20, 20, -20, -20).contains(device))
+                moved = o;
+        }
         int sign = 1;
-        if (!hitOnly)
+        if (moved && wanted("move"))
             Print("repaint after moving one object",
                   AverageMs(rounds * 2,
                             [&] {
@@ -122,7 +136,7 @@ int main(int argc, char** argv)
         QScrollBar* bar = view.verticalScrollBar();
         const int step = std::max(1, bar->singleStep() * 3);
         const int start = bar->value();
-        if (!hitOnly)
+        if (wanted("scroll"))
             Print("scroll step",
                   AverageMs(rounds,
                             [&] {
@@ -131,6 +145,15 @@ int main(int argc, char** argv)
                             }),
                   "ms", goals.scroll);
 
+        // BENCH_SHOT=DIR: the window as it stands after the scroll steps, for a look.
+        if (const QString shots = qEnvironmentVariable("BENCH_SHOT"); !shots.isEmpty()) {
+            QApplication::processEvents();
+            view.viewport()->grab().save(QString("%1/bench_page-%2.png").arg(shots).arg(objects));
+        }
+        if (!wanted("hit")) {
+            view.SetDocument(nullptr);
+            continue;
+        }
         constexpr int kHits = 10000;
         std::mt19937 random(7);
         std::uniform_int_distribution<int> px(0, view.viewport()->width() - 1);

@@ -36,6 +36,13 @@ public:
     BOOL GetBorder() const { return m_bBorder; }
     void SetBorder(BOOL on) { m_bBorder = on; }
 
+    // What OnDraw draws on the calling thread: everything; only what lies
+    // below the selection (the page, grid and objects); or only what lies
+    // above (the selection and the printable area). A view that keeps the
+    // drawn objects draws the layer above anew at every paint.
+    enum class Layers { All, Below, Above };
+    static Layers SetDrawnLayers(Layers layers);
+
     ~kvoPaper() override;
     kvoGraphicObject* HitTest(const POINT* p) override;
     void OnDraw(CDC* dc) override;
@@ -55,6 +62,8 @@ public:
 private:
     // The canvas this page belongs to, NULL when it has none.
     class kvoCanvas* GetCanvas() const;
+    // Frames and handles of the selected objects, on top of every object.
+    void DrawSelection(CDC* dc);
 
     BOOL m_bBorder = TRUE;
 };

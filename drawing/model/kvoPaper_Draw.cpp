@@ -19,6 +19,7 @@ constexpr COLORREF kPlaceholderGrey = RGB(240, 240, 240);
 constexpr COLORREF kSelectionGrey = 0xA6A6A6;
 // The clip box a page's drawing started with, while it draws its children.
 thread_local const RECT* t_pageClip = nullptr;
+thread_local kvoPaper::Layers t_layers = kvoPaper::Layers::All;
 
 // Pictures at most this many pixels wide or high are drawn as they are.
 constexpr int kPlaceholderMinPixels = 30;
@@ -92,10 +93,24 @@ void DrawPlaceholderIcon(CDC* dc, kvoGraphicObject* picture, const RECT& r)
 
 } // namespace
 
+kvoPaper::Layers kvoPaper::SetDrawnLayers(Layers layers)
+{
+    const Layers old = t_layers;
+    t_layers = layers;
+    return old;
+}
+
 void kvoPaper::OnDraw(CDC* dc)
 {
     if (!dc || !IsShown())
         return;
+    kvoCanvas* canvas = GetCanvas();
+    if (t_layers == Layers::Above) {
+        DrawSelection(dc);
+        if (canvas)
+            canvas->DrawPrintableArea(dc);
+        return;
+    }
     // The part being repainted, taken before the page's fill replaces the clip.
     RECT clip;
     const bool haveClip = dc->GetClipBox(&clip) != ERROR;
@@ -104,14 +119,13 @@ void kvoPaper::OnDraw(CDC* dc)
         const RECT r{0, 0, size.cx, size.cy};
         m_pFillDraw->FillRect(dc, &r);
     }
-    kvoCanvas* canvas = GetCanvas();
     if (canvas && (canvas->GetFlags() & KVO_CANVAS_GRID))
         canvas->DrawGrid(dc);
     DrawLine(dc, nullptr);
     t_pageClip = haveClip ? &clip : nullptr;
     DrawChildren(dc);
     t_pageClip = nullptr;
-    if (canvas)
+    if (canvas && t_layers == Layers::All)
         canvas->DrawPrintableArea(dc);
 }
 
@@ -159,8 +173,12 @@ void kvoPaper::DrawChildren(CDC* dc)
         }
         child->OnDraw(dc);
     }
+    if (t_layers == Layers::All)
+        DrawSelection(dc);
+}
 
-    // Selection lies on top of every object.
+void kvoPaper::DrawSelection(CDC* dc)
+{
     kvoDotLine.SetColor(kSelectionGrey);
     for (kvoGraphicObject* child : m_children) {
         if (!child || !child->HasFlags(KVO_SELECTED | KVO_LIVE | KVO_VISIBLE))

@@ -115,6 +115,9 @@ void kvoView::SetModifiedFlag(BOOL modified)
 {
     if (m_pDocument)
         m_pDocument->SetModifiedFlag(modified);
+    // An edit: whatever it did not repaint is drawn anew on the next scroll.
+    if (modified)
+        ForgetKept();
 }
 
 BOOL kvoView::Redraw()
@@ -241,6 +244,9 @@ void kvoView::SelectObject(kvoGraphicObject* obj, BOOL notify)
     if (!obj || !obj->HasFlags(KVO_VISIBLE | KVO_LIVE))
         return;
     obj->SetFlags(obj->GetFlags() | KVO_SELECTED);
+    // Handles appear wherever the caller repaints; the kept page image no
+    // longer shows the selection truly.
+    ForgetKept();
     if (notify)
         OnSelectObject(obj);
 }
@@ -250,6 +256,7 @@ void kvoView::DeselectObject(kvoGraphicObject* obj, BOOL)
     if (!obj)
         return;
     obj->SetFlags(obj->GetFlags() & ~KVO_SELECTED);
+    ForgetKept();
     Redraw();
 }
 
@@ -261,6 +268,7 @@ void kvoView::DeselectAll()
     for (int i = 0; i < page->GetChildCount(); ++i)
         if (kvoGraphicObject* child = page->GetChild(i))
             child->SetFlags(child->GetFlags() & ~KVO_SELECTED);
+    ForgetKept();
 }
 
 int kvoView::GetSelectedCount()

@@ -132,7 +132,11 @@ public:
     void SetFitToWindow(BOOL on);
     kvoViewport* GetViewport() { return &m_viewport; }
     COLORREF GetBackgroundColor() const { return m_background; }
-    void SetBackgroundColor(COLORREF c) { m_background = c; }
+    void SetBackgroundColor(COLORREF c)
+    {
+        m_background = c;
+        ForgetKept();
+    }
     BOOL IsSuspended() const { return m_bSuspended; }
     // The rulers' guides: x positions from the top ruler, y from the left;
     // not owned, NULL for none.
@@ -260,6 +264,12 @@ private:
     void ScrollCenterTo(CPoint center);
     void RenderInvalid();
     void EnsureBackBuffer();
+    // The kept page image: the client area as last drawn from the page, at
+    // m_keptScroll. A scroll shifts it and leaves only the uncovered strip
+    // to draw; m_stale is what it no longer shows truly.
+    void ScrollKept(int dx, int dy);
+    void ForgetKept();
+    void RenderKept(CDC* dc, const QRect& part);
     CSize ClientSize() const;
     // The corner of the printable area from the paper's corner, 0.1 mm.
     static POINT PrintableOffsetOf(const CDC& dc);
@@ -274,6 +284,14 @@ private:
     kvoViewport m_viewport;
     BOOL m_bFitToWindow = FALSE;
     CBitmap m_backBuffer;
+    CBitmap m_kept;
+    QRegion m_stale;
+    CPoint m_keptScroll{0, 0};
+    MappingKey m_keptMapping;
+    const void* m_keptPage = nullptr;
+    QRect m_repainting; // device pixels RenderInvalid is drawing
+    QRect m_composed;   // what of them the back buffer holds for the window
+
     COLORREF m_background = 0x808080;
     CPoint m_pageOffset{0, 0};
     CPoint m_printPositionOffset{0, 0};

@@ -249,17 +249,18 @@ void kvoView::ScrollCenterTo(CPoint center)
                             MulDiv(ly - m.windowOrg.y, m.viewportExt, m.windowExt)));
 }
 
-void kvoView::scrollContentsBy(int, int)
+void kvoView::scrollContentsBy(int dx, int dy)
 {
     if (m_blockScrollNotify)
         return;
-    // Moved by the user: the centre follows, and everything is drawn anew.
+    // Moved by the user: the centre follows, and the page drawn so far moves
+    // along; only what comes into view is drawn.
     CPoint center;
     GetClientCenter(&center);
     m_centerPoint = center;
     m_scrollBarPosition = CPoint(MulDiv(horizontalScrollBar()->value(), m_viewport.GetZoom(), 100),
                                  MulDiv(verticalScrollBar()->value(), m_viewport.GetZoom(), 100));
-    InvalidateDeviceRect(viewport()->rect());
+    ScrollKept(dx, dy);
 }
 
 void kvoView::UpdateScrollSizes(int cx, int cy)

@@ -10,6 +10,10 @@
 #include "platform/textdraw/TextDrawParams.h"
 
 #include <QImage>
+#include <QScrollBar>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -132,20 +136,20 @@ TEST_F(ViewPaint, AViewWithoutItsDocumentPaintsNoStaleCanvas)
     EXPECT_EQ(At(image, CPoint(200, 150)), 0xF0F0F0u);
 }
 
-TEST_F(ViewPaint, RepaintingWhatAnEditTouchedLeavesTheSamePixelsAsAFullRepaint)
+namespace {
+
+// Wide dashed lines, plain, hatched and gradient fills, a star polygon and a
+// vertical text, overlapping; returns the four framed shapes.
+std::vector<kvoGraphicObject*> AddOverlappingShapes(kvoPaper* page)
 {
-    // Wide dashed lines, fills, a vertical text and a moved shape that
-    // overlaps the others: the part repainted after the move must match a
-    // repaint of the whole window, whatever the zoom.
-    Show(640, 480, 2100, 2970);
-    kvoPaper* page = doc->GetCanvas()->GetCurrentPage();
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     const RECT frames[] = {{100, 100, 700, 500}, {650, 150, 1100, 600}, {300, 450, 900, 800}, {820, 520, 1300, 900}};
     const DWORD kinds[] = {KVO_KIND_RECT, 0x803, 0x1003, KVO_KIND_RECT};
     std::vector<kvoGraphicObject*> shapes;
     for (int i = 0; i < 4; ++i) {
         kvoGraphicObject* o = factory->CreateObject(kinds[i], &frames[i]);
-        ASSERT_NE(o, nullptr);
+        if (!o)
+            return {};
         o->GetLineDraw()->SetWidth(20 + 10 * i);
         o->GetLineDraw()->SetStyle(i % 2 ? PS_DASH : PS_SOLID);
         o->GetLineDraw()->SetColor(RGB(40 * i, 0, 200));
@@ -154,6 +158,8 @@ TEST_F(ViewPaint, RepaintingWhatAnEditTouchedLeavesTheSamePixelsAsAFullRepaint)
             g->SetColor1(RGB(255, 0, 0));
             g->SetColor2(RGB(0, 0, 255));
             o->SetFillDraw(g);
+        } else if (i == 3) {
+            o->SetFillDraw(new kvoBrushDraw(BS_HATCHED, RGB(0, 90, 0), HS_DIAGCROSS));
         } else {
             o->SetFillDraw(new kvoBrushDraw(RGB(200, 200 - 40 * i, 60)));
         }
@@ -162,7 +168,8 @@ TEST_F(ViewPaint, RepaintingWhatAnEditTouchedLeavesTheSamePixelsAsAFullRepaint)
     }
     const POINT star[] = {{500, 900}, {650, 1300}, {300, 1050}, {700, 1050}, {350, 1300}};
     kvoGraphicObject* polygon = factory->CreateObject(KVO_KIND_POLYGON, &frames[0]);
-    ASSERT_NE(polygon, nullptr);
+    if (!polygon)
+        return {};
     polygon->SetPoints(star, 5, factory->GetOwnerViewport(), 0x311);
     polygon->GetLineDraw()->SetWidth(40);
     polygon->SetFillDraw(new kvoBrushDraw(RGB(0, 160, 80)));
@@ -176,7 +183,48 @@ TEST_F(ViewPaint, RepaintingWhatAnEditTouchedLeavesTheSamePixelsAsAFullRepaint)
     params.text = text.GetString();
     const RECT column{1000, 300, 1200, 1300};
     page->AddChild(new kvoText(&column, factory->GetOwnerViewport(), &params, 0x311));
+    // Every kind of gradient, in ellipses across the others.
+    for (int type = 0; type <= 8; ++type) {
+        const RECT r{150 + 120 * type, 200 + 90 * type, 450 + 120 * type, 420 + 90 * type};
+        kvoGraphicObject* o = factory->CreateObject(0x1003, &r);
+        if (!o)
+            return {};
+        auto* g = new kvoGradientDraw;
+        g->SetColor1(RGB(250, 30 * type, 0));
+        g->SetColor2(RGB(0, 255 - 25 * type, 240));
+        g->SetGradientType(type);
+        o->SetFillDraw(g);
+        page->AddChild(o);
+    }
+    return shapes;
+}
 
+// Where two pictures differ, for a readable failure.
+std::string Difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF) && count++ == 0)
+                first = QPoint(x, y);
+    if (!count)
+        return "same";
+    return std::to_string(count) + " pixels differ, first at " + std::to_string(first.x()) + "," +
+           std::to_string(first.y());
+}
+
+} // namespace
+
+TEST_F(ViewPaint, RepaintingWhatAnEditTouchedLeavesTheSamePixelsAsAFullRepaint)
+{
+    // The moved shape overlaps the others: the part repainted after the move
+    // must match a repaint of the whole window, whatever the zoom.
+    Show(640, 480, 2100, 2970);
+    const std::vector<kvoGraphicObject*> shapes = AddOverlappingShapes(doc->GetCanvas()->GetCurrentPage());
+    ASSERT_EQ(shapes.size(), 4u);
     for (int zoom : {25, 100, 400}) {
         view->SetZoom(zoom);
         view->Redraw();
@@ -187,8 +235,60 @@ TEST_F(ViewPaint, RepaintingWhatAnEditTouchedLeavesTheSamePixelsAsAFullRepaint)
         view->InvalidateObjects({moved});
         const QImage part = view->GetClientImage().copy();
         view->Redraw();
-        EXPECT_EQ(part, view->GetClientImage()) << "zoom " << zoom;
+        EXPECT_EQ(Difference(part, view->GetClientImage()), "same") << "zoom " << zoom;
         const SIZE back{120, -90};
         moved->MoveBy(&back);
+    }
+}
+
+TEST_F(ViewPaint, AScrolledViewEqualsAFreshPaintAtTheSamePosition)
+{
+    // Scrolling keeps what was drawn and draws only what comes into view:
+    // hatches, gradients, dashes, text and selection handles must land where
+    // a repaint of the whole window puts them, in steps of every size and
+    // direction, an edit and drawing on the window between steps included.
+    Show(500, 400, 2100, 2970);
+    kvoPaper* page = doc->GetCanvas()->GetCurrentPage();
+    const std::vector<kvoGraphicObject*> shapes = AddOverlappingShapes(page);
+    ASSERT_EQ(shapes.size(), 4u);
+    view->SelectObject(shapes[0], FALSE);
+    view->SelectObject(shapes[3], FALSE);
+    QScrollBar* h = view->horizontalScrollBar();
+    QScrollBar* v = view->verticalScrollBar();
+    struct Step {
+        int dx, dy;
+    };
+    const Step steps[] = {{0, 37}, {0, -5}, {13, 0}, {-29, 41}, {3, -3}, {0, 350}, {-900, 0}, {7, 1}};
+    for (int zoom : {25, 100, 400}) {
+        view->SetZoom(zoom);
+        // From near the page's top left corner, so that steps bring it in.
+        h->setValue(h->maximum() / 3);
+        v->setValue(v->maximum() / 3);
+        view->Redraw();
+        int n = 0;
+        for (const Step& s : steps) {
+            h->setValue(h->value() + s.dx);
+            v->setValue(v->value() + s.dy);
+            if (n == 2) {
+                // Drawn on the window between paints, as tools draw feedback:
+                // never part of what scrolling keeps.
+                view->GetClientImage();
+                CClientDC dc(view->GetViewport()->m_pOwner);
+                const RECT scribble{100, 100, 140, 130};
+                dc.FillSolidRect(&scribble, RGB(255, 0, 0));
+                h->setValue(h->value() + 2);
+            }
+            if (n++ == 4) {
+                // Moved between two steps: the edit repaints its part only.
+                view->InvalidateObjects({shapes[1]});
+                const SIZE d{60, 40};
+                shapes[1]->MoveBy(&d);
+                view->InvalidateObjects({shapes[1]});
+            }
+            const QImage scrolled = view->GetClientImage().copy();
+            view->Redraw();
+            EXPECT_EQ(Difference(scrolled, view->GetClientImage()), "same")
+                << "zoom " << zoom << ", step " << s.dx << "," << s.dy << " to " << h->value() << "," << v->value();
+        }
     }
 }
