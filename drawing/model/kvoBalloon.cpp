@@ -21,12 +21,6 @@ void SetShown(kvoHandle* h, bool shown)
         h->SetFlags(shown ? h->GetFlags() | KVO_VISIBLE : h->GetFlags() & ~KVO_VISIBLE);
 }
 
-void SetDisabled(kvoHandle* h, bool disabled)
-{
-    if (h)
-        h->SetFlags(disabled ? h->GetFlags() | KVO_HANDLE_DISABLED : h->GetFlags() & ~KVO_HANDLE_DISABLED);
-}
-
 int NormalizedClock(int a)
 {
     a %= 360;
@@ -110,10 +104,8 @@ BOOL kvoBalloon::IsTailHandle(kvoGraphicObject* handle)
 
 void kvoBalloon::HideBodyHandles()
 {
-    for (int i = 0; i < m_pBody->GetVertexHandleCount(); ++i)
-        SetShown(m_pBody->GetVertexHandle(i), false);
-    for (int i = 0; i < m_pBody->GetFrameHandleCount(); ++i)
-        SetShown(m_pBody->GetFrameHandle(i), false);
+    m_pBody->SetVertexHandleFlags(KVO_VISIBLE, false);
+    m_pBody->SetFrameHandleFlags(KVO_VISIBLE, false);
 }
 
 void kvoBalloon::TrimVertexHandles()
@@ -211,8 +203,7 @@ void kvoBalloon::Recalc()
         m_pText->Recalc();
     }
     for (int i = 0; i < std::min(frame.GetCount(), m_frameHandles.GetCount()); ++i)
-        if (kvoHandle* h = m_frameHandles.GetAt(i))
-            h->MoveTo(&frame.GetAt(i), 1);
+        m_frameHandles.MoveHandleTo(i, &frame.GetAt(i));
 }
 
 void kvoBalloon::OnBodyPointsMoved(const std::vector<POINT>&) {}
@@ -260,8 +251,7 @@ void kvoBalloon::DrawHandle(CDC* dc)
 
 void kvoBalloon::DrawFrame(CDC* dc, kvoLineDraw* line)
 {
-    kvoHandle* first = GetFrameHandle(0);
-    if (!line || !m_pBody || !first || !(first->GetFlags() & KVO_VISIBLE) || !(m_dwFlags & KVO_SELECTED))
+    if (!line || !m_pBody || !(m_dwFlags & KVO_SELECTED) || !FrameHandlesShown())
         return;
     kvoGeometryData* outline = m_pBody->GetOutline();
     if (!outline || outline->GetCount() == 0)
@@ -452,13 +442,9 @@ BOOL kvoBalloon::Flip(int mode)
 void kvoBalloon::SetToolMode(int toolId)
 {
     const bool vertexTool = toolId == KVO_TOOL_VERTEX;
-    for (kvoHandle* h : m_vertexHandles)
-        SetShown(h, vertexTool);
-    for (kvoHandle* h : m_frameHandles)
-        SetShown(h, !vertexTool);
+    m_vertexHandles.SetFlagBits(KVO_VISIBLE, vertexTool);
+    m_frameHandles.SetFlagBits(KVO_VISIBLE, !vertexTool);
     const bool disabled = toolId == KVO_TOOL_ROTATE;
-    for (kvoHandle* h : m_frameHandles)
-        SetDisabled(h, disabled);
-    for (kvoHandle* h : m_vertexHandles)
-        SetDisabled(h, disabled);
+    m_frameHandles.SetFlagBits(KVO_HANDLE_DISABLED, disabled);
+    m_vertexHandles.SetFlagBits(KVO_HANDLE_DISABLED, disabled);
 }

@@ -87,11 +87,9 @@ BOOL kvoBalloon::Read(CFile* file, kvoFileHeader* header)
         m_vertexHandles.Add(h);
     if (m_frameHandles.GetCount() != 8) {
         m_frameHandles.DeleteAll();
-        for (int i = 0; i < 8; ++i) {
-            auto* h = new kvoHandle;
-            h->Create(&tail.GetAt(0), m_pViewport, this, KVO_FRAME_HANDLE);
-            m_frameHandles.Add(h);
-        }
+        const POINT at[8] = {tail.GetAt(0), tail.GetAt(0), tail.GetAt(0), tail.GetAt(0),
+                             tail.GetAt(0), tail.GetAt(0), tail.GetAt(0), tail.GetAt(0)};
+        m_frameHandles.Defer(at, 8, m_pViewport, this, KVO_FRAME_HANDLE);
     }
     Recalc();
     return TRUE;

@@ -80,18 +80,8 @@ kvoGraphicObject* kvoGraphicObject::CopyFrom(const kvoGraphicObject& src)
     SetCenterHandle(centre);
     m_points.Copy(src.m_points);
     DeleteHandles();
-    for (kvoHandle* h : src.m_vertexHandles) {
-        auto* copy = h ? static_cast<kvoHandle*>(h->Clone()) : nullptr;
-        if (copy)
-            copy->SetParent(this);
-        m_vertexHandles.Add(copy);
-    }
-    for (kvoHandle* h : src.m_frameHandles) {
-        auto* copy = h ? static_cast<kvoHandle*>(h->Clone()) : nullptr;
-        if (copy)
-            copy->SetParent(this);
-        m_frameHandles.Add(copy);
-    }
+    m_vertexHandles.CopyFrom(src.m_vertexHandles, this);
+    m_frameHandles.CopyFrom(src.m_frameHandles, this);
     return this;
 }
 
@@ -133,11 +123,7 @@ BOOL kvoGraphicObject::Create(const POINT* points, const int* types, int n, kvoV
         return TRUE;
 
     m_vertexHandles.DeleteAll();
-    for (int i = 0; i < n; ++i) {
-        auto* h = new kvoHandle;
-        h->Create(&points[i], owner, this, KVO_VERTEX_HANDLE);
-        m_vertexHandles.Add(h);
-    }
+    m_vertexHandles.Defer(points, n, owner, this, KVO_VERTEX_HANDLE);
     RECT b;
     m_points.GetBoundRect(&b);
     const LONG midX = LONG(b.left + (int64_t(b.right) - b.left) / 2);
@@ -145,11 +131,7 @@ BOOL kvoGraphicObject::Create(const POINT* points, const int* types, int n, kvoV
     const POINT frame[8] = {{b.left, b.top},     {b.left, midY},     {b.left, b.bottom}, {midX, b.bottom},
                             {b.right, b.bottom}, {b.right, midY},    {b.right, b.top},   {midX, b.top}};
     m_frameHandles.DeleteAll();
-    for (const POINT& p : frame) {
-        auto* h = new kvoHandle;
-        h->Create(&p, owner, this, KVO_FRAME_HANDLE);
-        m_frameHandles.Add(h);
-    }
+    m_frameHandles.Defer(frame, 8, owner, this, KVO_FRAME_HANDLE);
     SetDefaults();
     Recalc();
     return TRUE;
@@ -288,6 +270,9 @@ void kvoGraphicObject::MoveCenterHandleTo(const POINT* pt)
 
 void kvoGraphicObject::SetToolMode(int toolId)
 {
+    // A handle has no handles of its own: on one not yet made this is nothing.
+    if (!m_vertexHandles.IsBuilt())
+        return;
     for (int i = m_vertexHandles.GetCount() - 1; i >= 0; --i)
         if (kvoHandle* h = m_vertexHandles.GetAt(i))
             h->SetToolMode(toolId);
@@ -298,10 +283,17 @@ BOOL kvoGraphicObject::GetFrameHandleBounds(RECT* out)
     if (m_frameHandles.GetCount() == 0)
         return FALSE;
     kvoGeometryData centres;
-    for (kvoHandle* h : m_frameHandles) {
-        POINT c;
-        if (h)
-            centres.Add(h->GetCenter(&c));
+    if (m_frameHandles.IsBuilt()) {
+        for (kvoHandle* h : m_frameHandles) {
+            POINT c;
+            if (h)
+                centres.Add(h->GetCenter(&c));
+        }
+    } else {
+        for (int i = 0; i < m_frameHandles.GetCount(); ++i) {
+            const POINT c = m_frameHandles.GetPositionAt(i);
+            centres.Add(&c);
+        }
     }
     if (centres.GetCount() == 0)
         return FALSE;
@@ -357,12 +349,8 @@ void kvoGraphicObject::MoveBy(const SIZE* size)
     if (size->cx == 0 && size->cy == 0)
         return;
     m_points.Offset(size);
-    for (kvoHandle* h : m_vertexHandles)
-        if (h)
-            h->MoveBy(size);
-    for (kvoHandle* h : m_frameHandles)
-        if (h)
-            h->MoveBy(size);
+    m_vertexHandles.MoveAllBy(size);
+    m_frameHandles.MoveAllBy(size);
     if (m_pCenterHandle)
         m_pCenterHandle->MoveBy(size);
 }

@@ -9,6 +9,7 @@
 // their own after the last one.
 
 #include "drawing/model/kvoGeometryData.h"
+#include "drawing/model/kvoHandleList.h"
 #include "drawing/model/kvoLineDraw.h"
 #include "platform/base/qelOwnedPtrArray.h"
 
@@ -79,6 +80,12 @@ public:
     void SetCenterHandle(kvoHandle* handle);
     int GetVertexHandleCount() const { return m_vertexHandles.GetCount(); }
     int GetFrameHandleCount() const { return m_frameHandles.GetCount(); }
+    // On every handle of a list, without making handles not made yet.
+    void SetVertexHandleFlags(DWORD bits, bool on) { m_vertexHandles.SetFlagBits(bits, on); }
+    void SetFrameHandleFlags(DWORD bits, bool on) { m_frameHandles.SetFlagBits(bits, on); }
+    // The centre of handle i, {0, 0} past the end.
+    POINT GetVertexHandlePosition(int i) const { return m_vertexHandles.GetPositionAt(i); }
+    POINT GetFrameHandlePosition(int i) const { return m_frameHandles.GetPositionAt(i); }
     const std::vector<int>& GetPointTypes() const { return m_pointTypes; }
     BOOL IsFirstTrackStepPending() const { return m_bFirstTrack; }
     // The height-to-width ratio a drag keeps (0.0: free), set by BeginTrack.
@@ -178,6 +185,11 @@ protected:
     // Both handle lists emptied, their handles deleted.
     void DeleteHandles();
     BOOL IsShown() const { return HasFlags(KVO_VISIBLE | KVO_LIVE); }
+    // Whether the first frame handle is shown (FALSE without frame handles).
+    BOOL FrameHandlesShown() const
+    {
+        return m_frameHandles.GetCount() > 0 && (m_frameHandles.GetFlagsAt(0) & KVO_VISIBLE) != 0;
+    }
     // How near an outline a point must lie to hit it: the line width, but
     // never less than 16 pixels of the view.
     int GetOutlineTolerance(kvoViewInterface* view);
@@ -189,8 +201,9 @@ protected:
     kvoFillDraw* m_pFillDraw = nullptr;
     DWORD m_dwKind = 1;
     kvoHandle* m_pCenterHandle = nullptr;
-    qelOwnedPtrArray<kvoHandle> m_vertexHandles{TRUE};
-    qelOwnedPtrArray<kvoHandle> m_frameHandles{TRUE};
+    // Made on first use: see kvoHandleList.
+    kvoHandleList m_vertexHandles;
+    kvoHandleList m_frameHandles;
     kvoGeometryData m_dragOutline;
     double m_dPivot = 0.0;
     double m_dRotation = 0.0;

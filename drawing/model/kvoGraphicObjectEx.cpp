@@ -146,8 +146,7 @@ void kvoGraphicObjectEx::Recalc()
     BuildShape(&m_points, &m_shape);
     const int n = std::min(m_frameHandles.GetCount(), m_frameOutline.GetCount());
     for (int i = 0; i < n; ++i)
-        if (kvoHandle* h = m_frameHandles.GetAt(i))
-            h->MoveTo(&m_frameOutline.GetAt(i), 1);
+        m_frameHandles.MoveHandleTo(i, &m_frameOutline.GetAt(i));
     const int a = TruncToInt(m_dRotation);
     if (a % 360 != 0) {
         POINT c;

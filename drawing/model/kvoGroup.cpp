@@ -141,8 +141,7 @@ void kvoGroup::SetDefaults()
 {
     if (m_frameHandles.GetCount() > 7)
         for (int i : {1, 3, 5, 7})
-            if (kvoHandle* h = m_frameHandles.GetAt(i))
-                h->SetFlags(h->GetFlags() & ~KVO_VISIBLE);
+            m_frameHandles.SetFlagBitsAt(i, KVO_VISIBLE, false);
     SetFillDraw(nullptr);
     if (m_pCenterHandle)
         m_pCenterHandle->SetFlags(m_pCenterHandle->GetFlags() & ~KVO_VISIBLE);
@@ -254,8 +253,7 @@ void kvoGroup::RecalcBounds()
     const kvoGeometryData frame(&copy);
     if (m_frameHandles.GetCount() == frame.GetCount())
         for (int i = 0; i < frame.GetCount(); ++i)
-            if (kvoHandle* h = m_frameHandles.GetAt(i))
-                h->MoveTo(&frame.GetAt(i), 1);
+            m_frameHandles.MoveHandleTo(i, &frame.GetAt(i));
     const POINT corners[4] = {{acc.left, acc.top}, {acc.left, acc.bottom}, {acc.right, acc.bottom}, {acc.right, acc.top}};
     m_points.SetPoints(corners, 4);
     GetRotatedFrame(&m_frameOutline);
@@ -478,21 +476,20 @@ BOOL kvoGroup::Flip(int mode)
 
 void kvoGroup::SetToolMode(int toolId)
 {
-    for (int i = m_frameHandles.GetCount() - 1; i >= 0; --i)
-        if (kvoHandle* h = m_frameHandles.GetAt(i))
-            h->SetToolMode(toolId);
+    // A handle has no handles of its own: on one not yet made this is nothing.
+    if (m_frameHandles.IsBuilt())
+        for (int i = m_frameHandles.GetCount() - 1; i >= 0; --i)
+            if (kvoHandle* h = m_frameHandles.GetAt(i))
+                h->SetToolMode(toolId);
     // A group is resized by its corners only.
     if (m_frameHandles.GetCount() > 7)
         for (int i : {1, 3, 5, 7})
-            if (kvoHandle* h = m_frameHandles.GetAt(i))
-                h->SetFlags(h->GetFlags() & ~KVO_VISIBLE);
+            m_frameHandles.SetFlagBitsAt(i, KVO_VISIBLE, false);
     for (int i = m_children.GetCount() - 1; i >= 0; --i)
         if (kvoGraphicObject* child = m_children.GetAt(i))
             child->SetToolMode(toolId);
     const bool disable = toolId == KVO_TOOL_ROTATE || toolId == KVO_TOOL_VERTEX;
-    for (kvoHandle* h : m_frameHandles)
-        if (h)
-            h->SetFlags(disable ? h->GetFlags() | KVO_HANDLE_DISABLED : h->GetFlags() & ~KVO_HANDLE_DISABLED);
+    m_frameHandles.SetFlagBits(KVO_HANDLE_DISABLED, disable);
     if (m_pCenterHandle)
         m_pCenterHandle->SetFlags(m_pCenterHandle->GetFlags() & ~KVO_VISIBLE);
 }

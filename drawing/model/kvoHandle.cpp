@@ -73,6 +73,13 @@ void kvoHandle::MoveBy(const SIZE* size)
     Recalc();
 }
 
+void kvoHandle::Place(const POINT& squareAt, const POINT& position)
+{
+    m_position = squareAt;
+    Recalc();
+    m_position = position;
+}
+
 POINT* kvoHandle::GetCenter(POINT* out)
 {
     *out = m_position;

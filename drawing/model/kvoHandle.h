@@ -14,6 +14,9 @@ public:
     // handleBits: one of the KVO_*_HANDLE bits. FALSE without a parent.
     BOOL Create(const POINT* position, kvoViewport* owner, kvoGraphicObject* parent, DWORD handleBits);
     const POINT& GetPosition() const { return m_position; }
+    // The hit square worked out around squareAt, then the centre set to
+    // position: where a deferred handle's moves left it.
+    void Place(const POINT& squareAt, const POINT& position);
 
     kvoGraphicObject* Clone() override;
     void MoveTo(const POINT* target, int anchor) override;

@@ -14,6 +14,8 @@
 #include "platform/io/CMemFile.h"
 #include "platform/io/Gzip.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -203,7 +205,7 @@ BOOL kvoImagePoolItem::Write(CFile* file, kvoFileHeader* header)
         std::vector<BYTE> packed;
         if (IsUnreadable())
             packed = m_unreadable;
-        else if (!PackPicture(m_pImage, packed))
+        else if (!Pack(packed))
             return FALSE;
         WriteInt32(file, m_nId);
         WriteInt32(file, int32_t(packed.size()));
@@ -220,6 +222,42 @@ BOOL kvoImagePoolItem::Write(CFile* file, kvoFileHeader* header)
 
 BOOL kvoImagePoolItem::PackPicture(CBaseImage* image, std::vector<BYTE>& packed)
 {
+    return PackPicture(image, packed, nullptr);
+}
+
+BOOL kvoImagePoolItem::Pack(std::vector<BYTE>& packed) const
+{
+    return PackPicture(m_pImage, packed, &m_packed);
+}
+
+// gzip output depends on the input bytes alone (no time or name in the
+// header), so bytes of the same size and checksums give the member made
+// before.
+bool kvoImagePoolItem::PackBytes(const BYTE* data, size_t size, std::vector<BYTE>& packed, PackedCache* cache)
+{
+    if (!cache)
+        return Gzip::Compress(data, size, packed);
+    const unsigned long crc = crc32_z(crc32_z(0, nullptr, 0), data, size);
+    const unsigned long adler = adler32_z(adler32_z(0, nullptr, 0), data, size);
+    if (!cache->member.empty() && cache->size == size && cache->crc == crc && cache->adler == adler) {
+        packed = cache->member;
+        return true;
+    }
+    cache->member.clear();
+    cache->member.shrink_to_fit();
+    if (!Gzip::Compress(data, size, packed))
+        return false;
+    if (packed.size() <= kKeptMemberLimit) {
+        cache->size = size;
+        cache->crc = crc;
+        cache->adler = adler;
+        cache->member = packed;
+    }
+    return true;
+}
+
+BOOL kvoImagePoolItem::PackPicture(CBaseImage* image, std::vector<BYTE>& packed, PackedCache* cache)
+{
     if (!image)
         return FALSE;
     try {
@@ -230,13 +268,13 @@ BOOL kvoImagePoolItem::PackPicture(CBaseImage* image, std::vector<BYTE>& packed)
                                type == typeid(CTiffImage);
         const CDib* dib = packedDib ? image->GetDib() : nullptr;
         if (dib && dib->GetPacked()) {
-            if (!Gzip::Compress(dib->GetPacked(), size_t(dib->GetSize()), packed))
+            if (!PackBytes(dib->GetPacked(), size_t(dib->GetSize()), packed, cache))
                 return FALSE;
         } else {
             CMemFile stream(1 << 16);
             if (!WritePictureStream(image, &stream))
                 return FALSE;
-            if (!Gzip::Compress(stream.GetData(), size_t(stream.GetLength()), packed))
+            if (!PackBytes(stream.GetData(), size_t(stream.GetLength()), packed, cache))
                 return FALSE;
         }
     } catch (CFileException&) {
@@ -382,7 +420,7 @@ private:
                 packed = item->GetUnreadableBytes();
                 ok = TRUE;
             } else {
-                ok = kvoImagePoolItem::PackPicture(item->GetImage(), packed);
+                ok = item->Pack(packed);
             }
             {
                 std::lock_guard<std::mutex> hold(m_lock);

@@ -68,12 +68,28 @@ public:
     static BOOL WritePictureStream(CBaseImage* image, CFile* file);
     // That byte form as one gzip member; FALSE when it cannot be made.
     static BOOL PackPicture(CBaseImage* image, std::vector<BYTE>& packed);
+    // The same for this item's picture; a picture whose byte form is what
+    // the last call packed gets that member again without packing.
+    BOOL Pack(std::vector<BYTE>& packed) const;
     // The picture a packed record holds, or NULL when it cannot be made.
     static std::unique_ptr<CBaseImage> UnpackPicture(int kind, const std::vector<BYTE>& packed);
     // The kind word: 0 for a metafile, 1 for any other picture.
     static int PictureKind(CBaseImage* image);
 
 private:
+    // The last member Pack made and the size and checksums of what it was
+    // made from. Kept for small members only: big pictures are rarely many
+    // and would double the memory they take.
+    struct PackedCache {
+        size_t size = 0;
+        unsigned long crc = 0, adler = 0;
+        std::vector<BYTE> member;
+    };
+    static constexpr size_t kKeptMemberLimit = size_t(1) << 20;
+    static BOOL PackPicture(CBaseImage* image, std::vector<BYTE>& packed, PackedCache* cache);
+    static bool PackBytes(const BYTE* data, size_t size, std::vector<BYTE>& packed, PackedCache* cache);
+
+    mutable PackedCache m_packed;
     CBaseImage* m_pImage = nullptr;
     int m_nId = 0;
     int m_nRefCount = 0;

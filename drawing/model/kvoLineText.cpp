@@ -15,12 +15,6 @@
 
 namespace {
 
-void SetShown(kvoHandle* h, bool shown)
-{
-    if (h)
-        h->SetFlags(shown ? h->GetFlags() | KVO_VISIBLE : h->GetFlags() & ~KVO_VISIBLE);
-}
-
 // The extreme points of an outline as a rectangle; FALSE for an empty one.
 BOOL OutlineExtent(kvoGeometryData* outline, RECT* out)
 {
@@ -120,14 +114,10 @@ BOOL kvoLineText::SetPoints(const POINT* points, int n, kvoViewport* owner, DWOR
         return FALSE;
     line->SetFlags(line->GetFlags() | KVO_OPEN);
     m_vertexHandles.DeleteAll();
-    for (int i = 0; i < n; ++i) {
-        POINT c{points[i]};
-        if (kvoHandle* lh = line->GetVertexHandle(i))
-            lh->GetCenter(&c);
-        auto* h = new kvoHandle;
-        h->Create(&c, m_pViewport, this, KVO_VERTEX_HANDLE);
-        m_vertexHandles.Add(h);
-    }
+    std::vector<POINT> at(points, points + n);
+    for (int i = 0; i < std::min(n, line->GetVertexHandleCount()); ++i)
+        at[size_t(i)] = line->GetVertexHandlePosition(i);
+    m_vertexHandles.Defer(at.data(), n, m_pViewport, this, KVO_VERTEX_HANDLE);
     m_pLine = line.release();
     AddChild(m_pLine);
 
@@ -162,10 +152,8 @@ void kvoLineText::Recalc()
     if (!m_pLine || !m_pText)
         return;
     m_pLine->Recalc();
-    for (int i = 0; i < m_pLine->GetFrameHandleCount(); ++i)
-        SetShown(m_pLine->GetFrameHandle(i), false);
-    for (int i = 0; i < m_pLine->GetVertexHandleCount(); ++i)
-        SetShown(m_pLine->GetVertexHandle(i), false);
+    m_pLine->SetFrameHandleFlags(KVO_VISIBLE, false);
+    m_pLine->SetVertexHandleFlags(KVO_VISIBLE, false);
 
     const int n = m_pLine->GetPointCount();
     for (int i = 0; m_vertexHandles.GetCount() < n; ++i) {
@@ -177,13 +165,12 @@ void kvoLineText::Recalc()
             h->SetFlags(like->GetFlags());
         m_vertexHandles.Add(h);
     }
-    for (int i = 0; i < std::min(n, m_vertexHandles.GetCount()); ++i)
-        if (kvoHandle* h = m_vertexHandles.GetAt(i)) {
-            POINT p;
-            m_pLine->GetPoint(&p, i);
-            h->MoveTo(&p, 1);
-            h->SetParent(this);
-        }
+    for (int i = 0; i < std::min(n, m_vertexHandles.GetCount()); ++i) {
+        POINT p;
+        m_pLine->GetPoint(&p, i);
+        m_vertexHandles.MoveHandleTo(i, &p);
+        m_vertexHandles.SetParentAt(i, this);
+    }
 
     m_pText->Recalc();
     RECT box;
@@ -197,17 +184,12 @@ void kvoLineText::Recalc()
         if (d.cx || d.cy)
             m_pText->MoveBy(&d);
     }
-    for (int j = 0; j < m_pText->GetFrameHandleCount(); ++j) {
-        kvoHandle* h = GetFrameHandle(j);
-        kvoHandle* th = m_pText->GetFrameHandle(j);
-        if (!h || !th)
-            continue;
-        SetShown(h, true);
-        POINT c;
-        th->GetCenter(&c);
-        h->MoveTo(&c, 1);
+    for (int j = 0; j < std::min(m_pText->GetFrameHandleCount(), m_frameHandles.GetCount()); ++j) {
+        m_frameHandles.SetFlagBitsAt(j, KVO_VISIBLE, true);
+        const POINT c = m_pText->GetFrameHandlePosition(j);
+        m_frameHandles.MoveHandleTo(j, &c);
         if (j != 3 && j != 7 && j != side)
-            SetShown(h, false);
+            m_frameHandles.SetFlagBitsAt(j, KVO_VISIBLE, false);
     }
 
     RECT bounds{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
@@ -409,20 +391,13 @@ void kvoLineText::RebuildHandles()
     // The line's own vertex handles, hidden, came with its record.
     const int n = m_pLine->GetPointCount();
     m_vertexHandles.DeleteAll();
-    for (int i = 0; i < n; ++i) {
-        POINT p;
-        m_pLine->GetPoint(&p, i);
-        auto* h = new kvoHandle;
-        h->Create(&p, m_pViewport, this, KVO_VERTEX_HANDLE);
-        m_vertexHandles.Add(h);
-    }
+    std::vector<POINT> at(size_t(std::max(n, 0)));
+    for (int i = 0; i < n; ++i)
+        m_pLine->GetPoint(&at[size_t(i)], i);
+    m_vertexHandles.Defer(at.data(), n, m_pViewport, this, KVO_VERTEX_HANDLE);
     m_frameHandles.DeleteAll();
-    for (int i = 0; i < 8; ++i) {
-        const POINT origin{0, 0};
-        auto* h = new kvoHandle;
-        h->Create(&origin, m_pViewport, this, KVO_FRAME_HANDLE);
-        m_frameHandles.Add(h);
-    }
+    const POINT origins[8] = {};
+    m_frameHandles.Defer(origins, 8, m_pViewport, this, KVO_FRAME_HANDLE);
 }
 
 BOOL kvoLineText::Read(CFile* file, kvoFileHeader* header)

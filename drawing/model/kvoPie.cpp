@@ -25,8 +25,7 @@ BOOL kvoPie::SetUp(const RECT* rect, kvoViewport* owner, DWORD flags, int start,
         kvoGeometryData frame;
         m_points.GetFrame(&frame);
         for (int i = 0; i < m_frameHandles.GetCount() && i < frame.GetCount(); ++i)
-            if (kvoHandle* h = m_frameHandles.GetAt(i))
-                h->MoveTo(&frame.GetAt(i), 1);
+            m_frameHandles.MoveHandleTo(i, &frame.GetAt(i));
     }
     SetAngles(start, end);
     return TRUE;

@@ -131,9 +131,8 @@ void kvoPolygon::OnDraw(CDC* dc)
         if (const int tool = m_pViewport->m_pOwnerView->GetCurrentToolId())
             SetToolMode(tool);
     DrawBody(dc);
-    kvoHandle* first = GetFrameHandle(0);
     const bool selected = (m_dwFlags & KVO_SELECTED) != 0;
-    if (first && (first->GetFlags() & KVO_VISIBLE) && selected)
+    if (selected && FrameHandlesShown())
         DrawFrame(dc, &kvoFeedbackLine);
     if (selected && !dc->IsPrinting())
         DrawHandle(dc);
@@ -153,9 +152,7 @@ void kvoPolygon::DrawLine(CDC* dc, kvoLineDraw* line)
 
 void kvoPolygon::DrawFrame(CDC* dc, kvoLineDraw* line)
 {
-    kvoHandle* first = GetFrameHandle(0);
-    if (!line || !first || !(first->GetFlags() & KVO_VISIBLE) || !(m_dwFlags & KVO_SELECTED) ||
-        m_points.GetCount() == 0)
+    if (!line || !(m_dwFlags & KVO_SELECTED) || !FrameHandlesShown() || m_points.GetCount() == 0)
         return;
     kvoGeometryData frame;
     m_points.GetFrame(&frame);
@@ -181,14 +178,10 @@ void kvoPolygon::SetToolMode(int toolId)
     const bool vertexTool = toolId == KVO_TOOL_VERTEX || toolId == KVO_TOOL_ROTATE || toolId == KVO_TOOL_INSERT_VERTEX;
     // A straight line always shows its end points, never its frame.
     const bool showVertices = vertexTool || m_points.GetCount() == 2;
-    kvoHandle* v = GetVertexHandle(0);
-    if (v && bool(v->GetFlags() & KVO_VISIBLE) != showVertices)
-        for (kvoHandle* h : m_vertexHandles)
-            SetShown(h, showVertices);
-    kvoHandle* f = GetFrameHandle(0);
-    if (f && bool(f->GetFlags() & KVO_VISIBLE) == showVertices)
-        for (kvoHandle* h : m_frameHandles)
-            SetShown(h, !showVertices);
+    if (m_vertexHandles.GetCount() > 0 && bool(m_vertexHandles.GetFlagsAt(0) & KVO_VISIBLE) != showVertices)
+        m_vertexHandles.SetFlagBits(KVO_VISIBLE, showVertices);
+    if (m_frameHandles.GetCount() > 0 && bool(m_frameHandles.GetFlagsAt(0) & KVO_VISIBLE) == showVertices)
+        m_frameHandles.SetFlagBits(KVO_VISIBLE, !showVertices);
 }
 
 void kvoPolygon::Recalc()
@@ -199,12 +192,10 @@ void kvoPolygon::Recalc()
     m_points.GetFrame(&frame);
     const int nv = std::min(m_vertexHandles.GetCount(), m_points.GetCount());
     for (int i = 0; i < nv; ++i)
-        if (kvoHandle* h = m_vertexHandles.GetAt(i))
-            h->MoveTo(&m_points.GetAt(i), 1);
+        m_vertexHandles.MoveHandleTo(i, &m_points.GetAt(i));
     const int nf = std::min(m_frameHandles.GetCount(), frame.GetCount());
     for (int i = 0; i < nf; ++i)
-        if (kvoHandle* h = m_frameHandles.GetAt(i))
-            h->MoveTo(&frame.GetAt(i), 1);
+        m_frameHandles.MoveHandleTo(i, &frame.GetAt(i));
 }
 
 // --- resizing ------------------------------------------------------------------------
@@ -497,22 +488,14 @@ BOOL kvoPolygon::Read(CFile* file, kvoFileHeader* header)
         return FALSE;
     }
     m_vertexHandles.DeleteAll();
-    for (int i = 0; i < m_points.GetCount(); ++i) {
-        auto* h = new kvoHandle;
-        h->Create(&m_points.GetAt(i), m_pViewport, this, KVO_VERTEX_HANDLE);
-        SetShown(h, false);
-        m_vertexHandles.Add(h);
-    }
+    m_vertexHandles.Defer(m_points.GetData(), m_points.GetCount(), m_pViewport, this, KVO_VERTEX_HANDLE);
+    m_vertexHandles.SetFlagBits(KVO_VISIBLE, false);
     m_frameHandles.DeleteAll();
     SetCenterHandle(nullptr);
     if (m_points.GetCount() > 0) {
         kvoGeometryData frame;
         m_points.GetFrame(&frame);
-        for (int i = 0; i < frame.GetCount(); ++i) {
-            auto* h = new kvoHandle;
-            h->Create(&frame.GetAt(i), m_pViewport, this, KVO_FRAME_HANDLE);
-            m_frameHandles.Add(h);
-        }
+        m_frameHandles.Defer(frame.GetData(), frame.GetCount(), m_pViewport, this, KVO_FRAME_HANDLE);
         RECT b;
         m_points.GetBoundRect(&b);
         const POINT c{Mid(b.left, b.right), Mid(b.top, b.bottom)};

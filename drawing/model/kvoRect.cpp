@@ -120,8 +120,7 @@ void kvoRect::Recalc()
     GetRotatedFrame(&m_frameOutline);
     const int n = std::min(m_frameHandles.GetCount(), m_frameOutline.GetCount());
     for (int i = 0; i < n; ++i)
-        if (kvoHandle* h = m_frameHandles.GetAt(i))
-            h->MoveTo(&m_frameOutline.GetAt(i), 1);
+        m_frameHandles.MoveHandleTo(i, &m_frameOutline.GetAt(i));
 }
 
 void kvoRect::ReservedHook() {}
@@ -180,12 +179,7 @@ void kvoRect::SetToolMode(int toolId)
 {
     kvoGraphicObject::SetToolMode(toolId);
     const bool disable = toolId == KVO_TOOL_VERTEX || toolId == KVO_TOOL_INSERT_VERTEX;
-    for (kvoHandle* h : m_frameHandles) {
-        if (!h)
-            continue;
-        const DWORD f = h->GetFlags();
-        h->SetFlags(disable ? f | KVO_HANDLE_DISABLED : f & ~KVO_HANDLE_DISABLED);
-    }
+    m_frameHandles.SetFlagBits(KVO_HANDLE_DISABLED, disable);
 }
 
 BOOL kvoRect::CanEditMode(int viewMode)
@@ -205,11 +199,7 @@ BOOL kvoRect::Read(CFile* file, kvoFileHeader* header)
     GetRotatedFrame(&m_frameOutline);
     kvoGeometryData frame(&b);
     m_frameHandles.DeleteAll();
-    for (int i = 0; i < frame.GetCount(); ++i) {
-        auto* h = new kvoHandle;
-        h->Create(&frame.GetAt(i), m_pViewport, this, KVO_FRAME_HANDLE);
-        m_frameHandles.Add(h);
-    }
+    m_frameHandles.Defer(frame.GetData(), frame.GetCount(), m_pViewport, this, KVO_FRAME_HANDLE);
     if (m_pCenterHandle) {
         const POINT c{LONG((int64_t(b.left) + b.right) / 2), LONG((int64_t(b.top) + b.bottom) / 2)};
         m_pCenterHandle->MoveTo(&c, 1);

@@ -56,6 +56,10 @@ void kvoSimpleRect::SetDefaults()
 void kvoSimpleRect::SetToolMode(int toolId)
 {
     const bool disable = toolId == KVO_TOOL_VERTEX;
+    if (!m_frameHandles.IsBuilt()) {
+        m_frameHandles.SetFlagBits(KVO_HANDLE_DISABLED, disable);
+        return;
+    }
     for (kvoHandle* h : m_frameHandles) {
         if (!h)
             continue;
@@ -92,6 +96,5 @@ void kvoSimpleRect::SetFrameRect(const RECT* rc)
     GetRotatedFrame(&m_frameOutline);
     const int n = std::min(m_frameHandles.GetCount(), m_frameOutline.GetCount());
     for (int i = 0; i < n; ++i)
-        if (kvoHandle* h = m_frameHandles.GetAt(i))
-            h->MoveTo(&m_frameOutline.GetAt(i), 1);
+        m_frameHandles.MoveHandleTo(i, &m_frameOutline.GetAt(i));
 }

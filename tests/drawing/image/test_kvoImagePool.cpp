@@ -286,6 +286,42 @@ TEST(kvoImagePool, AnItemWritesItsPictureInTheHeadersLayout)
     }
 }
 
+// A picture packed again unchanged gets the member packed before; one whose
+// pixels changed in place (same size) is packed again. The pool's threaded
+// write packs each item through Pack.
+TEST(kvoImagePool, APicturePackedAgainIsPackedAfreshOnceItsPixelsChange)
+{
+    kvoImagePool pool;
+    kvoImagePoolItem* item = pool.FindItem(pool.Add(Picture(40, 30)));
+    auto fresh = [&] {
+        Bytes packed;
+        EXPECT_TRUE(kvoImagePoolItem::PackPicture(item->GetImage(), packed));
+        return packed;
+    };
+    auto own = [&] {
+        Bytes packed;
+        EXPECT_TRUE(item->Pack(packed));
+        return packed;
+    };
+
+    const Bytes first = own();
+    EXPECT_EQ(first, fresh());
+    EXPECT_EQ(own(), first);
+
+    // One byte of one pixel, and then that byte back: each state packs as a
+    // fresh pack of it would.
+    BYTE* bits = item->GetImage()->GetDib()->GetBits();
+    ASSERT_NE(bits, nullptr);
+    const BYTE was = bits[7];
+    bits[7] = BYTE(was ^ 0x5A);
+    const Bytes changed = own();
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(changed, fresh());
+    EXPECT_EQ(own(), changed);
+    bits[7] = was;
+    EXPECT_EQ(own(), first);
+}
+
 TEST(Gzip, ConcatenatedMembersAndLimits)
 {
     const Bytes a(1000, 'a'), b(70000, 'b');
