@@ -83,8 +83,14 @@ TEST_F(OstrelHost, TheLibraryDefinesExactlyTheElevenNames)
     QString out = RunTool("nm", {"-D", "--defined-only", OSTREL_LIBRARY}, &ok);
     ASSERT_TRUE(ok) << out.toStdString();
     std::set<std::string> names, want(std::begin(kExports), std::end(kExports));
-    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+        // Local entries (lower-case kinds other than unique and weak) are no
+        // exports: the linker can keep template type names there.
+        const QString kind = line.section(' ', -2, -2);
+        if (kind.size() == 1 && kind[0].isLower() && !QStringLiteral("uvw").contains(kind[0]))
+            continue;
         names.insert(line.section(' ', -1).toStdString());
+    }
     EXPECT_EQ(names, want);
 }
 
