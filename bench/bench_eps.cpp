@@ -12,6 +12,7 @@
 #include "drawing/model/kvoPaper.h"
 #include "output/EpsPrinter.h"
 #include "platform/gdi/DeviceCaps.h"
+#include "platform/system/Module.h"
 #include "quarrix/Quarrix.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -46,6 +48,7 @@ double CpuSeconds()
 struct Timing {
     double wall = 1e30, cpu = 0;
     std::vector<double> parts;
+    double first = 0; // the first run's wall time, on memory not used before
 };
 
 // The run with the best wall time of three.
@@ -53,14 +56,18 @@ template <typename F>
 Timing BestOfThree(F&& f)
 {
     Timing best;
+    double first = 0;
     for (int i = 0; i < 3; ++i) {
         auto t = std::chrono::steady_clock::now();
         double cpu = CpuSeconds();
         std::vector<double> parts = f(t);
         double wall = Seconds(t);
+        if (i == 0)
+            first = wall;
         if (wall < best.wall)
             best = Timing{wall, CpuSeconds() - cpu, parts};
     }
+    best.first = first;
     return best;
 }
 
@@ -69,7 +76,17 @@ Timing BestOfThree(F&& f)
 int main(int argc, char** argv)
 {
     // The EPS files go to a folder of the benchmark's own, not to the home;
-    // a folder named on the command line gets a copy of the last one.
+    // a folder named on the command line gets a copy of the last one and the
+    // last page image (page-300.png). --image-only skips the EPS jobs, for
+    // profiling the page image alone.
+    QString saveTo;
+    bool imageOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--image-only") == 0)
+            imageOnly = true;
+        else
+            saveTo = QString::fromLocal8Bit(argv[i]);
+    }
     QTemporaryDir root;
     setenv("BRINKELT_ROOT", root.path().toLocal8Bit().constData(), 1);
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -88,7 +105,11 @@ int main(int argc, char** argv)
         std::printf("no EPS device\n");
         return 1;
     }
+    // The record is freed as the program does, so each run starts alike.
+    auto freePage = reinterpret_cast<QUARRIX_FreePageInfo_t>(
+        GetProcAddress(LoadLibrary("Quarrix20.dll"), "QUARRIX_FreePageInfo"));
     bool made = true;
+    QImage lastImage;
     Timing image = BestOfThree([&](auto t) {
         CDC* info = CreateEpsPrinterDC(eps, kPrintColor, 0x20, kPortrait, 0, nullptr);
         CDC memory;
@@ -106,6 +127,10 @@ int main(int argc, char** argv)
         QuarrixPageInfo dib;
         made = made && CreatePageDibFromBitmap(&dib, bitmap, 300, 300, 0, 0);
         double recorded = Seconds(t);
+        if (dib.hDib)
+            freePage(&dib);
+        if (!saveTo.isEmpty())
+            lastImage = bitmap.Bitmap()->image; // shared, not copied
         ReleaseEpsPrinterDC(eps);
         return std::vector<double>{prepared, drawn - prepared, recorded - drawn};
     });
@@ -129,18 +154,24 @@ int main(int argc, char** argv)
             return std::vector<double>{drawing, Seconds(t) - drawing};
         });
     };
-    Timing grey = epsJob(kPrintMonochrome);
-    Timing job = epsJob(kPrintColor);
-    QFileInfo file(written);
-    if (argc > 1)
-        QFile::copy(written, QString::fromLocal8Bit(argv[1]) + "/bench.EPS");
-    CloseEpsPrinter(eps);
-
+    if (!saveTo.isEmpty())
+        lastImage.save(saveTo + "/page-300.png");
     std::printf("A4 page of 2,000 generated objects (best of three runs)\n");
     std::printf("  300-dpi page image: %7.2f s, processor %.2f s (%s; Inkscape about 2.6 s, goal under 0.87 s)\n",
                 image.wall, image.cpu, made ? "page record made" : "no page record");
-    std::printf("    of which the blank bitmap %.2f s, drawing %.2f s, the page record %.2f s\n", image.parts[0],
-                image.parts[1], image.parts[2]);
+    std::printf("    of which the blank bitmap %.2f s, drawing %.2f s, the page record %.2f s; the first run %.2f s\n",
+                image.parts[0], image.parts[1], image.parts[2], image.first);
+    if (imageOnly) {
+        CloseEpsPrinter(eps);
+        return 0;
+    }
+    Timing grey = epsJob(kPrintMonochrome);
+    Timing job = epsJob(kPrintColor);
+    QFileInfo file(written);
+    if (!saveTo.isEmpty())
+        QFile::copy(written, saveTo + "/bench.EPS");
+    CloseEpsPrinter(eps);
+
     std::printf("  EPS job at 600 dpi: %7.2f s, processor %.2f s (%s, %lld bytes; Inkscape about 25 s, goal under 5 s)\n",
                 job.wall, job.cpu, ok && file.exists() ? "written" : "FAILED", (long long)file.size());
     std::printf("    of which drawing the PDF page %.2f s, turning it into EPS %.2f s\n", job.parts[0], job.parts[1]);
