@@ -1,10 +1,14 @@
 #include "quarrix/Quarrix.h"
 
+#include "platform/gdi/PixelMemory.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #define QUARRIX_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -105,15 +109,18 @@ uint32_t Get32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// A bottom-up 24-bit DIB of width x height, black, its header filled in.
-uint8_t* NewDib(uint32_t width, uint32_t height, size_t& size)
+// A bottom-up 24-bit DIB of width x height, its header filled in; black,
+// unless the caller writes every byte of the rows itself (`cleared` false),
+// which spares a page-sized record one pass over its memory.
+uint8_t* NewDib(uint32_t width, uint32_t height, size_t& size, bool cleared = true)
 {
     if (width == 0 || height == 0 || width > 1000000 || height > 1000000)
         return nullptr;
     size = kInfoHeader + RowBytes(width) * height;
-    auto* dib = static_cast<uint8_t*>(std::calloc(1, size));
+    auto* dib = static_cast<uint8_t*>(pixelmemory::Allocate(size));
     if (!dib)
         return nullptr;
+    std::memset(dib, 0, cleared ? size : kInfoHeader);
     Put32(dib, kInfoHeader);
     Put32(dib + 4, width);
     Put32(dib + 8, height);
@@ -135,18 +142,29 @@ QUARRIX_EXPORT int QUARRIX_ConvertHBITMAPtoDIB(const QuarrixBitmap* bitmap, Quar
         return 0;
     size_t size = 0;
     uint32_t w = uint32_t(bitmap->width), h = uint32_t(bitmap->height);
-    uint8_t* dib = NewDib(w, h, size);
+    uint8_t* dib = NewDib(w, h, size, false);
     if (!dib)
         return 0;
+    const size_t rowBytes = RowBytes(w);
     for (uint32_t y = 0; y < h; ++y) {
         const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(bitmap->pixels) +
                                                             size_t(y) * size_t(bitmap->stride));
-        uint8_t* dst = dib + kInfoHeader + RowBytes(w) * (h - 1 - y);
-        for (uint32_t x = 0; x < w; ++x) {
+        uint8_t* dst = dib + kInfoHeader + rowBytes * (h - 1 - y);
+        uint32_t x = 0;
+        // Four pixels at a time make three whole words of the row.
+        static_assert(std::endian::native == std::endian::little);
+        for (; x + 4 <= w; x += 4) {
+            const uint32_t a = src[x] & 0xFFFFFF, b = src[x + 1] & 0xFFFFFF, c = src[x + 2] & 0xFFFFFF,
+                           d = src[x + 3] & 0xFFFFFF;
+            const uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
+            std::memcpy(dst + x * 3, words, 12);
+        }
+        for (; x < w; ++x) {
             dst[x * 3] = uint8_t(src[x]);
             dst[x * 3 + 1] = uint8_t(src[x] >> 8);
             dst[x * 3 + 2] = uint8_t(src[x] >> 16);
         }
+        std::memset(dst + size_t(w) * 3, 0, rowBytes - size_t(w) * 3);
     }
     page->hDib = dib;
     page->dibSize = size;

@@ -1,6 +1,7 @@
 #include "platform/gdi/GdiObjects.h"
 
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/PixelMemory.h"
 
 #include <QColor>
 
@@ -269,9 +270,18 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel
     if (bitsPerPixel != 1 && bitsPerPixel != 24 && bitsPerPixel != 32)
         return FALSE;
     auto d = std::make_shared<BitmapData>();
-    d->image = QImage(width, height, QImage::Format_RGB32);
-    if (d->image.isNull())
+    // A page-sized bitmap is filled right away; its memory comes in huge pages.
+    const size_t bytesPerLine = size_t(width) * 4;
+    void* pixels = pixelmemory::Allocate(bytesPerLine * size_t(height));
+    if (!pixels)
         return FALSE;
+    d->image = QImage(
+        static_cast<uchar*>(pixels), width, height, qsizetype(bytesPerLine), QImage::Format_RGB32,
+        [](void* block) { std::free(block); }, pixels);
+    if (d->image.isNull()) {
+        std::free(pixels);
+        return FALSE;
+    }
     d->image.fill(Qt::black);
     d->bitsPixel = int(bitsPerPixel);
     if (bits) {

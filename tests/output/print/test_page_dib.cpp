@@ -99,3 +99,40 @@ TEST(PageDib, APageIsStampedWithItsResolutionAndResampledForThePreview)
     EXPECT_EQ(CreatePageDibFromBitmap(&page, nullptr, 600, 600, 96, 96), 0);
     EXPECT_EQ(page.hDib, nullptr);
 }
+
+TEST(PageDib, EveryPixelGoesToItsPlaceInTheBottomUpRowsWithZeroPadding)
+{
+    auto free = reinterpret_cast<QUARRIX_FreePageInfo_t>(
+        GetProcAddress(LoadLibrary("Quarrix20.dll"), "QUARRIX_FreePageInfo"));
+    ASSERT_NE(free, nullptr);
+    // Widths around the four pixels done at once, and a page large enough
+    // for the record's memory of its own with padded rows.
+    const QSize sizes[] = {{1, 3}, {3, 2}, {4, 2}, {5, 3}, {7, 1}, {8, 4}, {9, 5}, {1301, 1100}};
+    for (QSize size : sizes) {
+        SCOPED_TRACE(size.width());
+        QImage pixels(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                pixels.setPixel(x, y, qRgb(x * 7 + y, (x * 13) ^ y, y * 5 + x * 3));
+        CBitmap bitmap;
+        ASSERT_TRUE(bitmap.CreateFromImage(pixels));
+        QuarrixPageInfo page;
+        ASSERT_NE(CreatePageDibFromBitmap(&page, bitmap, 300, 300, 0, 0), 0);
+        const auto* dib = static_cast<const uint8_t*>(page.hDib);
+        const int rowBytes = (size.width() * 3 + 3) & ~3;
+        ASSERT_EQ(page.dibSize, size_t(40 + rowBytes * size.height()));
+        int wrong = 0;
+        for (int y = 0; y < size.height(); ++y) {
+            const uint8_t* row = dib + 40 + size_t(rowBytes) * size_t(size.height() - 1 - y);
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb want = pixels.pixel(x, y);
+                if (row[x * 3] != qBlue(want) || row[x * 3 + 1] != qGreen(want) || row[x * 3 + 2] != qRed(want))
+                    ++wrong;
+            }
+            for (int b = size.width() * 3; b < rowBytes; ++b)
+                wrong += row[b] != 0;
+        }
+        EXPECT_EQ(wrong, 0);
+        free(&page);
+    }
+}

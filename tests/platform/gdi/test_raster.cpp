@@ -683,4 +683,27 @@ TEST(Blits, MonochromeMeetsColourThroughTheDCColours)
     EXPECT_EQ(colour.At(1, 0), 0x0000C8u); // 0 bits the text colour
 }
 
+TEST(Blits, APageSizedBitmapStartsBlackAndTakesDrawing)
+{
+    // Large enough for the memory of its own (huge pages), and an odd width.
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateBitmap(1501, 1100, 1, 32, nullptr));
+    QImage black(1501, 1100, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    EXPECT_EQ(CountDifferent(bitmap.Bitmap()->image, black, 0), 0);
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap* old = memory.SelectObject(&bitmap);
+    memory.FillSolidRect(0, 0, 1501, 1100, RGB(255, 255, 255));
+    memory.FillSolidRect(1400, 1000, 101, 100, RGB(10, 20, 30));
+    memory.Flush();
+    EXPECT_EQ(memory.GetPixel(0, 0), RGB(255, 255, 255));
+    EXPECT_EQ(memory.GetPixel(1500, 1099), RGB(10, 20, 30));
+    memory.SelectObject(old);
+    // A copy outlives the bitmap it came from.
+    QImage kept = bitmap.Bitmap()->image;
+    bitmap.DeleteObject();
+    EXPECT_EQ(kept.pixel(1500, 1099) & 0xFFFFFF, 0x0A141Eu);
+}
+
 } // namespace

@@ -1,0 +1,30 @@
+// Memory for large pixel buffers (a page bitmap at print resolution, a page
+// record). Header-only, so that the TIFF module can use it without the
+// platform library.
+#pragma once
+
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdlib>
+
+namespace pixelmemory {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+
+// A block of at least `bytes`, freed with std::free; not cleared. Blocks of
+// a few megabytes and more are asked to be backed by huge pages: each 4 KB
+// page touched for the first time costs a fault, and an A4 page at 300 dpi
+// touched page by page spends more time in faults than in being written.
+inline void* Allocate(size_t bytes)
+{
+    if (bytes < 2 * kHugePage)
+        return std::malloc(bytes ? bytes : 1);
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* block = std::aligned_alloc(kHugePage, rounded);
+    if (block)
+        madvise(block, rounded, MADV_HUGEPAGE); // advice only: 4 KB pages still work
+    return block;
+}
+
+} // namespace pixelmemory
