@@ -5,6 +5,11 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <list>
+#include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -40,6 +45,119 @@ uint32_t ApplyRop3(BYTE rop, uint32_t p, uint32_t s, uint32_t d)
 QRgb Mono(QRgb c)
 {
     return qGray(c) >= 128 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+}
+
+// Source onto destination row by row, for the operations that use no
+// pattern: what every picture and mask drawing comes down to.
+template <typename Op>
+void CombineRows(QImage* dst, const QImage* source, const QRect& d, const QRegion& area, Op op)
+{
+    for (const QRect& r : area) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* row = reinterpret_cast<QRgb*>(dst->scanLine(y)) + r.left();
+            const QRgb* from =
+                reinterpret_cast<const QRgb*>(source->constScanLine(y - d.top())) + (r.left() - d.left());
+            for (int n = r.width(); n > 0; --n, ++row, ++from)
+                *row = op(*from, *row) | 0xFF000000u;
+        }
+    }
+}
+
+// The operation's rows written straight; false for one that needs the truth table.
+bool CombineDirect(BYTE r3, QImage* dst, const QImage* source, const QRect& d, const QRegion& area)
+{
+    switch (r3) {
+    case 0xCC: CombineRows(dst, source, d, area, [](uint32_t s, uint32_t) { return s; }); return true;
+    case 0x33: CombineRows(dst, source, d, area, [](uint32_t s, uint32_t) { return ~s; }); return true;
+    case 0x88: CombineRows(dst, source, d, area, [](uint32_t s, uint32_t t) { return s & t; }); return true;
+    case 0xEE: CombineRows(dst, source, d, area, [](uint32_t s, uint32_t t) { return s | t; }); return true;
+    case 0x66: CombineRows(dst, source, d, area, [](uint32_t s, uint32_t t) { return s ^ t; }); return true;
+    case 0x44: CombineRows(dst, source, d, area, [](uint32_t s, uint32_t t) { return s & ~t; }); return true;
+    case 0x11: CombineRows(dst, source, d, area, [](uint32_t s, uint32_t t) { return ~(s | t); }); return true;
+    case 0xBB: CombineRows(dst, source, d, area, [](uint32_t s, uint32_t t) { return ~s | t; }); return true;
+    default: return false;
+    }
+}
+
+// Pictures drawn again at the same size (a copy of a picture placed twice,
+// a page drawn again) reuse their scaled copy. An entry is matched on the
+// source's pixels themselves, so a picture changed in place is scaled anew.
+class ScaledCopies {
+public:
+    QImage Scaled(const QImage& source, QSize size, Qt::TransformationMode mode)
+    {
+        const qint64 sourceBytes = qint64(source.width()) * source.height() * 4;
+        const qint64 scaledBytes = qint64(size.width()) * size.height() * 4;
+        if (source.format() != QImage::Format_RGB32 || sourceBytes > kSourceLimit || scaledBytes > kScaledLimit)
+            return source.scaled(size, Qt::IgnoreAspectRatio, mode);
+        const size_t hash = Hash(source);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+                if (it->hash == hash && it->size == size && it->mode == mode && SamePixels(it->source, source)) {
+                    m_entries.splice(m_entries.begin(), m_entries, it);
+                    return it->scaled;
+                }
+            }
+        }
+        Entry entry{source.copy(), size, mode, hash, source.scaled(size, Qt::IgnoreAspectRatio, mode)};
+        QImage scaled = entry.scaled;
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_bytes += sourceBytes + scaledBytes;
+        m_entries.push_front(std::move(entry));
+        while (m_bytes > kCapacity && !m_entries.empty()) {
+            const Entry& last = m_entries.back();
+            m_bytes -= qint64(last.source.width()) * last.source.height() * 4 +
+                       qint64(last.scaled.width()) * last.scaled.height() * 4;
+            m_entries.pop_back();
+        }
+        return scaled;
+    }
+
+private:
+    static constexpr qint64 kSourceLimit = 1 << 20;  // bytes of a source worth comparing
+    static constexpr qint64 kScaledLimit = 8 << 20;  // bytes of one scaled copy
+    static constexpr qint64 kCapacity = 16 << 20;
+
+    struct Entry {
+        QImage source; // a copy of its own: the caller's may be changed in place
+        QSize size;
+        Qt::TransformationMode mode;
+        size_t hash;
+        QImage scaled;
+    };
+
+    static size_t Hash(const QImage& image)
+    {
+        size_t h = std::hash<qint64>()(qint64(image.width()) << 32 | image.height());
+        const size_t rowBytes = size_t(image.width()) * 4;
+        for (int y = 0; y < image.height(); ++y) {
+            auto row = std::string_view(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
+            h = h * 31 + std::hash<std::string_view>()(row);
+        }
+        return h;
+    }
+
+    static bool SamePixels(const QImage& a, const QImage& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        const size_t rowBytes = size_t(a.width()) * 4;
+        for (int y = 0; y < a.height(); ++y)
+            if (std::memcmp(a.constScanLine(y), b.constScanLine(y), rowBytes) != 0)
+                return false;
+        return true;
+    }
+
+    std::mutex m_lock;
+    std::list<Entry> m_entries; // the most recently used first
+    qint64 m_bytes = 0;
+};
+
+ScaledCopies& Scaler()
+{
+    static ScaledCopies copies;
+    return copies;
 }
 
 } // namespace
@@ -114,18 +232,16 @@ BOOL CDC::Blit(const QRect& d, const QImage* source, DWORD rop)
     }
     const bool mono = IsMonochrome();
     const bool argb = dst->format() == QImage::Format_ARGB32_Premultiplied;
-    // A plain copy, as every repaint ends with, needs no truth table.
-    const bool copy = r3 == 0xCC && source && !mono;
+    // A plain copy, as every repaint ends with, and the mask operations need
+    // no truth table.
+    if (source && !mono && !UsesPattern(rop) && CombineDirect(r3, dst, source, d, area)) {
+        Touched();
+        return TRUE;
+    }
     for (const QRect& r : area) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             QRgb* row = reinterpret_cast<QRgb*>(dst->scanLine(y));
             const QRgb* srow = source ? reinterpret_cast<const QRgb*>(source->constScanLine(y - d.top())) : nullptr;
-            if (copy) {
-                const QRgb* from = srow + (r.left() - d.left());
-                for (int x = r.left(); x <= r.right(); ++x)
-                    row[x] = *from++ | 0xFF000000u;
-                continue;
-            }
             for (int x = r.left(); x <= r.right(); ++x) {
                 uint32_t P = patColor;
                 if (!pattern.isNull()) {
@@ -226,10 +342,11 @@ BOOL CDC::StretchImage(int x, int y, int width, int height, const QImage& image,
         p->drawImage(d, piece);
         return TRUE;
     }
-    QImage piece = image.copy(s).convertToFormat(QImage::Format_RGB32);
+    // The whole picture is read where it is; only a part is copied out.
+    QImage piece = (s == image.rect() ? image : image.copy(s)).convertToFormat(QImage::Format_RGB32);
     if (piece.size() != d.size())
-        piece = piece.scaled(d.size(), Qt::IgnoreAspectRatio,
-                             m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+        piece = Scaler().Scaled(piece, d.size(),
+                                m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
     if (d1.x() < d0.x() || d1.y() < d0.y())
         piece = piece.mirrored(d1.x() < d0.x(), d1.y() < d0.y());
     return Blit(d, &piece, rop);
