@@ -272,16 +272,20 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel
     auto d = std::make_shared<BitmapData>();
     // A page-sized bitmap is filled right away; its memory comes in huge pages.
     const size_t bytesPerLine = size_t(width) * 4;
-    void* pixels = pixelmemory::Allocate(bytesPerLine * size_t(height));
-    if (!pixels)
-        return FALSE;
-    d->image = QImage(
-        static_cast<uchar*>(pixels), width, height, qsizetype(bytesPerLine), QImage::Format_RGB32,
-        [](void* block) { std::free(block); }, pixels);
-    if (d->image.isNull()) {
-        std::free(pixels);
-        return FALSE;
+    if (bytesPerLine * size_t(height) >= pixelmemory::kLarge) {
+        void* pixels = pixelmemory::Allocate(bytesPerLine * size_t(height));
+        if (!pixels)
+            return FALSE;
+        d->image = QImage(
+            static_cast<uchar*>(pixels), width, height, qsizetype(bytesPerLine), QImage::Format_RGB32,
+            [](void* block) { std::free(block); }, pixels);
+        if (d->image.isNull())
+            std::free(pixels);
+    } else {
+        d->image = QImage(width, height, QImage::Format_RGB32);
     }
+    if (d->image.isNull())
+        return FALSE;
     d->image.fill(Qt::black);
     d->bitsPixel = int(bitsPerPixel);
     if (bits) {

@@ -11,6 +11,8 @@
 namespace pixelmemory {
 
 constexpr size_t kHugePage = size_t(2) << 20;
+// From this size on a block is worth pages of its own.
+constexpr size_t kLarge = 2 * kHugePage;
 
 // A block of at least `bytes`, freed with std::free; not cleared. Blocks of
 // a few megabytes and more are asked to be backed by huge pages: each 4 KB
@@ -18,7 +20,7 @@ constexpr size_t kHugePage = size_t(2) << 20;
 // touched page by page spends more time in faults than in being written.
 inline void* Allocate(size_t bytes)
 {
-    if (bytes < 2 * kHugePage)
+    if (bytes < kLarge)
         return std::malloc(bytes ? bytes : 1);
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* block = std::aligned_alloc(kHugePage, rounded);
