@@ -102,6 +102,8 @@ public:
         }
         Entry entry{source.copy(), size, mode, hash, source.scaled(size, Qt::IgnoreAspectRatio, mode)};
         QImage scaled = entry.scaled;
+        if (entry.source.isNull() || scaled.size() != size)
+            return scaled; // out of memory: nothing to keep
         std::lock_guard<std::mutex> hold(m_lock);
         m_bytes += sourceBytes + scaledBytes;
         m_entries.push_front(std::move(entry));
