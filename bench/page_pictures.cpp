@@ -4,7 +4,8 @@
 // the same name in REFDIR. Each page is drawn on screen at zooms 25, 100
 // and 400 (plain and with objects selected), into a printer-sized page
 // image, and into a PDF rasterised by pdftoppm. A map of what a grid of
-// points hits is written beside them.
+// points hits is written beside them. Each scrolled view is also compared
+// with a paint of the whole window at the same place.
 
 #include "BenchSupport.h"
 #include "FlyerPage.h"
@@ -46,6 +47,7 @@ struct Writer {
     QDir ref;
     bool compare = false;
     int differing = 0;
+    int unlikeFresh = 0;
 
     void Image(const QString& name, const QImage& image)
     {
@@ -62,11 +64,25 @@ struct Writer {
             std::printf("%-40s no reference\n", qPrintable(file));
             return;
         }
-        before = before.convertToFormat(QImage::Format_RGB32);
+        if (!Report(file, before.convertToFormat(QImage::Format_RGB32), now))
+            ++differing;
+    }
+
+    // A scrolled view beside a paint of the whole window at the same place.
+    void Fresh(const QString& name, const QImage& kept, const QImage& fresh)
+    {
+        fresh.save(out.filePath(name + "-fresh.png"));
+        if (!Report(name + " vs fresh", kept.convertToFormat(QImage::Format_RGB32),
+                    fresh.convertToFormat(QImage::Format_RGB32)))
+            ++unlikeFresh;
+    }
+
+    // Whether the two are the same; prints the difference.
+    bool Report(const QString& file, const QImage& before, const QImage& now)
+    {
         if (before.size() != now.size()) {
             std::printf("%-40s size differs\n", qPrintable(file));
-            ++differing;
-            return;
+            return false;
         }
         long long pixels = 0;
         int worst = 0;
@@ -81,12 +97,11 @@ struct Writer {
                                   std::abs(qBlue(a[x]) - qBlue(b[x]))});
             }
         }
-        if (pixels)
-            ++differing;
         std::printf("%-40s %s", qPrintable(file), pixels ? "DIFFERS" : "same");
         if (pixels)
             std::printf(": %lld pixels, largest step %d", pixels, worst);
         std::printf("\n");
+        return pixels == 0;
     }
 
     void Text(const QString& name, const QByteArray& text)
@@ -121,7 +136,11 @@ void Pictures(Writer& w, const QString& name, kvoDocument& doc)
         QScrollBar* bar = view.verticalScrollBar();
         bar->setValue(bar->maximum() / 3);
         view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
-        w.Image(QString("%1-screen-%2-scrolled").arg(name).arg(zoom), view.GetClientImage());
+        const QImage scrolled = view.GetClientImage().copy();
+        w.Image(QString("%1-screen-%2-scrolled").arg(name).arg(zoom), scrolled);
+        // What scrolling kept and drew must equal a paint of the whole window there.
+        view.Redraw();
+        w.Fresh(QString("%1-screen-%2-scrolled").arg(name).arg(zoom), scrolled, view.GetClientImage());
     }
 
     // Every seventh object selected: frames and handles on top.
@@ -228,5 +247,6 @@ int main(int argc, char** argv)
     }
     if (w.compare)
         std::printf("%d pictures differ\n", w.differing);
-    return w.differing ? 1 : 0;
+    std::printf("%d scrolled views differ from a fresh paint\n", w.unlikeFresh);
+    return w.differing || w.unlikeFresh ? 1 : 0;
 }

@@ -54,28 +54,13 @@ void kvoBrushDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
 {
     if (!dc || !logical)
         return;
-    if (IsPreviewPrinting(dc)) {
-        SaveClip(dc);
-        if (device)
-            dc->SelectClipRgn(device, RGN_AND);
-        CBrush brush;
-        if (brush.CreateBrushIndirect(&m_logBrush)) {
-            CBrush* old = dc->SelectObject(&brush);
-            dc->PaintRgn(logical);
-            dc->SelectObject(old);
-        }
-        RestoreClip(dc);
-        return;
-    }
-    if (device)
-        dc->SelectClipRgn(device, RGN_COPY);
+    kvoFillClip clip(dc, device);
     CBrush brush;
     if (brush.CreateBrushIndirect(&m_logBrush)) {
         CBrush* old = dc->SelectObject(&brush);
         dc->PaintRgn(logical);
         dc->SelectObject(old);
     }
-    dc->SelectClipRgn(nullptr);
 }
 
 void kvoBrushDraw::FillRect(CDC* dc, const RECT* rect)

@@ -9,13 +9,6 @@
 
 #include <vector>
 
-namespace {
-
-// Painting never nests, so one saved state serves every painter.
-int g_savedState = 0;
-
-} // namespace
-
 kvoFillDraw::kvoFillDraw() = default;
 
 kvoFillDraw::kvoFillDraw(const kvoFillDraw& other) : m_dwKind(other.m_dwKind) {}
@@ -45,27 +38,6 @@ void kvoFillDraw::GetScreenScale(CDC* dc, double& sx, double& sy)
         sx = double(d.cx) / p.cx;
     if (p.cy != 0 && d.cy != 0)
         sy = double(d.cy) / p.cy;
-}
-
-bool kvoFillDraw::BeginRegionClip(CDC* dc, CRgn* device)
-{
-    const bool preview = IsPreviewPrinting(dc);
-    if (preview) {
-        SaveClip(dc);
-        if (device)
-            dc->SelectClipRgn(device, RGN_AND);
-    } else if (device) {
-        dc->SelectClipRgn(device, RGN_COPY);
-    }
-    return preview;
-}
-
-void kvoFillDraw::EndRegionClip(CDC* dc, bool preview)
-{
-    if (preview)
-        RestoreClip(dc);
-    else
-        dc->SelectClipRgn(nullptr);
 }
 
 void kvoFillDraw::TileImage(CDC* dc, CDib* image, const RECT& box, int tileW, int tileH)
@@ -147,36 +119,6 @@ BOOL kvoFillDraw::GetDeviceRectRegion(CDC* dc, CRgn* out, const RECT* rect)
     return out->CreateRectRgn(a.x, a.y, b.x, b.y);
 }
 
-void kvoFillDraw::SaveClip(CDC* dc)
-{
-    if (!dc)
-        return;
-    if (dc->IsPreviewDC()) {
-        m_savedClip.reset();
-        auto kept = std::make_unique<CRgn>();
-        kept->CreateRectRgn(0, 0, 1, 1);
-        if (dc->GetClipRgn(kept.get()) == 1)
-            m_savedClip = std::move(kept);
-    } else {
-        g_savedState = dc->SaveDC();
-    }
-}
-
-void kvoFillDraw::RestoreClip(CDC* dc)
-{
-    if (!dc)
-        return;
-    if (dc->IsPreviewDC()) {
-        dc->SelectClipRgn(nullptr);
-        if (m_savedClip) {
-            dc->SelectClipRgn(m_savedClip.get());
-            m_savedClip.reset();
-        }
-    } else {
-        dc->RestoreDC(g_savedState);
-    }
-}
-
 void kvoFillDraw::WriteWords(CFile* file, const uint32_t* words, int count)
 {
     std::vector<BYTE> buf(size_t(count) * 4);
@@ -196,4 +138,22 @@ BOOL kvoFillDraw::ReadWords(CFile* file, uint32_t* out, int count)
         out[i] = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
     }
     return TRUE;
+}
+
+kvoFillClip::kvoFillClip(CDC* dc, CRgn* device, bool exact) : m_dc(dc)
+{
+    if (!m_dc)
+        return;
+    m_hadClip = m_dc->GetClipRgn(&m_saved) == 1;
+    if (!device || !device->Exists())
+        return;
+    const bool within = m_hadClip && (!exact || (m_dc->IsPreviewDC() && m_dc->IsPrinting()));
+    m_dc->SelectClipRgn(device, within ? RGN_AND : RGN_COPY);
+}
+
+kvoFillClip::~kvoFillClip()
+{
+    if (!m_dc)
+        return;
+    m_dc->SelectClipRgn(m_hadClip ? &m_saved : nullptr);
 }

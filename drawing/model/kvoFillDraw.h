@@ -5,10 +5,11 @@
 // kind word back into a painter through kvoLibrary::CreateFillDraw.
 //
 // Painters paint in logical units and clip with a region in device units of
-// the output; on a print preview they put the preview's own clip back after
-// painting.
+// the output, inside whatever clip the drawing already has, and put that
+// clip back after painting.
 
 #include "platform/base/Types.h"
+#include "platform/gdi/CRgn.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,6 @@
 class CDC;
 class CDib;
 class CFile;
-class CRgn;
 class kvoFileHeader;
 class kvoGraphicObject;
 
@@ -34,7 +34,7 @@ constexpr DWORD KVO_FILL_SYMBOL = 0x1000000;
 class kvoFillDraw {
 public:
     kvoFillDraw();
-    // A copy has the kind word, never a saved clip region.
+    // A copy has the kind word only.
     kvoFillDraw(const kvoFillDraw& other);
     kvoFillDraw& operator=(const kvoFillDraw&) = delete;
 
@@ -59,16 +59,6 @@ public:
     // The logical rectangle as a region in device units of the output.
     virtual BOOL GetDeviceRectRegion(CDC* dc, CRgn* out, const RECT* rect);
 
-    // On a print preview the preview's clip region is kept and put back;
-    // on other DCs the whole DC state is saved and restored.
-    void SaveClip(CDC* dc);
-    void RestoreClip(CDC* dc);
-    // Clips to the device region for a region fill: inside the preview's own
-    // clip on a print preview, instead of any clip elsewhere. Returns whether
-    // EndRegionClip must put the preview's clip back.
-    bool BeginRegionClip(CDC* dc, CRgn* device);
-    void EndRegionClip(CDC* dc, bool preview);
-
 protected:
     // The preview path of the painters: a print preview that prints.
     static bool IsPreviewPrinting(CDC* dc);
@@ -86,7 +76,25 @@ protected:
     static BOOL ReadWords(CFile* file, uint32_t* out, int count);
 
     DWORD m_dwKind = KVO_FILL_BASE;
+};
+
+// Clips dc to a fill's device region for as long as it lives: within the
+// clip already there (a repaint's part, a preview's printable area), which
+// it puts back; without one, the fill's region alone, then no clip. A
+// repaint of a small part thus stays within that part after each fill.
+class kvoFillClip {
+public:
+    // device may be NULL: the clip stays as it is. exact: on screen, the
+    // fill's region alone even within a repaint's part, for fills whose
+    // pixels depend on where a rectangular clip cuts them (Qt starts the
+    // steps of a one-pixel line where the clip's rectangle cuts it).
+    kvoFillClip(CDC* dc, CRgn* device, bool exact = false);
+    ~kvoFillClip();
+    kvoFillClip(const kvoFillClip&) = delete;
+    kvoFillClip& operator=(const kvoFillClip&) = delete;
 
 private:
-    std::unique_ptr<CRgn> m_savedClip;
+    CDC* m_dc;
+    CRgn m_saved;
+    bool m_hadClip = false;
 };

@@ -90,6 +90,65 @@ private:
     RECT m_box;
 };
 
+// Whether a diagonal band, outline and all, keeps clear of a logical box:
+// beyond its bounds, or wholly beyond one of its two long sides.
+class BandCull {
+public:
+    BandCull(CDC* dc, const RECT& limit)
+    {
+        if (limit.left == INT_MIN)
+            return;
+        // A band's outline reaches a pixel past its corners, and rounding one more.
+        SIZE slack{3, 3};
+        dc->DPtoLP(&slack);
+        const int64_t gx = std::abs(int64_t(slack.cx)) + 1, gy = std::abs(int64_t(slack.cy)) + 1;
+        m_l = std::min<int64_t>(limit.left, limit.right) - gx;
+        m_r = std::max<int64_t>(limit.left, limit.right) + gx;
+        m_t = std::min<int64_t>(limit.top, limit.bottom) - gy;
+        m_b = std::max<int64_t>(limit.top, limit.bottom) + gy;
+        m_active = true;
+    }
+    // band: two points on one side of the box, then two on the other, the
+    // long sides running from band[0] to band[3] and from band[1] to band[2].
+    bool Misses(const POINT (&band)[4]) const
+    {
+        if (!m_active)
+            return false;
+        int64_t l = band[0].x, r = l, t = band[0].y, b = t;
+        for (const POINT& p : band) {
+            l = std::min<int64_t>(l, p.x);
+            r = std::max<int64_t>(r, p.x);
+            t = std::min<int64_t>(t, p.y);
+            b = std::max<int64_t>(b, p.y);
+        }
+        if (r < m_l || l > m_r || b < m_t || t > m_b)
+            return true;
+        return Beyond(band[0], band[3], band[1], band[2]) || Beyond(band[1], band[2], band[0], band[3]);
+    }
+
+private:
+    static int64_t Side(const POINT& a, const POINT& b, int64_t x, int64_t y)
+    {
+        const int64_t v = (int64_t(b.x) - a.x) * (y - a.y) - (int64_t(b.y) - a.y) * (x - a.x);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    }
+    // Whether every corner of the box lies strictly on the other side of the
+    // line a-b than the band's other side c-d.
+    bool Beyond(const POINT& a, const POINT& b, const POINT& c, const POINT& d) const
+    {
+        const int64_t in = Side(a, b, c.x, c.y), in2 = Side(a, b, d.x, d.y);
+        if (in == 0 || in2 != in || (a.x == b.x && a.y == b.y))
+            return false;
+        for (const auto& [x, y] : {std::pair{m_l, m_t}, std::pair{m_r, m_t}, std::pair{m_l, m_b}, std::pair{m_r, m_b}})
+            if (Side(a, b, x, y) != -in)
+                return false;
+        return true;
+    }
+
+    bool m_active = false;
+    int64_t m_l = 0, m_t = 0, m_r = 0, m_b = 0;
+};
+
 void Strip(CDC* dc, int l, int t, int r, int b, COLORREF color)
 {
     const RECT rc{l, t, r, b};
@@ -131,19 +190,23 @@ void kvoGradientDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
         return;
     RECT box;
     logical->GetRgnBox(&box);
-    const bool preview = BeginRegionClip(dc, device);
+    // Diagonal bands are polygons with a one-pixel outline, which falls on
+    // other pixels when a rectangular clip cuts it elsewhere: they keep the
+    // shape's own clip and skip the bands outside the part being drawn.
+    RECT limit{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    if (!dc->IsPrinting() && dc->GetClipBox(&limit) == ERROR)
+        limit = RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    kvoFillClip clip(dc, device, m_nType == 7 || m_nType == 8);
 
     if (m_nType >= 0 && m_nType <= 8) {
         if (m_crColor1 == m_crColor2)
             dc->FillSolidRect(&box, m_crColor1);
         else
-            DrawGradient(dc, box.left, box.top, box.right, box.bottom);
+            DrawGradient(dc, box.left, box.top, box.right, box.bottom, limit);
     }
-
-    EndRegionClip(dc, preview);
 }
 
-void kvoGradientDraw::DrawGradient(CDC* dc, int left, int top, int right, int bottom)
+void kvoGradientDraw::DrawGradient(CDC* dc, int left, int top, int right, int bottom, const RECT& limit)
 {
     // Boxes of damaged files are cut to a range where every band sum and the
     // doubled band count of the diagonal kinds fit an int; no page comes near.
@@ -182,7 +245,7 @@ void kvoGradientDraw::DrawGradient(CDC* dc, int left, int top, int right, int bo
         break;
     case 7:
     case 8:
-        DiagonalBands(dc, left, top, right, bottom, m_nType == 8);
+        DiagonalBands(dc, left, top, right, bottom, m_nType == 8, limit);
         break;
     default:
         break;
@@ -312,7 +375,8 @@ void kvoGradientDraw::BoxStrips(CDC* dc, int left, int top, int right, int botto
     }
 }
 
-void kvoGradientDraw::DiagonalBands(CDC* dc, int left, int top, int right, int bottom, bool fromBottom)
+void kvoGradientDraw::DiagonalBands(CDC* dc, int left, int top, int right, int bottom, bool fromBottom,
+                                    const RECT& limit)
 {
     const int W = right - left, H = bottom - top;
     const int m = std::min(W, H), longer = std::max(W, H);
@@ -321,6 +385,7 @@ void kvoGradientDraw::DiagonalBands(CDC* dc, int left, int top, int right, int b
     const int s = fromBottom ? -1 : 1;
     const COLORREF c1 = m_crColor1, c2 = m_crColor2;
 
+    const BandCull outside(dc, limit);
     CPen* oldPen = nullptr;
     CBrush* oldBrush = nullptr;
     for (int pass = 0; pass < 2; ++pass) {
@@ -344,6 +409,13 @@ void kvoGradientDraw::DiagonalBands(CDC* dc, int left, int top, int right, int b
             const COLORREF color = ColorAt(c1, c2, q + offset, n);
             const POINT band[4] = {
                 {left + prevX, edge}, {left + x, edge}, {side, y0 + s * y}, {side, y0 + s * prevY}};
+            if (outside.Misses(band)) {
+                prevX = x;
+                prevY = y;
+                prevQ = q;
+                last = color;
+                continue;
+            }
             CPen pen(PS_SOLID, 1, color);
             CBrush brush(color);
             CPen* p = dc->SelectObject(&pen);

@@ -36,12 +36,13 @@ public:
     static COLORREF ColorAt(COLORREF from, COLORREF to, int p, int n);
 
 private:
-    void DrawGradient(CDC* dc, int left, int top, int right, int bottom);
+    // limit: the logical box outside which nothing need be drawn.
+    void DrawGradient(CDC* dc, int left, int top, int right, int bottom, const RECT& limit);
     void ColumnBands(CDC* dc, int left, int top, int right, int bottom, COLORREF from, COLORREF to, int n);
     void RowBands(CDC* dc, int left, int top, int right, int bottom, COLORREF from, COLORREF to, int n);
     void CornerStrips(CDC* dc, int left, int top, int right, int bottom, bool topRight);
     void BoxStrips(CDC* dc, int left, int top, int right, int bottom);
-    void DiagonalBands(CDC* dc, int left, int top, int right, int bottom, bool fromBottom);
+    void DiagonalBands(CDC* dc, int left, int top, int right, int bottom, bool fromBottom, const RECT& limit);
 
     COLORREF m_crColor1 = 0xFFFFFF;
     COLORREF m_crColor2 = 0xFF0000;

@@ -13,6 +13,7 @@
 #include "drawing/model/kvoLineDraw.h"
 #include "platform/base/qelOwnedPtrArray.h"
 
+#include <cstdint>
 #include <vector>
 
 class CArchive;
@@ -177,11 +178,18 @@ public:
     // normalised) with `margin` logical units to spare. Selected objects
     // and kinds without a known extent are never culled.
     BOOL IsCulled(const RECT& clip, int margin);
+    // The part of dc being drawn (logical, normalised) and a margin of 16
+    // pixels in logical units, for IsCulled; FALSE on paper, which keeps
+    // every call.
+    static BOOL GetCullArea(CDC* dc, RECT* clip, int* margin);
     // TRUE when p lies beyond the extent box grown by the near zone: no
     // inside or outline hit there (a handle of a selected object may be).
     BOOL MissesHitBox(const POINT& p);
 
 protected:
+    // An open polyline's box of points and how far its line ends reach past
+    // it; FALSE for other kinds.
+    BOOL GetOpenLineBox(RECT* out, int64_t* ends);
     // Both handle lists emptied, their handles deleted.
     void DeleteHandles();
     BOOL IsShown() const { return HasFlags(KVO_VISIBLE | KVO_LIVE); }

@@ -6,8 +6,10 @@
 #include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoGraphicObjectEx.h"
 #include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoPolygon.h"
 #include "drawing/model/kvoViewInterface.h"
 #include "drawing/model/kvoViewport.h"
+#include "platform/gdi/CDC.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -157,11 +159,48 @@ BOOL kvoGraphicObject::IsCulled(const RECT& clip, int margin)
     if (m_dwFlags & KVO_SELECTED)
         return FALSE;
     RECT box;
-    if (!GetExtentBox(&box))
+    int64_t ends = 0;
+    if (!GetExtentBox(&box) && !GetOpenLineBox(&box, &ends))
         return FALSE;
     // Wide pens reach out at joins and dash ends; six widths cover a miter.
-    const int64_t grow = 6 * int64_t(std::abs(m_lineDraw.GetWidth())) + std::abs(margin);
+    const int64_t grow = 6 * int64_t(std::abs(m_lineDraw.GetWidth())) + std::abs(margin) + ends;
     return Outside(box, grow, clip);
+}
+
+BOOL kvoGraphicObject::GetOpenLineBox(RECT* out, int64_t* ends)
+{
+    if (m_dwKind != KVO_KIND_POLYGON || !(m_dwFlags & KVO_OPEN))
+        return FALSE;
+    auto* line = dynamic_cast<kvoPolygon*>(this);
+    const RECT* box = line ? CachedBox(BoxUse::HitsOnly) : nullptr;
+    if (!box)
+        return FALSE;
+    // A line end is centred on or ends at the tip, at most twice its width
+    // one way and its height the other.
+    const double w = std::abs(double(m_lineDraw.GetWidth()));
+    int64_t reach = 0;
+    for (const kvoDrawLineEnd* end : {line->GetFirstLineEnd(), line->GetLastLineEnd()}) {
+        if (end->nId == 0)
+            continue;
+        const double W = w * std::max(std::abs(end->dScaleX), std::abs(end->dScaleY)) + std::abs(end->nWidth);
+        const double H = w * std::abs(end->dScaleY) + std::abs(end->nHeight);
+        reach = std::max(reach, int64_t(std::min(2 * W + H + 2, 1e15)));
+    }
+    *out = *box;
+    *ends = reach;
+    return TRUE;
+}
+
+BOOL kvoGraphicObject::GetCullArea(CDC* dc, RECT* clip, int* margin)
+{
+    if (!dc || dc->IsPrinting() || dc->GetClipBox(clip) == ERROR)
+        return FALSE;
+    *clip = RECT{std::min(clip->left, clip->right), std::min(clip->top, clip->bottom),
+                 std::max(clip->left, clip->right), std::max(clip->top, clip->bottom)};
+    SIZE slack{16, 16};
+    dc->DPtoLP(&slack);
+    *margin = std::max(std::abs(int(slack.cx)), std::abs(int(slack.cy)));
+    return TRUE;
 }
 
 BOOL kvoGraphicObject::MissesHitBox(const POINT& p)

@@ -341,9 +341,13 @@ void kvoGroup::DrawChildren(CDC* dc)
     const kvoGroupDepth depth;
     if (depth.TooDeep())
         return;
+    // Children wholly outside the part being drawn are skipped, as on the page.
+    RECT area;
+    int margin = 0;
+    const bool cull = GetCullArea(dc, &area, &margin);
     // Children of a group never show their own handles or selection.
     for (kvoGraphicObject* child : m_children) {
-        if (!child)
+        if (!child || (cull && child->IsCulled(area, margin)))
             continue;
         const DWORD flags = child->GetFlags();
         child->SetFlags(flags & ~KVO_SELECTED);

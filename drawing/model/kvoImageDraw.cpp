@@ -348,15 +348,14 @@ void kvoImageDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     RECT box;
     logical->GetRgnBox(&box);
     if (IsPreviewPrinting(dc)) {
-        SaveClip(dc);
-        if (device)
-            dc->SelectClipRgn(device, RGN_AND);
+        kvoFillClip clip(dc, device);
         DrawImage(dc, box);
-        RestoreClip(dc);
         return;
     }
     if (IsMetafile(GetImage())) {
         // A metafile draws its own clipping; ours would cut it at the edges.
+        // The clip the drawing had comes back after it.
+        kvoFillClip clip(dc, nullptr);
         dc->SelectClipRgn(nullptr);
         if (dc->IsPrinting()) {
             const int saved = dc->SaveDC();
@@ -367,10 +366,10 @@ void kvoImageDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
         }
         return;
     }
-    if (device)
-        dc->SelectClipRgn(device, RGN_COPY);
+    // A picture scaled in part comes out other than scaled whole: it keeps
+    // the shape's own clip, whatever part is being repainted.
+    kvoFillClip clip(dc, device, true);
     DrawImage(dc, box);
-    dc->SelectClipRgn(nullptr);
 }
 
 void kvoImageDraw::DrawImage(CDC* dc, const RECT& box)

@@ -125,7 +125,7 @@ void kvoPatternDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
 {
     if (!dc || !logical)
         return;
-    const bool preview = BeginRegionClip(dc, device);
+    kvoFillClip clip(dc, device);
 
     RECT box;
     logical->GetRgnBox(&box);
@@ -164,8 +164,6 @@ void kvoPatternDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
         tileH = std::max(tileH, 1);
         TileImage(dc, m_pPattern.get(), box, tileW, tileH);
     }
-
-    EndRegionClip(dc, preview);
 }
 
 void kvoPatternDraw::FillRect(CDC* dc, const RECT* rect)

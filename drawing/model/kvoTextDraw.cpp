@@ -196,16 +196,8 @@ void kvoTextDraw::Paint(CDC* dc, kvoGraphicObject* object)
     CRgn outline;
     if (object->GetDeviceRegion(dc, &outline)) {
         const int twoColour = GetShellServices()->GetTwoColorFlag();
-        if (IsPreviewPrinting(dc)) {
-            SaveClip(dc);
-            dc->SelectClipRgn(&outline, RGN_AND);
-            qelDrawText(&m_params, twoColour);
-            RestoreClip(dc);
-        } else {
-            dc->SelectClipRgn(&outline, RGN_COPY);
-            qelDrawText(&m_params, twoColour);
-            dc->SelectClipRgn(nullptr);
-        }
+        kvoFillClip clip(dc, &outline);
+        qelDrawText(&m_params, twoColour);
     }
     m_params.text = m_text.GetString();
     m_params.dc = nullptr;

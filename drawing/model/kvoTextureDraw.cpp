@@ -78,7 +78,7 @@ void kvoTextureDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     CDib* tile = GetTileBitmap();
     if (!tile || tile->IsEmpty())
         return;
-    const bool preview = BeginRegionClip(dc, device);
+    kvoFillClip clip(dc, device);
 
     RECT box;
     logical->GetRgnBox(&box);
@@ -92,8 +92,6 @@ void kvoTextureDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     const int tileW = std::max(1, int(std::trunc(tw / std::abs(sx))));
     const int tileH = std::max(1, int(std::trunc(th / std::abs(sy))));
     TileImage(dc, tile, box, tileW, tileH);
-
-    EndRegionClip(dc, preview);
 }
 
 void kvoTextureDraw::FillRect(CDC* dc, const RECT* rect)

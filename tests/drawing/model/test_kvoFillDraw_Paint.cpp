@@ -373,7 +373,7 @@ TEST_F(PatternFill, TilesFromTheBoxCornerClippedToTheRegion)
     CRgn clip;
     EXPECT_EQ(dc.GetClipRgn(&clip), 0);
 
-    // Without a usable pattern nothing is painted, and the clip goes all the same.
+    // Without a usable pattern nothing is painted, and the clip stays as it was.
     QImage blank = White(130, 80);
     CDC dc2;
     dc2.CreateForImage(&blank);
@@ -386,7 +386,8 @@ TEST_F(PatternFill, TilesFromTheBoxCornerClippedToTheRegion)
     missing.FillRect(&dc2, &region);
     dc2.Flush();
     EXPECT_EQ(blank, White(130, 80));
-    EXPECT_EQ(dc2.GetClipRgn(&clip), 0);
+    ASSERT_EQ(dc2.GetClipRgn(&clip), 1);
+    EXPECT_TRUE(clip.EqualRgn(&before));
 }
 
 TEST_F(PatternFill, TilesKeepTheirScreenSizeOnPaper)
@@ -464,10 +465,19 @@ TEST(kvoBrushDrawPaint, SolidRegionAndRectangle)
     green.Paint(&dc, &o);
     dc.Flush();
     EXPECT_EQ(At(image, 12, 12), 0x00FF00u);
-    EXPECT_EQ(At(image, 38, 38), 0x00FF00u) << "the object's region replaces the clip on screen";
+    EXPECT_EQ(At(image, 38, 38), kWhite) << "a fill keeps within the clip it is given (a repaint's part)";
     EXPECT_EQ(At(image, 45, 45), kWhite);
     CRgn clip;
-    EXPECT_EQ(dc.GetClipRgn(&clip), 0) << "a screen fill leaves no clip region";
+    ASSERT_EQ(dc.GetClipRgn(&clip), 1) << "the clip comes back after the fill";
+    EXPECT_TRUE(clip.EqualRgn(&before));
+    // Without a clip the fill takes the object's region, then leaves none.
+    dc.SelectClipRgn(nullptr);
+    kvoBrushDraw blue(kBlue);
+    blue.Paint(&dc, &o);
+    dc.Flush();
+    EXPECT_EQ(At(image, 38, 38), kBlue);
+    EXPECT_EQ(At(image, 45, 45), kWhite);
+    EXPECT_EQ(dc.GetClipRgn(&clip), 0);
 
     // A brush GDI cannot make paints nothing.
     kvoBrushDraw broken(BS_HATCHED, kRed, 99);

@@ -2,10 +2,15 @@
 
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDrawLineEnd.h"
 #include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoGroup.h"
+#include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoPolygon.h"
 #include "drawing/model/kvoText.h"
+#include "platform/image/CDibImage.h"
 #include "platform/text/CString.h"
 #include "platform/textdraw/TextDrawParams.h"
 
@@ -199,6 +204,60 @@ std::vector<kvoGraphicObject*> AddOverlappingShapes(kvoPaper* page)
     return shapes;
 }
 
+// What a repaint of a small part cuts through: a group (a filled
+// rectangle, an open polyline with an arrow head, and an inner group), a
+// rectangle of diagonal bands, whose one-pixel band outlines fall elsewhere
+// when a rectangular clip cuts them, and a picture scaled up into a
+// rectangle, which comes out otherwise when scaled in part.
+bool AddShapesAcrossThePart(kvoDocument* doc)
+{
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    kvoPaper* page = doc->GetCanvas()->GetCurrentPage();
+    const RECT bandBox{200, 120, 1500, 650};
+    kvoGraphicObject* bands = factory->CreateObject(KVO_KIND_RECT, &bandBox);
+    const RECT pictureBox{560, 420, 1400, 900};
+    kvoGraphicObject* picture = factory->CreateObject(KVO_KIND_RECT, &pictureBox);
+    const RECT barBox{400, 380, 1300, 470}, dotBox{900, 500, 1250, 760};
+    kvoGraphicObject* bar = factory->CreateObject(KVO_KIND_RECT, &barBox);
+    kvoGraphicObject* dot = factory->CreateObject(0x1003, &dotBox);
+    kvoGraphicObject* line = factory->CreateObject(KVO_KIND_POLYGON, &barBox);
+    if (!bands || !picture || !bar || !dot || !line)
+        return false;
+    auto* g = new kvoGradientDraw;
+    g->SetColor1(RGB(20, 200, 40));
+    g->SetColor2(RGB(230, 40, 250));
+    g->SetGradientType(7);
+    bands->SetFillDraw(g);
+    page->AddChild(bands);
+
+    QImage ramp(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < ramp.height(); ++y)
+        for (int x = 0; x < ramp.width(); ++x)
+            ramp.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    auto* image = new CDibImage;
+    image->GetDib()->CreateFromImage(ramp, 24);
+    auto* fill = new kvoImageDraw;
+    if (!fill->SetImage(image, doc->GetImagePool()))
+        return false;
+    picture->SetFillDraw(fill);
+    page->AddChild(picture);
+
+    bar->SetFillDraw(new kvoBrushDraw(RGB(250, 200, 0)));
+    const POINT path[] = {{450, 700}, {800, 520}, {1250, 560}};
+    line->SetPoints(path, 3, factory->GetOwnerViewport(), 0x151);
+    line->GetLineDraw()->SetWidth(15);
+    static_cast<kvoPolygon*>(line)->GetLastLineEnd()->Assign(kvoDrawLineEnd(kvoDrawLineEnd::FindLineEndRecord(5)));
+    dot->SetFillDraw(new kvoBrushDraw(RGB(0, 120, 255)));
+    auto* inner = new kvoGroup;
+    inner->AddChild(dot);
+    auto* group = new kvoGroup;
+    group->AddChild(bar);
+    group->AddChild(line);
+    group->AddChild(inner);
+    page->AddChild(group);
+    return true;
+}
+
 // Where two pictures differ, for a readable failure.
 std::string Difference(const QImage& a, const QImage& b)
 {
@@ -225,6 +284,7 @@ TEST_F(ViewPaint, RepaintingWhatAnEditTouchedLeavesTheSamePixelsAsAFullRepaint)
     Show(640, 480, 2100, 2970);
     const std::vector<kvoGraphicObject*> shapes = AddOverlappingShapes(doc->GetCanvas()->GetCurrentPage());
     ASSERT_EQ(shapes.size(), 4u);
+    ASSERT_TRUE(AddShapesAcrossThePart(doc.get()));
     for (int zoom : {25, 100, 400}) {
         view->SetZoom(zoom);
         view->Redraw();

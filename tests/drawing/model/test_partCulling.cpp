@@ -1,0 +1,145 @@
+// A repaint of a small part skips what lies wholly outside it: these check
+// that nothing with pixels inside the part is skipped, and that groups skip
+// their children outside it.
+#include "GroupTestHelpers.h"
+
+#include "drawing/model/kvoDrawLineEnd.h"
+#include "drawing/model/kvoGroup.h"
+#include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoPolygon.h"
+#include "drawing/model/kvoViewport.h"
+#include "platform/gdi/CDC.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+using namespace grouptest;
+
+namespace {
+
+// Four pixels a unit (a high zoom): the 16-pixel margin culling keeps is
+// then four units, less than a line end reaches past its tip.
+struct PartSurface {
+    QImage image{240, 160, QImage::Format_RGB32};
+    CDC dc;
+    PartSurface()
+    {
+        image.fill(Qt::white);
+        EXPECT_TRUE(dc.CreateForImage(&image));
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(1, 1);
+        dc.SetViewportExt(4, 4);
+    }
+    // Limits drawing to a part, in device pixels.
+    void Part(int l, int t, int r, int b)
+    {
+        CRgn part;
+        part.CreateRectRgn(l, t, r, b);
+        dc.SelectClipRgn(&part);
+    }
+};
+
+bool Painted(const QImage& image, int l, int t, int r, int b)
+{
+    for (int y = t; y < b; ++y)
+        for (int x = l; x < r; ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF)
+                return true;
+    return false;
+}
+
+// Stands in for an object: counts its draws.
+class DrawProbe : public kvoRect {
+public:
+    DrawProbe(LONG l, LONG t, LONG r, LONG b)
+    {
+        const RECT rc{l, t, r, b};
+        SetRect(&rc, nullptr, 0x301);
+    }
+    void OnDraw(CDC*) override { ++drawn; }
+    int drawn = 0;
+};
+
+} // namespace
+
+TEST(PartCulling, ALineEndReachingIntoThePartIsDrawnThoughItsLineIsFarOff)
+{
+    // A thin horizontal polyline ending at (40, 20); each line end lies
+    // around that tip. The part, 11 to 14 units right of the tip, holds
+    // only the line end.
+    struct Case {
+        int id;
+        const char* what;
+    };
+    for (const Case c : {Case{1, "dot"}, Case{2, "square"}, Case{8, "star"}, Case{4, "wide triangle"}}) {
+        PartSurface s;
+        kvoViewport vp;
+        const RECT r{0, 0, 60, 40};
+        kvoPaper page(&r, &vp);
+        auto* line = new kvoPolygon(&vp);
+        const POINT pts[] = {{5, 20}, {40, 20}};
+        line->SetPoints(pts, 2, &vp, 0x151);
+        line->GetLineDraw()->SetWidth(1);
+        line->GetLineDraw()->SetColor(RGB(0, 0, 200));
+        line->GetLastLineEnd()->Assign(kvoDrawLineEnd(kvoDrawLineEnd::FindLineEndRecord(c.id)));
+        page.AddChild(line);
+
+        // Where the line end paints when nothing is cut away.
+        page.OnDraw(&s.dc);
+        s.dc.Flush();
+        const QImage whole = s.image.copy();
+        s.image.fill(Qt::white);
+        // The first band of columns from 11 units past the tip on where the
+        // line end paints: beyond the line's box grown by six widths and the
+        // margin.
+        const int t = 20 * 4 - 40;
+        int l = 40 * 4 + 44;
+        while (l + 12 <= 240 && !Painted(whole, l, t, l + 12, t + 80))
+            l += 4;
+        ASSERT_LE(l + 12, 240) << c.what << ": paints nothing past its tip";
+
+        s.Part(l, t, l + 12, t + 80);
+        page.OnDraw(&s.dc);
+        s.dc.Flush();
+        EXPECT_TRUE(Painted(s.image, l, t, l + 12, t + 80)) << c.what << " at x " << l;
+        for (int y = t; y < t + 80; ++y)
+            for (int x = l; x < l + 12; ++x)
+                ASSERT_EQ(s.image.pixel(x, y), whole.pixel(x, y)) << c.what << " at " << x << "," << y;
+    }
+}
+
+TEST(PartCulling, AGroupDrawsOnlyTheChildrenNearThePart)
+{
+    PartSurface s;
+    kvoViewport vp;
+    const RECT r{0, 0, 60, 40};
+    kvoPaper page(&r, &vp);
+    auto* inside = new DrawProbe(5, 5, 20, 20);
+    auto* close = new DrawProbe(32, 5, 40, 20); // 2 units past the part: within the margin
+    auto* far = new DrawProbe(45, 30, 55, 38);
+    auto* inner = new kvoGroup;
+    auto* innerFar = new DrawProbe(50, 2, 58, 10);
+    inner->AddChild(innerFar);
+    inner->SetFlags(0x301);
+    auto* group = new kvoGroup;
+    group->AddChild(inside);
+    group->AddChild(close);
+    group->AddChild(far);
+    group->AddChild(inner);
+    group->SetFlags(0x301);
+    page.AddChild(group);
+
+    s.Part(0, 0, 120, 100); // units 0 to 30 across, 0 to 25 down
+    page.OnDraw(&s.dc);
+    EXPECT_EQ(inside->drawn, 1);
+    EXPECT_EQ(close->drawn, 1);
+    EXPECT_EQ(far->drawn, 0);
+    EXPECT_EQ(innerFar->drawn, 0);
+
+    // Without a part the whole surface is drawn.
+    s.dc.SelectClipRgn(nullptr);
+    page.OnDraw(&s.dc);
+    EXPECT_EQ(far->drawn, 1);
+    EXPECT_EQ(innerFar->drawn, 1);
+}
