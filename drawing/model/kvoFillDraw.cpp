@@ -11,8 +11,9 @@
 
 namespace {
 
-// Painting never nests, so one saved state serves every painter.
-int g_savedState = 0;
+// Painting never nests on one thread, so one saved state per thread serves
+// every painter (pages are drawn in bands on several threads).
+thread_local int g_savedState = 0;
 
 } // namespace
 
