@@ -28,11 +28,12 @@ thread_local kvoPaper::Layers t_layers = kvoPaper::Layers::All;
 thread_local const std::vector<kvoGraphicObject*>* t_band = nullptr;
 
 // One thread at a time draws an object; objects share a lock by the stripe
-// their address falls in.
+// their address falls in. Many stripes: threads that wait for an object
+// another one draws stall the whole band.
 std::mutex& DrawLockOf(const void* object)
 {
-    static std::mutex stripes[64];
-    return stripes[(reinterpret_cast<uintptr_t>(object) >> 6) % 64];
+    static std::mutex stripes[1024];
+    return stripes[(reinterpret_cast<uintptr_t>(object) >> 6) % 1024];
 }
 
 // The part of the page a paint covers, as DrawChildren culls against it:
