@@ -1,5 +1,5 @@
-// The page's objects drawn in horizontal bands on several threads. Each
-// thread draws into a picture of its own the size of the back buffer, with
+// The page's objects drawn in bands on several threads: rows, or columns of
+// a wide strip. Each thread draws into a picture of its own the size of the back buffer, with
 // the view's mapping and a clip of its band, and copies the band's pixels
 // to the back buffer. The same device size matters: the painter cuts lines
 // at the device's edges, and a dash pattern or a slanted line cut elsewhere
