@@ -100,8 +100,13 @@ int main(int argc, char** argv)
         const int rounds = std::max({2, 4000 / objects, qEnvironmentVariableIntValue("BENCH_ROUNDS")});
         std::printf("%d objects\n", objects);
 
-        if (wanted("repaint"))
+        if (wanted("repaint")) {
             Print("full repaint", AverageMs(rounds, [&] { view.Redraw(); }), "ms", goals.repaint);
+            // The same on the painting thread alone, beside it in the same minute.
+            const int threads = kvoView::SetPaintThreads(1);
+            Print("  on one thread", AverageMs(rounds, [&] { view.Redraw(); }), "ms", 0);
+            kvoView::SetPaintThreads(threads);
+        }
 
         // One object from the middle of the list on, moved back and forth: the
         // first one wholly in the window, since one below its edge would

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -59,10 +60,48 @@ kvoLineDraw::kvoLineDraw(const kvoLineDraw& other)
     CopyFrom(other);
 }
 
-kvoLineDraw::~kvoLineDraw()
+kvoLineDraw::~kvoLineDraw() = default;
+
+thread_local std::vector<kvoLineDraw::Drawing> kvoLineDraw::s_drawings;
+
+kvoLineDraw::Drawing& kvoLineDraw::CurrentDrawing() const
 {
-    delete m_pPen;
-    delete m_pDashPath;
+    for (Drawing& d : s_drawings)
+        if (d.owner == this)
+            return d;
+    Drawing d;
+    d.owner = this;
+    s_drawings.push_back(d);
+    return s_drawings.back();
+}
+
+void kvoLineDraw::EndDrawing() const
+{
+    for (auto it = s_drawings.begin(); it != s_drawings.end(); ++it)
+        if (it->owner == this) {
+            if (--it->depth <= 0) {
+                delete it->pen;
+                delete it->dashPath;
+                s_drawings.erase(it);
+            }
+            return;
+        }
+}
+
+kvoDashPath* kvoLineDraw::DashPath() const
+{
+    for (const Drawing& d : s_drawings)
+        if (d.owner == this)
+            return d.dashPath;
+    return nullptr;
+}
+
+BOOL kvoLineDraw::IsDrawing() const
+{
+    for (const Drawing& d : s_drawings)
+        if (d.owner == this)
+            return d.pen != nullptr || d.dashPath != nullptr;
+    return FALSE;
 }
 
 int kvoLineDraw::SetAttributes(int width, COLORREF color, UINT style, BOOL useRop, int rop2, const char* name)
@@ -95,13 +134,15 @@ void kvoLineDraw::SelectPen(CDC* dc)
 {
     if (NoLine())
         return;
+    Drawing& d = CurrentDrawing();
+    ++d.depth;
     if (m_useRop)
-        m_savedRop = dc->SetROP2(m_rop2);
+        d.savedRop = dc->SetROP2(m_rop2);
     const int width = GetWidth();
     if (Dashed()) {
-        delete m_pDashPath;
-        m_pDashPath = nullptr;
-        m_pSavedPen = dc->GetCurrentPen();
+        delete d.dashPath;
+        d.dashPath = nullptr;
+        d.savedPen = dc->GetCurrentPen();
         int kind = 4;
         switch (m_logPen.lopnStyle) {
         case PS_DASH: kind = 1; break;
@@ -112,22 +153,23 @@ void kvoLineDraw::SelectPen(CDC* dc)
         }
         UINT pattern[6];
         const UINT n = BuildDashPattern(pattern, m_roundCaps, UINT(width), kind);
-        m_pDashPath = new kvoDashPath(dc, pattern, n);
+        d.dashPath = new kvoDashPath(dc, pattern, n);
         dc->BeginPath();
         return;
     }
-    delete m_pPen;
-    m_pPen = new CPen(int(m_logPen.lopnStyle), width >= 2 ? width : 0, m_logPen.lopnColor);
-    m_pSavedPen = dc->SelectObject(m_pPen);
-    m_savedBkMode = dc->SetBkMode(TRANSPARENT);
+    delete d.pen;
+    d.pen = new CPen(int(m_logPen.lopnStyle), width >= 2 ? width : 0, m_logPen.lopnColor);
+    d.savedPen = dc->SelectObject(d.pen);
+    d.savedBkMode = dc->SetBkMode(TRANSPARENT);
 }
 
 void kvoLineDraw::RestorePen(CDC* dc)
 {
     if (NoLine())
         return;
+    Drawing& d = CurrentDrawing();
     if (m_useRop)
-        dc->SetROP2(m_savedRop);
+        dc->SetROP2(d.savedRop);
     const int width = GetWidth();
     if (Dashed()) {
         if (m_closeLast)
@@ -145,18 +187,19 @@ void kvoLineDraw::RestorePen(CDC* dc)
         if (previous)
             dc->SelectObject(previous);
         dc->AbortPath();
-        if (m_pSavedPen)
-            dc->SelectObject(m_pSavedPen);
+        if (d.savedPen)
+            dc->SelectObject(d.savedPen);
     } else {
-        if (m_pSavedPen)
-            dc->SelectObject(m_pSavedPen);
-        dc->SetBkMode(m_savedBkMode);
+        if (d.savedPen)
+            dc->SelectObject(d.savedPen);
+        dc->SetBkMode(d.savedBkMode);
     }
-    m_pSavedPen = nullptr;
-    delete m_pPen;
-    m_pPen = nullptr;
-    delete m_pDashPath;
-    m_pDashPath = nullptr;
+    d.savedPen = nullptr;
+    delete d.pen;
+    d.pen = nullptr;
+    delete d.dashPath;
+    d.dashPath = nullptr;
+    EndDrawing();
 }
 
 // --- lines -------------------------------------------------------------------
@@ -170,12 +213,12 @@ void kvoLineDraw::DrawPolyline(CDC* dc, const kvoGeometryData* points, BOOL open
         return;
     SelectPen(dc);
     const POINT* p = points->GetData();
-    if (m_pDashPath) {
-        m_pDashPath->MoveTo(p[0].x, p[0].y);
+    if (kvoDashPath* dash = DashPath()) {
+        dash->MoveTo(p[0].x, p[0].y);
         for (int i = 1; i < n; ++i)
-            m_pDashPath->LineTo(p[i].x, p[i].y);
+            dash->LineTo(p[i].x, p[i].y);
         if (!open)
-            m_pDashPath->LineTo(p[0].x, p[0].y);
+            dash->LineTo(p[0].x, p[0].y);
     } else {
         dc->LineRun(p, n, !open && n > 2);
     }
@@ -194,12 +237,12 @@ void kvoLineDraw::DrawPoints(CDC* dc, const POINT* points, int count, BOOL open)
     if (NoLine() || !points || count < 1)
         return;
     SelectPen(dc);
-    if (m_pDashPath) {
-        m_pDashPath->MoveTo(points[0].x, points[0].y);
+    if (kvoDashPath* dash = DashPath()) {
+        dash->MoveTo(points[0].x, points[0].y);
         for (int i = 1; i < count; ++i)
-            m_pDashPath->LineTo(points[i].x, points[i].y);
+            dash->LineTo(points[i].x, points[i].y);
         if (!open)
-            m_pDashPath->LineTo(points[0].x, points[0].y);
+            dash->LineTo(points[0].x, points[0].y);
     } else {
         dc->LineRun(points, count, !open);
     }
@@ -213,10 +256,10 @@ void kvoLineDraw::DrawRect(CDC* dc, const RECT* r)
     const POINT p[5] = {{r->left, r->top}, {r->left, r->bottom}, {r->right, r->bottom}, {r->right, r->top},
                         {r->left, r->top}};
     SelectPen(dc);
-    if (m_pDashPath) {
-        m_pDashPath->MoveTo(p[0].x, p[0].y);
+    if (kvoDashPath* dash = DashPath()) {
+        dash->MoveTo(p[0].x, p[0].y);
         for (int i = 1; i < 5; ++i)
-            m_pDashPath->LineTo(p[i].x, p[i].y);
+            dash->LineTo(p[i].x, p[i].y);
     } else {
         dc->LineRun(p, 5, false);
     }
@@ -228,9 +271,9 @@ void kvoLineDraw::DrawLine(CDC* dc, const POINT* from, const POINT* to)
     if (NoLine() || !from || !to)
         return;
     SelectPen(dc);
-    if (m_pDashPath) {
-        m_pDashPath->MoveTo(from->x, from->y);
-        m_pDashPath->LineTo(to->x, to->y);
+    if (kvoDashPath* dash = DashPath()) {
+        dash->MoveTo(from->x, from->y);
+        dash->LineTo(to->x, to->y);
     } else {
         dc->MoveTo(*from);
         dc->LineTo(*to);
@@ -244,14 +287,17 @@ void kvoLineDraw::DrawBezier(CDC* dc, const POINT* points, int count, BOOL close
 {
     if (NoLine() || !points || count < 1)
         return;
-    m_closeLast = close;
+    // Every caller closes: written only on a change, as shared styles draw
+    // on several threads at once.
+    if (m_closeLast != close)
+        m_closeLast = close;
     SelectPen(dc);
-    if (m_pDashPath) {
-        m_pDashPath->MoveTo(points[0].x, points[0].y);
+    if (kvoDashPath* dash = DashPath()) {
+        dash->MoveTo(points[0].x, points[0].y);
         // Only whole curves: a count that is not a multiple of three would
         // otherwise reach past the array.
         for (int k = 0; 3 * k + 2 < count; ++k)
-            m_pDashPath->BezierTo(&points[3 * k]);
+            dash->BezierTo(&points[3 * k]);
     } else {
         dc->PolyBezierTo(points, count);
     }
@@ -271,7 +317,7 @@ void kvoLineDraw::DrawEllipse(CDC* dc, const RECT* rect, double angle)
     if (NoLine() || !rect)
         return;
     SelectPen(dc);
-    if (!m_pDashPath) {
+    if (!DashPath()) {
         if (angle == 0.0) {
             CGdiObject* old = dc->SelectStockObject(NULL_BRUSH);
             dc->Ellipse(rect);
@@ -292,7 +338,7 @@ void kvoLineDraw::DrawArc(CDC* dc, RECT* rect, int start, int end, int angle, in
     if (NoLine() || !rect)
         return;
     SelectPen(dc);
-    if (!m_pDashPath) {
+    if (!DashPath()) {
         const POINT centre{LONG((int64_t(rect->left) + rect->right) / 2),
                            LONG((int64_t(rect->top) + rect->bottom) / 2)};
         DrawArcSteps(dc, rect, start, end, angle, &centre, TRUE, closeMode);
@@ -305,7 +351,7 @@ void kvoLineDraw::DrawRoundRect(CDC* dc, const RECT* rect, int cornerWidth, int 
     if (NoLine() || !rect)
         return;
     SelectPen(dc);
-    if (!m_pDashPath) {
+    if (!DashPath()) {
         kvoGeometryData points;
         points.BuildRoundRect(rect, cornerWidth, cornerHeight);
         points.Rotate(int((int64_t(rect->left) + rect->right) / 2), int((int64_t(rect->top) + rect->bottom) / 2),

@@ -73,8 +73,9 @@ public:
     void DrawArcSteps(CDC* dc, RECT* bounds, int start, int end, int angle, const POINT* centre, BOOL moveFirst,
                       int closeMode);
 
-    // True while a drawing operation is between SelectPen and RestorePen.
-    BOOL IsDrawing() const { return m_pPen != nullptr || m_pDashPath != nullptr; }
+    // True while a drawing operation on this thread is between SelectPen
+    // and RestorePen.
+    BOOL IsDrawing() const;
 
 private:
     BOOL NoLine() const { return m_logPen.lopnStyle == PS_NULL || GetWidth() == 0; }
@@ -82,15 +83,30 @@ private:
     void DrawThrough(CDC* dc, const POINT* points, int n, BOOL close);
     BOOL RegionFromPath(CDC* dc, CRgn* out, kvoGeometryData& points);
 
+    // What a drawing operation keeps between SelectPen and RestorePen. Kept
+    // per thread, not in the object: pages are drawn in bands on several
+    // threads, and the styles shared by many objects draw on each.
+    struct Drawing {
+        const kvoLineDraw* owner = nullptr;
+        int depth = 0; // SelectPen calls not yet restored; nested ones share it
+        CGdiObject* savedPen = nullptr;
+        CPen* pen = nullptr;
+        int savedRop = 0;
+        int savedBkMode = 0;
+        kvoDashPath* dashPath = nullptr;
+    };
+    // One, or two while a line nests a drawing of its own (a rounded
+    // rectangle's curves).
+    static thread_local std::vector<Drawing> s_drawings;
+    Drawing& CurrentDrawing() const;
+    void EndDrawing() const;
+    // The dash path of the drawing in progress on this thread, if any.
+    kvoDashPath* DashPath() const;
+
     LOGPEN m_logPen;
     BOOL m_useRop = FALSE;
     int m_rop2 = R2_COPYPEN;
-    CGdiObject* m_pSavedPen = nullptr;
-    CPen* m_pPen = nullptr;
-    int m_savedRop = 0;
-    int m_savedBkMode = 0;
     CString m_name;
-    kvoDashPath* m_pDashPath = nullptr;
     BOOL m_roundCaps = TRUE;
     BOOL m_closeLast = TRUE;
 };

@@ -8,6 +8,8 @@
 #include "drawing/model/kvoKinds.h"
 #include "platform/base/Geometry.h"
 
+#include <vector>
+
 
 // The program-wide image display mode the page drawing follows: 0 normal,
 // 1 thumbnail, 2 grey; the main frame's commands set it.
@@ -43,6 +45,15 @@ public:
     enum class Layers { All, Below, Above };
     static Layers SetDrawnLayers(Layers layers);
 
+    // Drawing the page in bands on several threads, each band with its own
+    // DC. The children a band draws are picked on the calling thread before
+    // the threads start (picking fills the boxes lazily). While a thread
+    // draws with a band's children set, the page and each child are drawn
+    // by one thread at a time: their drawing keeps state in the object
+    // (pens in use, saved clips, display copies).
+    std::vector<kvoGraphicObject*> ChildrenToDraw(CDC* dc);
+    static const std::vector<kvoGraphicObject*>* SetBandChildren(const std::vector<kvoGraphicObject*>* children);
+
     ~kvoPaper() override;
     kvoGraphicObject* HitTest(const POINT* p) override;
     void OnDraw(CDC* dc) override;
@@ -64,6 +75,8 @@ private:
     class kvoCanvas* GetCanvas() const;
     // Frames and handles of the selected objects, on top of every object.
     void DrawSelection(CDC* dc);
+    // Draws one child, with stand-ins in the thumbnail and grey modes.
+    void DrawChild(CDC* dc, kvoGraphicObject* child, int mode);
 
     BOOL m_bBorder = TRUE;
 };

@@ -1,5 +1,7 @@
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoLineDraw.h"
+#include "drawing/model/kvoPolygon.h"
 #include "drawing/model/kvoPreviewClip.h"
 #include "drawing/model/kvoViewport.h"
 
@@ -11,7 +13,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 namespace {
 
@@ -20,6 +24,55 @@ constexpr COLORREF kSelectionGrey = 0xA6A6A6;
 // The clip box a page's drawing started with, while it draws its children.
 thread_local const RECT* t_pageClip = nullptr;
 thread_local kvoPaper::Layers t_layers = kvoPaper::Layers::All;
+// The children of the band this thread draws, picked before it started.
+thread_local const std::vector<kvoGraphicObject*>* t_band = nullptr;
+
+// One thread at a time draws an object; objects share a lock by the stripe
+// their address falls in. Many stripes: threads that wait for an object
+// another one draws stall the whole band.
+std::mutex& DrawLockOf(const void* object)
+{
+    static std::mutex stripes[1024];
+    return stripes[(reinterpret_cast<uintptr_t>(object) >> 6) % 1024];
+}
+
+// The part of the page a paint covers, as DrawChildren culls against it:
+// the clip box (logical, normalised) and a margin of 16 pixels.
+struct Cull {
+    bool on = false;
+    RECT clip{0, 0, 0, 0};
+    int margin = 0;
+
+    Cull(CDC* dc, const RECT* pageClip)
+    {
+        on = pageClip ? (clip = *pageClip, true) : dc->GetClipBox(&clip) != ERROR;
+        clip = RECT{std::min(clip.left, clip.right), std::min(clip.top, clip.bottom),
+                    std::max(clip.left, clip.right), std::max(clip.top, clip.bottom)};
+        SIZE slack{16, 16};
+        dc->DPtoLP(&slack);
+        margin = std::max(std::abs(int(slack.cx)), std::abs(int(slack.cy)));
+    }
+    bool Skips(kvoGraphicObject* child) const
+    {
+        return !child || (on && (child->IsCulled(clip, margin) || MissesBareOpenLine(child)));
+    }
+
+    // An open polyline without line ends draws its outline and nothing
+    // else, so its hit box bounds its drawing as a closed outline's does.
+    bool MissesBareOpenLine(kvoGraphicObject* o) const
+    {
+        if (o->GetKind() != KVO_KIND_POLYGON || (o->GetFlags() & (KVO_OPEN | KVO_SELECTED)) != KVO_OPEN)
+            return false;
+        auto* line = dynamic_cast<kvoPolygon*>(o);
+        RECT box;
+        if (!line || line->GetFirstLineEnd()->nId != 0 || line->GetLastLineEnd()->nId != 0 || !o->GetHitBox(&box))
+            return false;
+        // As IsCulled grows a box: six widths cover a miter.
+        const int64_t grow = 6 * int64_t(std::abs(o->GetLineDraw()->GetWidth())) + std::abs(margin);
+        return int64_t(box.right) + grow < clip.left || int64_t(box.left) - grow > clip.right ||
+               int64_t(box.bottom) + grow < clip.top || int64_t(box.top) - grow > clip.bottom;
+    }
+};
 
 // Pictures at most this many pixels wide or high are drawn as they are.
 constexpr int kPlaceholderMinPixels = 30;
@@ -100,6 +153,25 @@ kvoPaper::Layers kvoPaper::SetDrawnLayers(Layers layers)
     return old;
 }
 
+const std::vector<kvoGraphicObject*>* kvoPaper::SetBandChildren(const std::vector<kvoGraphicObject*>* children)
+{
+    const std::vector<kvoGraphicObject*>* old = t_band;
+    t_band = children;
+    return old;
+}
+
+std::vector<kvoGraphicObject*> kvoPaper::ChildrenToDraw(CDC* dc)
+{
+    std::vector<kvoGraphicObject*> drawn;
+    if (!dc)
+        return drawn;
+    const Cull cull(dc, nullptr);
+    for (kvoGraphicObject* child : m_children)
+        if (!cull.Skips(child))
+            drawn.push_back(child);
+    return drawn;
+}
+
 void kvoPaper::OnDraw(CDC* dc)
 {
     if (!dc || !IsShown())
@@ -114,14 +186,19 @@ void kvoPaper::OnDraw(CDC* dc)
     // The part being repainted, taken before the page's fill replaces the clip.
     RECT clip;
     const bool haveClip = dc->GetClipBox(&clip) != ERROR;
-    const CSize size = GetPaperSize();
-    if (m_pFillDraw) {
-        const RECT r{0, 0, size.cx, size.cy};
-        m_pFillDraw->FillRect(dc, &r);
+    {
+        std::unique_lock<std::mutex> hold;
+        if (t_band)
+            hold = std::unique_lock<std::mutex>(DrawLockOf(this));
+        const CSize size = GetPaperSize();
+        if (m_pFillDraw) {
+            const RECT r{0, 0, size.cx, size.cy};
+            m_pFillDraw->FillRect(dc, &r);
+        }
+        if (canvas && (canvas->GetFlags() & KVO_CANVAS_GRID))
+            canvas->DrawGrid(dc);
+        DrawLine(dc, nullptr);
     }
-    if (canvas && (canvas->GetFlags() & KVO_CANVAS_GRID))
-        canvas->DrawGrid(dc);
-    DrawLine(dc, nullptr);
     t_pageClip = haveClip ? &clip : nullptr;
     DrawChildren(dc);
     t_pageClip = nullptr;
@@ -150,31 +227,35 @@ void kvoPaper::DrawChildren(CDC* dc)
     if (!dc)
         return;
     const int mode = GetImageDisplayMode();
-    // The part being repainted, taken before any fill changes the clip.
-    RECT clip;
-    const bool cull = t_pageClip ? (clip = *t_pageClip, true) : dc->GetClipBox(&clip) != ERROR;
-    clip = RECT{std::min(clip.left, clip.right), std::min(clip.top, clip.bottom), std::max(clip.left, clip.right),
-                std::max(clip.top, clip.bottom)};
-    SIZE slack{16, 16};
-    dc->DPtoLP(&slack);
-    const int margin = std::max(std::abs(int(slack.cx)), std::abs(int(slack.cy)));
-    for (kvoGraphicObject* child : m_children) {
-        if (!child || (cull && child->IsCulled(clip, margin)))
-            continue;
-        if (mode == 1 || mode == 2) {
-            if (IsPicture(child)) {
-                DrawImagePlaceholder(dc, child);
-                continue;
-            }
-            if (IsReducibleGroup(child)) {
-                DrawGroupReduced(dc, static_cast<kvoGroup*>(child));
-                continue;
-            }
+    if (t_band) {
+        for (kvoGraphicObject* child : *t_band) {
+            std::lock_guard<std::mutex> hold(DrawLockOf(child));
+            DrawChild(dc, child, mode);
         }
-        child->OnDraw(dc);
+    } else {
+        // The part being repainted, taken before any fill changes the clip.
+        const Cull cull(dc, t_pageClip);
+        for (kvoGraphicObject* child : m_children)
+            if (!cull.Skips(child))
+                DrawChild(dc, child, mode);
     }
     if (t_layers == Layers::All)
         DrawSelection(dc);
+}
+
+void kvoPaper::DrawChild(CDC* dc, kvoGraphicObject* child, int mode)
+{
+    if (mode == 1 || mode == 2) {
+        if (IsPicture(child)) {
+            DrawImagePlaceholder(dc, child);
+            return;
+        }
+        if (IsReducibleGroup(child)) {
+            DrawGroupReduced(dc, static_cast<kvoGroup*>(child));
+            return;
+        }
+    }
+    child->OnDraw(dc);
 }
 
 void kvoPaper::DrawSelection(CDC* dc)

@@ -36,9 +36,15 @@ void kvoViewportMapping::Compute(double z, int cw, int ch, int pw, int ph, int m
 BOOL kvoViewport::PrepareDC(CDC* dc)
 {
     const double zoomFactor = m_zoom / 100.0;
+    // Written only on a change: selected objects prepare DCs for their
+    // handles while the page is drawn in bands on several threads, after the
+    // view prepared its own.
     if (m_pOwner && m_pOwner->BackBuffer()) {
-        m_clientCx = m_pOwner->BackBuffer()->width();
-        m_clientCy = m_pOwner->BackBuffer()->height();
+        const int cx = m_pOwner->BackBuffer()->width(), cy = m_pOwner->BackBuffer()->height();
+        if (m_clientCx != cx || m_clientCy != cy) {
+            m_clientCx = cx;
+            m_clientCy = cy;
+        }
     }
     return SetMapping(dc, zoomFactor, m_clientCx, m_clientCy, m_pageCx, m_pageCy, m_minMarginX, m_minMarginY);
 }
@@ -56,8 +62,10 @@ BOOL kvoViewport::SetMapping(CDC* dc, double z, int cw, int ch, int pw, int ph, 
     dc->SetWindowExt(m.windowExt, m.windowExt);
     dc->SetViewportExt(m.viewportExt, m.viewportExt);
     dc->SetWindowOrg(-m.offsetX, -m.offsetY);
-    m_offsetX = m.offsetX;
-    m_offsetY = m.offsetY;
+    if (m_offsetX != m.offsetX || m_offsetY != m.offsetY) {
+        m_offsetX = m.offsetX;
+        m_offsetY = m.offsetY;
+    }
     return TRUE;
 }
 

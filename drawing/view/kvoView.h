@@ -132,6 +132,10 @@ public:
     void SetFitToWindow(BOOL on);
     kvoViewport* GetViewport() { return &m_viewport; }
     COLORREF GetBackgroundColor() const { return m_background; }
+    // How many threads draw a large repaint of the page, program-wide: 0
+    // (the default) as many as the machine has cores, at most 8; 1 draws on
+    // the painting thread alone. Returns the number set before.
+    static int SetPaintThreads(int threads);
     void SetBackgroundColor(COLORREF c)
     {
         m_background = c;
@@ -270,6 +274,10 @@ private:
     void ScrollKept(int dx, int dy);
     void ForgetKept();
     void RenderKept(CDC* dc, const QRect& part);
+    // Draws the page's objects over part of the back buffer in horizontal
+    // bands on several threads; false (nothing drawn) when part is too small
+    // for threads to pay.
+    bool RenderBands(CDC* dc, const QRect& part);
     CSize ClientSize() const;
     // The corner of the printable area from the paper's corner, 0.1 mm.
     static POINT PrintableOffsetOf(const CDC& dc);

@@ -181,6 +181,10 @@ void kvoView::ScrollKept(int dx, int dy)
 
 void kvoView::RenderKept(CDC* dc, const QRect& part)
 {
+    if (RenderBands(dc, part)) {
+        CopyPixels(m_kept.Bitmap()->image, m_backBuffer.Bitmap()->image, part);
+        return;
+    }
     CDC mem;
     mem.CreateCompatibleDC(dc);
     const int saved = mem.SaveDC();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 
 QRgb ToQRgb(COLORREF c)
 {
@@ -448,6 +449,12 @@ StockMap*& StockTablePointer()
     return table;
 }
 
+std::mutex& StockLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 StockMap& StockTable()
 {
     StockMap*& table = StockTablePointer();
@@ -460,6 +467,8 @@ StockMap& StockTable()
 
 CGdiObject* GetStockWrapper(int index)
 {
+    // Device contexts are made on drawing threads too.
+    std::lock_guard<std::mutex> hold(StockLock());
     auto& table = StockTable();
     auto it = table.find(index);
     if (it == table.end()) {
@@ -473,6 +482,7 @@ CGdiObject* GetStockWrapper(int index)
 
 void ReleaseStockObjects()
 {
+    std::lock_guard<std::mutex> hold(StockLock());
     delete StockTablePointer();
     StockTablePointer() = nullptr;
 }

@@ -55,11 +55,15 @@ struct FaceCache {
 
 std::mutex g_cacheMutex;
 
-FaceCache& CacheFor(const FontSpec& fontSpec)
+QString CacheKey(const FontSpec& fontSpec)
+{
+    return fontSpec.families.join(QLatin1Char('|')) + QLatin1String(fontSpec.bold ? "|b" : "|")
+           + QLatin1String(fontSpec.italic ? "i" : "");
+}
+
+FaceCache& CacheFor(const FontSpec& fontSpec, const QString& key)
 {
     static QHash<QString, std::shared_ptr<FaceCache>> caches;
-    QString key = fontSpec.families.join(QLatin1Char('|')) + QLatin1String(fontSpec.bold ? "|b" : "|")
-                  + QLatin1String(fontSpec.italic ? "i" : "");
     auto it = caches.find(key);
     if (it != caches.end())
         return **it;
@@ -81,11 +85,18 @@ FaceCache& CacheFor(const FontSpec& fontSpec)
 
 CharMeasure MeasureChar(const FontSpec& fontSpec, char16_t c)
 {
+    // This thread's copy first: pages are drawn in bands on several threads,
+    // which would otherwise queue at the lock for every character.
+    thread_local QHash<QString, std::unordered_map<char16_t, CharMeasure>> known;
+    const QString key = CacheKey(fontSpec);
+    std::unordered_map<char16_t, CharMeasure>& mine = known[key];
+    if (auto it = mine.find(c); it != mine.end())
+        return it->second;
     std::lock_guard lock(g_cacheMutex);
-    FaceCache& cache = CacheFor(fontSpec);
+    FaceCache& cache = CacheFor(fontSpec, key);
     auto it = cache.chars.find(c);
     if (it != cache.chars.end())
-        return it->second;
+        return mine.emplace(c, it->second).first->second;
     QFontMetricsF fm(cache.font);
     const QString s{QChar(c)};
     CharMeasure m;
@@ -94,7 +105,7 @@ CharMeasure MeasureChar(const FontSpec& fontSpec, char16_t c)
     m.ink = QRectF(ink.x() / kMeasureSize, ink.y() / kMeasureSize, ink.width() / kMeasureSize,
                    ink.height() / kMeasureSize);
     cache.chars.emplace(c, m);
-    return m;
+    return mine.emplace(c, m).first->second;
 }
 
 // Double-byte codes decoded once; iconv is far too slow per character.
@@ -277,8 +288,9 @@ std::vector<TextUnit> DecodeCp932(const char* text)
 
 FaceMeasure MeasureFace(const FontSpec& font)
 {
+    const QString key = CacheKey(font);
     std::lock_guard lock(g_cacheMutex);
-    return CacheFor(font).face;
+    return CacheFor(font, key).face;
 }
 
 double AdvanceOf(const FontSpec& font, char16_t c)

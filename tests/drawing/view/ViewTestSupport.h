@@ -11,10 +11,30 @@
 #include "drawing/view/kvoView.h"
 #include "platform/gdi/DeviceCaps.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
+
+// Where two pictures differ, for a readable failure: "same" when they do not.
+inline std::string Difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF) && count++ == 0)
+                first = QPoint(x, y);
+    if (!count)
+        return "same";
+    return std::to_string(count) + " pixels differ, first at " + std::to_string(first.x()) + "," +
+           std::to_string(first.y());
+}
 
 // The fixed screen: 320 x 240 mm at 1280 x 1024 pixels.
 inline void UseTestScreen()

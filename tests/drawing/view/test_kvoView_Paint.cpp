@@ -258,23 +258,6 @@ bool AddShapesAcrossThePart(kvoDocument* doc)
     return true;
 }
 
-// Where two pictures differ, for a readable failure.
-std::string Difference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return "sizes differ";
-    int count = 0;
-    QPoint first;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF) && count++ == 0)
-                first = QPoint(x, y);
-    if (!count)
-        return "same";
-    return std::to_string(count) + " pixels differ, first at " + std::to_string(first.x()) + "," +
-           std::to_string(first.y());
-}
-
 } // namespace
 
 TEST_F(ViewPaint, RepaintingWhatAnEditTouchedLeavesTheSamePixelsAsAFullRepaint)

@@ -1,0 +1,213 @@
+// The page's objects drawn in bands on several threads: rows, or columns of
+// a wide strip. Each thread draws into a picture of its own the size of the back buffer, with
+// the view's mapping and a clip of its band, and copies the band's pixels
+// to the back buffer. The same device size matters: the painter cuts lines
+// at the device's edges, and a dash pattern or a slanted line cut elsewhere
+// lands on other pixels. Fills may lift the clip and draw past the band, so
+// the pictures are not shared.
+#include "drawing/view/kvoView.h"
+
+#include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoPaper.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Below this many pixels, or rows (columns) per band, waking threads costs
+// more than it saves.
+constexpr qint64 kMinBandedPixels = 64 * 1024;
+constexpr int kMinBandRows = 32;
+// Pixels each band's clip reaches past its own.
+constexpr int kBandOverlap = 2;
+
+constexpr int kMaxThreads = 8;
+std::atomic<int> g_paintThreads{0};
+
+int DrawingThreads()
+{
+    const int set = g_paintThreads.load(std::memory_order_relaxed);
+    const int threads = set > 0 ? set : int(std::thread::hardware_concurrency());
+    return std::clamp(threads, 1, kMaxThreads);
+}
+
+// Helper threads kept for the program's life: fonts are made and kept per
+// thread. Plain standard threads and locks, so a thread checker sees every
+// hand-over.
+class BandThreads {
+public:
+    static BandThreads& Get()
+    {
+        static BandThreads* threads = new BandThreads(kMaxThreads - 1);
+        return *threads;
+    }
+
+    // Runs work on the calling thread and on up to `helpers` threads at
+    // once, and returns when every run has ended.
+    void Run(int helpers, const std::function<void()>& work)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_job = &work;
+            m_wanted = std::clamp(helpers, 0, int(m_threads.size()));
+            m_taken = 0;
+            m_done = 0;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        work();
+        std::unique_lock<std::mutex> hold(m_lock);
+        // A helper that wakes late finds the runs taken and leaves the job.
+        m_finished.wait(hold, [&] { return m_done == m_taken; });
+        m_wanted = 0;
+        m_job = nullptr;
+    }
+
+private:
+    explicit BandThreads(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] { Serve(); });
+    }
+
+    void Serve()
+    {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            m_wake.wait(hold, [&] { return m_generation != seen; });
+            seen = m_generation;
+            if (m_taken >= m_wanted)
+                continue;
+            ++m_taken;
+            const std::function<void()>* job = m_job;
+            hold.unlock();
+            (*job)();
+            hold.lock();
+            ++m_done;
+            m_finished.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_finished;
+    std::vector<std::thread> m_threads;
+    const std::function<void()>* m_job = nullptr;
+    uint64_t m_generation = 0;
+    int m_wanted = 0, m_taken = 0, m_done = 0;
+};
+
+struct Band {
+    QRect own; // the part's pixels this band draws: rows, or columns of a wide part
+    CDC dc;
+    std::vector<kvoGraphicObject*> children;
+};
+
+// The drawing thread's own picture, kept at the back buffer's size.
+CBitmap& ScratchOf(const QSize& size)
+{
+    thread_local CBitmap scratch;
+    if (!scratch.Bitmap() || scratch.Bitmap()->image.size() != size) {
+        scratch.DeleteObject();
+        scratch.CreateBitmap(size.width(), size.height(), 1, 32, nullptr);
+    }
+    return scratch;
+}
+
+} // namespace
+
+int kvoView::SetPaintThreads(int threads)
+{
+    return g_paintThreads.exchange(std::max(threads, 0));
+}
+
+bool kvoView::RenderBands(CDC* dc, const QRect& part)
+{
+    kvoCanvas* canvas = GetCanvas();
+    kvoPaper* page = GetCurrentPage();
+    QImage& back = m_backBuffer.Bitmap()->image;
+    const QRect area = part & back.rect();
+    const int threads = DrawingThreads();
+    // Bands across the part's longer side, so that a strip scrolled into view
+    // is cut too. One band per thread: an object across bands is drawn in
+    // each, clipped, at nearly its whole cost, so more bands cost more than
+    // they balance.
+    const bool across = area.width() > area.height();
+    const int length = across ? area.width() : area.height();
+    const int count = std::min(threads, length / kMinBandRows);
+    if (!canvas || !page || threads < 2 || count < 2 || qint64(area.width()) * area.height() < kMinBandedPixels)
+        return false;
+
+    // Everything the threads share is set up here, on this thread: the DCs,
+    // their mapping and clip, and the children each band draws (picking
+    // them fills the objects' kept boxes).
+    std::vector<std::unique_ptr<Band>> bands;
+    for (int i = 0; i < count; ++i) {
+        const int from = length * i / count, to = length * (i + 1) / count;
+        auto band = std::make_unique<Band>();
+        band->own = across ? QRect(area.left() + from, area.top(), to - from, area.height())
+                            : QRect(area.left(), area.top() + from, area.width(), to - from);
+        CDC& mem = band->dc;
+        mem.CreateCompatibleDC(dc);
+        OnPrepareDC(&mem);
+        // The back buffer stands in for the thread's picture of its size.
+        mem.SelectObject(&m_backBuffer);
+        POINT corner{0, 0};
+        mem.LPtoDP(&corner, 1);
+        mem.SetBrushOrg(corner.x, corner.y);
+        // The clip reaches a few pixels into the neighbours, within the
+        // part: the painter treats a pixel on the clip's edge unlike one inside.
+        const QRect reach = band->own.adjusted(-kBandOverlap, -kBandOverlap, kBandOverlap, kBandOverlap) & area;
+        CRgn clip;
+        clip.CreateRectRgn(reach.left(), reach.top(), reach.right() + 1, reach.bottom() + 1);
+        mem.SelectClipRgn(&clip);
+        band->children = page->ChildrenToDraw(&mem);
+        bands.push_back(std::move(band));
+    }
+
+    // The background as RenderKept fills it: the part grown, in page units.
+    RECT fill{part.left() - 2, part.top() - 2, part.right() + 3, part.bottom() + 3};
+    bands.front()->dc.DPtoLP(&fill);
+    fill = RECT{std::min(fill.left, fill.right) - 100, std::min(fill.top, fill.bottom) - 100,
+                std::max(fill.left, fill.right) + 100, std::max(fill.top, fill.bottom) + 100};
+
+    std::atomic<int> next{0};
+    const COLORREF backgroundColour = m_background;
+    const QSize size = back.size();
+    // Taken here: scanLine on a thread would count a detach in the picture.
+    uchar* const backBits = back.bits();
+    const qsizetype backLine = back.bytesPerLine();
+    auto work = [&] {
+        CBitmap& scratch = ScratchOf(size);
+        QImage& pixels = scratch.Bitmap()->image;
+        for (int i = next++; i < count; i = next++) {
+            Band& band = *bands[size_t(i)];
+            band.dc.SelectObject(&scratch);
+            kvoBrushDraw background(backgroundColour);
+            RECT r = fill;
+            background.FillRect(&band.dc, &r);
+            const kvoPaper::Layers layers = kvoPaper::SetDrawnLayers(kvoPaper::Layers::Below);
+            const auto* old = kvoPaper::SetBandChildren(&band.children);
+            canvas->OnDraw(&band.dc);
+            kvoPaper::SetBandChildren(old);
+            kvoPaper::SetDrawnLayers(layers);
+            band.dc.Flush();
+            const QRect& own = band.own;
+            for (int y = own.top(); y <= own.bottom(); ++y)
+                std::memcpy(backBits + y * backLine + own.left() * 4, pixels.constScanLine(y) + own.left() * 4,
+                            size_t(own.width()) * 4);
+        }
+    };
+    BandThreads::Get().Run(std::min(threads, count) - 1, work);
+    return true;
+}

@@ -1,0 +1,88 @@
+// A large repaint is drawn in bands on several threads; the bands joined
+// must be exactly the pixels of one paint on one thread, every time.
+#include "ViewTestSupport.h"
+
+#include "bench/FlyerPage.h"
+#include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoPaper.h"
+
+#include <QImage>
+#include <QScrollBar>
+
+namespace {
+
+class ViewBands : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        m_threads = kvoView::SetPaintThreads(0);
+    }
+    void TearDown() override
+    {
+        kvoView::SetPaintThreads(m_threads);
+        ViewFixture::TearDown();
+    }
+
+    // The whole window drawn anew with the given number of threads.
+    QImage Paint(int threads)
+    {
+        kvoView::SetPaintThreads(threads);
+        view->Redraw();
+        return view->GetClientImage().copy();
+    }
+
+    int m_threads = 0;
+};
+
+} // namespace
+
+TEST_F(ViewBands, BandsOnSeveralThreadsGiveThePixelsOfOnePaint)
+{
+    // A flyer (dashed and wide lines, gradients of every kind, open
+    // polylines, upright and vertical text) with hatches, whose pattern
+    // starts at the page's corner, and selected objects: a selected polygon
+    // draws its frame with the dotted style every object shares, the way
+    // shared state between threads shows. Each zoom is painted many times,
+    // as a race shows only now and then.
+    Show(900, 700, 2100, 2970);
+    kvoPaper* page = doc->GetCanvas()->GetCurrentPage();
+    ASSERT_GT(flyer::Make(*doc, 400, 7), 300);
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    for (int i = 0; i < 6; ++i) {
+        const RECT r{100 + 300 * i, 150 + 420 * i, 500 + 300 * i, 700 + 420 * i};
+        kvoGraphicObject* o = factory->CreateObject(KVO_KIND_RECT, &r);
+        ASSERT_NE(o, nullptr);
+        o->SetFillDraw(new kvoBrushDraw(BS_HATCHED, RGB(0, 90, 40 * i), HS_HORIZONTAL + i));
+        page->AddChild(o);
+    }
+    int selected = 0;
+    for (int i = 0; i < page->GetChildCount() && selected < 6; i += 37)
+        if (page->GetChild(i)->GetKind() == KVO_KIND_POLYGON) {
+            view->SelectObject(page->GetChild(i), FALSE);
+            ++selected;
+        }
+    EXPECT_GT(selected, 0);
+
+    for (int zoom : {25, 100, 400}) {
+        view->SetZoom(zoom);
+        for (int third : {0, 1}) {
+            view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->maximum() * third / 3);
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() * third / 3);
+            const QImage one = Paint(1);
+            for (int threads : {8, 3, 8, 2, 8, 5, 7})
+                EXPECT_EQ(Difference(Paint(threads), one), "same")
+                    << "zoom " << zoom << ", " << threads << " threads, scrolled " << third << "/3";
+        }
+        // A scroll draws the strip that comes into view, a wide one in
+        // columns.
+        kvoView::SetPaintThreads(8);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 120);
+        const QImage scrolled = view->GetClientImage().copy();
+        EXPECT_EQ(Difference(scrolled, Paint(1)), "same") << "zoom " << zoom << ", scrolled down";
+        kvoView::SetPaintThreads(8);
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 150);
+        const QImage across = view->GetClientImage().copy();
+        EXPECT_EQ(Difference(across, Paint(1)), "same") << "zoom " << zoom << ", scrolled right";
+    }
+}
