@@ -2,7 +2,8 @@
 // kind), each figure beside its goal: save and open in one process, open in
 // a fresh process and the peak memory of that process, and the share of a
 // save that goes to the thumbnail. Run with --open FILE, the program is the
-// fresh process: it opens the file and prints its own figures.
+// fresh process: it opens the file and prints its own figures; --save FILE
+// only writes the document, for profiling the fresh open by hand.
 
 #include "BenchSupport.h"
 #include "KzbGenerate.h"
@@ -15,11 +16,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -29,13 +34,33 @@ constexpr double kOpenGoal = 0.15;
 constexpr double kFreshOpenGoal = 0.30;
 
 
+bool SaveGenerated(kvoDocument& doc, const char* path)
+{
+    doc.Initialize();
+    kzb::GenerateOptions options;
+    options.objects = 10000;
+    options.pages = 10;
+    options.seed = 1;
+    kzb::Generate(doc, options);
+    return doc.OnSaveDocument(path);
+}
+
+long MinorFaults()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 int OpenOnly(const char* path)
 {
     kvoDocument doc;
+    const long faults = MinorFaults();
     const auto t = std::chrono::steady_clock::now();
     if (!doc.OnOpenDocument(path))
         return 1;
-    std::printf("%.4f %.1f\n", Seconds(t), OwnPeakMiB());
+    const double seconds = Seconds(t);
+    std::printf("%.4f %.1f %ld\n", seconds, OwnPeakMiB(), MinorFaults() - faults);
     return 0;
 }
 
@@ -58,6 +83,10 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "--open") == 0)
         return OpenOnly(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--save") == 0) {
+        kvoDocument doc;
+        return SaveGenerated(doc, argv[2]) ? 0 : 1;
+    }
 
     QTemporaryDir dir;
     if (!dir.isValid())
@@ -67,13 +96,7 @@ int main(int argc, char** argv)
     double save = 0, open = 0, thumbnail = 0;
     {
         kvoDocument doc;
-        doc.Initialize();
-        kzb::GenerateOptions options;
-        options.objects = 10000;
-        options.pages = 10;
-        options.seed = 1;
-        kzb::Generate(doc, options);
-        bool ok = true;
+        bool ok = SaveGenerated(doc, path.c_str());
         save = Best(repeat, [&] { ok = ok && doc.OnSaveDocument(path.c_str()); });
         if (!ok) {
             std::fprintf(stderr, "save failed\n");
@@ -95,7 +118,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    double fresh = 1e30, freshPeak = 0, freshWall = 1e30;
+    std::vector<double> fresh;
+    double freshPeak = 0, freshWall = 1e30;
+    long freshFaults = 0;
     for (int i = 0; i < repeat; ++i) {
         QProcess child;
         const auto t = std::chrono::steady_clock::now();
@@ -106,16 +131,21 @@ int main(int argc, char** argv)
         }
         freshWall = std::min(freshWall, Seconds(t));
         double seconds = 0, peak = 0;
-        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &seconds, &peak) != 2)
+        long faults = 0;
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %ld", &seconds, &peak, &faults) != 3)
             return 1;
-        fresh = std::min(fresh, seconds);
+        fresh.push_back(seconds);
         freshPeak = std::max(freshPeak, peak);
+        freshFaults = std::max(freshFaults, faults);
     }
+    std::sort(fresh.begin(), fresh.end());
     std::printf("10,000 objects on 10 pages, best of %d\n", repeat);
     Line("save", save, "s", kSaveGoal);
     Info("  of which the thumbnail alone", thumbnail, "s");
     Line("open, same process", open, "s", kOpenGoal);
-    Line("open, fresh process", fresh, "s", kFreshOpenGoal);
+    Line("open, fresh process", fresh.front(), "s", kFreshOpenGoal);
+    Info("  median of the fresh opens", fresh[fresh.size() / 2], "s");
+    Info("  pages first touched by the open", double(freshFaults), "");
     Info("  fresh process start to exit", freshWall, "s");
     Info("  peak memory of the fresh process", freshPeak, "MiB");
     return 0;
