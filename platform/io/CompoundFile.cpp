@@ -1,5 +1,6 @@
 #include "platform/io/CompoundFile.h"
 
+#include "platform/io/FreshPages.h"
 #include "platform/io/SafeSave.h"
 #include "platform/text/Cp932.h"
 
@@ -242,7 +243,10 @@ public:
                 return STG_E_DOCFILECORRUPT;
             // Read straight into a buffer of the stream's size: growing one
             // piece by piece touched twice the memory and copied it over.
-            auto data = std::make_shared<std::vector<BYTE>>(size_t(size));
+            auto data = std::make_shared<std::vector<BYTE>>();
+            data->reserve(size_t(size));
+            PrepareFreshPages(data->data(), size_t(size));
+            data->resize(size_t(size));
             for (gsf_off_t done = 0; done < size;) {
                 const size_t chunk = size_t(std::min<gsf_off_t>(size - done, gsf_off_t(1) << 30));
                 if (!gsf_input_read(child.get(), chunk, data->data() + done))

@@ -1,5 +1,7 @@
 #include "platform/io/Gzip.h"
 
+#include "platform/io/FreshPages.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -119,6 +121,10 @@ bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t li
                                                              : result.size() * 2);
             if (want <= result.size())
                 return {nullptr, 0};
+            if (result.empty()) {
+                result.reserve(want);
+                PrepareFreshPages(result.data(), want);
+            }
             result.resize(want);
         }
         return {result.data() + have, result.size() - have};
