@@ -44,8 +44,9 @@ public:
     int GetRefCount() const { return m_nRefCount; }
     // A picture left packed at open is unpacked here, on first use.
     CBaseImage* GetImage() const;
-    // Whether there is a picture to show, without unpacking it.
-    bool HasPicture() const { return m_pImage || m_deferred.load(std::memory_order_acquire); }
+    // Whether there is a picture to show, without unpacking it. Safe while
+    // another thread unpacks: the flag is read first.
+    bool HasPicture() const { return m_deferred.load(std::memory_order_acquire) || m_pImage; }
     kvoImagePool* GetPool() const { return m_pPool; }
 
     // Keeps a raster record packed until its picture is first asked for. The

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 namespace Gzip {
@@ -144,11 +145,13 @@ bool Measure(const BYTE* data, size_t size, size_t limit, std::vector<BYTE>& hea
     // The head is kept, the rest passes through one small buffer: nothing
     // of the size of the unpacked data is touched.
     std::vector<BYTE> first(headCount);
-    std::vector<BYTE> scratch(size_t(64) << 10);
+    // Never read, so never cleared: a document checks thousands of pictures.
+    constexpr size_t kScratch = size_t(64) << 10;
+    const std::unique_ptr<BYTE[]> scratch(new BYTE[kScratch]);
     auto room = [&](size_t have) -> std::pair<BYTE*, size_t> {
         if (have < headCount)
             return {first.data() + have, headCount - have};
-        return {scratch.data(), scratch.size()};
+        return {scratch.get(), kScratch};
     };
     size_t have = 0;
     if (!InflateMembers(data, size, limit, have, room))
