@@ -720,9 +720,10 @@ struct PackedRecord {
 // that their packed bytes stay small beside the pictures.
 constexpr size_t kRecordsAtOnce = 256;
 constexpr size_t kPackedBytesAtOnce = size_t(64) << 20;
-// Below this many packed bytes the other cores cost more than they save, and
-// pictures made on them scatter over their own heaps.
+// Below this many packed bytes, or records, the other cores cost more than
+// they save.
 constexpr size_t kPackedBytesForCores = size_t(1) << 20;
+constexpr size_t kRecordsForCores = 64;
 
 } // namespace
 
@@ -768,7 +769,8 @@ BOOL kvoImagePool::Read(CFile* file, kvoFileHeader* header)
             // shown: a fresh open need not fill memory with pictures of pages
             // nobody looks at. Metafiles are few and small, and read on this
             // thread.
-            if (bytes >= kPackedBytesForCores)
+            const bool onCores = bytes >= kPackedBytesForCores || records.size() >= kRecordsForCores;
+            if (onCores)
                 ParallelFor(records.size(), [&](size_t i) {
                     if (records[i].kind != 0)
                         records[i].sound = kvoImagePoolItem::CheckPacked(records[i].kind, records[i].packed);
@@ -776,7 +778,7 @@ BOOL kvoImagePool::Read(CFile* file, kvoFileHeader* header)
             for (PackedRecord& r : records) {
                 if (r.kind == 0)
                     r.picture = kvoImagePoolItem::UnpackPicture(r.kind, r.packed);
-                else if (bytes < kPackedBytesForCores)
+                else if (!onCores)
                     r.sound = kvoImagePoolItem::CheckPacked(r.kind, r.packed);
                 if (FindItem(r.id))
                     continue;
