@@ -32,7 +32,15 @@ int OpenOnly(const char* path)
     const auto t = std::chrono::steady_clock::now();
     if (!doc.OnOpenDocument(path) || doc.GetImagePool()->GetCount() == 0)
         return 1;
-    std::printf("%.4f %.1f %d\n", Seconds(t), OwnPeakMiB(), doc.GetImagePool()->GetCount());
+    const double open = Seconds(t);
+    const double peak = OwnPeakMiB();
+    // The open only checks the pictures; each is unpacked when first shown.
+    kvoImagePool* pool = doc.GetImagePool();
+    const auto shown = std::chrono::steady_clock::now();
+    for (int i = 0; i < pool->GetCount(); ++i)
+        if (!pool->GetAt(i)->GetImage())
+            return 1;
+    std::printf("%.4f %.1f %d %.4f %.1f\n", open, peak, pool->GetCount(), Seconds(shown), OwnPeakMiB());
     return 0;
 }
 
@@ -124,19 +132,22 @@ int main(int argc, char** argv)
     }
     QProcess child;
     child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--open"), QString::fromStdString(path)});
-    double open = 0, peak = 0;
+    double open = 0, peak = 0, shown = 0, shownPeak = 0;
     int count = 0;
     if (!child.waitForFinished(-1) || child.exitCode() != 0 ||
-        std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %d", &open, &peak, &count) != 3) {
+        std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %d %lf %lf", &open, &peak, &count, &shown,
+                    &shownPeak) != 5) {
         std::fprintf(stderr, "open failed\n");
         return 1;
     }
     std::printf("100 pictures of 3000 x 2000 (%d in the pool)\n", count);
     Line("save", save, kSaveGoal);
     Line("open, fresh process", open, kOpenGoal);
+    std::printf("%-34s %8.3f s\n", "  then every picture shown once", shown);
     std::printf("%-34s %8.3f s\n", "gzip -6 on the same bytes", gzip);
     std::printf("%-34s %8.3f s\n", "pigz -6 on the same bytes", pigz);
     std::printf("%-34s %8.1f MiB\n", "peak memory of the opening process", peak);
+    std::printf("%-34s %8.1f MiB\n", "  once every picture was shown", shownPeak);
     std::printf("%-34s %8s\n", "pool items pass gzip -t", tested ? "yes" : "NO");
     return 0;
 }

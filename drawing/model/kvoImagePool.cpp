@@ -148,10 +148,41 @@ int kvoImagePoolItem::Release()
 {
     --m_nRefCount;
     if (m_nRefCount < 1) {
+        std::lock_guard<std::mutex> hold(m_unpacking);
         delete m_pImage;
         m_pImage = nullptr;
+        m_deferredBytes = std::vector<BYTE>();
+        m_deferred.store(false, std::memory_order_release);
     }
     return m_nRefCount;
+}
+
+CBaseImage* kvoImagePoolItem::GetImage() const
+{
+    if (!m_deferred.load(std::memory_order_acquire))
+        return m_pImage;
+    std::lock_guard<std::mutex> hold(m_unpacking);
+    if (m_deferred.load(std::memory_order_relaxed)) {
+        // Checked at open, so only a lack of memory fails here; the bytes
+        // stay for another try, and a save fails rather than lose them.
+        std::unique_ptr<CBaseImage> picture = UnpackPicture(m_nDeferredKind, m_deferredBytes);
+        if (!picture)
+            return nullptr;
+        m_pImage = picture.release();
+        m_deferredBytes = std::vector<BYTE>();
+        m_deferred.store(false, std::memory_order_release);
+    }
+    return m_pImage;
+}
+
+void kvoImagePoolItem::DeferUnpacking(int kind, std::vector<BYTE>&& packed)
+{
+    std::lock_guard<std::mutex> hold(m_unpacking);
+    delete m_pImage;
+    m_pImage = nullptr;
+    m_nDeferredKind = kind;
+    m_deferredBytes = std::move(packed);
+    m_deferred.store(true, std::memory_order_release);
 }
 
 void kvoImagePoolItem::KeepUnreadable(int kind, std::vector<BYTE>&& packed)
@@ -162,6 +193,9 @@ void kvoImagePoolItem::KeepUnreadable(int kind, std::vector<BYTE>&& packed)
 
 int kvoImagePoolItem::GetStoredKind() const
 {
+    // A record left packed is a raster picture's.
+    if (m_deferred.load(std::memory_order_acquire))
+        return 1;
     return m_pImage ? PictureKind(m_pImage) : m_nUnreadableKind;
 }
 
@@ -181,21 +215,22 @@ BOOL kvoImagePoolItem::WritePictureStream(CBaseImage* image, CFile* file)
 
 BOOL kvoImagePoolItem::Write(CFile* file, kvoFileHeader* header)
 {
-    if (!file || (!m_pImage && !IsUnreadable()) || m_nId < 1)
+    if (!file || (!HasPicture() && !IsUnreadable()) || m_nId < 1)
         return FALSE;
     const int kind = GetStoredKind();
     try {
         if (HeaderVersion(header) < KVO_VERSION_POOL_GZIP) {
-            if (!m_pImage)
+            CBaseImage* image = GetImage();
+            if (!image)
                 return FALSE;
-            const long size = m_pImage->GetSize();
+            const long size = image->GetSize();
             if (size <= 0 || size > INT32_MAX)
                 return FALSE;
             WriteInt32(file, m_nId);
             WriteInt32(file, int32_t(size));
             WriteInt32(file, kind);
             const ULONGLONG start = file->GetPosition();
-            if (!WritePictureStream(m_pImage, file) || file->GetPosition() - start != ULONGLONG(size))
+            if (!WritePictureStream(image, file) || file->GetPosition() - start != ULONGLONG(size))
                 return FALSE;
             file->Flush();
             return TRUE;
@@ -227,7 +262,7 @@ BOOL kvoImagePoolItem::PackPicture(CBaseImage* image, std::vector<BYTE>& packed)
 
 BOOL kvoImagePoolItem::Pack(std::vector<BYTE>& packed) const
 {
-    return PackPicture(m_pImage, packed, &m_packed);
+    return PackPicture(GetImage(), packed, &m_packed);
 }
 
 // gzip output depends on the input bytes alone (no time or name in the
@@ -306,6 +341,21 @@ std::unique_ptr<CBaseImage> kvoImagePoolItem::UnpackPicture(int kind, const std:
     }
     CMemFile memory(stream.data(), UINT(stream.size()));
     return ReadPicture(&memory, kind, int(stream.size()));
+}
+
+bool kvoImagePoolItem::CheckPacked(int kind, const std::vector<BYTE>& packed)
+{
+    if (kind == 0)
+        return false;
+    // The same steps as UnpackPicture, down to the DIB's own check of its
+    // header against its size.
+    std::vector<BYTE> head;
+    if (!Gzip::DecompressHead(packed.data(), packed.size(), head, std::max(Emf::kHeaderSize, sizeof(BITMAPINFOHEADER))))
+        return false;
+    const size_t stated = StatedStreamSize(kind, head);
+    size_t total = 0;
+    return stated && Gzip::Measure(packed.data(), packed.size(), stated, head, sizeof(BITMAPINFOHEADER), total) &&
+           CDib::PackedBytesNeeded(head.data(), total) != 0;
 }
 
 BOOL kvoImagePoolItem::Read(CFile* file, kvoFileHeader* header)
@@ -549,7 +599,7 @@ std::vector<CString> kvoImagePool::MissingPictures(kvoGroup* group) const
         return CString();
     };
     for (int id : ids) {
-        if (const kvoImagePoolItem* item = FindItem(id); item && item->GetImage())
+        if (const kvoImagePoolItem* item = FindItem(id); item && item->HasPicture())
             continue;
         CString name = nameOf(nameOf, group, id);
         if (name.IsEmpty())
@@ -603,7 +653,7 @@ std::vector<kvoImagePoolItem*> kvoImagePool::ItemsToWrite(kvoFileHeader* header)
     const bool packed = HeaderVersion(header) >= KVO_VERSION_POOL_GZIP;
     std::vector<kvoImagePoolItem*> chosen;
     for (kvoImagePoolItem* item : m_items)
-        if (item && (item->GetImage() || (packed && item->IsUnreadable())) && shown.count(item->GetId()))
+        if (item && (item->HasPicture() || (packed && item->IsUnreadable())) && shown.count(item->GetId()))
             chosen.push_back(item);
     return chosen;
 }
@@ -663,15 +713,17 @@ struct PackedRecord {
     int32_t kind = 0;
     std::vector<BYTE> packed;
     std::unique_ptr<CBaseImage> picture;
+    bool sound = false; // a raster record that unpacks, left packed till used
 };
 
 // Records unpacked together: enough to keep every core busy, few enough
 // that their packed bytes stay small beside the pictures.
 constexpr size_t kRecordsAtOnce = 256;
 constexpr size_t kPackedBytesAtOnce = size_t(64) << 20;
-// Below this many packed bytes the other cores cost more than they save, and
-// pictures made on them scatter over their own heaps.
+// Below this many packed bytes, or records, the other cores cost more than
+// they save.
 constexpr size_t kPackedBytesForCores = size_t(1) << 20;
+constexpr size_t kRecordsForCores = 64;
 
 } // namespace
 
@@ -713,19 +765,29 @@ BOOL kvoImagePool::Read(CFile* file, kvoFileHeader* header)
                 records.push_back(std::move(r));
                 ++done;
             }
-            // Metafiles are few and small, and read on this thread.
-            if (bytes >= kPackedBytesForCores)
+            // Raster pictures are only checked here and unpacked when first
+            // shown: a fresh open need not fill memory with pictures of pages
+            // nobody looks at. Metafiles are few and small, and read on this
+            // thread.
+            const bool onCores = bytes >= kPackedBytesForCores || records.size() >= kRecordsForCores;
+            if (onCores)
                 ParallelFor(records.size(), [&](size_t i) {
                     if (records[i].kind != 0)
-                        records[i].picture = kvoImagePoolItem::UnpackPicture(records[i].kind, records[i].packed);
+                        records[i].sound = kvoImagePoolItem::CheckPacked(records[i].kind, records[i].packed);
                 });
             for (PackedRecord& r : records) {
-                if (r.kind == 0 || bytes < kPackedBytesForCores)
+                if (r.kind == 0)
                     r.picture = kvoImagePoolItem::UnpackPicture(r.kind, r.packed);
+                else if (!onCores)
+                    r.sound = kvoImagePoolItem::CheckPacked(r.kind, r.packed);
                 if (FindItem(r.id))
                     continue;
                 if (r.picture) {
                     Insert(new kvoImagePoolItem(this, r.picture.release(), r.id));
+                } else if (r.sound) {
+                    auto* item = new kvoImagePoolItem(this, nullptr, r.id);
+                    item->DeferUnpacking(r.kind, std::move(r.packed));
+                    Insert(item);
                 } else if (!r.packed.empty()) {
                     auto* item = new kvoImagePoolItem(this, nullptr, r.id);
                     item->KeepUnreadable(r.kind, std::move(r.packed));

@@ -4,15 +4,18 @@
 // count of the painters that use it. Painters keep only the id. The pool is
 // written after the object tree, every picture packed as a gzip member (on
 // all cores, each member the same bytes one core makes), and read back
-// before the painters need it, unpacked on all cores straight into the
-// pictures' own buffers.
+// before the painters need it: raster pictures checked on all cores and
+// left packed until first shown, then unpacked straight into their own
+// buffers.
 
 #include "platform/base/Types.h"
 #include "platform/base/qelOwnedPtrArray.h"
 
 #include "platform/text/CString.h"
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -39,8 +42,17 @@ public:
 
     int GetId() const { return m_nId; }
     int GetRefCount() const { return m_nRefCount; }
-    CBaseImage* GetImage() const { return m_pImage; }
+    // A picture left packed at open is unpacked here, on first use.
+    CBaseImage* GetImage() const;
+    // Whether there is a picture to show, without unpacking it. Safe while
+    // another thread unpacks: the flag is read first.
+    bool HasPicture() const { return m_deferred.load(std::memory_order_acquire) || m_pImage; }
     kvoImagePool* GetPool() const { return m_pPool; }
+
+    // Keeps a raster record packed until its picture is first asked for. The
+    // record must have passed CheckPacked: the open has already told the
+    // user which pictures are unreadable.
+    void DeferUnpacking(int kind, std::vector<BYTE>&& packed);
 
     // A record whose picture could not be made keeps its packed bytes and
     // kind word, so that a save writes it back as it was instead of losing
@@ -73,6 +85,9 @@ public:
     BOOL Pack(std::vector<BYTE>& packed) const;
     // The picture a packed record holds, or NULL when it cannot be made.
     static std::unique_ptr<CBaseImage> UnpackPicture(int kind, const std::vector<BYTE>& packed);
+    // Whether UnpackPicture would make a raster picture of the record, found
+    // without keeping what it unpacks to.
+    static bool CheckPacked(int kind, const std::vector<BYTE>& packed);
     // The kind word: 0 for a metafile, 1 for any other picture.
     static int PictureKind(CBaseImage* image);
 
@@ -90,7 +105,13 @@ private:
     static bool PackBytes(const BYTE* data, size_t size, std::vector<BYTE>& packed, PackedCache* cache);
 
     mutable PackedCache m_packed;
-    CBaseImage* m_pImage = nullptr;
+    mutable CBaseImage* m_pImage = nullptr;
+    // A record left packed (DeferUnpacking); unpacked once, under the lock,
+    // by whichever thread asks first.
+    mutable std::atomic<bool> m_deferred{false};
+    mutable std::mutex m_unpacking;
+    mutable std::vector<BYTE> m_deferredBytes;
+    int m_nDeferredKind = 1;
     int m_nId = 0;
     int m_nRefCount = 0;
     kvoImagePool* m_pPool = nullptr;

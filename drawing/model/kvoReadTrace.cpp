@@ -9,8 +9,9 @@
 namespace {
 
 struct Place {
-    CString record;
-    CString field;
+    const std::type_info* type = nullptr;
+    const char* record = nullptr;
+    const char* field = nullptr;
     unsigned long long offset = 0;
     bool marked = false;
 };
@@ -38,21 +39,26 @@ CString kvoReadTrace::Describe()
 {
     if (!t_last.marked)
         return CString();
+    const CString record = t_last.type ? Demangle(t_last.type->name()) : CString(t_last.record ? t_last.record : "");
     CString text;
-    text.Format("offset %llu, record %s, field %s", t_last.offset, t_last.record.GetString(),
-                t_last.field.GetString());
+    text.Format("offset %llu, record %s, field %s", t_last.offset, record.GetString(),
+                t_last.field ? t_last.field : "");
     return text;
 }
 
-kvoReadTrace::kvoReadTrace(const char* record, CFile* file, const char* field)
-    : m_record(record), m_file(file)
+kvoReadTrace::kvoReadTrace(const char* record, CFile* file, const char* field) : m_record(record), m_file(file)
+{
+    Field(field);
+}
+
+kvoReadTrace::kvoReadTrace(const std::type_info* type, CFile* file, const char* field) : m_type(type), m_file(file)
 {
     Field(field);
 }
 
 void kvoReadTrace::Field(const char* field)
 {
-    t_last = Place{m_record, CString(field), PositionOf(m_file), true};
+    t_last = Place{m_type, m_record, field, PositionOf(m_file), true};
 }
 
 CString kvoReadTrace::Demangle(const char* mangled)

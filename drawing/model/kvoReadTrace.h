@@ -18,22 +18,26 @@ public:
     // "offset N, record R, field F"; empty when nothing was marked.
     static CString Describe();
 
-    // Enters a record named by the object's class (or by the name given).
+    // Enters a record named by the object's class (or by the name given,
+    // which must live on: a literal). Nothing is copied or demangled here,
+    // only when the place is described: every object read enters one.
     kvoReadTrace(const char* record, CFile* file, const char* field);
     template <class T>
-    kvoReadTrace(const T* object, CFile* file, const char* field)
-        : kvoReadTrace(Demangle(typeid(*object).name()).GetString(), file, field)
+    kvoReadTrace(const T* object, CFile* file, const char* field) : kvoReadTrace(&typeid(*object), file, field)
     {
     }
     kvoReadTrace(const kvoReadTrace&) = delete;
     kvoReadTrace& operator=(const kvoReadTrace&) = delete;
 
-    // The next field of this record begins here.
+    // The next field of this record begins here; field must live on (a
+    // literal).
     void Field(const char* field);
 
 private:
+    kvoReadTrace(const std::type_info* type, CFile* file, const char* field);
     static CString Demangle(const char* mangled);
 
-    CString m_record;
+    const std::type_info* m_type = nullptr;
+    const char* m_record = nullptr;
     CFile* m_file;
 };

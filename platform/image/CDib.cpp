@@ -129,7 +129,7 @@ BOOL CDib::Create(int width, int height, int bitCount, const RGBQUAD* palette, i
 
 // The bytes a packed DIB of the given bytes takes, after checking every size
 // against what is there; 0 for anything damaged or compressed.
-static size_t PackedBytesNeeded(const void* data, size_t size)
+size_t CDib::PackedBytesNeeded(const void* data, size_t size)
 {
     if (!data || size < sizeof(BITMAPINFOHEADER) || size > CDib::kMaxPackedSize)
         return 0;

@@ -120,6 +120,10 @@ public:
     BOOL Read(const char* path);
 
     static constexpr size_t kMaxPackedSize = size_t(1) << 30;
+    // How many of size packed bytes starting with header make the picture
+    // CreateFromPacked would keep; 0 when they make none. Reads only the
+    // header itself, so the rest need not be at hand.
+    static size_t PackedBytesNeeded(const void* header, size_t size);
 
 private:
     size_t BitsOffset() const;

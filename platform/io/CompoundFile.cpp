@@ -1,5 +1,6 @@
 #include "platform/io/CompoundFile.h"
 
+#include "platform/io/FreshPages.h"
 #include "platform/io/SafeSave.h"
 #include "platform/text/Cp932.h"
 
@@ -114,9 +115,16 @@ void CStreamFile::Write(const void* buffer, UINT count)
 {
     if (count == 0)
         return;
-    if (m_pos + count > m_data->size())
-        m_data->resize(m_pos + count);
-    std::memcpy(m_data->data() + m_pos, buffer, count);
+    const BYTE* bytes = static_cast<const BYTE*>(buffer);
+    // A seek past the end leaves zeros up to the write.
+    if (m_pos > m_data->size())
+        m_data->resize(m_pos);
+    // What lies past the end is appended, not zero-filled first and then
+    // copied over.
+    const size_t over = std::min<size_t>(count, m_data->size() - m_pos);
+    if (over)
+        std::memcpy(m_data->data() + m_pos, bytes, over);
+    m_data->insert(m_data->end(), bytes + over, bytes + count);
     m_pos += count;
 }
 
@@ -213,41 +221,43 @@ BOOL CStorage::DestroyElement(const char* name)
 
 // --- reading and writing through libgsf -------------------------------------
 
-namespace {
-
-HRESULT loadStorage(GsfInfile* in, CStorage& into, gsf_off_t fileSize)
-{
-    const int n = gsf_infile_num_children(in);
-    for (int i = 0; i < n; ++i) {
-        const char* rawName = gsf_infile_name_by_index(in, i);
-        CString name(Utf8ToCp932(rawName ? rawName : ""));
-        GObjectPtr<GsfInput> child(gsf_infile_child_by_index(in, i));
-        if (!child)
-            return STG_E_DOCFILECORRUPT;
-        if (GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0) {
-            HRESULT hr = loadStorage(GSF_INFILE(child.get()), *into.CreateStorage(name), fileSize);
-            if (FAILED(hr))
-                return hr;
-            continue;
+class CompoundReader {
+public:
+    static HRESULT load(GsfInfile* in, CStorage& into, gsf_off_t fileSize)
+    {
+        const int n = gsf_infile_num_children(in);
+        for (int i = 0; i < n; ++i) {
+            const char* rawName = gsf_infile_name_by_index(in, i);
+            CString name(Utf8ToCp932(rawName ? rawName : ""));
+            GObjectPtr<GsfInput> child(gsf_infile_child_by_index(in, i));
+            if (!child)
+                return STG_E_DOCFILECORRUPT;
+            if (GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0) {
+                HRESULT hr = load(GSF_INFILE(child.get()), *into.CreateStorage(name), fileSize);
+                if (FAILED(hr))
+                    return hr;
+                continue;
+            }
+            gsf_off_t size = gsf_input_size(child.get());
+            if (size < 0 || size > fileSize)
+                return STG_E_DOCFILECORRUPT;
+            // Read straight into a buffer of the stream's size: growing one
+            // piece by piece touched twice the memory and copied it over.
+            auto data = std::make_shared<std::vector<BYTE>>();
+            data->reserve(size_t(size));
+            PrepareFreshPages(data->data(), size_t(size));
+            data->resize(size_t(size));
+            for (gsf_off_t done = 0; done < size;) {
+                const size_t chunk = size_t(std::min<gsf_off_t>(size - done, gsf_off_t(1) << 30));
+                if (!gsf_input_read(child.get(), chunk, data->data() + done))
+                    return STG_E_READFAULT;
+                done += gsf_off_t(chunk);
+            }
+            into.replace(name).data = std::move(data);
         }
-        gsf_off_t size = gsf_input_size(child.get());
-        if (size < 0 || size > fileSize)
-            return STG_E_DOCFILECORRUPT;
-        auto stream = into.CreateStream(name);
-        std::vector<BYTE> buf(64 * 1024);
-        gsf_off_t left = size;
-        while (left > 0) {
-            size_t chunk = size_t(std::min<gsf_off_t>(left, gsf_off_t(buf.size())));
-            if (!gsf_input_read(child.get(), chunk, buf.data()))
-                return STG_E_READFAULT;
-            stream->Write(buf.data(), UINT(chunk));
-            left -= gsf_off_t(chunk);
-        }
+        return S_OK;
     }
-    return S_OK;
-}
-
-} // namespace
+};
 
 class CompoundWriter {
 public:
@@ -372,7 +382,7 @@ HRESULT StgOpenStorage(const char* path, DWORD mode, std::unique_ptr<CRootStorag
     auto root = std::make_unique<CRootStorage>();
     root->m_path = path;
     root->m_writable = (mode & (STGM_WRITE | STGM_READWRITE)) != 0;
-    HRESULT hr = loadStorage(ole.get(), *root, gsf_off_t(st.st_size));
+    HRESULT hr = CompoundReader::load(ole.get(), *root, gsf_off_t(st.st_size));
     if (FAILED(hr))
         return hr;
     out = std::move(root);

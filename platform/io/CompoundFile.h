@@ -90,6 +90,7 @@ public:
 private:
     friend class CRootStorage;
     friend class CompoundWriter;
+    friend class CompoundReader;
     struct Element {
         CString name;
         std::unique_ptr<CStorage> storage;          // set for a storage

@@ -1,10 +1,14 @@
 #include "platform/io/Gzip.h"
 
+#include "platform/io/FreshPages.h"
+
 #include <zlib.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 namespace Gzip {
 
@@ -49,25 +53,18 @@ bool Compress(const BYTE* data, size_t size, std::vector<BYTE>& out)
     return true;
 }
 
-bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t limit, size_t expected)
+namespace {
+
+// Every member in turn (trailing zero bytes, padding some writers leave, end
+// the file), the output going where room (have) says: a pointer and how
+// many bytes fit there, or no room to give up. have counts what came out.
+template <typename Room>
+bool InflateMembers(const BYTE* data, size_t size, size_t limit, size_t& have, Room&& room)
 {
     if (!data || size == 0)
         return false;
-    // Unpacked straight into the result, which grows only when the data
-    // unpacks to more than expected; one byte beyond limit shows the excess.
-    const size_t cap = limit == SIZE_MAX ? limit : limit + 1;
-    std::vector<BYTE> result;
-    size_t have = 0;
-    auto grow = [&] {
-        const size_t want = std::min(cap, result.empty() ? std::max<size_t>(expected + 1, 65536)
-                                                         : result.size() * 2);
-        if (want <= result.size())
-            return false;
-        result.resize(want);
-        return true;
-    };
+    have = 0;
     size_t pos = 0;
-    // Every member; trailing zero bytes (padding some writers leave) end the file.
     while (pos < size) {
         if (data[pos] != 0x1F) {
             if (std::all_of(data + pos, data + size, [](BYTE b) { return b == 0; }) && have > 0)
@@ -89,12 +86,13 @@ bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t li
                 z.avail_in = uInt(n);
                 pos += n;
             }
-            if (have == result.size() && !grow()) {
+            const auto [at, fits] = room(have);
+            if (!fits) {
                 inflateEnd(&z);
                 return false; // more than limit
             }
-            z.next_out = result.data() + have;
-            z.avail_out = uInt(std::min(result.size() - have, kPiece));
+            z.next_out = at;
+            z.avail_out = uInt(std::min(fits, kPiece));
             const uInt before = z.avail_out;
             rc = inflate(&z, Z_NO_FLUSH);
             have += before - z.avail_out;
@@ -107,10 +105,60 @@ bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t li
         pos -= z.avail_in;
         inflateEnd(&z);
     }
+    return true;
+}
+
+} // namespace
+
+bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t limit, size_t expected)
+{
+    // Unpacked straight into the result, which grows only when the data
+    // unpacks to more than expected; one byte beyond limit shows the excess.
+    const size_t cap = limit == SIZE_MAX ? limit : limit + 1;
+    std::vector<BYTE> result;
+    auto room = [&](size_t have) -> std::pair<BYTE*, size_t> {
+        if (have == result.size()) {
+            const size_t want = std::min(cap, result.empty() ? std::max<size_t>(expected + 1, 65536)
+                                                             : result.size() * 2);
+            if (want <= result.size())
+                return {nullptr, 0};
+            if (result.empty()) {
+                result.reserve(want);
+                PrepareFreshPages(result.data(), want);
+            }
+            result.resize(want);
+        }
+        return {result.data() + have, result.size() - have};
+    };
+    size_t have = 0;
+    if (!InflateMembers(data, size, limit, have, room))
+        return false;
     result.resize(have);
     if (result.capacity() - have > have / 8 + 4096)
         result.shrink_to_fit();
     out = std::move(result);
+    return true;
+}
+
+bool Measure(const BYTE* data, size_t size, size_t limit, std::vector<BYTE>& head, size_t headCount, size_t& total)
+{
+    // The head is kept, the rest passes through one small buffer: nothing
+    // of the size of the unpacked data is touched.
+    std::vector<BYTE> first(headCount);
+    // Never read, so never cleared: a document checks thousands of pictures.
+    constexpr size_t kScratch = size_t(64) << 10;
+    const std::unique_ptr<BYTE[]> scratch(new BYTE[kScratch]);
+    auto room = [&](size_t have) -> std::pair<BYTE*, size_t> {
+        if (have < headCount)
+            return {first.data() + have, headCount - have};
+        return {scratch.get(), kScratch};
+    };
+    size_t have = 0;
+    if (!InflateMembers(data, size, limit, have, room))
+        return false;
+    first.resize(std::min(have, headCount));
+    head = std::move(first);
+    total = have;
     return true;
 }
 

@@ -18,6 +18,10 @@ bool Compress(const BYTE* data, size_t size, std::vector<BYTE>& out);
 // With expected, the bytes the caller knows it will unpack to (at most), they
 // are unpacked into one buffer of that size, never moved again.
 bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t limit, size_t expected = 0);
+// Checks the data as Decompress would, without keeping what it unpacks to:
+// total gets the unpacked size and head its first headCount bytes (fewer
+// when there are fewer). False where Decompress would fail.
+bool Measure(const BYTE* data, size_t size, size_t limit, std::vector<BYTE>& head, size_t headCount, size_t& total);
 // The first count bytes the data unpacks to (fewer when it holds fewer),
 // read without unpacking the rest: enough to see a header. False when the
 // data does not start as a gzip member.

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QProcess>
 
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -193,4 +194,25 @@ TEST(CompoundFile, FailuresLeaveTheGoodFileInPlace)
     EXPECT_FALSE(root);
     EXPECT_EQ(StgOpenStorage(dir.path("none.kzb").c_str(), STGM_READ, root), STG_E_FILENOTFOUND);
     EXPECT_EQ(StgIsStorageFile(dir.path("none.kzb").c_str()), STG_E_FILENOTFOUND);
+}
+
+// A stream written over, across and past its end holds what a file would.
+TEST(CompoundFile, AStreamIsWrittenOverAcrossAndPastItsEnd)
+{
+    std::unique_ptr<CRootStorage> root;
+    TempDir dir;
+    ASSERT_EQ(StgCreateDocfile(dir.path("s.kzb").c_str(), STGM_CREATE | STGM_READWRITE, root), S_OK);
+    auto s = root->CreateStream("Contents");
+    auto put = [&](const char* text) { s->Write(text, UINT(std::strlen(text))); };
+    put("abcdefghij");
+    s->Seek(4, CFile::begin);
+    put("XYZ");
+    EXPECT_EQ(s->GetPosition(), 7u);
+    put("1234");
+    s->Seek(2, CFile::end);
+    put("!!");
+    const std::string expected("abcdXYZ1234\0\0!!", 15);
+    const std::vector<BYTE> got = readAll(*s);
+    EXPECT_EQ(std::string(got.begin(), got.end()), expected);
+    EXPECT_EQ(s->GetPosition(), 15u);
 }

@@ -1,6 +1,7 @@
 #include "platform/io/CArchive.h"
 #include "platform/io/CFile.h"
 #include "platform/io/CMemFile.h"
+#include "platform/io/FreshPages.h"
 #include "platform/io/SafeSave.h"
 
 #include "TempDir.h"
@@ -257,4 +258,20 @@ TEST(CSafeSaveFile, TheNextSaveRemovesWhatAKilledSaveLeft)
     ASSERT_TRUE(save.Commit());
     QStringList left = QDir(QString::fromStdString(dir.root())).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     EXPECT_EQ(left, QStringList({".other.kzb.aB3xZ9", ".page.kzb.toolong1", "page.kzb"}));
+}
+
+// Preparing pages is a hint: whatever a buffer held stays, at its odd ends
+// too, and a buffer of any size or none is taken.
+TEST(FreshPages, PreparingPagesKeepsWhatTheyHold)
+{
+    for (size_t size : {size_t(0), size_t(100), size_t(5) << 20}) {
+        SCOPED_TRACE(size);
+        std::vector<BYTE> buffer(size + 3);
+        for (size_t i = 0; i < buffer.size(); ++i)
+            buffer[i] = BYTE(i * 131 + 7);
+        const std::vector<BYTE> before = buffer;
+        PrepareFreshPages(buffer.data() + 3, size);
+        EXPECT_EQ(buffer, before);
+    }
+    PrepareFreshPages(nullptr, 1 << 20);
 }

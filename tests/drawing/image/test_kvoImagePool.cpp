@@ -16,6 +16,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 using namespace imagetest;
 
@@ -320,6 +321,102 @@ TEST(kvoImagePool, APicturePackedAgainIsPackedAfreshOnceItsPixelsChange)
     EXPECT_EQ(own(), changed);
     bits[7] = was;
     EXPECT_EQ(own(), first);
+}
+
+// A raster record is checked when read but unpacked only when first asked
+// for, once, whichever thread asks; until then it counts as a picture, a
+// save packs it as it packs any picture, and a release drops it unseen.
+TEST(kvoImagePool, ARasterRecordIsUnpackedWhenFirstAskedFor)
+{
+    const Bytes stream = PictureStream(9, 7);
+    // As another writer might pack it: two members.
+    const size_t half = stream.size() / 2;
+    Bytes twoMembers = Packed(Bytes(stream.begin(), stream.begin() + long(half)));
+    const Bytes rest = Packed(Bytes(stream.begin() + long(half), stream.end()));
+    twoMembers.insert(twoMembers.end(), rest.begin(), rest.end());
+    ASSERT_NE(twoMembers, Packed(stream));
+    kvoImagePool pool;
+    ASSERT_TRUE(ReadSection(pool, Section(91530, {{1, kOwn, 1, twoMembers}, {2, kOwn, 1, twoMembers},
+                                                  {3, kOwn, 1, twoMembers}}), 91530));
+    ASSERT_EQ(pool.GetCount(), 3);
+
+    kvoImagePoolItem* saved = pool.FindItem(1);
+    EXPECT_TRUE(saved->HasPicture());
+    EXPECT_FALSE(saved->IsUnreadable());
+    EXPECT_EQ(saved->GetStoredKind(), 1);
+    kvoFileHeader header;
+    header.SetVersion(91530);
+    CMemFile f;
+    ASSERT_TRUE(saved->Write(&f, &header));
+    const Bytes record(f.GetData(), f.GetData() + f.GetLength());
+    ASSERT_GT(record.size(), 12u);
+    EXPECT_EQ(Bytes(record.begin() + 12, record.end()), Packed(stream)) << "packed afresh, not the bytes read";
+
+    kvoImagePoolItem* shown = pool.FindItem(2);
+    std::vector<CBaseImage*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = shown->GetImage(); });
+    for (std::thread& t : threads)
+        t.join();
+    ASSERT_NE(seen[0], nullptr);
+    for (CBaseImage* image : seen)
+        EXPECT_EQ(image, seen[0]) << "one picture for every thread";
+    CMemFile out;
+    ASSERT_TRUE(seen[0]->Write(&out));
+    EXPECT_EQ(Bytes(out.GetData(), out.GetData() + out.GetLength()), stream);
+
+    kvoImagePoolItem* dropped = pool.FindItem(3);
+    dropped->AddRef();
+    dropped->Release();
+    EXPECT_FALSE(dropped->HasPicture());
+    EXPECT_EQ(dropped->GetImage(), nullptr);
+    EXPECT_FALSE(dropped->Write(&f, &header));
+}
+
+// Measure checks what Decompress would unpack, keeping only its head.
+TEST(Gzip, MeasureAgreesWithDecompress)
+{
+    Bytes data(300000);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = BYTE((i * 7919) >> 5);
+    const Bytes one = Packed(data);
+    Bytes two = Packed(Bytes(data.begin(), data.begin() + 100));
+    const Bytes tail = Packed(Bytes(data.begin() + 100, data.end()));
+    two.insert(two.end(), tail.begin(), tail.end());
+    Bytes padded = one;
+    padded.resize(padded.size() + 64, 0);
+    Bytes badCheck = one;
+    badCheck[badCheck.size() - 6] ^= 0x01;
+    const Bytes cut(one.begin(), one.end() - 9);
+    Bytes tiny = Packed(Bytes{1, 2, 3});
+    struct Case {
+        const char* what;
+        Bytes packed;
+        size_t limit;
+    };
+    const Case cases[] = {
+        {"one member", one, 1 << 20},
+        {"two members", two, 1 << 20},
+        {"trailing zeros", padded, 1 << 20},
+        {"exactly the limit", one, data.size()},
+        {"one byte over the limit", one, data.size() - 1},
+        {"wrong checksum", badCheck, 1 << 20},
+        {"cut short", cut, 1 << 20},
+        {"not gzip", Bytes(50, 0x42), 1 << 20},
+        {"shorter than the head", tiny, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes unpacked, head;
+        size_t total = 0;
+        const bool decompressed = Gzip::Decompress(c.packed.data(), c.packed.size(), unpacked, c.limit);
+        ASSERT_EQ(Gzip::Measure(c.packed.data(), c.packed.size(), c.limit, head, 40, total), decompressed);
+        if (!decompressed)
+            continue;
+        EXPECT_EQ(total, unpacked.size());
+        EXPECT_EQ(head, Bytes(unpacked.begin(), unpacked.begin() + long(std::min<size_t>(40, unpacked.size()))));
+    }
 }
 
 TEST(Gzip, ConcatenatedMembersAndLimits)
