@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QScrollBar>
 
+#include <utility>
+
 namespace {
 
 class ViewBands : public ViewFixture {
@@ -75,14 +77,22 @@ TEST_F(ViewBands, BandsOnSeveralThreadsGiveThePixelsOfOnePaint)
                     << "zoom " << zoom << ", " << threads << " threads, scrolled " << third << "/3";
         }
         // A scroll draws the strip that comes into view, a wide one in
-        // columns.
-        kvoView::SetPaintThreads(8);
-        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 120);
-        const QImage scrolled = view->GetClientImage().copy();
-        EXPECT_EQ(Difference(scrolled, Paint(1)), "same") << "zoom " << zoom << ", scrolled down";
-        kvoView::SetPaintThreads(8);
-        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + 150);
-        const QImage across = view->GetClientImage().copy();
-        EXPECT_EQ(Difference(across, Paint(1)), "same") << "zoom " << zoom << ", scrolled right";
+        // columns; the same steps on one thread give the same pixels. (A
+        // scrolled view is not compared with a fresh paint here: a dashed
+        // hairline cut by the window's edge starts its dashes there.)
+        const int v = view->verticalScrollBar()->value(), h = view->horizontalScrollBar()->value();
+        auto scroll = [&](int threads) {
+            view->verticalScrollBar()->setValue(v);
+            view->horizontalScrollBar()->setValue(h);
+            Paint(threads);
+            view->verticalScrollBar()->setValue(v + 120);
+            const QImage down = view->GetClientImage().copy();
+            view->horizontalScrollBar()->setValue(h + 150);
+            return std::make_pair(down, view->GetClientImage().copy());
+        };
+        const auto banded = scroll(8);
+        const auto one = scroll(1);
+        EXPECT_EQ(Difference(banded.first, one.first), "same") << "zoom " << zoom << ", scrolled down";
+        EXPECT_EQ(Difference(banded.second, one.second), "same") << "zoom " << zoom << ", scrolled right";
     }
 }
