@@ -183,7 +183,7 @@ void kvoPaper::OnDraw(CDC* dc)
             canvas->DrawPrintableArea(dc);
         return;
     }
-    // The part being repainted, taken before the page's fill replaces the clip.
+    // The part being repainted, against which the children are culled.
     RECT clip;
     const bool haveClip = dc->GetClipBox(&clip) != ERROR;
     {

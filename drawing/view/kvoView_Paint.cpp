@@ -212,8 +212,8 @@ void kvoView::RenderKept(CDC* dc, const QRect& part)
     mem.SelectObject(oldBitmap);
     mem.RestoreDC(saved);
 
-    // Fills may have lifted the clip and drawn past the part: only the part
-    // is taken into the kept image.
+    // A metafile drops the clip while it plays and may draw past the part:
+    // only the part is taken into the kept image.
     CopyPixels(m_kept.Bitmap()->image, m_backBuffer.Bitmap()->image, part);
 }
 
