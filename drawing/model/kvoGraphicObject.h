@@ -182,6 +182,8 @@ public:
     // pixels in logical units, for IsCulled; FALSE on paper, which keeps
     // every call.
     static BOOL GetCullArea(CDC* dc, RECT* clip, int* margin);
+    // A clip box normalised, and the 16-pixel margin of dc in logical units.
+    static void ToCullArea(CDC* dc, RECT* clip, int* margin);
     // TRUE when p lies beyond the extent box grown by the near zone: no
     // inside or outline hit there (a handle of a selected object may be).
     BOOL MissesHitBox(const POINT& p);

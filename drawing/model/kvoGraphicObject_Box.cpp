@@ -195,12 +195,17 @@ BOOL kvoGraphicObject::GetCullArea(CDC* dc, RECT* clip, int* margin)
 {
     if (!dc || dc->IsPrinting() || dc->GetClipBox(clip) == ERROR)
         return FALSE;
+    ToCullArea(dc, clip, margin);
+    return TRUE;
+}
+
+void kvoGraphicObject::ToCullArea(CDC* dc, RECT* clip, int* margin)
+{
     *clip = RECT{std::min(clip->left, clip->right), std::min(clip->top, clip->bottom),
                  std::max(clip->left, clip->right), std::max(clip->top, clip->bottom)};
     SIZE slack{16, 16};
     dc->DPtoLP(&slack);
     *margin = std::max(std::abs(int(slack.cx)), std::abs(int(slack.cy)));
-    return TRUE;
 }
 
 BOOL kvoGraphicObject::MissesHitBox(const POINT& p)

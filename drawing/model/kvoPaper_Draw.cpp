@@ -1,7 +1,5 @@
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoKinds.h"
-#include "drawing/model/kvoLineDraw.h"
-#include "drawing/model/kvoPolygon.h"
 #include "drawing/model/kvoPreviewClip.h"
 #include "drawing/model/kvoViewport.h"
 
@@ -37,7 +35,8 @@ std::mutex& DrawLockOf(const void* object)
 }
 
 // The part of the page a paint covers, as DrawChildren culls against it:
-// the clip box (logical, normalised) and a margin of 16 pixels.
+// the clip box (logical, normalised) and a margin of 16 pixels. Unlike a
+// group, the page culls on paper too.
 struct Cull {
     bool on = false;
     RECT clip{0, 0, 0, 0};
@@ -46,32 +45,9 @@ struct Cull {
     Cull(CDC* dc, const RECT* pageClip)
     {
         on = pageClip ? (clip = *pageClip, true) : dc->GetClipBox(&clip) != ERROR;
-        clip = RECT{std::min(clip.left, clip.right), std::min(clip.top, clip.bottom),
-                    std::max(clip.left, clip.right), std::max(clip.top, clip.bottom)};
-        SIZE slack{16, 16};
-        dc->DPtoLP(&slack);
-        margin = std::max(std::abs(int(slack.cx)), std::abs(int(slack.cy)));
+        kvoGraphicObject::ToCullArea(dc, &clip, &margin);
     }
-    bool Skips(kvoGraphicObject* child) const
-    {
-        return !child || (on && (child->IsCulled(clip, margin) || MissesBareOpenLine(child)));
-    }
-
-    // An open polyline without line ends draws its outline and nothing
-    // else, so its hit box bounds its drawing as a closed outline's does.
-    bool MissesBareOpenLine(kvoGraphicObject* o) const
-    {
-        if (o->GetKind() != KVO_KIND_POLYGON || (o->GetFlags() & (KVO_OPEN | KVO_SELECTED)) != KVO_OPEN)
-            return false;
-        auto* line = dynamic_cast<kvoPolygon*>(o);
-        RECT box;
-        if (!line || line->GetFirstLineEnd()->nId != 0 || line->GetLastLineEnd()->nId != 0 || !o->GetHitBox(&box))
-            return false;
-        // As IsCulled grows a box: six widths cover a miter.
-        const int64_t grow = 6 * int64_t(std::abs(o->GetLineDraw()->GetWidth())) + std::abs(margin);
-        return int64_t(box.right) + grow < clip.left || int64_t(box.left) - grow > clip.right ||
-               int64_t(box.bottom) + grow < clip.top || int64_t(box.top) - grow > clip.bottom;
-    }
+    bool Skips(kvoGraphicObject* child) const { return !child || (on && child->IsCulled(clip, margin)); }
 };
 
 // Pictures at most this many pixels wide or high are drawn as they are.
@@ -233,7 +209,6 @@ void kvoPaper::DrawChildren(CDC* dc)
             DrawChild(dc, child, mode);
         }
     } else {
-        // The part being repainted, taken before any fill changes the clip.
         const Cull cull(dc, t_pageClip);
         for (kvoGraphicObject* child : m_children)
             if (!cull.Skips(child))

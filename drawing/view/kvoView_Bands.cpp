@@ -3,8 +3,8 @@
 // the view's mapping and a clip of its band, and copies the band's pixels
 // to the back buffer. The same device size matters: the painter cuts lines
 // at the device's edges, and a dash pattern or a slanted line cut elsewhere
-// lands on other pixels. Fills may lift the clip and draw past the band, so
-// the pictures are not shared.
+// lands on other pixels; a band-sized picture sharing the back buffer's
+// rows would cut them at the band's edges.
 #include "drawing/view/kvoView.h"
 
 #include "drawing/model/kvoBrushDraw.h"
