@@ -48,14 +48,20 @@ void Print(const char* what, double value, const char* unit, double goal)
         std::printf("  %-34s %9.2f %s\n", what, value, unit);
 }
 
+// The median round: one late wake-up of a thread or a page fault in a
+// round of its own should not read as the figure a user sees step after step.
 template <typename F>
-double AverageMs(int rounds, F&& f)
+double MedianMs(int rounds, F&& f)
 {
     f(); // warm
-    const auto t = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        const auto t = std::chrono::steady_clock::now();
         f();
-    return Seconds(t) * 1000.0 / rounds;
+        ms.push_back(Seconds(t) * 1000.0);
+    }
+    std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
+    return ms[ms.size() / 2];
 }
 
 } // namespace
@@ -97,14 +103,14 @@ int main(int argc, char** argv)
         const Goals goals = GoalsFor(objects);
         // BENCH_ROUNDS raises the rounds, so that a profile sees the figure
         // rather than the making of the page.
-        const int rounds = std::max({2, 4000 / objects, qEnvironmentVariableIntValue("BENCH_ROUNDS")});
+        const int rounds = std::max({objects > 5000 ? 5 : 15, 4000 / objects, qEnvironmentVariableIntValue("BENCH_ROUNDS")});
         std::printf("%d objects\n", objects);
 
         if (wanted("repaint")) {
-            Print("full repaint", AverageMs(rounds, [&] { view.Redraw(); }), "ms", goals.repaint);
+            Print("full repaint", MedianMs(rounds, [&] { view.Redraw(); }), "ms", goals.repaint);
             // The same on the painting thread alone, beside it in the same minute.
             const int threads = kvoView::SetPaintThreads(1);
-            Print("  on one thread", AverageMs(rounds, [&] { view.Redraw(); }), "ms", 0);
+            Print("  on one thread", MedianMs(rounds, [&] { view.Redraw(); }), "ms", 0);
             kvoView::SetPaintThreads(threads);
         }
 
@@ -125,7 +131,7 @@ int main(int argc, char** argv)
         int sign = 1;
         if (moved && wanted("move"))
             Print("repaint after moving one object",
-                  AverageMs(rounds * 2,
+                  MedianMs(rounds * 2,
                             [&] {
                                 // Where it was and where it is now, as the select tool asks.
                                 view.InvalidateObjects({moved});
@@ -143,7 +149,7 @@ int main(int argc, char** argv)
         const int start = bar->value();
         if (wanted("scroll"))
             Print("scroll step",
-                  AverageMs(rounds,
+                  MedianMs(rounds,
                             [&] {
                                 bar->setValue(bar->value() == start ? std::min(bar->maximum(), start + step) : start);
                                 view.GetClientImage();
