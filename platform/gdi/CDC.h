@@ -320,6 +320,10 @@ protected:
     void DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int baselineDy, const QString& s,
                       const int* advances, int advanceCount);
     void StrokePolyline(const QPolygon& points, bool closed, bool skipLast);
+    // The visible output pixels grown by how far a stroke of pen reaches
+    // from its line (joins: with the pen's joins too). False where every
+    // call must stay (printers, PDF, previews); empty when nothing is visible.
+    bool StrokeReachBox(const QPen& pen, bool joins, QRect* box) const;
     // Draws with the painter's pen as set up; a styled pen on an opaque
     // background first draws the gaps in the background colour.
     void StrokeWithGaps(QPainter* p, const QPoint* points, int count, bool closed);

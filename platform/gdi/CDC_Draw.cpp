@@ -38,7 +38,44 @@ QImage HatchTile(int hatch, QRgb fg, QRgb bg, bool opaque)
     return tile;
 }
 
+// Pixels a stroke may set beyond its reach estimate: rounding of the
+// rasterizer and the flattening of round caps and joins.
+constexpr int kStrokeSlack = 3;
+
+QRect PointsBox(QPoint a, QPoint b)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
+
 } // namespace
+
+bool CDC::StrokeReachBox(const QPen& pen, bool joins, QRect* box) const
+{
+    // Printers, PDF and previews keep every call: what a recording device
+    // does with a stroke outside the page is not ours to decide.
+    if (m_printing || !RasterTarget() || pen.style() == Qt::NoPen)
+        return false;
+    const QRect surface = SurfaceRect();
+    const QRect visible = m_state.clip ? m_state.clip->boundingRect() & surface : surface;
+    if (visible.isEmpty()) {
+        *box = QRect();
+        return true;
+    }
+    // A cosmetic pen sets the pixels along its line; a wide one reaches half
+    // its width, half the diagonal with square caps, and a miter tip up to
+    // the miter limit in widths from its corner.
+    const double w = pen.widthF();
+    double reach = 1;
+    if (w > 1) {
+        reach = pen.capStyle() == Qt::SquareCap ? w * M_SQRT1_2 : w / 2;
+        if (joins && (pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin))
+            reach = std::max(reach, pen.miterLimit() * w);
+    }
+    const int r = int(std::ceil(reach)) + kStrokeSlack;
+    *box = visible.adjusted(-r, -r, r, r);
+    return true;
+}
 
 int CDC::PenOutputWidth() const
 {
@@ -230,13 +267,18 @@ void CDC::LineRun(const POINT* points, int count, bool close)
             LineTo(points[0]);
         return;
     }
+    // Each segment is a stroke of its own: one whose reach misses every
+    // visible pixel would only be clipped away, so it is not drawn at all.
+    QRect reach;
+    const bool culling = StrokeReachBox(p->pen(), false, &reach);
     const QPoint first = ToOutput(points[0]);
     QPoint segment[2] = {first, first};
     for (int i = 1; i <= count; ++i) {
         if (i == count && !close)
             break;
         segment[1] = i < count ? ToOutput(points[i]) : first;
-        StrokeWithGaps(p, segment, 2, false);
+        if (!culling || PointsBox(segment[0], segment[1]).intersects(reach))
+            StrokeWithGaps(p, segment, 2, false);
         segment[0] = segment[1];
     }
     m_state.curPos = close ? CPoint(points[0]) : CPoint(points[count - 1]);

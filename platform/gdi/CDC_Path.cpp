@@ -4,6 +4,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 BOOL CDC::BeginPath()
 {
     m_path = QPainterPath();
@@ -83,6 +87,67 @@ QPolygon JoinedPolygon(const QPainterPath& path)
     return out;
 }
 
+bool BoxMeets(const QRectF& box, const QRect& reach)
+{
+    return !reach.isEmpty() && box.right() >= reach.left() && box.left() <= reach.right() + 1
+           && box.bottom() >= reach.top() && box.top() <= reach.bottom() + 1;
+}
+
+// The figures of path whose control points come within reach, each with
+// its elements as they stand; path itself when every figure does.
+QPainterPath FiguresWithin(const QPainterPath& path, const QRect& reach)
+{
+    const int n = path.elementCount();
+    std::vector<std::pair<int, int>> kept; // [first, end) of each figure kept
+    bool dropped = false;
+    for (int first = 0; first < n;) {
+        int end = first + 1;
+        while (end < n && path.elementAt(end).type != QPainterPath::MoveToElement)
+            ++end;
+        QPointF lo = path.elementAt(first), hi = lo;
+        for (int i = first + 1; i < end; ++i) {
+            const QPointF e = path.elementAt(i);
+            lo = QPointF(std::min(lo.x(), e.x()), std::min(lo.y(), e.y()));
+            hi = QPointF(std::max(hi.x(), e.x()), std::max(hi.y(), e.y()));
+        }
+        // A lone point draws nothing; it stays so the path is left as built.
+        if (end - first == 1 || BoxMeets(QRectF(lo, hi), reach))
+            kept.emplace_back(first, end);
+        else
+            dropped = true;
+        first = end;
+    }
+    if (!dropped)
+        return path;
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    for (const auto& [first, end] : kept) {
+        bool straight = true;
+        for (int i = first + 1; i < end && straight; ++i)
+            straight = path.elementAt(i).type == QPainterPath::LineToElement;
+        if (straight) {
+            // addPolygon keeps repeated points, which lineTo would merge.
+            QPolygonF points;
+            points.reserve(end - first);
+            for (int i = first; i < end; ++i)
+                points << QPointF(path.elementAt(i));
+            out.addPolygon(points);
+            continue;
+        }
+        out.moveTo(path.elementAt(first));
+        for (int i = first + 1; i < end; ++i) {
+            const QPainterPath::Element& e = path.elementAt(i);
+            if (e.type == QPainterPath::CurveToElement && i + 2 < end) {
+                out.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                i += 2;
+            } else {
+                out.lineTo(e);
+            }
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 BOOL CDC::PathToRegion(QRegion* out)
@@ -117,7 +182,18 @@ BOOL CDC::StrokePath()
     QPainter* p = Setup(true, false);
     if (!p)
         return FALSE;
-    p->drawPath(path);
+    // The stroke is filled by winding: a figure whose outline keeps away
+    // from every visible pixel adds nothing to any of them, so it is left
+    // out. A styled pen keeps every figure, its pattern may run on through them.
+    QRect reach;
+    if (StrokeReachBox(p->pen(), true, &reach)) {
+        if (!BoxMeets(path.controlPointRect(), reach))
+            path = QPainterPath();
+        else if (p->pen().style() == Qt::SolidLine)
+            path = FiguresWithin(path, reach);
+    }
+    if (!path.isEmpty())
+        p->drawPath(path);
     Touched();
     return TRUE;
 }
@@ -147,7 +223,11 @@ BOOL CDC::StrokeAndFillPath()
     QPainter* p = Setup(true, true);
     if (!p)
         return FALSE;
-    p->drawPath(path);
+    // Fill and stroke lie within the control points grown by the pen's reach.
+    QRect reach;
+    const QPen pen = p->pen().style() == Qt::NoPen ? QPen(Qt::black, 0) : p->pen();
+    if (!StrokeReachBox(pen, true, &reach) || BoxMeets(path.controlPointRect(), reach))
+        p->drawPath(path);
     Touched();
     return TRUE;
 }
