@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QRegion>
 
 #include <functional>
@@ -235,6 +239,45 @@ TEST(StrokeCulling, NothingIsDrawnWhenNothingIsVisible)
     PaintNoise(background);
     EXPECT_EQ(CountDifferent(clipped, background, 0), 0);
     EXPECT_GT(CountDifferent(whole, background, 0), 0);
+}
+
+TEST(StrokeCulling, APdfKeepsStrokesOutsideTheClip)
+{
+    // A recording target keeps every call: the strokes below miss the clip
+    // but must still be written into the page.
+    auto pageBytes = [](bool strokes) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&out);
+        writer.setResolution(96);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(50, 50), QPageSize::Millimeter), QPageLayout::Portrait,
+                                         QMarginsF(0, 0, 0, 0)));
+        writer.setCreator(QStringLiteral("test"));
+        CDC dc;
+        EXPECT_TRUE(dc.CreateForPdf(&writer));
+        dc.StartDoc("page");
+        dc.StartPage();
+        SelectClip(dc, QRegion(0, 0, 10, 10));
+        CPen pen(PS_SOLID, 3, RGB(200, 30, 90));
+        dc.SelectObject(&pen);
+        if (strokes) {
+            std::vector<POINT> zigzag;
+            for (int i = 0; i < 60; ++i)
+                zigzag.push_back(POINT{40 + (i * 37) % 140, 40 + (i * 53) % 130});
+            dc.LineRun(zigzag.data(), int(zigzag.size()), false);
+            dc.BeginPath();
+            dc.MoveTo(zigzag[0]);
+            for (const POINT& p : zigzag)
+                dc.LineTo(p);
+            dc.EndPath();
+            dc.StrokePath();
+        }
+        dc.SelectStockObject(BLACK_PEN);
+        dc.EndPage();
+        dc.EndDoc();
+        return out.data().size();
+    };
+    EXPECT_GT(pageBytes(true), pageBytes(false) + 200);
 }
 
 } // namespace
