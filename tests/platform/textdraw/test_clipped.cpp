@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <cctype>
 #include <functional>
@@ -177,6 +181,41 @@ TEST(ClippedText, BannerWithShadowInStrips)
         for (const auto& [across, step] : {std::pair{true, 11}, std::pair{false, 17}})
             EXPECT_TRUE(Pieces(draw, 0, Strips(across, step)) == whole) << "rotation " << rotation;
     }
+}
+
+// On a PDF (and so on a printer) every line goes out whatever the clip:
+// the lines below the clip still reach the file, their glyphs with them.
+TEST(ClippedText, PdfKeepsTheLinesOutsideTheClip)
+{
+    const auto pdfBytes = [](const char* utf8) {
+        const CString text = CString(Utf8ToCp932(utf8));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&buffer);
+            writer.setResolution(96);
+            writer.setPageLayout(QPageLayout(QPageSize(QSizeF(127.0, 95.25), QPageSize::Millimeter),
+                                             QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+            CDC dc;
+            EXPECT_TRUE(dc.CreateForPdf(&writer));
+            dc.StartDoc("text");
+            dc.StartPage();
+            CRgn clip;
+            clip.CreateRectRgn(0, 0, 480, 30);
+            dc.SelectClipRgn(&clip);
+            TextDrawParams p = Params(&dc, text, RECT{10, 4, 470, 350}, 24);
+            qelDrawText(&p, 0);
+            dc.EndPage();
+            dc.EndDoc();
+        }
+        return buffer.size();
+    };
+    // The clip holds the first line; the next two lie within the reach a
+    // screen would still draw, the last three beyond it.
+    const char* const near = "一行目の見出し\r\n駅徒歩圏内新築分譲\r\n価格相談可能物件";
+    const qint64 three = pdfBytes(near);
+    const qint64 six = pdfBytes((std::string(near) + "\r\n南向陽当良好住宅\r\n土地面積建物構造\r\n築浅戸建賃貸管理").c_str());
+    EXPECT_GT(six, three + 1500) << "three lines: " << three << " bytes, six lines: " << six;
 }
 
 } // namespace
