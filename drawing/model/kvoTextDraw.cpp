@@ -5,10 +5,11 @@
 #include "drawing/model/kvoGraphicObject.h"
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoPropertyDataServices.h"
-#include "drawing/model/kvoShellServices.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/io/CFile.h"
+#include "platform/textdraw/TextLayout.h"
+#include "platform/textdraw/TextPaint.h"
 
 #include <algorithm>
 #include <memory>
@@ -65,6 +66,15 @@ BOOL ReadCountedString(CFile* file, CString& out, uint32_t length)
         return FALSE;
     out = CString(std::move(bytes));
     return TRUE;
+}
+
+bool SameLayoutFields(const TextDrawParams& a, const TextDrawParams& b)
+{
+    return a.charWidth == b.charWidth && a.charHeight == b.charHeight && a.style == b.style &&
+           a.charSpacing == b.charSpacing && a.alignment == b.alignment &&
+           a.lineSpacing == b.lineSpacing && a.direction == b.direction && a.rotation == b.rotation &&
+           a.lineBreak == b.lineBreak && a.rect.left == b.rect.left && a.rect.top == b.rect.top &&
+           a.rect.right == b.rect.right && a.rect.bottom == b.rect.bottom;
 }
 
 } // namespace
@@ -195,9 +205,8 @@ void kvoTextDraw::Paint(CDC* dc, kvoGraphicObject* object)
 
     CRgn outline;
     if (object->GetDeviceRegion(dc, &outline)) {
-        const int twoColour = GetShellServices()->GetTwoColorFlag();
         kvoFillClip clip(dc, &outline);
-        qelDrawText(&m_params, twoColour);
+        textdraw::DrawLayout(dc, LayoutFor(m_params), m_params.underline);
     }
     m_params.text = m_text.GetString();
     m_params.dc = nullptr;
@@ -209,6 +218,26 @@ void kvoTextDraw::Paint(CDC* dc, kvoGraphicObject* object)
         stored = data->ResolveLinkPlaceholder(stored, FALSE);
     m_text = std::move(stored);
     m_params.text = m_text.GetString();
+}
+
+const textdraw::Layout& kvoTextDraw::LayoutFor(const TextDrawParams& block)
+{
+    LayoutCache& c = m_layoutCache;
+    // A missing face lays out as an empty one; a missing text lays out nothing.
+    const char* face = block.face ? block.face : "";
+    if (!block.text)
+        c = LayoutCache{};
+    else if (!c.layout || !SameLayoutFields(c.block, block) || c.face != face || c.text != block.text) {
+        c.layout = std::make_shared<const textdraw::Layout>(textdraw::LayoutText(block));
+        c.block = block;
+        c.block.dc = nullptr;
+        c.block.face = c.block.text = nullptr;
+        c.face = face;
+        c.text = block.text;
+    }
+    if (!c.layout)
+        c.layout = std::make_shared<const textdraw::Layout>();
+    return *c.layout;
 }
 
 // --- record ---------------------------------------------------------------------

@@ -9,6 +9,13 @@
 #include "platform/text/CString.h"
 #include "platform/textdraw/TextDrawParams.h"
 
+#include <memory>
+#include <string>
+
+namespace textdraw {
+struct Layout;
+}
+
 // Kind word of the text painter's record.
 constexpr DWORD KVO_TEXTDRAW_KIND = KVO_FILL_BASE | KVO_FILL_TEXT;
 
@@ -54,8 +61,21 @@ private:
     // and brings the direction to 0 or 90.
     void Repoint();
 
+    // The layout of the block as it stands, made again only when something
+    // it depends on changed: a repaint in bands draws a text once per band.
+    const textdraw::Layout& LayoutFor(const TextDrawParams& block);
+
     TextDrawParams m_params;
     CString m_faceName;
     CString m_text;
     COLORREF m_color = 0;
+
+    // Filled while drawing, under the object's drawing lock.
+    struct LayoutCache {
+        TextDrawParams block; // pointer fields cleared
+        std::string face;
+        std::string text;
+        std::shared_ptr<const textdraw::Layout> layout;
+    };
+    LayoutCache m_layoutCache;
 };

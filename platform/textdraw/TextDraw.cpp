@@ -39,13 +39,7 @@ int qelDrawText(TextDrawParams* params, int /*flag*/)
 {
     if (!params || !params->dc)
         return 0;
-    Layout L = LayoutText(*params);
-    if (!L.valid || L.glyphs.empty())
-        return 0;
-    CDC* dc = params->dc;
-    FineMapping fine(dc);
-    PaintLayout(dc, fine, L, QPointF(), dc->GetTextColor(), params->underline);
-    return 1;
+    return DrawLayout(params->dc, LayoutText(*params), params->underline);
 }
 
 int qelGetDrawRect(TextDrawParams* params)

@@ -7,6 +7,9 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
+
+#include <QRect>
 
 namespace textdraw {
 
@@ -153,6 +156,15 @@ int FineMapping::Len(double v) const
     return int(std::lround(v * m_scale));
 }
 
+int DrawLayout(CDC* dc, const Layout& L, int underline)
+{
+    if (!dc || !L.valid || L.glyphs.empty())
+        return 0;
+    FineMapping fine(dc);
+    PaintLayout(dc, fine, L, QPointF(), dc->GetTextColor(), underline);
+    return 1;
+}
+
 void FillPolygon(CDC* dc, const FineMapping& fine, const std::vector<QPointF>& points)
 {
     if (points.size() < 3)
@@ -164,10 +176,95 @@ void FillPolygon(CDC* dc, const FineMapping& fine, const std::vector<QPointF>& p
     dc->Polygon(pts.data(), int(pts.size()));
 }
 
+namespace {
+
+// Device pixels added around a line's box for antialiasing, rounding and
+// the underline's one-pixel minimum thickness.
+constexpr int kCullSlackPixels = 8;
+// Page coordinates beyond this in fine units are not mapped for the test.
+constexpr double kCullReach = 1e9;
+
+// The clip box in device pixels, or nothing where every call must stay:
+// printers, PDF, the preview, and DCs without pixels of their own.
+std::optional<QRect> RasterClipBox(CDC* dc)
+{
+    if (dc->IsPrinting() || !dc->RasterTarget())
+        return std::nullopt;
+    RECT r;
+    const int kind = dc->GetClipBox(&r);
+    if (kind == ERROR)
+        return std::nullopt;
+    if (kind == NULLREGION)
+        return QRect();
+    dc->LPtoDP(&r);
+    return QRect(QPoint(std::min(r.left, r.right), std::min(r.top, r.bottom)),
+                 QPoint(std::max(r.left, r.right), std::max(r.top, r.bottom)));
+}
+
+// Whether anything a line draws (its glyphs, whatever they overhang, its
+// underline) can land inside the clip. The box holds the line band, every
+// cell and every glyph origin, grown by an em on all sides; its corners are
+// turned with the text, so rotated and vertical lines are mapped exactly.
+bool LineMeetsClip(CDC* dc, const FineMapping& fine, const Layout& L, const LaidLine& line, QPointF offset,
+                   const QRect& clip)
+{
+    if (clip.isEmpty())
+        return false;
+    QRectF box = !L.vertical ? QRectF(QPointF(line.start, line.crossStart), QPointF(line.end, line.crossEnd))
+                             : QRectF(QPointF(line.crossStart, line.start), QPointF(line.crossEnd, line.end));
+    const auto take = [&box](QPointF p) {
+        box.setCoords(std::min(box.left(), p.x()), std::min(box.top(), p.y()), std::max(box.right(), p.x()),
+                      std::max(box.bottom(), p.y()));
+    };
+    for (int i = line.first; i < line.first + line.count; ++i) {
+        const LaidGlyph& g = L.glyphs[size_t(i)];
+        take(g.cell.topLeft());
+        take(g.cell.bottomRight());
+        take(g.origin);
+    }
+    const double em = std::max(L.charWidth, L.charHeight);
+    box.adjust(-em, -em, em, em);
+    const double scale = double(fine.Len(1000)) / 1000;
+    POINT corners[4];
+    const QPointF frame[4] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+    for (int k = 0; k < 4; ++k) {
+        const QPointF p = L.ToPage(frame[k]) + offset;
+        if (!(std::abs(p.x() * scale) < kCullReach && std::abs(p.y() * scale) < kCullReach))
+            return true;
+        corners[k] = fine.P(p);
+    }
+    dc->LPtoDP(corners, 4);
+    int l = corners[0].x, r = l, t = corners[0].y, b = t;
+    for (const POINT& c : corners) {
+        l = std::min(l, int(c.x));
+        r = std::max(r, int(c.x));
+        t = std::min(t, int(c.y));
+        b = std::max(b, int(c.y));
+    }
+    const QRect device(QPoint(l - kCullSlackPixels, t - kCullSlackPixels),
+                       QPoint(r + kCullSlackPixels, b + kCullSlackPixels));
+    return device.intersects(clip);
+}
+
+} // namespace
+
 void PaintLayout(CDC* dc, FineMapping& fine, const Layout& L, QPointF offset, COLORREF colour, int underline)
 {
     if (!L.valid)
         return;
+    // On raster targets lines wholly outside the clip are left out: their
+    // glyphs would draw nothing, and a band of a large repaint would
+    // otherwise draw every line of a text that crosses it.
+    std::vector<char> shown(L.lines.size(), 1);
+    if (const std::optional<QRect> clip = RasterClipBox(dc)) {
+        bool any = false;
+        for (size_t i = 0; i < L.lines.size(); ++i) {
+            shown[i] = LineMeetsClip(dc, fine, L, L.lines[i], offset, *clip);
+            any = any || shown[i];
+        }
+        if (!any)
+            return;
+    }
     const int saved = dc->SaveDC();
     dc->SetBkMode(TRANSPARENT);
     dc->SetTextAlign(TA_BASELINE | TA_LEFT);
@@ -175,7 +272,8 @@ void PaintLayout(CDC* dc, FineMapping& fine, const Layout& L, QPointF offset, CO
 
     CFont upright, across;
     bool haveUpright = false, haveAcross = false;
-    bool acrossSelected = false;
+    int selected = -1; // the font in the DC: 0 upright, 1 across
+    int run = -1;      // the font of the run being gathered, left-out glyphs included
     // Glyphs in one font go out together, at the places the layout gave them.
     std::vector<POINT> points;
     std::vector<int> offsets, lengths;
@@ -185,24 +283,36 @@ void PaintLayout(CDC* dc, FineMapping& fine, const Layout& L, QPointF offset, CO
         offsets.clear();
         lengths.clear();
     };
-    for (const LaidGlyph& g : L.glyphs) {
-        if (!g.drawn)
-            continue;
-        CFont& font = g.acrossFont ? across : upright;
-        bool& made = g.acrossFont ? haveAcross : haveUpright;
-        if (!made) {
-            MakeFont(font, L, fine, g.acrossFont, g.angle + L.rotation);
-            made = true;
+    for (size_t li = 0; li < L.lines.size(); ++li) {
+        const LaidLine& line = L.lines[li];
+        for (int i = line.first; i < line.first + line.count; ++i) {
+            const LaidGlyph& g = L.glyphs[size_t(i)];
+            if (!g.drawn)
+                continue;
+            // Runs break where they did with every line drawn, so the glyphs
+            // that stay go out in the same calls and the same order.
+            const int f = g.acrossFont ? 1 : 0;
+            if (run != f) {
+                if (!points.empty())
+                    flush();
+                run = f;
+            }
+            if (!shown[li])
+                continue;
+            if (selected != f) {
+                CFont& font = g.acrossFont ? across : upright;
+                bool& made = g.acrossFont ? haveAcross : haveUpright;
+                if (!made) {
+                    MakeFont(font, L, fine, g.acrossFont, g.angle + L.rotation);
+                    made = true;
+                }
+                dc->SelectObject(&font);
+                selected = f;
+            }
+            points.push_back(fine.P(L.ToPage(g.origin) + offset));
+            offsets.push_back(g.byteOffset);
+            lengths.push_back(g.byteLength);
         }
-        if (points.empty() || acrossSelected != g.acrossFont) {
-            if (!points.empty())
-                flush();
-            dc->SelectObject(&font);
-            acrossSelected = g.acrossFont;
-        }
-        points.push_back(fine.P(L.ToPage(g.origin) + offset));
-        offsets.push_back(g.byteOffset);
-        lengths.push_back(g.byteLength);
     }
     if (!points.empty())
         flush();
@@ -212,8 +322,10 @@ void PaintLayout(CDC* dc, FineMapping& fine, const Layout& L, QPointF offset, CO
         dc->SelectStockObject(NULL_PEN);
         dc->SelectObject(&brush);
         const double minThickness = 1.0 / fine.PixelsPerUnit();
-        for (const LaidLine& line : L.lines) {
-            for (std::vector<QPointF> poly : UnderlineShapes(L, line, underline, minThickness)) {
+        for (size_t li = 0; li < L.lines.size(); ++li) {
+            if (!shown[li])
+                continue;
+            for (std::vector<QPointF> poly : UnderlineShapes(L, L.lines[li], underline, minThickness)) {
                 for (QPointF& p : poly)
                     p = L.ToPage(p) + offset;
                 FillPolygon(dc, fine, poly);

@@ -40,6 +40,11 @@ private:
 // Draws the layout shifted by `offset` (page units) in `colour`.
 void PaintLayout(CDC* dc, FineMapping& fine, const Layout& layout, QPointF offset, COLORREF colour, int underline);
 
+// Draws a text laid out beforehand as qelDrawText draws it, in the DC's
+// text colour; callers that keep the layout save laying it out again.
+// 1 when something was laid out.
+int DrawLayout(CDC* dc, const Layout& layout, int underline);
+
 // Fills a polygon given in page units with the DC's current pen and brush.
 void FillPolygon(CDC* dc, const FineMapping& fine, const std::vector<QPointF>& points);
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -312,6 +313,42 @@ TEST(kvoTextPaint, WithoutSizeOrPainterOnlyFillAndFrameAreDrawn)
     frameOnly->OnDraw(&c.dc);
     EXPECT_GT(c.Ink(0, 0, 400, 200), 0) << "the frame line is drawn";
     EXPECT_EQ(c.Ink(20, 20, 380, 180), 0);
+}
+
+// The painter keeps its layout between paints: every change that moves a
+// glyph must show at the next paint, drawn as a fresh copy of the object
+// draws it.
+TEST(kvoTextPaint, ChangesAfterAPaintShowAtTheNext)
+{
+    TestPropertyData data;
+    static const CString mincho = "ＭＳ 明朝"_sj;
+    const std::pair<const char*, std::function<void(kvoText&)>> changes[] = {
+        {"text", [](kvoText& t) { t.SetText("駅前ビル3F"_sj); }},
+        {"face", [](kvoText& t) { t.GetTextDraw()->SetFaceName(mincho); }},
+        {"size", [](kvoText& t) { t.GetTextDraw()->GetParams()->charHeight = 30; }},
+        {"style", [](kvoText& t) { t.GetTextDraw()->GetParams()->style = textdraw::kStyleBold; }},
+        {"spacing", [](kvoText& t) { t.GetTextDraw()->GetParams()->charSpacing = textdraw::kSpacingWide; }},
+        {"alignment", [](kvoText& t) { t.GetTextDraw()->GetParams()->alignment = textdraw::kAlignRight; }},
+        {"line break", [](kvoText& t) { t.GetTextDraw()->GetParams()->lineBreak = 1; }},
+        {"direction", [](kvoText& t) { t.GetTextDraw()->SetDirection(textdraw::kDirectionVertical); }},
+        {"moved", [](kvoText& t) {
+             const POINT centre{190, 110};
+             t.MoveTo(&centre, 1);
+         }},
+        {"turned", [](kvoText& t) { t.Rotate(30); }},
+        // The stored text stays; only what it is drawn as changes.
+        {"company name", [&data](kvoText&) { data.userInfo["%%会社名%%"_sj.str()] = "新社名"_sj.str(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        data.userInfo["%%会社名%%"_sj.str()] = "ブリンケルト不動産"_sj.str();
+        auto t = MakeText(RECT{10, 10, 300, 150}, "%%会社名%%"_sj);
+        const QImage before = Drawn(*t);
+        change(*t);
+        const QImage after = Drawn(*t);
+        auto fresh = std::unique_ptr<kvoText>(static_cast<kvoText*>(t->Clone()));
+        EXPECT_FALSE(after == before) << name << ": the change must show";
+        EXPECT_TRUE(after == Drawn(*fresh)) << name;
+    }
 }
 
 // --- flips and hits -----------------------------------------------------------------
