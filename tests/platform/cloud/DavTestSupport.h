@@ -21,8 +21,6 @@
 #include <string>
 #include <thread>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 inline const std::string kAdmin = std::string(BRINKELT_SOURCE_DIR) + "/cloudsync/server/nimbrel-admin";
@@ -86,25 +84,25 @@ public:
         return RunProgram(QString::fromStdString(kAdmin), {"add", serverDir(), group}, (password + "\n").toUtf8()) == 0;
     }
 
+    // Another test may take the free port between the probe and the
+    // server's bind (the server then exits, and a connect would reach the
+    // other listener): the server is up only once its own process listens,
+    // and a lost port is traded for a new one.
     bool Start()
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start("/usr/sbin/apache2", {"-f", serverDir() + "/httpd.conf", "-DFOREGROUND"});
-        if (!m_process.waitForStarted(20000))
-            return false;
-        for (int i = 0; i < 200; ++i) {
-            const int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a {};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(uint16_t(m_port));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            close(fd);
-            if (up)
-                return true;
-            if (m_process.state() != QProcess::Running)
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0 && !MoveToPort(FreeLoopbackPort()))
                 return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_process.start("/usr/sbin/apache2", {"-f", serverDir() + "/httpd.conf", "-DFOREGROUND"});
+            if (!m_process.waitForStarted(20000))
+                return false;
+            for (int i = 0; i < 400 && m_process.state() == QProcess::Running; ++i) {
+                if (ListensOnPort(pid_t(m_process.processId()), m_port))
+                    return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+            Stop();
         }
         return false;
     }
@@ -121,6 +119,53 @@ public:
     }
 
 private:
+    // Whether process pid holds the socket listening on the loopback port.
+    static bool ListensOnPort(pid_t pid, int port)
+    {
+        QFile table("/proc/net/tcp");
+        if (!table.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray local = QByteArray("0100007F:") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+        QByteArray inode;
+        table.readLine(); // heading
+        for (QByteArray line; !(line = table.readLine()).isEmpty();) {
+            const QList<QByteArray> f = line.simplified().split(' ');
+            if (f.size() > 9 && f[1] == local && f[3] == "0A")
+                inode = f[9];
+        }
+        if (inode.isEmpty())
+            return false;
+        const QString fds = QString("/proc/%1/fd").arg(pid);
+        const QString wanted = QString("socket:[%1]").arg(QString::fromLatin1(inode));
+        char link[64];
+        for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            const QByteArray path = (fds + "/" + fd).toLocal8Bit();
+            const ssize_t n = readlink(path.constData(), link, sizeof link - 1);
+            if (n > 0 && QString::fromLatin1(link, int(n)) == wanted)
+                return true;
+        }
+        return false;
+    }
+
+    bool MoveToPort(int port)
+    {
+        QFile conf(serverDir() + "/httpd.conf");
+        if (!conf.open(QIODevice::ReadOnly))
+            return false;
+        QByteArray text = conf.readAll();
+        conf.close();
+        const QByteArray from = ":" + QByteArray::number(m_port) + "\n", to = ":" + QByteArray::number(port) + "\n";
+        const qsizetype at = text.indexOf("Listen ");
+        const qsizetype end = at < 0 ? -1 : text.indexOf('\n', at);
+        if (end < 0)
+            return false;
+        text.replace(at, end - at + 1, text.mid(at, end - at + 1).replace(from, to));
+        if (!conf.open(QIODevice::WriteOnly | QIODevice::Truncate) || conf.write(text) != text.size())
+            return false;
+        m_port = port;
+        return true;
+    }
+
     QString m_dir;
     int m_port = 0;
     QProcess m_process;

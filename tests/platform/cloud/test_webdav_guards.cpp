@@ -94,6 +94,22 @@ TEST(ServerKit, RegistrationAndLoginAnswers)
     EXPECT_EQ(update(u"d@example.jp", u"pass-word#1", u"e@example.jp"), uint32_t(S_OK));
 }
 
+// A test running beside this one may take the free port the kit picked
+// before the server binds it: the server moves to another port, and the
+// component talks to it, not to whoever holds the first one.
+TEST(ServerKit, APortTakenBeforeTheStartIsTradedForAFreeOne)
+{
+    DavServer server;
+    ASSERT_TRUE(server.AddGroup(kGroup, kPassword));
+    QTcpServer squatter;
+    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, quint16(server.port())));
+    ASSERT_TRUE(server.Start());
+    EXPECT_NE(server.port(), int(squatter.serverPort()));
+    Computer a("a", server.url());
+    registerGroup(a);
+    EXPECT_EQ(a.Login(kGroup, kPassword), S_OK);
+}
+
 TEST(ServerKit, StoppedServerAndLimits)
 {
     DavServer server({"--max-bytes", "4000"});
