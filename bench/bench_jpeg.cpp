@@ -2,10 +2,15 @@
 // with its plain defaults at the same quality on the same pixels, and prints
 // the ratio beside its goal, and whether both files hold the same bytes. The
 // page is a 24-bit DIB with text-like stripes and gradients.
+// Both write into memory-backed /dev/shm where there is one: our writer saves
+// safely (file and folder synced before the rename), which on a disk costs
+// the disk's flush, not encoding; that figure is printed beside, on the disk
+// of the temporary folder.
 
 #include "output/JpegWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -75,12 +80,15 @@ double seconds(F&& f, int repeat)
 
 int main()
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm/bench_jpeg-XXXXXX")
+                                                                          : QString());
+    QTemporaryDir disk;
     struct Page { const char* name; int width, height; };
     const Page pages[] = {{"A4 300 dpi", 2480, 3508}, {"A4 600 dpi", 4961, 7016}};
     const int quality = 100;
     const double goal = 1.2;
-    std::printf("%-12s %12s %12s %8s %8s %10s\n", "page", "ours (s)", "libjpeg (s)", "ratio", "goal", "same bytes");
+    std::printf("%-12s %12s %12s %8s %8s %10s %14s\n", "page", "ours (s)", "libjpeg (s)", "ratio", "goal", "same bytes",
+                "ours, disk (s)");
     for (const Page& p : pages) {
         CDib dib = makePage(p.width, p.height);
         std::vector<BYTE> rgb(size_t(p.width) * size_t(p.height) * 3);
@@ -106,13 +114,18 @@ int main()
             }, 1));
             b = std::min(b, seconds([&] { plainLibjpeg(rgb, p.width, p.height, quality, ref.constData()); }, 1));
         }
+        const QByteArray onDisk = disk.filePath("ours.jpg").toLocal8Bit();
+        const double d = seconds([&] {
+            CString error;
+            WriteJpegFile(dib.GetBI(), quality, CString(onDisk.constData()), &error);
+        }, 7);
         auto bytes = [](const QByteArray& path) {
             QFile f(QString::fromLocal8Bit(path));
             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
         };
         const bool same = bytes(ours) == bytes(ref);
-        std::printf("%-12s %12.3f %12.3f %8.2f %8s %10s%s\n", p.name, a, b, a / b, "<= 1.20", same ? "yes" : "NO",
-                    a / b <= goal ? "" : "  MISSED");
+        std::printf("%-12s %12.3f %12.3f %8.2f %8s %10s %14.3f%s\n", p.name, a, b, a / b, "<= 1.20", same ? "yes" : "NO",
+                    d, a / b <= goal ? "" : "  MISSED");
     }
     return 0;
 }
