@@ -22,8 +22,12 @@ while [ $i -lt 240 ]; do
   tree=$(xwininfo -root -tree 2>/dev/null)
   line=$(echo "$tree" | grep -a "$3")
   [ -n "$line" ] && break
-  if echo "$tree" | grep -aq '"ブリンケルトデザイナー"\|"自社情報登録"'; then
-    xdotool key Escape; sleep 0.7; xdotool key Return
+  # One key per window as it shows: an Escape that reached the start screen
+  # late, on a busy machine, would close it.
+  if echo "$tree" | grep -aq '"自社情報登録"'; then
+    xdotool key Escape; sleep 0.7
+  elif echo "$tree" | grep -aq '"ブリンケルトデザイナー"'; then
+    xdotool key Return; sleep 0.7
   fi
   sleep 0.5
   i=$((i+1))
