@@ -85,7 +85,12 @@ TEST(StartScreenGlue, DriverRunsTheScreenWithTheCloudFlagAndTheBlock)
         QTimer::singleShot(0, [&] {
             auto* screen = qobject_cast<dlgMainMenu*>(QApplication::activeModalWidget());
             ASSERT_NE(screen, nullptr);
-            QTest::qWait(250); // the neutral page's tick and the cloud calls
+            // The neutral page's tick makes the cloud calls; on a busy machine
+            // it may come late, so wait for them rather than a fixed time.
+            if (login)
+                QTest::qWaitFor([&] { return calls.size() >= 4; }, 10000);
+            else
+                QTest::qWait(250);
             screenWindow = screen->winId();
             wordWhileShown = app.m_hSharedBlock.ReadFirstWord();
             callsWhileShown = calls;
