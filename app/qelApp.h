@@ -84,6 +84,9 @@ BOOL RunsOnlineUpdater(const CString& fileName, const CString& param0);
 // state (3) restores to the screen inset by a tenth on every side; a
 // minimised one (6) becomes a plain showing (5).
 CRect StartPlacementRect(int& showCmd, const CRect& stored);
+// The window's outer rectangle moved, and shrunk where it is larger, into
+// the screen's available area, so that no side of it lies off the screen.
+CRect FitPlacementToArea(const CRect& rect, const RECT& area);
 // Whether the file name (its part after the last separator) names a document.
 BOOL IsDocumentFileName(const CString& fileName);
 

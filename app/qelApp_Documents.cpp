@@ -22,6 +22,8 @@
 #include "resources/MainMenu.h"
 #include "resources/navi/NaviIds.h"
 
+#include <algorithm>
+
 namespace {
 
 // Start-screen result codes.
@@ -108,6 +110,17 @@ CRect StartPlacementRect(int& showCmd, const CRect& stored)
     const int dx = screen.horzRes / 10;
     const int dy = screen.vertRes / 10;
     return CRect(dx, dy, screen.horzRes - dx, screen.vertRes - dy);
+}
+
+CRect FitPlacementToArea(const CRect& rect, const RECT& area)
+{
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    if (areaWidth <= 0 || areaHeight <= 0)
+        return rect;
+    const int width = std::min(rect.Width(), areaWidth), height = std::min(rect.Height(), areaHeight);
+    const int left = std::clamp(int(rect.left), int(area.left), int(area.right) - width);
+    const int top = std::clamp(int(rect.top), int(area.top), int(area.bottom) - height);
+    return CRect(left, top, left + width, top + height);
 }
 
 qelDocument* qelApp::NewDocumentInFrame()

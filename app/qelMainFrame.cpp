@@ -19,6 +19,7 @@
 #include "drawing/view/kvoSelectTool.h"
 #include "drawing/view/kvoView.h"
 #include "platform/io/CFile.h"
+#include "platform/system/DesktopMetrics.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/AppIds.h"
 #include "resources/DocumentIds.h"
@@ -236,8 +237,9 @@ void qelMainFrame::ApplySettingsToDocument()
 void qelMainFrame::ShowWithPlacement(const qelApp& app)
 {
     // The stored rectangle is the outer one, frame included, as the window
-    // is measured when the settings are saved.
-    const CRect& rc = app.m_rcWindow;
+    // is measured when the settings are saved; one stored on a larger screen
+    // is brought onto this one.
+    const CRect rc = FitPlacementToArea(app.m_rcWindow, GetDesktopMetrics().rcWorkArea);
     auto place = [&] {
         if (rc.Width() <= 0 || rc.Height() <= 0)
             return;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +29,14 @@ QString Spoken(const QString& text)
     QString s = text;
     s.remove(QStringLiteral("(&W)")).remove(QStringLiteral("(&P)")).remove(QStringLiteral("(&D)"));
     return s.simplified();
+}
+
+// The extension of a filter's first pattern ("JPG" of "JPEG (*.JPG)"),
+// empty for a pattern without one.
+QString SuffixOfFilter(const QString& filter)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 } // namespace
@@ -92,6 +101,11 @@ qelSaveImgSelDPI::qelSaveImgSelDPI(QWidget* parent, const CString& title, const 
         selectNameFilter(names[filterIndex - 1]);
     if (!defaultExtension.IsEmpty())
         setDefaultSuffix(ToQString(defaultExtension));
+    // A name typed without an extension takes the one of the type chosen.
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+        if (const QString suffix = SuffixOfFilter(filter); !suffix.isEmpty())
+            setDefaultSuffix(suffix);
+    });
     if (!fileName.IsEmpty())
         selectFile(ToQString(fileName));
 
@@ -175,6 +189,8 @@ void qelSaveImgSelDPI::accept()
     m_nDPI = ClampDpi(m_edit->text());
     m_edit->setText(QString::number(m_nDPI));
     m_nMode = std::max(0, m_modes->checkedId());
+    if (const QString suffix = SuffixOfFilter(selectedNameFilter()); !suffix.isEmpty())
+        setDefaultSuffix(suffix);
     const QStringList files = selectedFiles();
     m_strPath = files.isEmpty() ? CString() : FromQString(files.first());
     QFileDialog::accept();

@@ -24,6 +24,7 @@
 #include "platform/image/CBaseImage.h"
 #include "platform/image/CDib.h"
 #include "platform/print/PrintDevices.h"
+#include "platform/system/FileSystem.h"
 #include "platform/text/CString.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -99,9 +100,22 @@ std::vector<std::vector<POINT>> CropMarkSegments(DWORD oversizeMask)
     };
 }
 
+namespace {
+
+// A program path as Qt's file classes take it.
+QString SystemPath(const CString& path)
+{
+    return QString::fromStdString(NativePath(path));
+}
+
+} // namespace
+
 BOOL WriteFileReplacing(const CString& target, const std::function<BOOL(const CString& temporary)>& write)
 {
-    const QString path = ToQString(target);
+    // The temporary file is named in the program's spelling and reaches the
+    // system, as every path does, through NativePath: the writer is handed
+    // the same name, so the file made is the one checked and removed.
+    const QString path = SystemPath(target);
     QFileInfo info(path);
     QTemporaryFile temp(info.absolutePath() + "/." + info.fileName() + ".XXXXXX");
     temp.setAutoRemove(false);
@@ -109,7 +123,8 @@ BOOL WriteFileReplacing(const CString& target, const std::function<BOOL(const CS
         return FALSE;
     const QString tempPath = temp.fileName();
     temp.close();
-    const BOOL ok = write(FromQString(tempPath));
+    const CString programTemp = PathFromNative(tempPath.toStdString());
+    const BOOL ok = SystemPath(programTemp) == tempPath && write(programTemp);
     if (!ok || !QFileInfo(tempPath).isFile() || QFileInfo(tempPath).size() == 0) {
         QFile::remove(tempPath);
         return FALSE;
@@ -118,7 +133,7 @@ BOOL WriteFileReplacing(const CString& target, const std::function<BOOL(const CS
     QFile::setPermissions(tempPath, info.exists() ? info.permissions()
                                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                                         QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
-    if (std::rename(tempPath.toLocal8Bit().constData(), path.toLocal8Bit().constData()) != 0) {
+    if (std::rename(tempPath.toStdString().c_str(), path.toStdString().c_str()) != 0) {
         QFile::remove(tempPath);
         return FALSE;
     }
@@ -253,7 +268,8 @@ BOOL WritePages(const CString& path, uint16_t type, const std::vector<QuarrixPag
     params[3] = 0xFFFF;
     params[4] = uint16_t(pages.size());
     int error = 0;
-    return e.pWriteFileFromDIB(path, params, pages.data(), 0, 0, 0, &error) == 1;
+    // The module takes the system's spelling of the name.
+    return e.pWriteFileFromDIB(NativePath(path).c_str(), params, pages.data(), 0, 0, 0, &error) == 1;
 }
 
 void FreePages(std::vector<QuarrixPageInfo>& pages)
@@ -269,7 +285,7 @@ void FreePages(std::vector<QuarrixPageInfo>& pages)
 void RemoveOwnFile(const CString& path)
 {
     if (!path.IsEmpty())
-        QFile::remove(ToQString(path));
+        QFile::remove(SystemPath(path));
 }
 
 } // namespace
@@ -502,7 +518,7 @@ void qelView::OnSaveAsImage_OLDTYPE()
             if (dib.CreateFromBitmap(target.bitmap)) {
                 if (bmp) {
                     CDib full;
-                    written = full.CreateFromImage(dib.ToImage(), 24) && full.SaveBMP(ToQString(path));
+                    written = full.CreateFromImage(dib.ToImage(), 24) && full.SaveBMP(SystemPath(path));
                 } else {
                     CString error;
                     written = WriteJpegFile(dib.GetBI(), 100, path, &error);
@@ -622,7 +638,7 @@ void qelView::OnExportEps()
     if (app)
         app->SetEpsFolder(path, TRUE);
     CString error;
-    const BOOL copied = QFileInfo::exists(ToQString(output)) && CopyFileSafely(output, path, &error);
+    const BOOL copied = QFileInfo::exists(SystemPath(output)) && CopyFileSafely(output, path, &error);
     RemoveOwnFile(output);
     if (!copied)
         ShowError(this, kEpsFailedUtf8);

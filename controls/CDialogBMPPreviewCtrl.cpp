@@ -2,6 +2,7 @@
 
 #include "controls/ControlPaint.h"
 #include "platform/image/CBaseImage.h"
+#include "platform/system/FileSystem.h"
 #include "platform/ui/SysColors.h"
 
 #include <cstring>
@@ -162,7 +163,7 @@ QImage CDialogBMPPreviewCtrl::BuildPreview(bool mono)
 {
     const QuarrixPreviewCalls* m = g_calls;
     QuarrixFileInfo info;
-    if (!m || !m->GetFileInfo || !m->GetFileInfo(m_strPath, 0, &info)) {
+    if (!m || !m->GetFileInfo || !m->GetFileInfo(NativePath(m_strPath).c_str(), 0, &info)) {
         // Not a file of the module: the same picture serves both modes.
         QImage image = mono && !m_colour.isNull() ? m_colour : BuildFromImageLayer();
         if (!image.isNull()) {
@@ -178,7 +179,7 @@ QImage CDialogBMPPreviewCtrl::BuildPreview(bool mono)
         return QImage();
     QuarrixPageInfo page;
     void* handle = nullptr;
-    if (!m->FILEtoDIB_Init(m_strPath, 1, &handle))
+    if (!m->FILEtoDIB_Init(NativePath(m_strPath).c_str(), 1, &handle))
         return QImage();
     const int got = m->FILEtoDIB_GetPage(handle, &page);
     m->FILEtoDIB_Term(handle);

@@ -3,7 +3,10 @@
 #include "drawing/model/kvoClipboard.h"
 #include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoLibrary.h"
+#include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoMemFile.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoRecordWords.h"
@@ -22,6 +25,7 @@
 #include <QImage>
 #include <QMimeData>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -110,6 +114,36 @@ BOOL ReadRecords(CFile* file, kvoFileHeader* header, qelOwnedPtrArray<kvoGraphic
     return TRUE;
 }
 
+// The paper of the page a paste goes to; none without a canvas.
+CSize PageSizeOf(kvoCanvas* canvas)
+{
+    kvoPaper* page = canvas ? canvas->GetCurrentPage() : nullptr;
+    return page ? page->GetPaperSize() : CSize(0, 0);
+}
+
+// A pasted picture takes the size a picture file of it would (200 dpi when
+// it states no resolution), not its pixels at the view's zoom; one larger
+// than the page is fitted into the page with its ratio kept.
+void SizePastedPicture(kvoImage* picture, const CSize& page)
+{
+    kvoImageDraw* draw = picture->GetImageDraw();
+    kvoViewport* viewport = picture->GetOwnerViewport();
+    CSize size = kvoImage::GetPictureSize(draw ? draw->GetImage() : nullptr, viewport);
+    if (size.cx <= 0 || size.cy <= 0 || !viewport)
+        return;
+    if (page.cx > 0 && page.cy > 0 && (size.cx > page.cx || size.cy > page.cy)) {
+        RECT r{0, 0, size.cx, size.cy};
+        kvoLibrary::FitRectKeepAspect(r, RECT{0, 0, page.cx, page.cy});
+        size = CSize(std::max<LONG>(1, r.right - r.left), std::max<LONG>(1, r.bottom - r.top));
+    }
+    RECT bounds;
+    picture->GetBoundRect(&bounds);
+    const RECT r{bounds.left, bounds.top, bounds.left + size.cx, bounds.top + size.cy};
+    const kvoLineDraw line(*picture->GetLineDraw());
+    picture->SetRect(&r, viewport, 0x311);
+    picture->GetLineDraw()->CopyFrom(line);
+}
+
 } // namespace
 
 BOOL kvoDocument::CanPaste()
@@ -192,6 +226,7 @@ void kvoDocument::PasteFromClipboard(qelOwnedPtrArray<kvoGraphicObject>& out, co
             Tell(kPasteFailed);
             return;
         }
+        SizePastedPicture(picture, PageSizeOf(GetCanvas()));
         picture->Recalc();
         if (centre)
             picture->MoveTo(centre, 1);

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QRawFont>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPaintEngine>
+#include <QFontInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -125,6 +128,63 @@ const RawFace& RawFaceOf(const QFont& font)
     return *faces.insert(font, std::move(face));
 }
 
+// Whether the family has a bold style of its own; the IPA faces have not.
+bool FamilyHasBold(const QString& family)
+{
+    thread_local QHash<QString, bool> known;
+    if (auto it = known.find(family); it != known.end())
+        return *it;
+    bool bold = false;
+    for (const QString& style : QFontDatabase::styles(family))
+        bold = bold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
+    return *known.insert(family, bold);
+}
+
+// How a bold font of a face without a bold style of its own is made bold.
+// The raster engine widens such glyphs only in its glyph cache; glyphs too
+// big for that cache are filled from the plain outlines and would come out
+// regular. Vector engines strike the glyph twice, side by side, which
+// thickens upright strokes only. Both get the widening the glyph cache
+// gives (a twenty-fourth of the em, all round) as a stroke of the outline,
+// so that bold looks the same on the screen, in pictures, PDF and print.
+enum class OwnBold { None, Stroke, RegularAndStroke };
+
+OwnBold OwnBoldOf(QPainter* p, const QFont& font)
+{
+    if (font.weight() < QFont::DemiBold || !p->paintEngine() || FamilyHasBold(QFontInfo(font).family()))
+        return OwnBold::None;
+    if (p->paintEngine()->type() != QPaintEngine::Raster)
+        return OwnBold::RegularAndStroke;
+    static const double cached = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE", &ok);
+        return ok ? double(v) : 64.0;
+    }();
+    const double size = font.pixelSize();
+    if (size * size * std::abs(p->deviceTransform().determinant()) < cached * cached)
+        return OwnBold::None;
+    return OwnBold::Stroke;
+}
+
+// Text drawn at pos, made bold where the engine would not (OwnBoldOf).
+void DrawTextPiece(QPainter* p, const QFont& font, OwnBold bold, const QPointF& pos, const QString& s)
+{
+    if (bold == OwnBold::None) {
+        p->drawText(pos, s);
+        return;
+    }
+    QFont face = font;
+    if (bold == OwnBold::RegularAndStroke) {
+        face.setWeight(QFont::Normal);
+        p->setFont(face);
+    }
+    p->drawText(pos, s);
+    p->setFont(font);
+    QPainterPath outline;
+    outline.addText(pos, face, s);
+    p->strokePath(outline, QPen(p->pen().color(), font.pixelSize() / 24.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+}
+
 } // namespace
 
 QFont CDC::MakeQFont(bool attribute) const
@@ -191,13 +251,14 @@ void CDC::DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int b
                     QColor::fromRgb(ToQRgb(m_state.bkColor)));
     }
     p->setPen(QColor::fromRgb(ToQRgb(m_state.textColor)));
+    const OwnBold ownBold = OwnBoldOf(p, font);
     if (!advances) {
-        p->drawText(QPoint(dx, baselineDy), s);
+        DrawTextPiece(p, font, ownBold, QPointF(dx, baselineDy), s);
     } else {
         double x = dx;
         for (int i = 0; i < s.size(); ++i) {
             QString ch = s.mid(i, s.at(i).isHighSurrogate() ? 2 : 1);
-            p->drawText(QPointF(x, baselineDy), ch);
+            DrawTextPiece(p, font, ownBold, QPointF(x, baselineDy), ch);
             x += i < advanceCount ? advances[i] : fm.horizontalAdvance(ch);
             if (ch.size() == 2)
                 ++i;
@@ -300,7 +361,9 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
     // small enough to come from the glyph cache (bigger ones are filled as
     // outlines, which a run places a shade differently).
     constexpr double kCachedGlyphSize = 64;
+    const OwnBold ownBold = OwnBoldOf(p, font);
     const bool runs = esc == 0.0 && !font.underline() && !font.strikeOut() && base.isAffine() &&
+                      ownBold == OwnBold::None &&
                       font.pixelSize() * std::sqrt(std::abs(base.determinant())) < kCachedGlyphSize;
     const RawFace* face = runs ? &RawFaceOf(font) : nullptr;
     p->setFont(font);
@@ -326,7 +389,7 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
         if (esc != 0.0)
             t.rotate(-esc);
         p->setTransform(t);
-        p->drawText(QPoint(0, 0), TextOf(text + offsets[i], lengths[i]));
+        DrawTextPiece(p, font, ownBold, QPointF(0, 0), TextOf(text + offsets[i], lengths[i]));
     }
     if (!glyphs.isEmpty()) {
         QGlyphRun run;

@@ -28,6 +28,34 @@ bool scriptedAnswer(CString& chosen, bool* scripted)
     return !answer.isEmpty();
 }
 
+// The extension of a filter of one pattern ("JPG" of "JPEG (*.JPG)"); empty
+// for a filter of several patterns or none.
+QString SingleExtension(const QString& filter)
+{
+    const QString patterns = filter.section('(', -1).section(')', 0, 0).trimmed();
+    if (patterns.contains(' ') || !patterns.startsWith(QLatin1String("*.")))
+        return QString();
+    const QString ext = patterns.mid(2);
+    return ext.contains('*') || ext.contains('?') ? QString() : ext;
+}
+
+// A save dialog gives a name typed without extension the extension of the
+// type chosen, when that type has one, else the default extension.
+class SaveFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    QString fallback;
+
+    void accept() override
+    {
+        if (acceptMode() == AcceptSave && !fallback.isEmpty()) {
+            const QString ext = SingleExtension(selectedNameFilter());
+            setDefaultSuffix(ext.isEmpty() ? fallback : ext);
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 void SetFileDialogHook(FileDialogHook h)
@@ -52,11 +80,18 @@ bool ShowFileDialog(const FileDialogCall& call, CString& chosen)
     QStringList filters;
     for (const auto& [name, pattern] : call.filters)
         filters << ToQString(name).section('(', 0, 0) + " (" + ToQString(pattern).replace(';', ' ') + ")";
-    QFileDialog dialog(call.owner, ToQString(call.title), ToQString(call.folder), filters.join(";;"));
+    SaveFileDialog dialog(call.owner, ToQString(call.title), ToQString(call.folder), filters.join(";;"));
     dialog.setAcceptMode(call.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(call.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!call.defaultExtension.IsEmpty())
+    if (!call.defaultExtension.IsEmpty()) {
         dialog.setDefaultSuffix(ToQString(call.defaultExtension));
+        dialog.fallback = ToQString(call.defaultExtension);
+        // The system's own dialog reports the type chosen, not its accept.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            const QString ext = SingleExtension(filter);
+            dialog.setDefaultSuffix(ext.isEmpty() ? dialog.fallback : ext);
+        });
+    }
     if (!call.fileName.IsEmpty())
         dialog.selectFile(ToQString(call.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -10,6 +10,9 @@
 #include "app/qelSaveImgSelDPI.h"
 #include "app/qelTiffModule.h"
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoOutputServices.h"
+#include "drawing/model/kvoText.h"
+#include "platform/textdraw/TextDrawParams.h"
 #include "platform/print/PrintDevices.h"
 #include "platform/system/Module.h"
 #include "platform/system/Registry.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,6 +33,8 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -376,6 +382,165 @@ TEST_F(Export, AFailedPdfKeepsTheOldFileWithTheRightMessage)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], QString::fromUtf8(kNoDevice));
     EXPECT_FALSE(QFile::exists(Path("never.PDF")));
+}
+
+TEST_F(Export, JapaneseNamesAndTheChosenTypeReachTheFileSystem)
+{
+    const QString folder = dir.filePath(QString::fromUtf8("書き出し"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString stem = folder + QString::fromUtf8("/見本");
+    // JPEG chosen in the dialog and the name typed without an extension.
+    qelSaveImgSelDPI::SetPresenter([&](qelSaveImgSelDPI& d) {
+        d.setOption(QFileDialog::DontConfirmOverwrite, true);
+        d.ModeButtons()->button(1)->click();
+        d.selectNameFilter(d.nameFilters().value(1));
+        d.selectFile(stem);
+        d.accept();
+        return d.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    view->OnSaveAsImage();
+    answers = {stem};
+    view->OnExportPdf();
+    EXPECT_TRUE(messages.empty()) << messages.front().toStdString();
+    const QString jpg = stem + ".JPG", pdf = stem + ".PDF";
+    EXPECT_EQ(Tool("identify", {"-format", "%m %w", jpg}).trimmed(), QString("JPEG %1").arg(Pixels(2100, 300)));
+    EXPECT_TRUE(Tool("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+1")));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QString::fromUtf8("見本.JPG"), QString::fromUtf8("見本.PDF")}));
+    // The folders are remembered in the program's own spelling.
+    EXPECT_EQ(ToQString(app->m_strImageExportFolder), folder);
+    EXPECT_EQ(ToQString(app->m_strPdfFolder), folder);
+}
+
+TEST_F(Export, AnExportThatFailsLeavesNoFileBehind)
+{
+    const QString folder = dir.filePath(QString::fromUtf8("書き出し"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString image = folder + QString::fromUtf8("/見本.BMP");
+    const QString pdf = folder + QString::fromUtf8("/見本.PDF");
+    // A page too big to draw: nothing is written at all.
+    qelView::SetMaxExportPixels(1000);
+    AnswerImageDialog(image, 1);
+    view->OnSaveAsImage();
+    qelView::SetMaxExportPixels(int64_t(1) << 28);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QString::fromUtf8(kImageFailed));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+
+    // The chosen name is a folder that holds something: the written file
+    // cannot take its place, and its temporary file goes too.
+    messages.clear();
+    ASSERT_TRUE(QDir().mkpath(pdf));
+    QFile inside(pdf + "/keep");
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    answers = {pdf};
+    view->OnExportPdf();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], QString::fromUtf8(kPdfFailed));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+    EXPECT_TRUE(QFile::exists(pdf + "/keep"));
+}
+
+// The print dialog answered with OK and the values it offers.
+class PrintDialogOk : public kvoOutputServices {
+public:
+    BOOL RunItemLockedMessage() override { return FALSE; }
+    int RunPrintAddBlankDialog(BOOL, DWORD, CWnd*, kvoPrintAddBlankValues*) override { return IDOK; }
+    int RunEditTextDialog(CWnd*, CString*) override { return IDCANCEL; }
+    void AddToolTipForRect(CWnd*, CWnd*, const char*, const RECT*, UINT) override {}
+};
+
+// Black ink (the red square of the fixture left out) in the page's left and
+// right halves.
+std::pair<int, int> InkOfHalves(const QImage& page)
+{
+    std::pair<int, int> ink{0, 0};
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (qRed(row[x]) < 110 && qGreen(row[x]) < 110 && qBlue(row[x]) < 110)
+                ++(x < rgb.width() / 2 ? ink.first : ink.second);
+    }
+    return ink;
+}
+
+TEST_F(Export, BoldTextIsWiderThanRegularInEveryOutput)
+{
+    // The same vertical text, 15 mm characters, regular on the left half of
+    // the page and bold on the right.
+    const CString face = CStringFromUtf8("ＭＳ ゴシック"), text = CStringFromUtf8("見本太字見本");
+    for (const auto& [left, style] : {std::pair{300, textdraw::kStyleNormal}, std::pair{1300, textdraw::kStyleBold}}) {
+        TextDrawParams p;
+        p.face = face.GetString();
+        p.text = text.GetString();
+        p.charWidth = p.charHeight = 150;
+        p.style = style;
+        p.direction = textdraw::kDirectionVertical;
+        const RECT rc{left, 300, left + 400, 2200};
+        p.rect = rc;
+        auto* t = new kvoText(&rc, view->GetViewport(), &p, 0x311);
+        t->SetText(text);
+        Page()->AddChild(t);
+    }
+    const QString ppm = Path("page");
+    auto rasterise = [&](const QString& pdf) {
+        Tool("pdftoppm", {"-r", "100", "-singlefile", pdf, ppm});
+        return QImage(ppm + ".ppm");
+    };
+    struct Output {
+        const char* what;
+        std::function<QImage()> make;
+    } outputs[] = {
+        {"image export", [&] {
+             AnswerImageDialog(Path("bold.BMP"), 1);
+             view->OnSaveAsImage();
+             return QImage(Path("bold.BMP"));
+         }},
+        {"PDF export", [&] {
+             answers = {Path("bold.PDF")};
+             view->OnExportPdf();
+             return rasterise(Path("bold.PDF"));
+         }},
+        {"EPS", [&] {
+             qelView::SetEpsDialogRunner([](EpsDialogValues& v) {
+                 v.cropMarks = FALSE;
+                 return IDOK;
+             });
+             answers = {Path("bold.EPS")};
+             view->OnExportEps();
+             Tool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-dEPSCrop", "-r100", "-sDEVICE=ppmraw",
+                         "-sOutputFile=" + ppm + ".ppm", Path("bold.EPS")});
+             return QImage(ppm + ".ppm");
+         }},
+        {"printed PDF", [&] {
+             PrintDialogOk dialog;
+             kvoOutputServices* before = GetOutputServices();
+             SetOutputServices(&dialog);
+             {
+                 QPrinter printer(QPrinter::HighResolution);
+                 printer.setOutputFormat(QPrinter::PdfFormat);
+                 printer.setOutputFileName(Path("printed.pdf"));
+                 printer.setPageSize(QPageSize(QPageSize::A4));
+                 printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+                 EXPECT_TRUE(view->DoPrint(&printer));
+             }
+             SetOutputServices(before);
+             // The text stays text.
+             EXPECT_TRUE(Tool("pdftotext", {Path("printed.pdf"), "-"}).contains(QString::fromUtf8("太")));
+             return rasterise(Path("printed.pdf"));
+         }},
+    };
+    for (const Output& o : outputs) {
+        SCOPED_TRACE(o.what);
+        const QImage page = o.make();
+        ASSERT_FALSE(page.isNull());
+        const auto [regular, bold] = InkOfHalves(page);
+        EXPECT_GT(regular, 0);
+        EXPECT_GT(bold, regular * 115 / 100) << regular << " " << bold;
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST(CropMarks, SegmentsSurroundTheTrimmedPage)

@@ -16,6 +16,7 @@
 #include "drawing/view/kvoRulerBar.h"
 #include "drawing/view/kvoView.h"
 #include "drawing/view/kvoZoomTool.h"
+#include "platform/system/DesktopMetrics.h"
 #include "resources/AppIds.h"
 #include "resources/MainMenu.h"
 #include "resources/view/ViewIds.h"
@@ -313,6 +314,41 @@ TEST_F(MainFrame, StatusPanesShowThePageAndThePointer)
     EXPECT_TRUE(bar->isHidden());
     frame->GetRoute().IsEnabled(ID_VIEW_STATUS_BAR, &check);
     EXPECT_EQ(check, 0);
+}
+
+TEST(WindowPlacement, ARectangleIsFittedIntoTheAvailableArea)
+{
+    const RECT area{0, 30, 1400, 900};
+    const struct {
+        const char* what;
+        CRect stored, shown;
+    } cases[] = {
+        {"fits", CRect(100, 100, 900, 700), CRect(100, 100, 900, 700)},
+        {"from a larger screen", CRect(192, 108, 1728, 972), CRect(0, 36, 1400, 900)},
+        {"off the right edge", CRect(1000, 100, 1800, 700), CRect(600, 100, 1400, 700)},
+        {"above the area", CRect(50, -200, 850, 400), CRect(50, 30, 850, 630)},
+        {"larger both ways", CRect(-50, -50, 3000, 2000), CRect(0, 30, 1400, 900)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FitPlacementToArea(c.stored, area), c.shown) << c.what;
+    // No area known: the rectangle stands.
+    EXPECT_EQ(FitPlacementToArea(CRect(5, 5, 50, 50), RECT{0, 0, 0, 0}), CRect(5, 5, 50, 50));
+}
+
+TEST_F(MainFrame, AStoredPlacementLargerThanTheScreenOpensFullyVisible)
+{
+    frame->hide();
+    DesktopMetrics small;
+    small.rcWorkArea = RECT{0, 0, 1400, 900};
+    SetDesktopMetricsOverride(&small);
+    app.m_rcWindow = CRect(192, 108, 192 + 1536, 108 + 864);
+    app.m_nWindowStatus = 1; // shown as it was, not maximised
+    frame->ShowWithPlacement(app);
+    SetDesktopMetricsOverride(nullptr);
+    const QRect shown = frame->frameGeometry();
+    EXPECT_TRUE(QRect(0, 0, 1400, 900).contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width()
+                                                         << "x" << shown.height();
+    EXPECT_EQ(shown.size(), QSize(1400, 864));
 }
 
 TEST_F(MainFrame, TheZoomBoxAppliesItsEntryAndFollowsTheView)

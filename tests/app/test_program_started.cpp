@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 #include "GuiApp.h"
 
+#include "app/qelApp.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
@@ -375,7 +376,15 @@ TEST_F(StartedProgram, ASecondStartShowsThePlacementTheFirstSavedAtClosing)
 
         ASSERT_TRUE(start({"-b"}));
         EXPECT_EQ(close(), 0);
-        EXPECT_EQ(recorded("placement"), saved.join(' '));
+        // A rectangle larger than the 800 x 800 screen comes back fitted into it.
+        const CRect shown = FitPlacementToArea(
+            CRect(saved[1].toInt(), saved[2].toInt(), saved[3].toInt(), saved[4].toInt()), RECT{0, 0, 800, 800});
+        EXPECT_EQ(recorded("placement"), QString("%1 %2 %3 %4 %5")
+                                             .arg(saved[0])
+                                             .arg(shown.left)
+                                             .arg(shown.top)
+                                             .arg(shown.right)
+                                             .arg(shown.bottom));
         // The zoom is saved, but every document starts on its whole page.
         EXPECT_EQ(crudini("Window", "Zoom"), "0");
     }

@@ -11,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QImage>
 #include <QProcess>
 
 #include <algorithm>
@@ -236,4 +238,21 @@ TEST(kzbtool, OleAndSymbolObjectsAreGeneratedAndDumpedWithTheirFields)
         EXPECT_EQ(design["polygons"].toInt(), 1);
         EXPECT_EQ(design["width"].toInt(), 100);
     }
+}
+
+TEST(kzbtool, DocumentsInJapaneseNamedFoldersAreWrittenAndRendered)
+{
+    const QString folder = QString::fromStdString(TempPath("")) + QString::fromUtf8("見本の書類");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString doc = folder + QString::fromUtf8("/見本.kzb"), png = folder + QString::fromUtf8("/見本.png");
+    const ToolRun made = Kzbtool({"generate", "--objects", "5", "--pages", "1", "--seed", "3", "-o", doc});
+    ASSERT_EQ(made.code, 0) << made.err.toStdString();
+    const ToolRun shown = Kzbtool({"render", doc, "-o", png, "--dpi", "30"});
+    ASSERT_EQ(shown.code, 0) << shown.err.toStdString();
+    EXPECT_FALSE(QImage(png).isNull());
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({QString::fromUtf8("見本.kzb"), QString::fromUtf8("見本.png")}));
+    // A missing one is named as it was given.
+    const ToolRun missing = Kzbtool({"render", folder + QString::fromUtf8("/無い.kzb"), "-o", png});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(QString::fromUtf8(missing.err).contains(QString::fromUtf8("無い.kzb"))) << missing.err.toStdString();
 }

@@ -9,6 +9,7 @@
 #include "KzbRender.h"
 
 #include "drawing/model/kvoDocument.h"
+#include "platform/system/FileSystem.h"
 #include "platform/text/CString.h"
 #include "platform/text/Cp932.h"
 
@@ -135,20 +136,23 @@ int Render(int argc, char** argv)
     if (!out)
         return Usage();
     const char* path = argv[2];
+    CString input, output;
+    if (!ProgramPath(path, &input) || !ProgramPath(out, &output))
+        return 1;
     kvoDocument doc;
-    if (!doc.OnOpenDocument(path)) {
-        std::fprintf(stderr, "kzbtool: %s: %s\n", path, ToQString(doc.GetErrorMessage()).toLocal8Bit().constData());
+    if (!doc.OnOpenDocument(input)) {
+        std::fprintf(stderr, "kzbtool: %s: %s\n", path, ToQString(doc.GetErrorMessage()).toUtf8().constData());
         return 1;
     }
     if (!doc.GetWarningMessage().IsEmpty())
-        std::fprintf(stderr, "kzbtool: %s: %s\n", path, ToQString(doc.GetWarningMessage()).toLocal8Bit().constData());
+        std::fprintf(stderr, "kzbtool: %s: %s\n", path, ToQString(doc.GetWarningMessage()).toUtf8().constData());
     QString error;
     const QImage image = kzb::RenderPage(doc, options, &error);
     if (image.isNull()) {
-        std::fprintf(stderr, "kzbtool: %s: %s\n", path, error.toLocal8Bit().constData());
+        std::fprintf(stderr, "kzbtool: %s: %s\n", path, error.toUtf8().constData());
         return 1;
     }
-    if (!image.save(QString::fromLocal8Bit(out), "PNG")) {
+    if (!image.save(QString::fromStdString(NativePath(output)), "PNG")) {
         std::fprintf(stderr, "kzbtool: %s: cannot write\n", out);
         return 1;
     }

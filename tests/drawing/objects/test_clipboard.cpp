@@ -4,6 +4,7 @@
 #include "ObjectTestSupport.h"
 
 #include "drawing/model/kvoClipboard.h"
+#include "drawing/model/kvoPaper.h"
 #include "platform/base/qelOwnedPtrArray.h"
 
 #include <QClipboard>
@@ -172,6 +173,41 @@ TEST(Clipboard, PrivateDataWinsOverABitmapAndABitmapOverText)
     picture->GetCenter(&c);
     EXPECT_NEAR(c.x, centre.x, 1);
     EXPECT_NEAR(c.y, centre.y, 1);
+}
+
+TEST(Clipboard, APastedPictureTakesItsPrintSizeAndStaysWithinThePage)
+{
+    Document d;
+    kvoPaper* page = d.doc.GetCanvas()->GetCurrentPage();
+    ASSERT_NE(page, nullptr);
+    const RECT a4{0, 0, 2100, 2970};
+    page->SetPaperRect(&a4);
+    // A bitmap states no resolution on the clipboard: 200 dpi, as a file
+    // without one; beyond the page it is fitted in with its ratio kept.
+    const struct {
+        int w, h;
+        int cx, cy;
+    } cases[] = {
+        {1200, 800, 1524, 1016},
+        {3000, 500, 2100, 350},
+        {500, 4500, 330, 2970},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        PutOnClipboard(QByteArray(), Quadrants(c.w, c.h));
+        qelOwnedPtrArray<kvoGraphicObject> pasted(TRUE);
+        const POINT centre{1050, 1485};
+        d.doc.PasteFromClipboard(pasted, &centre);
+        ASSERT_EQ(pasted.GetCount(), 1);
+        RECT b;
+        pasted[0]->GetBoundRect(&b);
+        EXPECT_NEAR(b.right - b.left, c.cx, 1);
+        EXPECT_NEAR(b.bottom - b.top, c.cy, 1);
+        EXPECT_GE(b.left, a4.left - 1);
+        EXPECT_GE(b.top, a4.top - 1);
+        EXPECT_LE(b.right, a4.right + 1);
+        EXPECT_LE(b.bottom, a4.bottom + 1);
+    }
 }
 
 TEST(Clipboard, DamagedRecordsPasteNothingAndSaySo)
