@@ -1,7 +1,8 @@
 """A document holding a floor plan, used as a person would: it opens
 showing the plan's walls; a corner drag shows the scale tip and keeps the
 plan's proportions; with the plan chosen, 配置 > 間取り図の縮尺変更 at 1/50
-doubles it about its centre and 元に戻す gives it back."""
+doubles it about its centre and 元に戻す gives it back; set again, saved
+and opened afresh, the plan keeps its scale."""
 
 import os
 import struct
@@ -13,6 +14,9 @@ import pyatspi
 
 import brinkelt_atspi as ui
 
+FILE = "ファイル(F)"
+SAVE = "上書き保存(S)\tCtrl+S"
+QUIT = "ブリンケルトデザイナー3の終了(X)"
 EDIT = "編集(E)"
 UNDO = "元に戻す(U)\tCtrl+Z"
 ARRANGE = "配置(A)"
@@ -91,10 +95,17 @@ def run(args):
     subprocess.run([args.kzbtool, "plan", qvt, "-o", doc], env=env, check=True)
     with ui.Brinkelt(args.brinkelt, args=[doc], root=root) as app:
         try:
-            steps(app, shots)
+            doubled = steps(app, shots)
         except ui.Failure:
             shots.take("failed")
             raise
+    with ui.Brinkelt(args.brinkelt, args=[doc], root=root) as app:
+        area = ui.extents(app.widget("ページ"))
+        time.sleep(1.0)
+        again = ui.wait_for("the saved plan's walls", lambda: dark_box(shots.take("reopened"), area), timeout=30)
+        ui.check(abs(size(again)[0] - size(doubled)[0]) <= 4, "reopened: %r, saved: %r" % (again, doubled))
+        app.click_entry(FILE, QUIT)
+        app.end()
 
 
 def steps(app, shots):
@@ -148,6 +159,21 @@ def steps(app, shots):
     time.sleep(0.5)
     back = dark_box(shots.take("undone"), area)
     ui.check(back is not None and abs(size(back)[0] - w) <= 4, "after undo: %r, before: %r" % (back, walls))
+
+    ui.click(*centre(walls))
+    app.click_entry(ARRANGE, PLAN_SCALE)
+    dialog = app.window("間取り図の縮尺変更")
+    time.sleep(0.3)
+    ui.key("ctrl+a")
+    ui.type_text("50")
+    ui.key("Return")
+    app.no_window(dialog.name)
+    app.click_entry(FILE, SAVE)
+    time.sleep(1.0)
+    app.click_entry(FILE, QUIT)
+    code = app.end()
+    ui.check(code == 0, "brinkelt ended with %r:\n%s" % (code, app.output()))
+    return doubled
 
 
 if __name__ == "__main__":
