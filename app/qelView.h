@@ -29,6 +29,7 @@ class kvoCanvas;
 class qelDialogBar;
 class kvoGraphicObject;
 class kvoPaper;
+class qelQVTObject;
 
 // What the view asks of the main frame. The base answers as a frame without
 // bars would; the main frame and tests give their own.
@@ -299,6 +300,12 @@ private:
     void OnLock(BOOL lock);
     void OnGroup();
     void OnUngroup();
+    // Group with exactly one floor plan: the others become its children.
+    void GroupIntoPlan(kvoGraphicObject* plan, const std::vector<kvoGraphicObject*>& list, int pos);
+    // Ungroup of a floor plan: what was grouped into it goes back onto the
+    // page, a copy holding only the plan picture takes the plan's place.
+    // FALSE when nothing was released.
+    BOOL ReleaseFromPlan(kvoPaper* page, qelQVTObject* plan);
 
     // --- arrangement commands (qelView_Arrange.cpp) ---
     void MapArrangeCommands();
@@ -313,6 +320,8 @@ private:
     void OnOrder(UINT id);
     void OnRotateByAngle();
     void OnVertexDelete();
+    // The last selected floor plan at the typed scale, about its centre.
+    void OnPlanScale();
     void WatchFrameBars();
     // --- tools, palettes and settings (qelView_Tools.cpp) ---
     void MapToolCommands();
