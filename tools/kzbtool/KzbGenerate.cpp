@@ -31,8 +31,11 @@ namespace kzb {
 namespace {
 
 // Candidates in a fixed order; the ones the factory cannot make are left out.
+// Floor plans are not among them: a plan is made from its file (kzbtool plan),
+// and whether the factory makes one depends on the services a process has
+// installed, which would make the same seed give other documents.
 constexpr DWORD kCandidates[] = {0x3, 0x10803, 0x11003, 0x12003, 0x14003, 0x18003, 0x5,
-                                 0x403, 0x100003, 0x43, 0x103, 0xA3, 0x40043, 0x80005, 0x200003, 0x400043};
+                                 0x403, 0x100003, 0x43, 0x103, 0xA3, 0x40043, 0x80005, 0x200003};
 
 // Raw draws only: the distributions of the standard library differ between
 // implementations, the engine does not.
