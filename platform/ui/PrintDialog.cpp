@@ -18,10 +18,15 @@ int ShowPrintDialog(PrintDialogCall& call)
         return IDOK;
     }
     QPrintDialog dialog(call.printer, call.owner);
-    dialog.setWindowTitle(QString::fromUtf8("印刷"));
-    dialog.setMinMax(call.minPage, call.maxPage);
-    dialog.setFromTo(call.minPage, call.maxPage);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (call.setup) {
+        dialog.setWindowTitle(QString::fromUtf8("プリンタの設定"));
+        dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    } else {
+        dialog.setWindowTitle(QString::fromUtf8("印刷"));
+        dialog.setMinMax(call.minPage, call.maxPage);
+        dialog.setFromTo(call.minPage, call.maxPage);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    }
     if (!call.optionTabs.isEmpty())
         dialog.setOptionTabs(call.optionTabs);
     const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -30,7 +35,7 @@ int ShowPrintDialog(PrintDialogCall& call)
         tab->setParent(nullptr);
     if (!accepted)
         return IDCANCEL;
-    call.pageRange = dialog.printRange() == QAbstractPrintDialog::PageRange;
+    call.pageRange = !call.setup && dialog.printRange() == QAbstractPrintDialog::PageRange;
     if (call.pageRange) {
         call.fromPage = call.printer->fromPage();
         call.toPage = call.printer->toPage();
