@@ -175,6 +175,7 @@ public:
     CString GetStatusText() const { return m_strStatus; }
     void OnDocumentTitleChanged(const CString& title) override;
     void OnDocumentLoaded() override;
+    void ShowLoadingWindow(BOOL show) override;
     void ApplyGridAndPrintSettings() override;
     // Open, save and save as; TRUE when the id is one of them.
     BOOL OnDocumentCommand(UINT id);
