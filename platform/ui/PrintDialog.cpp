@@ -2,7 +2,9 @@
 
 #include "platform/ui/MessageBox.h"
 
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinter>
 
 #include <cstdlib>
@@ -21,6 +23,11 @@ int ShowPrintDialog(PrintDialogCall& call)
     if (call.setup) {
         dialog.setWindowTitle(QString::fromUtf8("プリンタの設定"));
         dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+        // Nothing is printed from here: the dialog's print button only
+        // takes the printer.
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                ok->setText(QStringLiteral("OK"));
     } else {
         dialog.setWindowTitle(QString::fromUtf8("印刷"));
         dialog.setMinMax(call.minPage, call.maxPage);
