@@ -6,6 +6,7 @@
 #include "platform/ui/ResourceLookup.h"
 #include "platform/ui/SysColors.h"
 #include "resources/AppIds.h"
+#include "resources/MainMenu.h"
 #include "resources/navi/NaviIds.h"
 
 #include <QDir>
@@ -292,8 +293,9 @@ std::vector<UINT> nqNaviPalette::CommandsOfButton(UINT id)
 {
     switch (id) {
     case IDC_NAVI_MAINMENU: return {ID_NAVI_MAINMENU};
-    case IDC_NAVI_FLOORPLAN:
-    case IDC_NAVI_NEWPLAN: return {ID_FLOORPLAN_PALETTE};
+    case IDC_NAVI_FLOORPLAN: return {ID_FLOORPLAN_PALETTE};
+    // It leads on to the floor-plan editor, as the menu's entry does.
+    case IDC_NAVI_NEWPLAN: return {ID_NEW_FLOORPLAN};
     case IDC_NAVI_PICTURES: return {ID_NAVI_PICTURE_PALETTE};
     case IDC_NAVI_PORTRAITS: return {ID_NAVI_PORTRAIT_PALETTE};
     case IDC_NAVI_MAPS: return {ID_NAVI_MAP_PALETTE};
