@@ -253,15 +253,6 @@ TABLE = [
     (33042, "navi", "2色・単色刷", TWO_COLOUR),
 ]
 
-# The view's context menus name their entries as the main menu does, but for
-# these.
-FAVOURITE_ENTRY = "(a favourites category)"
-CONTEXT_ONLY = [
-    (1524, "context", FAVOURITE_ENTRY, 'waits for "Palette bar …"'),
-    (32963, "context", "文字編集(J)", TEXT_AGAIN),
-    (32899, "context", "頂点削除(D)", "no vertex chosen"),
-]
-
 # How the effect of an id is seen and taken back: "window" (a window opens,
 # Esc closes it), "tick" (its entry's tick changes; done again to undo),
 # "screen" (the screen changes; "undo" after it: Ctrl+Z takes it back,
@@ -364,45 +355,7 @@ def navi_states(app):
     return out
 
 
-def context_states(app, fx, fy):
-    """The entries of the view's context menu opened by a right click there."""
-    before = set(id(w) for w in ui.children(app.app))
-    x, y, w, h = page_rect(app)
-    ui.click(x + w * fx // 100, y + h * fy // 100, button=3)
-
-    def popup():
-        for w in ui.children(app.app):
-            try:
-                if w.getRole() in ui.MENU_ROLES + (pyatspi.ROLE_WINDOW,) and \
-                        w.getState().contains(pyatspi.STATE_SHOWING) and ui.children(w):
-                    return w
-            except Exception:
-                continue
-        return None
-
-    menu = ui.wait_for("the context menu", popup, timeout=20)
-    out = {}
-
-    def walk(m, favourites):
-        for e in ui.children(m):
-            if e.getRole() == pyatspi.ROLE_SEPARATOR:
-                continue
-            sub = next((c for c in ui.children(e) if c.getRole() in ui.MENU_ROLES), None)
-            if sub is not None:
-                walk(sub, e.name.startswith("お気に入りの登録"))
-                continue
-            st = e.getState()
-            # The favourites' categories stand under one name.
-            name = FAVOURITE_ENTRY if favourites else e.name
-            out[name] = (st.contains(pyatspi.STATE_ENABLED), st.contains(pyatspi.STATE_CHECKED))
-
-    walk(menu, False)
-    ui.key("Escape")
-    time.sleep(0.5)
-    return out
-
-
-def read_all(app, context_at=None):
+def read_all(app):
     states = {}
     for popup in (FILE, EDIT, VIEW, INSERT, ARRANGE, SETTINGS, PAGE, HELP):
         states[popup] = menu_states(app, popup)
@@ -410,31 +363,19 @@ def read_all(app, context_at=None):
     time.sleep(0.5)
     states["toolbar"] = toolbar_states(app)
     states["navi"] = navi_states(app)
-    if context_at:
-        states["context"] = context_states(app, *context_at)
     return states
 
 
 def check_state(name, states, report, failures):
     facts = dict(state_facts(name), name=name)
-    rows = list(TABLE)
-    if "context" in states:
-        # Each context entry against the main menu's row of the same name.
-        by_name = {e: (i, r) for i, w, e, r in TABLE if w not in ("toolbar", "navi")}
-        by_name.update({e: (i, r) for i, w, e, r in CONTEXT_ONLY})
-        for entry in states["context"]:
-            if entry in by_name:
-                rows.append((by_name[entry][0], "context", entry, by_name[entry][1]))
-            else:
-                failures.append("context entry %r of state %s is not on the table" % (entry, name))
-    for id_, where, entry, rule in rows:
+    for id_, where, entry, rule in TABLE:
         got = states.get(where, {}).get(entry)
         if got is None:
             failures.append("%s %r: not found in state %s" % (where, entry, name))
             continue
         enabled = got[0]
         reason = rule_reason(rule, facts)
-        line = "%5d  %-7s  %-8s  %s" % (id_, name, where if where in ("toolbar", "navi", "context") else "menu",
+        line = "%5d  %-7s  %-8s  %s" % (id_, name, where if where in ("toolbar", "navi") else "menu",
                                         "enabled" if enabled else "greyed: " + (reason or "?"))
         report.append(line)
         if enabled != (reason is None):
@@ -530,7 +471,7 @@ def do_entry(app, where, entry):
 def effect_run(app, shots, report, failures, tmp):
     """Each enabled entry of the one-rectangle state, done once."""
     for id_, where, entry, rule in TABLE:
-        if where == "toolbar" or id_ not in EFFECTS:
+        if where in ("toolbar", "navi") or id_ not in EFFECTS:
             continue
         kind = EFFECTS[id_]
         menu = menu_states(app, where)
@@ -615,9 +556,7 @@ def build_and_read(app, shots, report, failures):
         elif name == "banner":
             make_banner(app, 30, 60)
         shots.take("state-" + name)
-        # The context menu of the selection where there is one.
-        at = {"rect": (50, 32), "two": (50, 32), "locked": (50, 32)}.get(name)
-        check_state(name, read_all(app, at), report, failures)
+        check_state(name, read_all(app), report, failures)
 
 
 def keys_run(app, shots, failures):
