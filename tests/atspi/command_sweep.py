@@ -570,9 +570,9 @@ def keys_run(app, shots, failures):
     ui.wait_for("F2 to bring back the rectangle tool", lambda: app.entry_checked(INSERT, "四角(R)"), timeout=20)
     shots.take("f2-rectangle-tool")
     app.choose(INSERT, "選択(B)\tCtrl+B")
-    # F1 and F6 have no live handler: nothing opens.
+    # F1, F6, Shift+F6 and Ctrl+L have no live handler: nothing opens.
     windows = showing_windows(app)
-    for k in ("F1", "F6", "shift+F6"):
+    for k in ("F1", "F6", "shift+F6", "ctrl+l"):
         choose_key(app, k)
     time.sleep(1)
     ui.check(showing_windows(app) == windows, "a greyed key opened %r" % (showing_windows(app) - windows))
