@@ -33,6 +33,12 @@ qelApp::qelApp()
         CProgressWnd::SetAppProfile(this);
     }
     AfxSetAppTitle("ブリンケルトデザイナー3"_sj);
+    // Keys for the active view's in-place text input get their first look
+    // here; tests may put another source in.
+    m_inPlaceInputSource = [this] {
+        qelView* view = GetActiveKvoView();
+        return qelInPlaceInput{view ? view->GetTextInput() : nullptr, view};
+    };
 }
 
 qelApp::~qelApp()

@@ -2,9 +2,12 @@
 // messages for the in-place text input of the drawing view.
 #include "app/qelApp.h"
 
+#include "app/qelMainFrame.h"
 #include "app/qelTiffModule.h"
+#include "controls/CProgressWnd.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/MessageChannel.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -42,6 +45,13 @@ void qelApp::InstallMessageFilter()
 
 int qelApp::ExitInstance()
 {
+    // The window and its views go first: the object factory ends after
+    // them, as its prototypes and their objects outlive no view.
+    if (m_pMainWnd) {
+        AfxSetMainWindow(nullptr);
+        CProgressWnd::SetMainWindow(nullptr);
+        m_pMainWnd.reset();
+    }
     if (!m_bSecondInstance)
         m_services->CloseNimbrel();
     FreeTiffLibrary();

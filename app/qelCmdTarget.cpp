@@ -29,21 +29,60 @@ const qelCmdTarget::UpdateHandler* qelCmdTarget::FindUpdateHandler(UINT id) cons
     return Find(m_updates, id);
 }
 
+namespace {
+
+// What an update handler sees of an entry: it may grey or tick it, but an
+// entry whose command nobody runs stays grey whatever the handler says.
+class RouteCmdUI : public CCmdUI {
+public:
+    RouteCmdUI(CCmdUI* entry, BOOL handled) : m_pEntry(entry), m_bHandled(handled)
+    {
+        m_nID = entry->m_nID;
+        m_nIndex = entry->m_nIndex;
+        m_nIndexMax = entry->m_nIndexMax;
+        m_pOther = entry->m_pOther;
+    }
+    void Enable(BOOL on = TRUE) override
+    {
+        CCmdUI::Enable(on);
+        m_pEntry->Enable(on && m_bHandled);
+    }
+    void SetCheck(int check = 1) override { m_pEntry->SetCheck(check); }
+    void SetRadio(BOOL on = TRUE) override { m_pEntry->SetRadio(on); }
+    void SetText(const char* text) override { m_pEntry->SetText(text); }
+
+private:
+    CCmdUI* m_pEntry;
+    BOOL m_bHandled;
+};
+
+} // namespace
+
+BOOL qelCommandRoute::HasHandler(UINT id)
+{
+    for (qelCmdTarget* link : m_links())
+        if (link && link->FindHandler(id))
+            return TRUE;
+    return FALSE;
+}
+
 BOOL qelCommandRoute::RouteUpdateCmdUI(CCmdUI* ui)
 {
     const std::vector<qelCmdTarget*> links = m_links();
+    const BOOL handled = HasHandler(ui->m_nID);
+    const qelCmdTarget::UpdateHandler* update = nullptr;
     for (qelCmdTarget* link : links)
-        if (link)
-            if (const qelCmdTarget::UpdateHandler* update = link->FindUpdateHandler(ui->m_nID)) {
-                (*update)(ui);
-                return TRUE;
-            }
-    for (qelCmdTarget* link : links)
-        if (link && link->FindHandler(ui->m_nID)) {
-            ui->Enable(TRUE);
-            return TRUE;
-        }
-    return FALSE;
+        if (link && (update = link->FindUpdateHandler(ui->m_nID)))
+            break;
+    if (!handled && !update)
+        return FALSE;
+    // Enabled once only: a bar repaints an item on every change of state.
+    RouteCmdUI restricted(ui, handled);
+    if (update)
+        (*update)(&restricted);
+    if (!restricted.m_bEnableChanged)
+        ui->Enable(handled);
+    return TRUE;
 }
 
 BOOL qelCommandRoute::IsEnabled(UINT id, int* check)
@@ -58,10 +97,11 @@ BOOL qelCommandRoute::IsEnabled(UINT id, int* check)
 
 BOOL qelCommandRoute::Execute(UINT id)
 {
+    if (!HasHandler(id))
+        return FALSE;
     CTestCmdUI ui;
     ui.m_nID = id;
-    if (!RouteUpdateCmdUI(&ui))
-        return FALSE;
+    RouteUpdateCmdUI(&ui);
     if (!ui.m_bEnabled)
         return TRUE;
     // The handler may replace the view or the document: the links are

@@ -47,14 +47,17 @@ public:
     using LinkSource = std::function<std::vector<qelCmdTarget*>()>;
     explicit qelCommandRoute(LinkSource links) : m_links(std::move(links)) {}
 
-    // The first update handler of the id decides; without one, a command
-    // handler anywhere on the route enables the entry. FALSE: nobody knows
-    // the id (the entry is then greyed).
+    // An entry is enabled only while a handler of its id is on the route;
+    // the first update handler of the id may then grey or tick it (it
+    // cannot enable an entry nobody runs). FALSE: nobody knows the id (the
+    // entry is then greyed).
     BOOL RouteUpdateCmdUI(CCmdUI* ui) override;
     // Runs the first handler of the id when its update state enables it.
     // FALSE when no link handles the id; a disabled command is swallowed
     // (TRUE) as a greyed menu entry would be.
     BOOL Execute(UINT id);
+    // Whether a link of the route has a handler of the id.
+    BOOL HasHandler(UINT id);
     // Whether the id is enabled now, and its check state.
     BOOL IsEnabled(UINT id, int* check = nullptr);
 

@@ -105,6 +105,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     MapPageCommands();
     MapZoomCommands();
     MapViewCommands();
+    MapPrintSetupCommand();
     for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
         MapCommand(id, [this](UINT command) { OnDocumentCommand(command); });
     m_appCommands.MapCommand(ID_FILE_OPEN, [this](UINT command) { OnDocumentCommand(command); });
@@ -458,6 +459,7 @@ void qelMainFrame::OnFilePrint()
     if (!canvas)
         return;
     QPrinter printer(QPrinter::HighResolution);
+    UseApplicationPrinter(&printer);
     if (m_printerPaper.isValid()) {
         printer.setPageSize(m_printerPaper.pageSize());
         printer.setPageOrientation(m_printerPaper.orientation());

@@ -21,6 +21,7 @@ class QComboBox;
 class QDockWidget;
 class QLabel;
 class QMenuBar;
+class QPrinter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
@@ -127,6 +128,11 @@ public:
     // Print (Ctrl+P): the print dialog, then the chosen pages on paper of
     // the current page's size and orientation.
     void OnFilePrint();
+    // 57606: the print dialog as printer chooser; the printer chosen serves
+    // the rest of the run, Cancel keeps the one before.
+    void OnFilePrintSetup();
+    // Points printer at the application's printer (the chosen one).
+    static void UseApplicationPrinter(QPrinter* printer);
 
     void GetWindowState(qelWindowState& state) const override;
 
@@ -169,6 +175,7 @@ public:
     CString GetStatusText() const { return m_strStatus; }
     void OnDocumentTitleChanged(const CString& title) override;
     void OnDocumentLoaded() override;
+    void ShowLoadingWindow(BOOL show) override;
     void ApplyGridAndPrintSettings() override;
     // Open, save and save as; TRUE when the id is one of them.
     BOOL OnDocumentCommand(UINT id);
@@ -212,6 +219,7 @@ private:
     void MapPageCommands();
     void MapZoomCommands();
     void MapViewCommands();
+    void MapPrintSetupCommand();
     // The frame's keys: each sends its command along the route.
     void CreateAccelerators();
     // The view's scroll sizes for its client area, then focus and redraw.

@@ -119,6 +119,21 @@ void qelMainFrame::OnDocumentTitleChanged(const CString& title)
     SetDocumentTitle(title);
 }
 
+void qelMainFrame::ShowLoadingWindow(BOOL show)
+{
+    // "ファイルを読み込んでいます。" stands while the file is read; the
+    // object reader keeps it painted.
+    qelApp* app = AfxGetApp();
+    if (!app)
+        return;
+    if (!show) {
+        app->m_waitDialog.DestroyWindow();
+        return;
+    }
+    if (app->m_waitDialog.Create() == 0)
+        app->m_waitDialog.Refresh();
+}
+
 void qelMainFrame::OnDocumentLoaded()
 {
     FillPageTabs();

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "resources/navi/NaviIds.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDockWidget>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -72,6 +73,13 @@ void qelMainFrame::CreateNaviPalette()
     addDockWidget(Qt::LeftDockWidgetArea, dock);
     m_pNaviDock = dock;
     palette->ResetSelection();
+    // As the tool bar's: a button whose commands nobody runs is greyed,
+    // brought up to date whenever the program goes idle.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, palette, [this, palette] {
+            if (palette->isVisible())
+                palette->UpdateButtons([this](UINT id) { return m_route.IsEnabled(id); });
+        });
 }
 
 nqNaviPalette* qelMainFrame::GetNaviPalette() const

@@ -50,6 +50,8 @@ void qelMainFrame::MapZoomCommands()
         });
     MapCommand(ID_FIT_PAGE, [this](UINT) { OnFitPage(); });
     MapUpdate(ID_FIT_PAGE, [this](CCmdUI* ui) { ui->Enable(!m_pPageList); });
+    // The zoom box's own command: its entry becomes the view's zoom.
+    MapCommand(ID_ZOOM_COMBO, [this](UINT) { OnZoomSelChange(); });
     MapUpdate(ID_ZOOM_COMBO, [this](CCmdUI* ui) { OnUpdateZoomCombo(ui); });
 }
 

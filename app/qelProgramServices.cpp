@@ -222,6 +222,13 @@ void qelProgramServices::CreateDefaultPrototypes()
         factory->CreateDefaultPrototypes(0);
 }
 
+void qelProgramServices::DestroyObjectFactory()
+{
+    // The frame and its views are gone by now: no prototype may still
+    // reach their viewports.
+    kvoObjectFactory::DestroyInstance();
+}
+
 void qelProgramServices::LoadFontAndPictureLists()
 {
     m_app.RebuildFontList();

@@ -18,6 +18,7 @@ public:
     void LoadCursors() override;
     void InitializeGraphics() override;
     void CreateDefaultPrototypes() override;
+    void DestroyObjectFactory() override;
     void LoadFontAndPictureLists() override;
     // Empty, with a log line, when no printer is installed: the paper then
     // comes from the settings and the page.

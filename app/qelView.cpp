@@ -183,6 +183,10 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
     viewport()->setAttribute(Qt::WA_Hover);
     setAccessibleName(QString::fromUtf8("ページ"));
     MapCommand(ID_ESCAPE, [this](UINT) { OnEscapeCommand(); });
+    // F2: the last tool command comes again, posted along the route.
+    MapCommand(ID_KVO_REPEAT_TOOL, [this](UINT) { OnRepeatTool(); });
+    MapUpdate(ID_KVO_REPEAT_TOOL, [this](CCmdUI* ui) { ui->Enable(OnUpdateRepeatTool()); });
+    connect(this, &kvoView::commandPosted, this, [this](unsigned id) { m_pHost->SendCommand(id); }, Qt::QueuedConnection);
     MapEditCommands();
     MapExportCommands();
     MapArrangeCommands();

@@ -279,13 +279,8 @@ void qelView::MapToolCommands()
         });
     }
 
-    for (UINT id : kDeadToolCommands) {
-        MapCommand(id, [](UINT) {});
-        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
-    }
-    MapCommand(ID_ALIGN_OBJECTS, [](UINT) {});
-    MapUpdate(ID_ALIGN_OBJECTS, [this](CCmdUI* ui) { ui->Enable(UnlockedSelection().size() >= 2); });
-    MapCommand(ID_MENU_PRINT, [](UINT) {});
+    // The text-shape tools, the alignment bar's button and the two-colour
+    // print have no handler here: with nobody to run them they stay grey.
 }
 
 void qelView::RunToolCommand(size_t row)
@@ -386,10 +381,11 @@ void qelView::MapSettingsCommands()
         RunPaletteCommand(ID_NAVI_COMPANY_PALETTE);
         m_pHost->OnCompanyInfo();
     });
-    // The main frame runs these; the view only keeps them enabled.
-    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM, ID_COMPANY_INFO_EDIT, UINT(ID_NAVI_OUTLINE_FROM_LIST),
-                    ID_INSERT_PDF_IMAGE})
-        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    // The floor-plan editor, the map program and the company-information
+    // wizard are not in this program yet: their entries stay grey rather
+    // than only switching the palette.
+    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM, ID_COMPANY_INFO_EDIT})
+        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
 
     // The cloud share.
     MapCommand(ID_SHARE_SETTINGS, [](UINT) {

@@ -35,6 +35,7 @@ CBarMainWindow* GetBarMainWindow()
 
 CBar3DQZ::CBar3DQZ(QWidget* parent) : QWidget(parent)
 {
+    InstallBar3DQZAccessible();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -214,6 +215,10 @@ BOOL CBar3DQZ::SetItemTipText(int index, const CString& text)
     if (!item)
         return FALSE;
     item->m_strTip = text;
+    // The tip names the item for assistive technology too.
+    if (item->m_nKind == BAR_KIND_COMBO)
+        if (QComboBox* combo = static_cast<CBarComboBox*>(item)->m_combo)
+            combo->setAccessibleName(ToQString(text));
     RebuildToolTips();
     return TRUE;
 }

@@ -31,6 +31,8 @@ public:
 };
 
 void SetBarMainWindow(CBarMainWindow* window);
+// Makes every picture bar's items reachable through the accessibility tree.
+void InstallBar3DQZAccessible();
 CBarMainWindow* GetBarMainWindow();
 
 // One item of the update pass: its index and id in the bar.

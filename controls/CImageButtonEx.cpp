@@ -108,7 +108,17 @@ void CImageButtonEx::paintEvent(QPaintEvent*)
     }
     // A plain copy from the bitmap's corner; buttons are sized to it.
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPoint(0, 0), m_pStateBitmaps[role]->Bitmap()->image);
+    const QImage& image = m_pStateBitmaps[role]->Bitmap()->image;
+    if (!isEnabled() && role != Disabled && role != CheckedDisabled) {
+        // No picture of its own for the greyed state: the normal one, faded
+        // to grey, so that a greyed button does not look live.
+        QImage grey = image.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+        p.drawImage(QPoint(0, 0), grey);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.fillRect(rect(), QColor(255, 255, 255, 140));
+        return;
+    }
+    p.drawImage(QPoint(0, 0), image);
 }
 
 void CImageButtonEx::enterEvent(QEnterEvent* event)

@@ -6,6 +6,7 @@
 #include "platform/ui/ResourceLookup.h"
 #include "platform/ui/SysColors.h"
 #include "resources/AppIds.h"
+#include "resources/MainMenu.h"
 #include "resources/navi/NaviIds.h"
 
 #include <QDir>
@@ -286,6 +287,41 @@ void nqNaviPalette::mySelectButton(UINT id, BOOL run)
     }
     if (self && m_host->GetMainWindow())
         m_host->SetFocusToMainWindow();
+}
+
+std::vector<UINT> nqNaviPalette::CommandsOfButton(UINT id)
+{
+    switch (id) {
+    case IDC_NAVI_MAINMENU: return {ID_NAVI_MAINMENU};
+    case IDC_NAVI_FLOORPLAN: return {ID_FLOORPLAN_PALETTE};
+    // It leads on to the floor-plan editor, as the menu's entry does.
+    case IDC_NAVI_NEWPLAN: return {ID_NEW_FLOORPLAN};
+    case IDC_NAVI_PICTURES: return {ID_NAVI_PICTURE_PALETTE};
+    case IDC_NAVI_PORTRAITS: return {ID_NAVI_PORTRAIT_PALETTE};
+    case IDC_NAVI_MAPS: return {ID_NAVI_MAP_PALETTE};
+    case IDC_NAVI_TEXTSHAPE: return {ID_NAVI_TEXTSHAPE};
+    case IDC_NAVI_OUTLINE: return {ID_NAVI_INSERT_OUTLINE, ID_NAVI_OUTLINE_FROM_LIST};
+    case IDC_NAVI_COMPANY: return {ID_NAVI_COMPANY_PALETTE};
+    case IDC_NAVI_FAVOURITES: return {ID_NAVI_FAVOURITES_PALETTE};
+    case IDC_NAVI_TWOCOLOUR: return {ID_NAVI_TWOCOLOUR};
+    default: return {};
+    }
+}
+
+void nqNaviPalette::UpdateButtons(const std::function<BOOL(UINT)>& enabled)
+{
+    for (Button& b : m_buttons) {
+        if (!b.button)
+            continue;
+        const std::vector<UINT> commands = CommandsOfButton(b.id);
+        if (commands.empty())
+            continue;
+        bool any = false;
+        for (UINT c : commands)
+            any = any || enabled(c);
+        if (b.button->isEnabled() != any)
+            b.button->setEnabled(any);
+    }
 }
 
 void nqNaviPalette::paintEvent(QPaintEvent*)

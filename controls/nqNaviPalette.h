@@ -14,7 +14,9 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CImageButtonEx;
 
@@ -94,6 +96,11 @@ public:
 
     void LayoutButtons();
     void OnButton(UINT id);
+    // The commands a button sends (none: 0); a button whose commands nobody
+    // runs is greyed by UpdateButtons.
+    static std::vector<UINT> CommandsOfButton(UINT id);
+    // enabled answers for one command id; run at every idle moment.
+    void UpdateButtons(const std::function<BOOL(UINT)>& enabled);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -156,10 +156,52 @@ kvoText* CreateDefaultText(const RECT* rect, kvoViewport* owner)
     return new kvoText(rect, owner, &params, kObjectFlags);
 }
 
+namespace {
+
+void ForgetViewportIn(kvoGraphicObject* o, const kvoViewport* viewport)
+{
+    if (!o)
+        return;
+    if (o->GetOwnerViewport() == viewport)
+        o->SetOwnerViewport(nullptr);
+    ForgetViewportIn(o->GetCenterHandle(), viewport);
+    for (int i = 0; i < o->GetVertexHandleCount(); ++i)
+        ForgetViewportIn(o->GetVertexHandle(i), viewport);
+    for (int i = 0; i < o->GetFrameHandleCount(); ++i)
+        ForgetViewportIn(o->GetFrameHandle(i), viewport);
+    if (auto* balloon = dynamic_cast<kvoBalloon*>(o)) {
+        ForgetViewportIn(balloon->GetBody(), viewport);
+        ForgetViewportIn(balloon->GetText(), viewport);
+    } else if (auto* leader = dynamic_cast<kvoLineText*>(o)) {
+        ForgetViewportIn(leader->GetLine(), viewport);
+        ForgetViewportIn(leader->GetText(), viewport);
+    } else if (auto* group = dynamic_cast<kvoGroup*>(o)) {
+        for (int i = 0; i < group->GetChildCount(); ++i)
+            ForgetViewportIn(group->GetChild(i), viewport);
+    }
+}
+
+} // namespace
+
+void kvoObjectFactory::ForgetViewport(const kvoViewport* viewport)
+{
+    if (!viewport)
+        return;
+    if (m_pViewport == viewport)
+        m_pViewport = nullptr;
+    for (kvoGraphicObject* p : m_prototypes)
+        ForgetViewportIn(p, viewport);
+}
+
 kvoObjectFactory* kvoObjectFactory::GetInstance()
 {
     if (!g_instance)
         g_instance = new kvoObjectFactory;
+    return g_instance;
+}
+
+kvoObjectFactory* kvoObjectFactory::GetExistingInstance()
+{
     return g_instance;
 }
 

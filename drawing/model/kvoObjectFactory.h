@@ -26,6 +26,8 @@ public:
 
     static kvoObjectFactory* GetInstance();
     static void DestroyInstance();
+    // The factory when one exists, without making one.
+    static kvoObjectFactory* GetExistingInstance();
 
     kvoObjectFactory();
     kvoObjectFactory(const kvoObjectFactory&) = delete;
@@ -63,6 +65,9 @@ public:
 
     kvoViewport* GetOwnerViewport() const { return m_pViewport; }
     void SetOwnerViewport(kvoViewport* owner) { m_pViewport = owner; }
+    // A view goes: no prototype, nor any part or handle of one, keeps its
+    // viewport, and objects made later do not get it either.
+    void ForgetViewport(const kvoViewport* viewport);
     kvoDocument* GetDocument() const { return m_pDocument; }
     void SetDocument(kvoDocument* doc) { m_pDocument = doc; }
 

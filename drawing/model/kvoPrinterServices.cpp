@@ -56,7 +56,7 @@ class QtPrinterServices : public kvoPrinterServices {
 public:
     BOOL GetDefaultPrinter(CString* deviceName) override
     {
-        QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        QPrinterInfo info = DefaultInfo();
         if (info.isNull() || info.printerName().isEmpty())
             return FALSE;
         if (deviceName)
@@ -109,7 +109,7 @@ public:
 
     DEVMODE* GetDefaultDevMode() override
     {
-        QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        QPrinterInfo info = DefaultInfo();
         if (info.isNull() || info.printerName().isEmpty())
             return nullptr;
         CString name = FromQString(info.printerName());
@@ -120,7 +120,28 @@ public:
         return m_devMode.get();
     }
 
+    BOOL SetDefaultPrinter(const CString& deviceName) override
+    {
+        const QString name = ToQString(deviceName);
+        if (name.isEmpty() || QPrinterInfo::printerInfo(name).isNull())
+            return FALSE;
+        m_chosen = name;
+        return TRUE;
+    }
+
 private:
+    // The printer chosen in this run while it is still there, else the
+    // system's default.
+    QPrinterInfo DefaultInfo() const
+    {
+        if (!m_chosen.isEmpty()) {
+            QPrinterInfo chosen = QPrinterInfo::printerInfo(m_chosen);
+            if (!chosen.isNull())
+                return chosen;
+        }
+        return QPrinterInfo::defaultPrinter();
+    }
+
     static std::unique_ptr<DEVMODE> MakeDevMode(const QPrinterInfo& info, const CString& name)
     {
         auto dm = std::make_unique<DEVMODE>();
@@ -147,6 +168,7 @@ private:
     std::unique_ptr<DEVMODE> m_devMode;
     // In full: the device mode's own copy may be cut short.
     CString m_devModeName;
+    QString m_chosen;
 };
 
 kvoPrinterServices* g_services = nullptr;

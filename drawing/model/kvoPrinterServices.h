@@ -49,6 +49,10 @@ public:
     // The application's device mode for its default printer, made on first
     // use; NULL without a printer. The services keep it.
     virtual DEVMODE* GetDefaultDevMode() = 0;
+    // The printer chosen in the printer settings becomes the application's
+    // default printer for the rest of the run; FALSE (keeping the one before)
+    // when no such printer exists.
+    virtual BOOL SetDefaultPrinter(const CString& deviceName) { return FALSE; }
 };
 
 kvoPrinterServices* GetPrinterServices();

@@ -76,10 +76,10 @@ kvoView::~kvoView()
     m_pTool = nullptr;
     delete m_pPreview;
     m_pPreview = nullptr;
-    // Objects made later must not point to a viewport that is gone.
-    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
-    if (factory->GetOwnerViewport() == &m_viewport)
-        factory->SetOwnerViewport(nullptr);
+    // Neither the prototypes nor objects made later may point to a viewport
+    // that is gone.
+    if (kvoObjectFactory* factory = kvoObjectFactory::GetExistingInstance())
+        factory->ForgetViewport(&m_viewport);
 }
 
 void kvoView::SetDocument(kvoDocument* doc)

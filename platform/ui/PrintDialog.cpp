@@ -2,7 +2,9 @@
 
 #include "platform/ui/MessageBox.h"
 
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrinter>
 
 #include <cstdlib>
@@ -18,10 +20,20 @@ int ShowPrintDialog(PrintDialogCall& call)
         return IDOK;
     }
     QPrintDialog dialog(call.printer, call.owner);
-    dialog.setWindowTitle(QString::fromUtf8("印刷"));
-    dialog.setMinMax(call.minPage, call.maxPage);
-    dialog.setFromTo(call.minPage, call.maxPage);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    if (call.setup) {
+        dialog.setWindowTitle(QString::fromUtf8("プリンタの設定"));
+        dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+        // Nothing is printed from here: the dialog's print button only
+        // takes the printer.
+        if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+                ok->setText(QStringLiteral("OK"));
+    } else {
+        dialog.setWindowTitle(QString::fromUtf8("印刷"));
+        dialog.setMinMax(call.minPage, call.maxPage);
+        dialog.setFromTo(call.minPage, call.maxPage);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    }
     if (!call.optionTabs.isEmpty())
         dialog.setOptionTabs(call.optionTabs);
     const bool accepted = dialog.exec() == QDialog::Accepted;
@@ -30,7 +42,7 @@ int ShowPrintDialog(PrintDialogCall& call)
         tab->setParent(nullptr);
     if (!accepted)
         return IDCANCEL;
-    call.pageRange = dialog.printRange() == QAbstractPrintDialog::PageRange;
+    call.pageRange = !call.setup && dialog.printRange() == QAbstractPrintDialog::PageRange;
     if (call.pageRange) {
         call.fromPage = call.printer->fromPage();
         call.toPage = call.printer->toPage();

@@ -20,6 +20,9 @@ struct PrintDialogCall {
     // The caller's own options, each on a tab of the dialog; still the
     // caller's when the dialog is gone.
     QList<QWidget*> optionTabs;
+    // The printer settings: the dialog only chooses the printer and its
+    // paper, with no pages to print.
+    bool setup = false;
 };
 
 // IDOK or IDCANCEL.

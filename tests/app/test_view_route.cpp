@@ -29,7 +29,8 @@ TEST(CommandRoute, EachIdGoesToTheFirstLinkThatHandlesIt)
     doc.MapCommand(20, log("doc"));
     frame.MapCommandRange(20, 40, log("frame"));
     app.MapCommand(50, log("app"));
-    // 30: its update handler checks it; 40: disabled by the frame's; 60: update only.
+    // 30: its update handler checks it; 40: disabled by the frame's; 60: an
+    // update handler alone ticks it but cannot enable it.
     frame.MapUpdate(30, [](CCmdUI* ui) { ui->SetCheck(1); });
     view.MapUpdate(40, [](CCmdUI* ui) { ui->Enable(FALSE); });
     app.MapUpdate(60, [](CCmdUI* ui) { ui->SetRadio(TRUE); });
@@ -44,7 +45,7 @@ TEST(CommandRoute, EachIdGoesToTheFirstLinkThatHandlesIt)
         const char* ranBy;  // "" for nobody
     } cases[] = {
         {10, true, true, 0, "view10"},  {20, true, true, 0, "doc20"},  {30, true, true, 1, "frame30"},
-        {40, true, false, 0, ""},       {50, true, true, 0, "app50"},   {60, true, true, 1, ""},
+        {40, true, false, 0, ""},       {50, true, true, 0, "app50"},   {60, true, false, 1, ""},
         {70, false, false, 0, ""},
     };
     for (const auto& c : cases) {
@@ -84,7 +85,8 @@ TEST(CommandRoute, MenuEntriesWithoutAHandlerAreGreyed)
     ASSERT_TRUE(entry(ID_EDIT_COPY) && entry(ID_EDIT_CUT) && entry(ID_LOCK));
     EXPECT_TRUE(entry(ID_EDIT_COPY)->isEnabled());
     EXPECT_FALSE(entry(ID_EDIT_CUT)->isEnabled());
-    EXPECT_TRUE(entry(ID_LOCK)->isEnabled());
+    // Its update handler ticks it, but without a handler it stays grey.
+    EXPECT_FALSE(entry(ID_LOCK)->isEnabled());
     EXPECT_TRUE(entry(ID_LOCK)->isChecked());
     EXPECT_FALSE(entry(ID_UNLOCK)->isEnabled());
 }

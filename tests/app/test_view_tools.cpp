@@ -244,16 +244,21 @@ TEST_F(ViewTools, APaletteDeselectsOrKeepsAsItsRowSays)
 
 TEST_F(ViewTools, TheEntriesThatOpenOtherPartsRunTheirPaletteFirst)
 {
+    // Greyed while the programs they open are missing; their handlers still
+    // switch the palette first.
+    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM, ID_COMPANY_INFO_EDIT})
+        EXPECT_FALSE(Enabled(id)) << id;
+    auto runHandler = [this](UINT id) { (*view->FindHandler(id))(id); };
     NamedBar symbolBar("qelSymbolToolBar");
     bars.current = &symbolBar;
-    ASSERT_TRUE(Run(ID_NEW_FLOORPLAN));
+    runHandler(ID_NEW_FLOORPLAN);
     EXPECT_EQ(view->GetCurrentToolId(), KVO_TOOL_FLOOR_PLAN);
     EXPECT_EQ(bars.floorPlanStarts, 1);
-    ASSERT_TRUE(Run(ID_COMPANY_INFO_EDIT));
+    runHandler(ID_COMPANY_INFO_EDIT);
     EXPECT_EQ(view->GetCurrentToolId(), KVO_TOOL_COMPANY);
     // Without the palette bar the floor-plan program is not started.
     bars.current = nullptr;
-    ASSERT_TRUE(Run(ID_NEW_FLOORPLAN));
+    runHandler(ID_NEW_FLOORPLAN);
     EXPECT_EQ(bars.floorPlanStarts, 1);
 }
 
@@ -359,21 +364,22 @@ TEST_F(ViewTools, PalettesAreTickedOnlyUnderTheirBar)
     }
 }
 
-TEST_F(ViewTools, EmptyCommandsAndTheArrangeButton)
+TEST_F(ViewTools, CommandsWithoutAHandlerStayGreyWhateverTheSelection)
 {
-    for (UINT id : kDeadToolCommands)
-        EXPECT_FALSE(Enabled(id)) << id;
+    // The text-shape tools, the hidden alignment bar's button and the
+    // two-colour print: nothing would run them.
+    std::vector<UINT> ids(std::begin(kDeadToolCommands), std::end(kDeadToolCommands));
+    ids.insert(ids.end(), {ID_ALIGN_OBJECTS, ID_MENU_PRINT, ID_OLE_EDIT, ID_INSERT_OLE_OBJECT, ID_PASTE_SPECIAL});
     AddRect(100, 100, 400, 300);
     AddRect(500, 100, 700, 300);
-    AddRect(100, 500, 300, 700, KVO_LOCKED);
-    EXPECT_FALSE(Enabled(ID_ALIGN_OBJECTS));
-    Select({Live()[0], Live()[2]});
-    EXPECT_FALSE(Enabled(ID_ALIGN_OBJECTS)) << "one of the two is locked";
-    Select({Live()[0], Live()[1]});
-    EXPECT_TRUE(Enabled(ID_ALIGN_OBJECTS));
-    // No object server: its entries stay grey.
-    for (UINT id : {ID_OLE_EDIT, ID_INSERT_OLE_OBJECT, ID_PASTE_SPECIAL})
-        EXPECT_FALSE(Enabled(id)) << id;
+    for (const bool selected : {false, true}) {
+        if (selected)
+            Select({Live()[0], Live()[1]});
+        for (UINT id : ids) {
+            EXPECT_FALSE(Enabled(id)) << id;
+            EXPECT_FALSE(route.Execute(id)) << id;
+        }
+    }
 }
 
 // A menu entry gets its tick; a button of a bitmap tool bar, or the bar

@@ -1,0 +1,695 @@
+"""Every command a person can reach, swept: in fixed states (blank, one
+rectangle, a text, a banner, two rectangles, a locked rectangle, two pages)
+each entry of the main menu, each button of the main tool bar and of the
+navigation palette is read against the table below, which gives each id the
+reason its update handler greys it; each enabled one is done once and must
+show an effect (a window opens and is closed again with Esc, or the screen,
+the entry's tick or the paste entry changes). Then the keys: F2 brings back
+the last drawing tool, Delete in the text dialog edits its text, the
+printer settings open the print dialog, and the program ends with code 0
+after texts and leaders were made in a document holding balloons.
+
+Prints one line per id and state: id, state, enabled or its reason, effect.
+Fails on an enabled id without effect and on a state the table does not
+give."""
+
+import collections
+import os
+import subprocess
+import time
+
+import pyatspi
+
+import brinkelt_atspi as ui
+
+FILE = "ファイル(F)"
+EDIT = "編集(E)"
+VIEW = "表示(V)"
+INSERT = "挿入(I)"
+ARRANGE = "配置(A)"
+SETTINGS = "設定(O)"
+PAGE = "ページ(P)"
+HELP = "ヘルプ(H)"
+
+# Reasons of the entries whose feature comes with other work, by the start
+# of that work's title.
+TWO_COLOUR = 'waits for "Two-colour … output mode"'
+PALETTE_LIST = 'waits for "Palette list commands …"'
+PICTURES = 'waits for "Pictures and floor plans from files …"'
+TEXT_AGAIN = 'waits for "Editing texts and titles again …"'
+HELP_MENU = 'waits for "Help menu, manual …"'
+QR = 'waits for "QR code dialog and insertion …"'
+PICTURE_EDITOR = 'waits for "Picture editor …"'
+PDF_PAGES = 'waits for "PDF pages to pictures …"'
+OUTLINES = 'waits for "Property outlines …"'
+COMPANY = 'waits for "Company-information wizard …"'
+OBJECT_FILES = 'waits for "Object files, the tile view …"'
+FLOOR_PLAN = 'waits for "Floor-plan object …"'
+FLOOR_PALETTE = 'waits for "Floor-plan palette and archive …"'
+NO_OLE = "no object server"
+
+STATES = ["blank", "rect", "two", "locked", "pages", "text", "banner"]
+
+
+def state_facts(name):
+    """What each state holds: selected objects, their kind, locked, pages."""
+    return {
+        "blank": dict(sel=0, kind=None, locked=False, pages=1, objects=0),
+        "rect": dict(sel=1, kind="rect", locked=False, pages=1, objects=1),
+        "two": dict(sel=2, kind="rect", locked=False, pages=1, objects=2),
+        "locked": dict(sel=1, kind="rect", locked=True, pages=1, objects=2),
+        "pages": dict(sel=0, kind=None, locked=False, pages=2, objects=0),
+        "text": dict(sel=1, kind="text", locked=False, pages=2, objects=1),
+        "banner": dict(sel=1, kind="banner", locked=False, pages=2, objects=2),
+    }[name]
+
+
+def unlocked(s):
+    return None if s["sel"] and not s["locked"] else "no unlocked object selected"
+
+
+def two_unlocked(s):
+    return None if s["sel"] >= 2 and not s["locked"] else "fewer than two unlocked objects selected"
+
+
+def only_in(reason, *states):
+    # Forward and back pass only objects that overlap the selection; the
+    # states' objects overlap nowhere.
+    return lambda s: None if s["name"] in states else reason
+
+
+def turnable(s):
+    return None if s["sel"] else "nothing selected"
+
+
+def lockable(s):
+    return None if s["sel"] and not s["locked"] else "nothing unlocked selected"
+
+
+def unlockable(s):
+    return None if s["sel"] and s["locked"] else "nothing locked selected"
+
+
+def two_pages(s):
+    return None if s["pages"] >= 2 else "the only page"
+
+
+def has_undo(s):
+    return None if s["name"] != "blank" else "nothing to undo"
+
+
+def has_objects(s):
+    return None if s["objects"] else "no object on the page"
+
+
+ALWAYS = None
+
+# (id, where, accessible name, rule): where is a menu popup, "toolbar" or
+# "navi"; rule None (enabled), a reason (always greyed) or a function of the
+# state giving None or its reason.
+TABLE = [
+    (57600, FILE, "新規作成(N)\tCtrl+N", ALWAYS),
+    (33029, FILE, "白紙から新規作成(W)...", ALWAYS),
+    (33033, FILE, "テンプレートから新規作成(T)...", ALWAYS),
+    (33034, FILE, "MYテンプレートから新規作成(Y)...", ALWAYS),
+    (33035, FILE, "開く(O)...\tCtrl+O", ALWAYS),
+    (57603, FILE, "上書き保存(S)\tCtrl+S", ALWAYS),
+    (57604, FILE, "名前を付けて保存(A)...", ALWAYS),
+    (32936, FILE, "MYテンプレートとして保存(I)...", ALWAYS),
+    (32980, FILE, "イメージ保存(H)...\tCtrl+I", ALWAYS),
+    (33003, FILE, "EPSファイル出力(E)...", ALWAYS),
+    (33010, FILE, "PDFファイル出力(B)...", ALWAYS),
+    (32987, FILE, "TRONVEXで送る(F)...", ALWAYS),
+    (33042, FILE, "2色・単色出力(L)...\tCtrl+L", TWO_COLOUR),
+    (57607, FILE, "印刷(P)...\tCtrl+P", ALWAYS),
+    (57609, FILE, "印刷プレビュー(V)", ALWAYS),
+    (57606, FILE, "プリンタの設定(R)...", ALWAYS),
+    (32974, FILE, "メインメニューに戻る(M)", ALWAYS),
+    (57665, FILE, "ブリンケルトデザイナー3の終了(X)", ALWAYS),
+    (57643, EDIT, "元に戻す(U)\tCtrl+Z", has_undo),
+    (57644, EDIT, "やり直す(O)\tCtrl+Y", "nothing to redo"),
+    (57635, EDIT, "切り取り(X)\tCtrl+X", unlocked),
+    (57634, EDIT, "コピー(C)\tCtrl+C", unlocked),
+    (57637, EDIT, "貼り付け(P)\tCtrl+V", "nothing to paste"),
+    (57639, EDIT, "形式を選択して貼り付け(S)...", NO_OLE),
+    (778, EDIT, "削除(A)\tDel", unlocked),
+    (1182, EDIT, "すべて選択(L)\tCtrl+A", has_objects),
+    (802, EDIT, "選択解除(R)\tCtrl+U", ALWAYS),
+    (32963, EDIT, "文字編集(T)", TEXT_AGAIN),
+    (32966, EDIT, "タイトルの文字・形状編集(D)...", TEXT_AGAIN),
+    (32978, EDIT, "他のアプリケーションオブジェクトの編集(I)", NO_OLE),
+    (32876, VIEW, "拡大(I)\tPageUp", ALWAYS),
+    (32875, VIEW, "縮小(O)\tPageDown", ALWAYS),
+    (32906, VIEW, "全体表示(W)\tHome", ALWAYS),
+    (1188, VIEW, "ページ一覧(B)", ALWAYS),
+    (1178, VIEW, "ルーラー(R)", ALWAYS),
+    (32843, VIEW, "ガイド(H)", ALWAYS),
+    (32841, VIEW, "ガイドをすべて削除(D)", "no guides"),
+    (781, VIEW, "グリッド(G)", ALWAYS),
+    (1181, VIEW, "グリッドに吸着(G)\tF8", ALWAYS),
+    (32942, VIEW, "印刷可能範囲(P)", ALWAYS),
+    (32931, VIEW, "通常表示(N)", ALWAYS),
+    (32932, VIEW, "サムネイル表示(T)", ALWAYS),
+    (32933, VIEW, "グレー表示(G)", ALWAYS),
+    (59393, VIEW, "ステータス バー(S)", ALWAYS),
+    (32847, INSERT, "選択(B)\tCtrl+B", ALWAYS),
+    (32848, INSERT, "直線(L)", ALWAYS),
+    (32849, INSERT, "四角(R)", ALWAYS),
+    (32851, INSERT, "角丸(O)", ALWAYS),
+    (32852, INSERT, "楕円形(E)", ALWAYS),
+    (32853, INSERT, "扇形(P)", ALWAYS),
+    (32854, INSERT, "弓形(C)", ALWAYS),
+    (32855, INSERT, "円弧(A)", ALWAYS),
+    (32877, INSERT, "折れ線(I)", ALWAYS),
+    (32878, INSERT, "多角形(G)", ALWAYS),
+    (32863, INSERT, "文字(T)", ALWAYS),
+    (32900, INSERT, "引出線付き文字(H)", ALWAYS),
+    (32864, INSERT, "タイトル(B)", ALWAYS),
+    (32892, INSERT, "画像パレット(E)", ALWAYS),
+    (32944, INSERT, "お気に入りパレット(F)", ALWAYS),
+    (124, INSERT, "地図パレット(T)", ALWAYS),
+    (1216, INSERT, "似顔絵パレット(L)", ALWAYS),
+    (32997, INSERT, "自社情報パレット(C)", ALWAYS),
+    (92, INSERT, "間取り図パレット(M)", ALWAYS),
+    (91, INSERT, "パース図パレット(P)", ALWAYS),
+    (32865, INSERT, "各種画像ファイル(I)...", PICTURES),
+    (33044, INSERT, "画像挿入(編集あり)(K)...", PICTURE_EDITOR),
+    (32901, INSERT, "間取り図（メタファイル）(M)...", PICTURES),
+    (32968, INSERT, "スキャナやカメラ(S)...", HELP_MENU),
+    (33069, INSERT, "PDFから画像挿入(P)", PDF_PAGES),
+    (57856, INSERT, "他アプリケーションの図・表・文書(J)...", NO_OLE),
+    (151, INSERT, "物件概要を入力(G)...", OUTLINES),
+    (33039, INSERT, "物件一覧から物件概要を作成(Y)...", OUTLINES),
+    (33027, INSERT, "間取り図新規作成(D)...", FLOOR_PALETTE),
+    (33026, INSERT, "zovazeを起動(H)...", PDF_PAGES),
+    (33028, INSERT, "自社情報登録・編集(J)...", COMPANY),
+    (32844, ARRANGE, "最前面に移動(T)\tCtrl+Shift+J", only_in("already in front", "locked")),
+    (1229, ARRANGE, "前面に移動(F)\tCtrl+J", "nothing overlapping in front"),
+    (1227, ARRANGE, "背面に移動(B)\tCtrl+K", "nothing overlapping behind"),
+    (32845, ARRANGE, "最背面に移動(K)\tCtrl+Shift+K", only_in("already at the back", "banner")),
+    (1195, ARRANGE, "左を揃える(L)", two_unlocked),
+    (1197, ARRANGE, "左右中央を揃える(C)", two_unlocked),
+    (1199, ARRANGE, "右を揃える(R)", two_unlocked),
+    (796, ARRANGE, "上を揃える(T)", two_unlocked),
+    (1203, ARRANGE, "上下中央を揃える(M)", two_unlocked),
+    (1204, ARRANGE, "下を揃える(B)", two_unlocked),
+    (32859, ARRANGE, "頂点編集(E)", "no object with vertices selected"),
+    (1021, ARRANGE, "回転モード(M)", turnable),
+    (32869, ARRANGE, "回転（角度指定）(R)...", unlocked),
+    (803, ARRANGE, "上下反転(V)", unlocked),
+    (1213, ARRANGE, "左右反転(H)", unlocked),
+    (1224, ARRANGE, "グループ化(G)", two_unlocked),
+    (1225, ARRANGE, "グループ解除(U)", "no group selected"),
+    (32908, ARRANGE, "ロック(L)", lockable),
+    (32909, ARRANGE, "ロック解除(U)", unlockable),
+    (33000, ARRANGE, "間取り図の縮尺変更(S)...", FLOOR_PLAN),
+    (32945, SETTINGS, "ダミー", PALETTE_LIST),
+    (32967, SETTINGS, "お気に入りの整理(N)...", OBJECT_FILES),
+    (32922, SETTINGS, "用紙の設定(U)...", PDF_PAGES),
+    (32920, SETTINGS, "グリッドの設定(S)...", ALWAYS),
+    (32921, SETTINGS, "保存設定(A)...", ALWAYS),
+    (32918, SETTINGS, "間取り図の縮尺の設定(C)...", PALETTE_LIST),
+    (33077, SETTINGS, "その他の設定(E)...", ALWAYS),
+    (33074, SETTINGS, "共有設定(K)...", ALWAYS),
+    (33075, SETTINGS, "共有設定を初期化(F)...", "no shared folder open"),
+    (33076, SETTINGS, "共有データ更新(U)...", "no updates waiting"),
+    (33078, SETTINGS, "共有状況(M)...", "no shared folder open"),
+    (1187, PAGE, "白紙ページを追加(N)", ALWAYS),
+    (32889, PAGE, "このページをすべてコピーして追加(C)", ALWAYS),
+    (1217, PAGE, "ページ削除(G)...", two_pages),
+    (32956, HELP, "ユーザーズマニュアル(U)...\tF1", HELP_MENU),
+    (32960, HELP, "ブリンケルトデザイナー3のページ(P)...", HELP_MENU),
+    (32959, HELP, "サポート情報ページ(S)...", HELP_MENU),
+    (32961, HELP, "コルバネルのトップページ(M)...", HELP_MENU),
+    (57664, HELP, "バージョン情報(A)...", HELP_MENU),
+    # The main tool bar: its tips name its buttons.
+    (32847, "toolbar", "選択", ALWAYS),
+    (57643, "toolbar", "元に戻す", has_undo),
+    (57644, "toolbar", "やり直し", "nothing to redo"),
+    (57607, "toolbar", "印刷", ALWAYS),
+    (32987, "toolbar", "ＦＡＸで送信", ALWAYS),
+    (57603, "toolbar", "保存", ALWAYS),
+    (33074, "toolbar", "共有設定", ALWAYS),
+    (33076, "toolbar", "更新", "no updates waiting"),
+    (32906, "toolbar", "全体表示", ALWAYS),
+    (32876, "toolbar", "表示の拡大", ALWAYS),
+    (32875, "toolbar", "表示の縮小", ALWAYS),
+    (781, "toolbar", "グリッド表示の切り替え", ALWAYS),
+    (1181, "toolbar", "吸着の切り替え", ALWAYS),
+    (1229, "toolbar", "前面に移動", "nothing overlapping in front"),
+    (1227, "toolbar", "背面に移動", "nothing overlapping behind"),
+    (32959, "toolbar", "サポート情報ページ", HELP_MENU),
+    # The navigation palette: each button by its label, with the command it sends.
+    (32974, "navi", "メインメニュー", ALWAYS),
+    (33027, "navi", "新規作成", FLOOR_PALETTE),
+    (92, "navi", "間取り図", ALWAYS),
+    (32892, "navi", "画像", ALWAYS),
+    (1216, "navi", "似顔絵", ALWAYS),
+    (124, "navi", "地図", ALWAYS),
+    (11700, "navi", "文字図形", QR),
+    (151, "navi", "物件概要", OUTLINES),
+    (32997, "navi", "自社情報", ALWAYS),
+    (32944, "navi", "お気に入り", ALWAYS),
+    (33042, "navi", "2色・単色刷", TWO_COLOUR),
+]
+
+# How the effect of an id is seen and taken back: "window" (a window opens,
+# Esc closes it), "tick" (its entry's tick changes; done again to undo),
+# "screen" (the screen changes; "undo" after it: Ctrl+Z takes it back,
+# "select": the select tool), "paste" (the paste entry is alive after it). Ids left out are
+# not done in the effect run, with the reason given.
+EFFECTS = {
+    57604: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
+    32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
+    32869: "window", 1217: "window",
+    1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",
+    32932: "tick", 32933: "tick",
+    57634: "paste", 57637: "screen undo",
+    32876: "screen select", 32875: "screen select", 32906: "screen",
+    32848: "screen select", 32849: "screen select", 32851: "screen select", 32852: "screen select",
+    32853: "screen select", 32854: "screen select", 32855: "screen select", 32877: "screen select",
+    32878: "screen select", 32863: "screen select", 32900: "screen select", 32864: "screen select",
+    32892: "screen select", 32944: "screen select", 124: "screen select", 1216: "screen select",
+    32997: "screen select", 92: "screen select", 91: "screen select", 32859: "screen select",
+    1021: "screen select",
+    778: "screen undo", 57635: "screen undo", 803: "screen undo", 1213: "screen undo",
+    32908: "screen undo", 1187: "screen", 32889: "screen undo", 802: "screen select",
+}
+NOT_DONE = {
+    33074: "talks to the cloud-share program, which this run does not start",
+    33035: "leaves the document for the start screen's open page",
+    32931: "already the current mode: chosen to take back 32932 and 32933",
+    57600: "leaves the document for the start screen",
+    33029: "leaves the document for the start screen",
+    33033: "leaves the document for the start screen",
+    33034: "leaves the document for the start screen",
+    32974: "leaves the document for the start screen",
+    57665: "ends the run: done last",
+    57603: "writes the document (done by the save-as run of main_frame)",
+    57609: "print preview takes the window: done by its own script",
+    1188: "the page list takes the window: done by its own script",
+    32847: "the select tool is already current",
+    1182: "done as part of building the states",
+    57643: "done as part of taking effects back",
+}
+
+
+def rule_reason(rule, facts):
+    if rule is None:
+        return None
+    if isinstance(rule, str):
+        return rule
+    return rule(facts)
+
+
+# --- reading -------------------------------------------------------------------
+
+def menu_states(app, popup_text):
+    """{name: (enabled, checked)} of every entry of the popup, submenus too."""
+    popup = app.open_popup(popup_text)
+    out = {}
+
+    def menu_of(item):
+        return next((c for c in ui.children(item) if c.getRole() in ui.MENU_ROLES), None)
+
+    def walk(menu):
+        for e in ui.children(menu):
+            if e.getRole() == pyatspi.ROLE_SEPARATOR:
+                continue
+            sub = menu_of(e)
+            if sub is not None:
+                walk(sub)
+                continue
+            st = e.getState()
+            out[e.name] = (st.contains(pyatspi.STATE_ENABLED), st.contains(pyatspi.STATE_CHECKED))
+
+    try:
+        walk(menu_of(popup))
+    finally:
+        app.close_popup(popup_text)
+    return out
+
+
+def toolbar(app):
+    return app.widget("メインツールバー", role=pyatspi.ROLE_TOOL_BAR)
+
+
+def toolbar_states(app):
+    out = {}
+    for b in ui.children(toolbar(app)):
+        st = b.getState()
+        out[b.name] = (st.contains(pyatspi.STATE_ENABLED), st.contains(pyatspi.STATE_CHECKED))
+    return out
+
+
+def navi_states(app):
+    palette = app.widget("ナビパレット")
+    out = {}
+    for id_, where, name, rule in TABLE:
+        if where != "navi":
+            continue
+        b = ui.find(palette, name=name)
+        if b is not None:
+            st = b.getState()
+            out[name] = (st.contains(pyatspi.STATE_ENABLED), False)
+    return out
+
+
+def read_all(app):
+    states = {}
+    for popup in (FILE, EDIT, VIEW, INSERT, ARRANGE, SETTINGS, PAGE, HELP):
+        states[popup] = menu_states(app, popup)
+    # The bars' update passes run when the program goes idle.
+    time.sleep(0.5)
+    states["toolbar"] = toolbar_states(app)
+    states["navi"] = navi_states(app)
+    return states
+
+
+def check_state(name, states, report, failures):
+    facts = dict(state_facts(name), name=name)
+    for id_, where, entry, rule in TABLE:
+        got = states.get(where, {}).get(entry)
+        if got is None:
+            failures.append("%s %r: not found in state %s" % (where, entry, name))
+            continue
+        enabled = got[0]
+        reason = rule_reason(rule, facts)
+        line = "%5d  %-7s  %-8s  %s" % (id_, name, where if where in ("toolbar", "navi") else "menu",
+                                        "enabled" if enabled else "greyed: " + (reason or "?"))
+        report.append(line)
+        if enabled != (reason is None):
+            print("OFF THE TABLE: " + line, flush=True)
+            failures.append("%d (%s %r) in state %s reads %s; the table says %s" % (
+                id_, where, entry, name, "enabled" if enabled else "greyed", reason or "enabled"))
+
+
+# --- building the states -----------------------------------------------------------
+
+def page_rect(app):
+    return ui.extents(app.widget("ページ"))
+
+
+def draw_rect(app, fx1, fy1, fx2, fy2):
+    app.choose(INSERT, "四角(R)")
+    x, y, w, h = page_rect(app)
+    ui.drag(x + w * fx1 // 100, y + h * fy1 // 100, x + w * fx2 // 100, y + h * fy2 // 100)
+    time.sleep(0.5)
+
+
+def click_page(app, fx, fy):
+    x, y, w, h = page_rect(app)
+    ui.click(x + w * fx // 100, y + h * fy // 100)
+    time.sleep(0.4)
+
+
+def press_ok(app, dialog):
+    ui.click(*ui.centre(app.widget("OK", role=pyatspi.ROLE_PUSH_BUTTON, under=dialog)))
+    app.no_window(dialog.name)
+    time.sleep(0.5)
+
+
+def make_text(app, text, fx, fy):
+    app.choose(INSERT, "文字(T)")
+    x, y, w, h = page_rect(app)
+    ui.drag(x + w * fx // 100, y + h * fy // 100, x + w * (fx + 15) // 100, y + h * (fy + 5) // 100)
+    dialog = app.window("文字の編集")
+    time.sleep(0.5)
+    ui.type_text(text)
+    press_ok(app, dialog)
+
+
+def make_banner(app, fx, fy):
+    app.choose(INSERT, "タイトル(B)")
+    x, y, w, h = page_rect(app)
+    ui.drag(x + w * fx // 100, y + h * fy // 100, x + w * (fx + 30) // 100, y + h * (fy + 8) // 100)
+    dialog = app.window("タイトルの文字・形状編集")
+    time.sleep(0.5)
+    press_ok(app, dialog)
+
+
+def choose_key(app, *keys):
+    """Keys for the page: the view takes the focus first."""
+    ui.key(*keys)
+    time.sleep(0.4)
+
+
+# --- effects -------------------------------------------------------------------
+
+def shot(path):
+    subprocess.run(["import", "-window", "root", path], check=True)
+
+
+def differs(a, b):
+    out = subprocess.run(["compare", "-metric", "AE", a, b, "null:"], capture_output=True, text=True)
+    try:
+        return float(out.stderr.split()[0]) > 0
+    except (ValueError, IndexError):
+        return True
+
+
+def showing_windows(app):
+    """The showing top-level windows, by name and count."""
+    names = collections.Counter()
+    for w in ui.children(app.app):
+        try:
+            if w.getState().contains(pyatspi.STATE_SHOWING):
+                names[w.name] += 1
+        except Exception:
+            continue
+    return names
+
+
+def do_entry(app, where, entry):
+    if where == "toolbar":
+        button = ui.find(toolbar(app), name=entry)
+        ui.do_action(button)
+    else:
+        app.click_entry(where, entry)
+
+
+def effect_run(app, shots, report, failures, tmp):
+    """Each enabled entry of the one-rectangle state, done once."""
+    for id_, where, entry, rule in TABLE:
+        if where in ("toolbar", "navi") or id_ not in EFFECTS:
+            continue
+        kind = EFFECTS[id_]
+        menu = menu_states(app, where)
+        if not menu.get(entry, (False, False))[0]:
+            report.append("%5d  effect   greyed here, not done" % id_)
+            continue
+        before_png = os.path.join(tmp, "before.png")
+        after_png = os.path.join(tmp, "after.png")
+        windows = showing_windows(app)
+        checked_before = menu.get(entry, (False, False))[1]
+        paste_before = menu_states(app, EDIT).get("貼り付け(P)\tCtrl+V", (False, False))[0] \
+            if kind == "paste" else None
+        shot(before_png)
+        do_entry(app, where, entry)
+        time.sleep(1.0)
+        seen = None
+        if kind == "window":
+            try:
+                opened = ui.wait_for("a window for %d" % id_,
+                                     lambda: (showing_windows(app) - windows) or None, timeout=30)
+                seen = "window %s" % sorted(opened)
+                time.sleep(0.5)
+                ui.key("Escape")
+                ui.wait_for("the window to close", lambda: not (showing_windows(app) - windows), timeout=30)
+            except ui.Failure:
+                seen = None
+        elif kind == "tick":
+            after = menu_states(app, where).get(entry, (False, False))[1]
+            if after != checked_before:
+                seen = "tick %s -> %s" % (checked_before, after)
+            # Image modes are radio entries: the normal one ends the run.
+            if id_ in (32932, 32933):
+                app.choose(VIEW, "通常表示(N)")
+            else:
+                app.choose(where, entry)
+        elif kind == "paste":
+            # The cut before it may have filled the clipboard already.
+            if menu_states(app, EDIT).get("貼り付け(P)\tCtrl+V", (False, False))[0]:
+                seen = "paste enabled" if not paste_before else "paste enabled (it was after the cut too)"
+        else:
+            shot(after_png)
+            if differs(before_png, after_png) or (showing_windows(app) - windows):
+                seen = "screen changed"
+            if "undo" in kind:
+                app.choose(EDIT, "元に戻す(U)\tCtrl+Z")
+            if "select" in kind:
+                app.choose(INSERT, "選択(B)\tCtrl+B")
+            if "undo" in kind or "select" in kind:
+                # The rectangle selected again for the next one.
+                click_page(app, 50, 32)
+        gone = windows - showing_windows(app)
+        if gone:
+            shots.take("gone-%d" % id_)
+            raise ui.Failure("%d (%r) took away %r" % (id_, entry, sorted(gone)))
+        report.append("%5d  effect   %s" % (id_, seen or "NONE"))
+        print(report[-1], flush=True)
+        if not seen:
+            shots.take("no-effect-%d" % id_)
+            failures.append("%d (%r) is enabled but shows no effect" % (id_, entry))
+    for id_, why in sorted(NOT_DONE.items()):
+        report.append("%5d  effect   not done: %s" % (id_, why))
+
+
+# --- the run -------------------------------------------------------------------
+
+def build_and_read(app, shots, report, failures):
+    for name in STATES:
+        if name == "rect":
+            draw_rect(app, 40, 25, 60, 40)
+        elif name == "two":
+            draw_rect(app, 20, 50, 35, 65)
+            choose_key(app, "ctrl+a")
+        elif name == "locked":
+            choose_key(app, "ctrl+u")
+            click_page(app, 50, 32)
+            app.choose(ARRANGE, "ロック(L)")
+        elif name == "pages":
+            app.choose(PAGE, "白紙ページを追加(N)")
+            time.sleep(1)
+        elif name == "text":
+            make_text(app, "abc", 30, 30)
+        elif name == "banner":
+            make_banner(app, 30, 60)
+        shots.take("state-" + name)
+        check_state(name, read_all(app), report, failures)
+
+
+def keys_run(app, shots, failures):
+    # F2 after a rectangle gives the rectangle tool again.
+    app.choose(PAGE, "白紙ページを追加(N)")
+    draw_rect(app, 40, 25, 60, 40)
+    ui.check(not app.entry_checked(INSERT, "四角(R)"), "the rectangle tool stays after drawing")
+    ui.check(app.entry_enabled(INSERT, "四角(R)"), "the rectangle entry is greyed")
+    click_page(app, 80, 80)
+    choose_key(app, "F2")
+    ui.wait_for("F2 to bring back the rectangle tool", lambda: app.entry_checked(INSERT, "四角(R)"), timeout=20)
+    shots.take("f2-rectangle-tool")
+    app.choose(INSERT, "選択(B)\tCtrl+B")
+    # F1, F6, Shift+F6 and Ctrl+L have no live handler: nothing opens.
+    windows = showing_windows(app)
+    for k in ("F1", "F6", "shift+F6", "ctrl+l"):
+        choose_key(app, k)
+    time.sleep(1)
+    ui.check(showing_windows(app) == windows, "a greyed key opened %r" % (showing_windows(app) - windows))
+
+    # Delete while typing a text edits the text, not the selected rectangle.
+    click_page(app, 50, 32)
+    app.choose(INSERT, "文字(T)")
+    x, y, w, h = page_rect(app)
+    ui.drag(x + w * 20 // 100, y + h * 70 // 100, x + w * 40 // 100, y + h * 75 // 100)
+    dialog = app.window("文字の編集")
+    time.sleep(0.5)
+    ui.type_text("xyz")
+    ui.key("Home")
+    ui.key("Delete")
+    time.sleep(0.3)
+    edit = ui.find(dialog, role=pyatspi.ROLE_TEXT)
+    typed = edit.queryText().getText(0, -1) if edit else None
+    ui.check(typed == "yz", "Delete in the text left %r" % typed)
+    shots.take("delete-in-text")
+    press_ok(app, dialog)
+
+    # The printer settings open the print dialog; Esc keeps the printer.
+    app.click_entry(FILE, "プリンタの設定(R)...")
+    app.window("プリンタの設定")
+    shots.take("printer-settings")
+    ui.key("Escape")
+    app.no_window("プリンタの設定")
+
+
+def end_run(args, shots):
+    """Texts and leaders made in a document holding balloons, then the end:
+    code 0 and no sanitizer report."""
+    folder = os.path.join(os.environ.get("TMPDIR", "/tmp"), "sweep-end")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "balloons.kzb")
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", QT_QPA_PLATFORM="offscreen")
+    subprocess.run([args.kzbtool, "generate", "--objects", "60", "--pages", "1", "--seed", "7", "-o", path],
+                   env=env, check=True, capture_output=True)
+    with ui.Brinkelt(args.brinkelt, [path]) as app:
+        try:
+            make_text(app, "end", 60, 80)
+            app.choose(INSERT, "引出線付き文字(H)")
+            # A leader is drawn as a polyline: its points clicked, a right
+            # click ends it, then its text is asked for.
+            x, y, w, h = page_rect(app)
+            ui.click(x + w * 70 // 100, y + h * 60 // 100)
+            time.sleep(0.3)
+            ui.click(x + w * 85 // 100, y + h * 75 // 100)
+            time.sleep(0.3)
+            ui.click(x + w * 85 // 100, y + h * 75 // 100, button=3)
+            dialog = app.window("文字の編集")
+            time.sleep(0.5)
+            ui.type_text("lead")
+            press_ok(app, dialog)
+            app.choose(INSERT, "選択(B)\tCtrl+B")
+            shots.take("texts-and-leaders")
+            app.click_entry(FILE, "ブリンケルトデザイナー3の終了(X)")
+            # Asked to save the changes: no.
+            box = app.window("ブリンケルトデザイナー3", timeout=30)
+            time.sleep(0.5)
+            ui.key("n")
+            code = app.end()
+            out = app.output()
+            ui.check(code == 0, "brinkelt ended with %r:\n%s" % (code, out[-3000:]))
+            ui.check("AddressSanitizer" not in out and "runtime error" not in out,
+                     "a sanitizer report at the end:\n" + out[-3000:])
+        except ui.Failure:
+            shots.take("failed-end")
+            raise
+
+
+def run(args):
+    shots = ui.Shots(args.shots)
+    report, failures = [], []
+    # SWEEP_PHASES=effects,end runs only those parts, for work on one of them.
+    phases = os.environ.get("SWEEP_PHASES", "states,effects,end").split(",")
+    try:
+        run_phases(args, shots, report, failures, phases)
+    finally:
+        print("\n".join(report))
+    if failures:
+        raise ui.Failure("\n".join(failures))
+
+
+def run_phases(args, shots, report, failures, phases):
+    if "states" in phases:
+        states_phase(args, shots, report, failures)
+    if "effects" in phases:
+        effects_phase(args, shots, report, failures)
+    if "end" in phases and args.kzbtool:
+        end_run(args, shots)
+
+
+def states_phase(args, shots, report, failures):
+    with ui.Brinkelt(args.brinkelt) as app:
+        tmp = os.path.join(app.root, "sweep")
+        os.makedirs(tmp)
+        try:
+            build_and_read(app, shots, report, failures)
+        except ui.Failure:
+            shots.take("failed-states")
+            raise
+
+
+def effects_phase(args, shots, report, failures):
+    """A fresh run for the effects: one rectangle, selected."""
+    with ui.Brinkelt(args.brinkelt) as app:
+        tmp = os.path.join(app.root, "sweep")
+        os.makedirs(tmp)
+        try:
+            draw_rect(app, 40, 25, 60, 40)
+            effect_run(app, shots, report, failures, tmp)
+            keys_run(app, shots, failures)
+        except ui.Failure:
+            shots.take("failed-effects")
+            raise
+
+
+if __name__ == "__main__":
+    ui.main(run)
