@@ -44,7 +44,6 @@ PDF_PAGES = 'waits for "PDF pages to pictures …"'
 OUTLINES = 'waits for "Property outlines …"'
 COMPANY = 'waits for "Company-information wizard …"'
 OBJECT_FILES = 'waits for "Object files, the tile view …"'
-FLOOR_PLAN = 'waits for "Floor-plan object …"'
 FLOOR_PALETTE = 'waits for "Floor-plan palette and archive …"'
 NO_OLE = "no object server"
 
@@ -202,7 +201,7 @@ TABLE = [
     (1225, ARRANGE, "グループ解除(U)", "no group selected"),
     (32908, ARRANGE, "ロック(L)", lockable),
     (32909, ARRANGE, "ロック解除(U)", unlockable),
-    (33000, ARRANGE, "間取り図の縮尺変更(S)...", FLOOR_PLAN),
+    (33000, ARRANGE, "間取り図の縮尺変更(S)...", "no floor plan selected"),
     (32945, SETTINGS, "ダミー", PALETTE_LIST),
     (32967, SETTINGS, "お気に入りの整理(N)...", OBJECT_FILES),
     (32922, SETTINGS, "用紙の設定(U)...", PDF_PAGES),
