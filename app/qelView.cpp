@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -188,6 +189,7 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
     MapArrangeCommands();
     MapToolCommands();
     MapSettingsCommands();
+    MapInsertCommands();
 }
 
 qelView::~qelView()
@@ -379,6 +381,8 @@ BOOL qelView::GetToolTipText(const POINT& logical, CString* text)
 
 void qelView::OnDragLeave()
 {
+    if (m_pDragScrollTimer)
+        m_pDragScrollTimer->stop();
     if (m_dragPreview.GetCount() == 1) {
         // Takes the last outline off the screen before it is forgotten.
         if (!m_bFeedbackPending) {
