@@ -368,6 +368,7 @@ private:
     void DragScroll(CPoint point);
     BOOL m_bCatalogDrag = FALSE;
     qelCatalogRecord m_dragRecord;
+    std::vector<CString> m_dragFiles;
     QTimer* m_pDragScrollTimer = nullptr;
     CPoint m_ptDragClient{0, 0};
     // Draws what (page or canvas) with window extent onto viewport extent,

@@ -203,6 +203,7 @@ UINT qelView::OnDragEnter(const QMimeData* data, CPoint point)
     const std::vector<CString> files = DroppedFiles(data);
     if (files.empty())
         return DROPEFFECT_NONE;
+    m_dragFiles = files;
     m_dragPreview.DeleteAll();
     if (files.size() == 1) {
         m_bFeedbackPending = TRUE;
@@ -317,17 +318,28 @@ BOOL qelView::OnDrop(const QMimeData* data, CPoint point)
         m_pDragScrollTimer->stop();
     m_dragPreview.DeleteAll();
     DeselectAll();
+    // Another program's data may no longer be readable at the drop under X11:
+    // what the drag brought in stands for it, as it cannot have changed.
     if (data && data->hasFormat(kCatalogRecordMime)) {
         qelCatalogRecord record;
         const QByteArray bytes = data->data(kCatalogRecordMime);
-        if (!g_catalogLayout || !ParseCatalogRecord(bytes.constData(), size_t(bytes.size()), record))
+        if (!g_catalogLayout)
             return FALSE;
+        if (!ParseCatalogRecord(bytes.constData(), size_t(bytes.size()), record)) {
+            if (!bytes.isEmpty() || !m_bCatalogDrag)
+                return FALSE;
+            record = m_dragRecord;
+        }
         if (IsKeyDownNow(VK_CONTROL))
             InsertCatalogPicture(record, point);
         else
             InsertCatalogRecord(record, point);
     } else {
-        const std::vector<CString> files = DroppedFiles(data);
+        std::vector<CString> files = DroppedFiles(data);
+        if (files.empty() && data && data->hasFormat(QStringLiteral("text/uri-list")) &&
+            data->data(QStringLiteral("text/uri-list")).isEmpty())
+            files = m_dragFiles;
+        m_dragFiles.clear();
         if (files.empty())
             return FALSE;
         OpenDroppedFiles(files, point);

@@ -313,6 +313,30 @@ TEST_F(Drop, SymbolsTakeATenthOfTheirDrawingSize)
     EXPECT_NEAR(Centre(live[1]).x, Logical(at).x + 50, 1) << "a symbol moves the point on";
 }
 
+// Under X11 another program's list may read empty by the time it is
+// dropped: the files the drag brought in are inserted.
+class ListGoneAtTheDrop : public QMimeData {
+public:
+    QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+
+protected:
+    QVariant retrieveData(const QString&, QMetaType) const override { return QVariant(); }
+};
+
+TEST_F(Drop, FilesThatReadEmptyAtTheDropAreTheDragsOwn)
+{
+    const auto entered = Files({Png("a.png")});
+    const CPoint at(300, 300);
+    ASSERT_EQ(view->OnDragEnter(entered.get(), at), DROPEFFECT_COPY);
+    view->OnDragOver(entered.get(), at);
+    ListGoneAtTheDrop gone;
+    ASSERT_TRUE(view->OnDrop(&gone, at));
+    ASSERT_EQ(Live().size(), 1u);
+    // A later drop of nothing does not bring them back.
+    EXPECT_FALSE(view->OnDrop(&gone, at));
+    EXPECT_EQ(Live().size(), 1u);
+}
+
 TEST(CatalogRecord, ThePicturePathMustEndWithinTheBytes)
 {
     const struct {
