@@ -18,6 +18,7 @@
 #include "drawing/model/kvoPrinterAttribute.h"
 #include "drawing/model/kvoResource.h"
 #include "drawing/model/kvoShellServices.h"
+#include "drawing/model/qelQVTObject.h"
 #include "drawing/view/kvoView.h"
 #include "output/CdlgEditText.h"
 #include "platform/ui/MessageBox.h"
@@ -199,6 +200,9 @@ private:
 std::unique_ptr<ShellServices> g_shell;
 std::unique_ptr<ControlKitServices> g_controlKit;
 std::unique_ptr<OutputServices> g_output;
+// Floor plans in documents, object files and the clipboard; the palette bar
+// is not built yet, so its questions answer as when none is shown.
+std::unique_ptr<qelFloorPlanServices> g_palettes;
 
 } // namespace
 
@@ -319,6 +323,8 @@ void InstallProgramServices(qelApp& app)
     SetControlKitServices(g_controlKit.get());
     g_output = std::make_unique<OutputServices>(GetOutputServices());
     SetOutputServices(g_output.get());
+    g_palettes = std::make_unique<qelFloorPlanServices>();
+    SetPaletteServices(g_palettes.get());
 }
 
 void RemoveProgramServices()
@@ -329,6 +335,8 @@ void RemoveProgramServices()
     g_controlKit.reset();
     SetOutputServices(nullptr);
     g_output.reset();
+    SetPaletteServices(nullptr);
+    g_palettes.reset();
 }
 
 void SetPrintDialogPrinter(QPrinter* printer)

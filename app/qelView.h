@@ -33,6 +33,7 @@ class kvoGraphicObject;
 class kvoImage;
 class kvoPaper;
 class kvoViewport;
+class qelQVTObject;
 class qelView;
 
 // A catalogue record of the property-data explorer, as dropped: the
@@ -249,6 +250,9 @@ public:
     // A new picture object of the document's image pool, loaded from path
     // and sized to its picture; NULL when the file does not read as one.
     kvoImage* LoadPictureObject(const char* path);
+    // A new floor plan read from path at the floor-plan scale setting, with
+    // no frame line; NULL when the file is no floor-plan object file.
+    kvoGraphicObject* LoadFloorPlanObject(const char* path);
     // The start folder of the picture commands; FALSE when the user
     // cancelled the choice among the link file's folders.
     BOOL ChooseImageStartFolder(CString& folder);
@@ -390,6 +394,12 @@ private:
     void OnLock(BOOL lock);
     void OnGroup();
     void OnUngroup();
+    // Group with exactly one floor plan: the others become its children.
+    void GroupIntoPlan(kvoGraphicObject* plan, const std::vector<kvoGraphicObject*>& list, int pos);
+    // Ungroup of a floor plan: what was grouped into it goes back onto the
+    // page, a copy holding only the plan picture takes the plan's place.
+    // FALSE when nothing was released.
+    BOOL ReleaseFromPlan(kvoPaper* page, qelQVTObject* plan);
 
     // --- arrangement commands (qelView_Arrange.cpp) ---
     void MapArrangeCommands();
@@ -404,6 +414,8 @@ private:
     void OnOrder(UINT id);
     void OnRotateByAngle();
     void OnVertexDelete();
+    // The last selected floor plan at the typed scale, about its centre.
+    void OnPlanScale();
     void WatchFrameBars();
     // --- tools, palettes and settings (qelView_Tools.cpp) ---
     void MapToolCommands();

@@ -4,9 +4,11 @@
 // command records at most one undo step, and a selection of locked objects
 // alone changes nothing.
 
+#include "app/qelCustomScaleDialog.h"
 #include "app/qelRotateDialog.h"
 #include "app/qelView.h"
 
+#include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoGraphics.h"
 #include "drawing/model/kvoImage.h"
@@ -14,6 +16,7 @@
 #include "drawing/model/kvoLineText.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPolygon.h"
+#include "drawing/model/qelQVTObject.h"
 #include "platform/image/CBaseImage.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/MessageBox.h"
@@ -158,6 +161,16 @@ void qelView::MapArrangeCommands()
         for (kvoGraphicObject* o : selected)
             all = all && !o->HasFlags(KVO_LOCKED) && !(o->IsTextContainer() & 1);
         ui->Enable(all);
+    });
+
+    MapCommand(ID_PLAN_SCALE, [this](UINT) { OnPlanScale(); });
+    MapUpdate(ID_PLAN_SCALE, [this](CCmdUI* ui) {
+        BOOL plan = FALSE, unlocked = FALSE;
+        for (kvoGraphicObject* o : SelectedNow()) {
+            plan = plan || AsFloorPlan(o) != nullptr;
+            unlocked = unlocked || !o->HasFlags(KVO_LOCKED);
+        }
+        ui->Enable(plan && unlocked);
     });
 
     MapCommand(ID_VERTEX_DELETE, [this](UINT) { OnVertexDelete(); });
@@ -305,6 +318,53 @@ void qelView::OnRotateByAngle()
     });
     SetModifiedFlag(TRUE);
     Redraw();
+}
+
+void qelView::OnPlanScale()
+{
+    kvoPaper* page = GetCurrentPage();
+    if (!page)
+        return;
+    // The upper of several plans, a locked one too once something else
+    // selected is unlocked.
+    qelQVTObject* plan = nullptr;
+    BOOL unlocked = FALSE;
+    for (kvoGraphicObject* o : SelectedNow()) {
+        unlocked = unlocked || !o->HasFlags(KVO_LOCKED);
+        if (qelQVTObject* p = AsFloorPlan(o))
+            plan = p;
+    }
+    if (!plan || !unlocked)
+        return;
+    POINT centre;
+    plan->GetCenter(&centre);
+    setFocus();
+    const double old = plan->GetScale();
+    // A damaged record may carry a scale no drawing has.
+    if (!(old > 0.0))
+        return;
+    qelCustomScaleDialog dialog(this);
+    dialog.m_nScale = TruncToInt(1.0 / old);
+    if (RunDialog(&dialog) != IDOK || dialog.m_nScale <= 0)
+        return;
+    kvoGraphicObject* copy = plan->Clone();
+    auto* clone = static_cast<qelQVTObject*>(copy);
+    {
+        kvoCareTaker& history = GetCareTaker();
+        kvoUndoGroup step(history);
+        page->InsertChild(page->IndexOfChild(plan), clone);
+        plan->SetFlags(plan->GetFlags() & ~KVO_LIVE);
+        history.RecordRemoved(plan);
+        history.RecordAdded(clone);
+        const double scale = 1.0 / dialog.m_nScale;
+        clone->Scale(scale / old, scale / old);
+        clone->StoreScale(scale);
+        clone->MoveTo(&centre, kAnchorCentre);
+    }
+    // The document changed like after any other edit, so closing asks.
+    SetModifiedFlag(TRUE);
+    Redraw();
+    viewport()->repaint();
 }
 
 void qelView::OnVertexDelete()

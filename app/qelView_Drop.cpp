@@ -219,6 +219,8 @@ void qelView::BuildDropPreview(const std::vector<CString>& files)
         kvoGraphicObject* made = nullptr;
         if (EndsIn(path, kPreviewPictures))
             made = LoadPictureObject(path);
+        else if (KindOfDrop(path) == DropKind::FloorPlan)
+            made = LoadFloorPlanObject(path);
         else if (KindOfDrop(path) == DropKind::Symbol)
             made = NewDroppedSymbol(path);
         if (!made)
@@ -448,6 +450,13 @@ void qelView::OpenDroppedFiles(const std::vector<CString>& files, CPoint point)
                 Offset(at);
             }
             break;
+        case DropKind::FloorPlan:
+            if (kvoGraphicObject* plan = LoadFloorPlanObject(path)) {
+                AddCentred(plan, at, FALSE);
+                SelectObject(plan, FALSE);
+                Offset(at);
+            }
+            break;
         case DropKind::Symbol:
             if (kvoGraphicObject* symbol = NewDroppedSymbol(path)) {
                 AddCentred(symbol, at, FALSE);
@@ -458,11 +467,9 @@ void qelView::OpenDroppedFiles(const std::vector<CString>& files, CPoint point)
         case DropKind::Document:
             AfxMessageBox(CStringFromUtf8(kDocumentRefused), MB_ICONEXCLAMATION);
             return;
-        case DropKind::FloorPlan:
         case DropKind::Other:
-            // Floor plans cannot be read yet, and this system has no object
-            // server to embed other files: they are skipped like a picture
-            // that does not load.
+            // This system has no object server to embed other files: they
+            // are skipped like a picture that does not load.
             break;
         }
     }

@@ -10,6 +10,7 @@
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPaper.h"
+#include "drawing/model/qelQVTObject.h"
 #include "platform/base/qelOwnedPtrArray.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/MessageBox.h"
@@ -78,8 +79,10 @@ void qelView::MapEditCommands()
     MapCommand(ID_UNGROUP, [this](UINT) { OnUngroup(); });
     MapUpdate(ID_UNGROUP, [this](CCmdUI* ui) {
         BOOL any = FALSE;
-        for (kvoGraphicObject* o : UnlockedSelection())
-            any = any || o->GetKind() == KVO_KIND_GROUP;
+        for (kvoGraphicObject* o : UnlockedSelection()) {
+            const qelQVTObject* plan = o->GetKind() == KVO_KIND_FLOOR_PLAN ? AsFloorPlan(o) : nullptr;
+            any = any || o->GetKind() == KVO_KIND_GROUP || (plan && plan->GetChildCount() > 1);
+        }
         ui->Enable(any);
     });
 }
@@ -211,8 +214,12 @@ void qelView::OnGroup()
     std::vector<kvoGraphicObject*> list;
     int plans = 0;
     int pos = -1;
+    kvoGraphicObject* plan = nullptr;
     for (kvoGraphicObject* o : UnlockedSelection()) {
-        plans += IsFloorPlan(o) ? 1 : 0;
+        if (IsFloorPlan(o)) {
+            ++plans;
+            plan = o;
+        }
         list.push_back(o);
         pos = page->IndexOfChild(o);
     }
@@ -228,9 +235,10 @@ void qelView::OnGroup()
         AfxMessageBox("複数の間取りをグループ化することはできません。"_sj, MB_ICONEXCLAMATION);
         return;
     }
-    // Grouping into a floor plan waits for the floor-plan object itself.
-    if (plans == 1)
+    if (plans == 1) {
+        GroupIntoPlan(plan, list, pos);
         return;
+    }
     const RECT empty{0, 0, 0, 0};
     auto* group = new kvoGroup(&empty, GetViewport(), 0x311);
     if (kvoObjectFactory* factory = kvoObjectFactory::GetInstance())
@@ -256,6 +264,83 @@ void qelView::OnGroup()
     m_pHost->ShowPropertyBar();
 }
 
+void qelView::GroupIntoPlan(kvoGraphicObject* plan, const std::vector<kvoGraphicObject*>& list, int pos)
+{
+    qelQVTObject* source = AsFloorPlan(plan);
+    if (!source)
+        return;
+    kvoPaper* page = GetCurrentPage();
+    // A copy of the plan without children, which then takes the plan's
+    // children and the others in their order, the plan picture named again.
+    auto* grouped = static_cast<qelQVTObject*>(source->Clone());
+    grouped->RemoveAllChildren();
+    {
+        kvoCareTaker& history = GetCareTaker();
+        kvoUndoGroup step(history);
+        for (kvoGraphicObject* o : list) {
+            if (o == plan) {
+                for (int j = 0; j < source->GetChildCount(); ++j) {
+                    grouped->AddChild(source->GetChild(j)->Clone());
+                    if (j == source->GetPictureIndex())
+                        grouped->SetPictureIndex(grouped->GetChildCount() - 1);
+                }
+            } else {
+                kvoGraphicObject* clone = o->Clone();
+                clone->SetFlags(clone->GetFlags() & ~KVO_SELECTED);
+                grouped->AddChild(clone);
+            }
+            o->SetFlags(o->GetFlags() & ~KVO_LIVE);
+            history.RecordRemoved(o);
+        }
+        history.RecordAdded(grouped);
+        page->InsertChild(pos, grouped);
+    }
+    DeselectAll();
+    SelectObject(grouped, FALSE);
+    m_pHost->ShowPropertyBar();
+    Redraw();
+    SetModifiedFlag(TRUE);
+}
+
+BOOL qelView::ReleaseFromPlan(kvoPaper* page, qelQVTObject* plan)
+{
+    if (!plan || plan->GetChildCount() < 2)
+        return FALSE;
+    kvoCareTaker& history = GetCareTaker();
+    int pos = page->IndexOfChild(plan);
+    int keepPos = pos;
+    std::unique_ptr<qelQVTObject> clone(static_cast<qelQVTObject*>(plan->Clone()));
+    kvoGraphicObject* picture = clone->GetPicture();
+    // The children land directly above the old plan in their order; the
+    // plan itself comes back where its picture stood among them.
+    std::vector<kvoGraphicObject*> children;
+    for (int j = 0; j < clone->GetChildCount(); ++j)
+        children.push_back(clone->GetChild(j));
+    for (int j = 0; j < int(children.size()); ++j) {
+        if (j == plan->GetPictureIndex()) {
+            keepPos = pos;
+            continue;
+        }
+        kvoGraphicObject* c = children[size_t(j)];
+        SelectObject(c, FALSE);
+        page->InsertChild(pos++, c);
+        history.RecordAdded(c);
+    }
+    for (kvoGraphicObject* c : children)
+        clone->RemoveChild(c, 0);
+    // A plan without its picture has nothing left to keep.
+    if (!picture)
+        return TRUE;
+    clone->SetPictureIndex(0);
+    clone->AddChild(picture);
+    kvoGraphicObject* kept = clone.release();
+    SelectObject(kept, FALSE);
+    page->InsertChild(keepPos, kept);
+    history.RecordAdded(kept);
+    kept->Recalc();
+    return TRUE;
+}
+
 void qelView::OnUngroup()
 {
     kvoPaper* page = GetCurrentPage();
@@ -266,6 +351,11 @@ void qelView::OnUngroup()
     {
         kvoUndoGroup step(history);
         for (kvoGraphicObject* o : UnlockedSelection()) {
+            if (o->GetKind() == KVO_KIND_FLOOR_PLAN) {
+                if (ReleaseFromPlan(page, AsFloorPlan(o)))
+                    released.push_back(o);
+                continue;
+            }
             if (o->GetKind() != KVO_KIND_GROUP)
                 continue;
             // The children land directly above the old group in their order;

@@ -14,6 +14,7 @@
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPropertyBarServices.h"
+#include "drawing/model/qelQVTObject.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/MessageBox.h"
 #include "propbars/qelDialogBar.h"
@@ -107,8 +108,7 @@ void qelView::MapInsertCommands()
     MapCommand(ID_INSERT_PICTURE, [this](UINT) { InsertPictureFile(); });
     MapUpdate(ID_INSERT_PICTURE, [this](CCmdUI* ui) { ui->Enable(GetDocument() && GetCurrentPage()); });
     MapCommand(ID_INSERT_PLAN_METAFILE, [this](UINT) { InsertVorlanMetafile(); });
-    // Floor plans cannot be read yet.
-    MapUpdate(ID_INSERT_PLAN_METAFILE, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapUpdate(ID_INSERT_PLAN_METAFILE, [this](CCmdUI* ui) { ui->Enable(GetDocument() && GetCurrentPage()); });
 }
 
 BOOL qelView::ChooseImageStartFolder(CString& folder)
@@ -140,6 +140,25 @@ kvoImage* qelView::LoadPictureObject(const char* path)
     if (!picture->SetImageFile(doc->GetImagePool(), path, TRUE))
         return nullptr;
     return picture.release();
+}
+
+kvoGraphicObject* qelView::LoadFloorPlanObject(const char* path)
+{
+    kvoDocument* doc = GetDocument();
+    if (!doc || !path || !*path)
+        return nullptr;
+    // The floor-plan and symbol scale setting is a denominator; 0 means 1/100.
+    int denominator = 100;
+    if (qelApp* app = AfxGetApp()) {
+        if (app->m_nSymbolScale == 0)
+            app->m_nSymbolScale = 100;
+        if (app->m_nSymbolScale > 0)
+            denominator = app->m_nSymbolScale;
+    }
+    qelQVTObject* plan = qelQVTObject::CreateFromFile(path, GetViewport(), doc->GetImagePool(), denominator);
+    if (plan)
+        plan->GetLineDraw()->SetStyle(PS_NULL);
+    return plan;
 }
 
 void qelView::AddCentred(kvoGraphicObject* obj, POINT logical, BOOL select)
@@ -185,16 +204,21 @@ void qelView::InsertPictureFile()
         return;
     CPoint centre;
     GetClientCenter(&centre);
+    kvoGraphicObject* made = nullptr;
     if (EndsWithNoCase(path, ".QVT")) {
-        Tell(kNotPlanFromPicture);
-        return;
+        made = LoadFloorPlanObject(path);
+        if (!made) {
+            Tell(kNotPlanFromPicture);
+            return;
+        }
+    } else {
+        made = LoadPictureObject(path);
+        if (!made) {
+            Tell(kPictureFailed);
+            return;
+        }
     }
-    kvoImage* picture = LoadPictureObject(path);
-    if (!picture) {
-        Tell(kPictureFailed);
-        return;
-    }
-    AddCentred(picture, centre, TRUE);
+    AddCentred(made, centre, TRUE);
     m_pHost->ShowPropertyBar();
     AfterInsert();
 }
@@ -213,5 +237,14 @@ void qelView::InsertVorlanMetafile()
         return;
     if (app)
         app->SetQvtFolder(path, TRUE);
-    Tell(kNotPlan);
+    kvoGraphicObject* plan = EndsWithNoCase(path, ".QVT") ? LoadFloorPlanObject(path) : nullptr;
+    if (!plan) {
+        Tell(kNotPlan);
+        return;
+    }
+    CPoint centre;
+    GetClientCenter(&centre);
+    AddCentred(plan, centre, TRUE);
+    m_pHost->ShowPropertyBar();
+    AfterInsert();
 }

@@ -7,6 +7,7 @@
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoChord.h"
+#include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoLineDraw.h"
 #include "drawing/model/kvoEllipse.h"
 #include "drawing/model/kvoGroup.h"
@@ -35,9 +36,11 @@ kvoGraphicObject* MakePaper(const RECT* rect, kvoViewport* owner)
     return new kvoPaper(rect, owner);
 }
 
+// The plan's picture goes into the pool of the document being read.
 kvoGraphicObject* MakeFloorPlan(const RECT*, kvoViewport* owner)
 {
-    return GetPaletteServices()->CreateFloorPlanObject(owner, nullptr, kObjectFlags);
+    kvoDocument* doc = kvoObjectFactory::GetInstance()->GetDocument();
+    return GetPaletteServices()->CreateFloorPlanObject(owner, doc ? doc->GetImagePool() : nullptr, kObjectFlags);
 }
 
 kvoGraphicObject* MakeGroup(const RECT* rect, kvoViewport* owner)

@@ -74,6 +74,17 @@ protected:
     // The corners turned by trunc(angle) about the drag-start centre, drawn
     // inverting with the dotted feedback style.
     void DrawTrackFeedback(CDC* dc);
+    // How one step of a frame-handle drag goes: whether the corners keep the
+    // start's proportions, by how many degrees the mouse points are turned
+    // back into the unturned frame, and whether a step that moved nothing
+    // is applied all the same.
+    struct FrameDragRule {
+        bool keepRatio = false;
+        int undoTurn = 0;
+        bool applyStill = false;
+    };
+    void TrackFrameHandle(const POINT* prev, const POINT* cur, UINT keyFlags, kvoGraphicObject* handle, CDC* dc,
+                          const FrameDragRule& rule);
 
     kvoGeometryData m_frameOutline;
     // Set: corner handles resize freely and Shift keeps the proportions.

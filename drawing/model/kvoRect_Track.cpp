@@ -118,6 +118,17 @@ void kvoRect::DrawTrackFeedback(CDC* dc)
 
 void kvoRect::Track(const POINT* prev, const POINT* cur, UINT keyFlags, kvoGraphicObject* handle, CDC* dc)
 {
+    const bool shift = (keyFlags & kShift) != 0;
+    FrameDragRule rule;
+    rule.keepRatio = m_bFreeResize ? shift : !shift;
+    rule.undoTurn = UndoTurnDegrees(TruncToInt(m_dRotation));
+    rule.applyStill = false;
+    TrackFrameHandle(prev, cur, keyFlags, handle, dc, rule);
+}
+
+void kvoRect::TrackFrameHandle(const POINT* prev, const POINT* cur, UINT keyFlags, kvoGraphicObject* handle, CDC* dc,
+                               const FrameDragRule& rule)
+{
     if (!prev || !cur || !handle)
         return;
     if (handle == m_pCenterHandle && (keyFlags & kLeftButton)) {
@@ -134,25 +145,23 @@ void kvoRect::Track(const POINT* prev, const POINT* cur, UINT keyFlags, kvoGraph
 
     // Back into the unturned frame, where the edges are axis-parallel.
     const POINT C = m_dragCenter;
-    const int a = TruncToInt(m_dRotation);
     POINT p = *prev, c = *cur, s = m_dragHandleStart;
-    RotatePoint(&C, &p, UndoTurnDegrees(a));
-    RotatePoint(&C, &c, UndoTurnDegrees(a));
-    RotatePoint(&C, &s, UndoTurnDegrees(a));
+    RotatePoint(&C, &p, rule.undoTurn);
+    RotatePoint(&C, &c, rule.undoTurn);
+    RotatePoint(&C, &s, rule.undoTurn);
     const POINT inc{c.x - p.x, c.y - p.y};
     const POINT d{c.x - s.x, c.y - s.y};
-    if (inc.x == 0 && inc.y == 0)
+    if (!rule.applyStill && inc.x == 0 && inc.y == 0)
         return;
-    if (d.x == 0 && d.y == 0)
+    if (!rule.applyStill && d.x == 0 && d.y == 0)
         return;
 
     if (!m_bFirstTrack)
         DrawTrackFeedback(dc);
 
-    const bool shift = (keyFlags & kShift) != 0;
     const double r = m_dDragRatio;
     // A frame without width or height has no proportions to keep.
-    const bool proportional = (m_bFreeResize ? shift : !shift) && std::isfinite(r) && r > 0.0;
+    const bool proportional = rule.keepRatio && std::isfinite(r) && r > 0.0;
     int ex = 0, ey = 0;
     switch (i) {
     case 0:

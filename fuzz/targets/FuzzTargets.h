@@ -33,5 +33,6 @@ int Ini(const uint8_t* data, size_t size);
 int Registry(const uint8_t* data, size_t size);
 int Gzip(const uint8_t* data, size_t size);
 int DocumentPreview(const uint8_t* data, size_t size);
+int FloorPlan(const uint8_t* data, size_t size);
 
 } // namespace fuzz

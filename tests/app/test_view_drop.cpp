@@ -4,6 +4,7 @@
 // explorer's records through a stand-in catalogue layout.
 #include "ViewEditFixture.h"
 
+#include "FloorPlanFixture.h"
 #include "PictureFiles.h"
 #include "drawing/model/CJRX.h"
 #include "drawing/model/kvoGroup.h"
@@ -11,6 +12,7 @@
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoSymbol.h"
 #include "drawing/model/kvoText.h"
+#include "drawing/model/qelQVTObject.h"
 #include "drawing/view/kvoInput.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/MessageBox.h"
@@ -283,6 +285,29 @@ TEST(DroppedText, IsReadWholeWhateverItsSize)
     EXPECT_EQ(text.GetLength(), 1536 * 1024 + 3) << "UTF-8 turned into code page 932";
     EXPECT_EQ(Cp932ToUtf8(text.Right(2).GetString()), "駅");
     EXPECT_FALSE(ReadDroppedText(FromQString(dir.filePath("gone.txt")), text));
+}
+
+// A floor plan is one undo step at 1/100 and moves the point on; one that
+// does not read is skipped.
+TEST_F(Drop, FloorPlansTakeTheirTurn)
+{
+    floorplan::WriteBytes(FromQString(Path("plan.QVT")).GetString(), floorplan::QvtBytes(12000, 9000));
+    ASSERT_TRUE(WriteFileBytes(Path("broken.qvt"), QByteArray(64, 'q')));
+    const auto data = Files({Path("broken.qvt"), Path("plan.QVT"), Png("a.png")});
+    const CPoint at(300, 300);
+    ASSERT_TRUE(DragAndDrop(*data, at));
+    const std::vector<kvoGraphicObject*> live = Live();
+    ASSERT_EQ(live.size(), 2u);
+    qelQVTObject* plan = AsFloorPlan(live[0]);
+    ASSERT_NE(plan, nullptr);
+    EXPECT_DOUBLE_EQ(plan->GetScale(), 0.01);
+    EXPECT_NEAR(Centre(plan).x, Logical(at).x, 1);
+    EXPECT_NEAR(Centre(live[1]).x, Logical(at).x + 50, 1);
+    EXPECT_TRUE(messages.isEmpty());
+    Run(ID_EDIT_UNDO);
+    Run(ID_EDIT_UNDO);
+    EXPECT_TRUE(Live().empty());
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
 }
 
 TEST_F(Drop, SymbolsTakeATenthOfTheirDrawingSize)

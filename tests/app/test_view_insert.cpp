@@ -4,10 +4,13 @@
 // selected alone and removed by one undo.
 #include "ViewEditFixture.h"
 
+#include "FloorPlanFixture.h"
 #include "PictureFiles.h"
 #include "app/qelApp.h"
 #include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoKinds.h"
+#include "drawing/model/qelQVTObject.h"
+#include "resources/AppIds.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "propertydata/CFolderSelectDlg.h"
@@ -28,6 +31,7 @@ const char* const kNotPicture = "画像ファイルではありません";
 const char* const kCannotOpen = "ファイルが開けません";
 const char* const kLoadFailed = "画像ファイルの読み込みに失敗しました。";
 const char* const kPlanUnreadable = "間取りファイルではありません。";
+const char* const kNotPlan = "間取りファイルではありません";
 
 class InsertPicture : public ViewEditing {
 protected:
@@ -260,6 +264,75 @@ TEST_F(InsertPicture, TheLinkFilesImageFoldersChooseTheStart)
             EXPECT_EQ(ToQString(fileCalls[0].folder), row.start);
         }
         EXPECT_TRUE(messages.isEmpty());
+    }
+}
+
+// A floor plan through either command: at 1/[Symbol] Scale (0 counting as
+// 100 and written back), centred and selected, one undo step.
+TEST_F(InsertPicture, FloorPlansComeInAtTheScaleSetting)
+{
+    floorplan::WriteBytes(FromQString(Path("plan.qvt")).GetString(), floorplan::QvtBytes(12000, 9000));
+    const struct {
+        UINT command;
+        int setting;
+        double scale;
+    } rows[] = {
+        {ID_INSERT_PICTURE, 0, 0.01},
+        {ID_INSERT_PLAN_METAFILE, 50, 0.02},
+        {ID_INSERT_PLAN_METAFILE, 100, 0.01},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.command);
+        GetCareTaker().Initialize(nullptr, nullptr, nullptr);
+        fileCalls.clear();
+        host.sent.clear();
+        app->m_nSymbolScale = row.setting;
+        answers = {Path("plan.qvt")};
+        const size_t before = Live().size();
+        ASSERT_TRUE(Enabled(row.command));
+        Run(row.command);
+        ASSERT_EQ(Live().size(), before + 1);
+        kvoGraphicObject* added = Live().back();
+        EXPECT_EQ(Selected(), std::vector<kvoGraphicObject*>{added});
+        Run(ID_EDIT_UNDO);
+        EXPECT_EQ(Live().size(), before) << "one undo takes the plan back";
+        EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+        Run(ID_EDIT_REDO);
+        ASSERT_EQ(Live().size(), before + 1);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        const std::vector<kvoGraphicObject*> live = Live();
+        ASSERT_FALSE(live.empty());
+        qelQVTObject* plan = AsFloorPlan(live.back());
+        ASSERT_NE(plan, nullptr);
+        EXPECT_DOUBLE_EQ(plan->GetScale(), row.scale);
+        EXPECT_EQ(plan->GetLineDraw()->GetStyle(), UINT(PS_NULL));
+        EXPECT_EQ(app->m_nSymbolScale, row.setting == 0 ? 100 : row.setting);
+        ASSERT_EQ(fileCalls.size(), 1u);
+        if (row.command == ID_INSERT_PLAN_METAFILE) {
+            EXPECT_EQ(ToQString(fileCalls[0].title), "間取り図/オフィスレイアウトを取り込む");
+            ASSERT_EQ(fileCalls[0].filters.size(), 1u);
+            EXPECT_EQ(ToQString(fileCalls[0].filters[0].second), "*.QVT");
+            EXPECT_EQ(host.sent, std::vector<UINT>{ID_TOOL_SELECT}) << "the selection tool first";
+            EXPECT_EQ(ToQString(app->m_strQvtFolder).remove(QRegularExpression("/$")), dir.path());
+        }
+        Select({});
+        Run(ID_EDIT_UNDO);
+    }
+}
+
+TEST_F(InsertPicture, TheFloorPlanCommandTakesOnlyFloorPlanFiles)
+{
+    ASSERT_TRUE(WritePictureFile(Path("photo.png"), 40, 30, "PNG"));
+    ASSERT_TRUE(WriteFileBytes(Path("broken.QVT"), QByteArray(64, 'q')));
+    for (const char* name : {"photo.png", "broken.QVT", "gone.qvt"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        answers = {Path(name)};
+        ASSERT_TRUE(Enabled(ID_INSERT_PLAN_METAFILE));
+        Run(ID_INSERT_PLAN_METAFILE);
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(kNotPlan)});
+        EXPECT_TRUE(Live().empty());
+        EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
     }
 }
 

@@ -3,12 +3,17 @@
 //   kzbtool generate --objects N --pages P --seed S [--pictures N]
 //                    [--picture-width W --picture-height H] -o FILE
 //   kzbtool render FILE -o OUT.png [--page N] [--dpi D]
+//   kzbtool plan FILE.qvt -o FILE [--scale N]
 
 #include "KzbDump.h"
 #include "KzbGenerate.h"
 #include "KzbRender.h"
 
+#include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoViewport.h"
+#include "drawing/model/qelQVTObject.h"
 #include "platform/text/CString.h"
 #include "platform/text/Cp932.h"
 
@@ -29,7 +34,8 @@ int Usage()
     std::fputs("usage: kzbtool dump FILE\n"
                "       kzbtool generate --objects N --pages P --seed S [--pictures N]\n"
                "                        [--picture-width W --picture-height H] -o FILE\n"
-               "       kzbtool render FILE -o OUT.png [--page N] [--dpi D]\n",
+               "       kzbtool render FILE -o OUT.png [--page N] [--dpi D]\n"
+               "       kzbtool plan FILE.qvt -o FILE [--scale N]\n",
                stderr);
     return 2;
 }
@@ -155,6 +161,45 @@ int Render(int argc, char** argv)
     return 0;
 }
 
+// A document whose one page holds the floor plan of a .qvt file at 1/N
+// (100 unless given), its top-left 3 cm in from the page's.
+int Plan(int argc, char** argv)
+{
+    const char* out = nullptr;
+    long long scale = 100;
+    for (int i = 3; i < argc; i += 2) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        if (arg == "--scale" && ParseInt(argv[i + 1], 10, 10000, &scale))
+            continue;
+        if (arg == "-o")
+            out = argv[i + 1];
+        else
+            return Usage();
+    }
+    CString qvt, path;
+    if (!out || !ProgramPath(argv[2], &qvt) || !ProgramPath(out, &path))
+        return out ? 1 : Usage();
+    static kvoViewport viewport;
+    kvoObjectFactory::GetInstance()->SetOwnerViewport(&viewport);
+    kvoDocument doc;
+    doc.Initialize();
+    qelQVTObject* plan = qelQVTObject::CreateFromFile(qvt, &viewport, doc.GetImagePool(), int(scale));
+    if (!plan) {
+        std::fprintf(stderr, "kzbtool: %s: no floor-plan object file\n", argv[2]);
+        return 1;
+    }
+    const SIZE inset{300, 300};
+    plan->MoveBy(&inset);
+    doc.GetCanvas()->GetPage(0)->AddChild(plan);
+    if (!doc.OnSaveDocument(path)) {
+        std::fprintf(stderr, "kzbtool: %s: %s\n", out, ToQString(doc.GetErrorMessage()).toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -163,6 +208,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Documents holding floor plans are read like any other.
+    static qelFloorPlanServices floorPlans;
+    SetPaletteServices(&floorPlans);
+    if (argc >= 3 && std::strcmp(argv[1], "plan") == 0)
+        return Plan(argc, argv);
     if (argc == 3 && std::strcmp(argv[1], "dump") == 0)
         return Dump(argv[2]);
     if (argc >= 2 && std::strcmp(argv[1], "generate") == 0)

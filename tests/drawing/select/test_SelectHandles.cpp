@@ -1,9 +1,16 @@
 #include "SelectTestSupport.h"
 
+#include "FloorPlanFixture.h"
+#include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoHandle.h"
 #include "drawing/model/kvoPaletteServices.h"
 #include "drawing/model/kvoPolygon.h"
+#include "drawing/model/qelQVTObject.h"
 #include "drawing/view/qelToolTip.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -437,4 +444,52 @@ TEST_F(VertexFixture, CentreHandlePressedAndLetGoChangesNothingAndADragMovesTheC
     EXPECT_TRUE(doc->IsModified());
     GetCareTaker().Undo();
     EXPECT_EQ(Saved(), before);
+}
+
+// --- a real floor plan ------------------------------------------------------------------------------
+
+class RealPlanFixture : public SelectFixture {
+protected:
+    void SetUp() override
+    {
+        SelectFixture::SetUp();
+        SetPaletteServices(&services);
+        const std::string path = std::string(std::getenv("BRINKELT_ROOT")) + "/rooms.qvt";
+        floorplan::WriteBytes(path, floorplan::QvtBytes(12000, 9000));
+        plan = qelQVTObject::CreateFromFile(path.c_str(), view->GetViewport(), pictures.GetImagePool(), 100);
+        ASSERT_TRUE(plan);
+        Page()->AddChild(plan);
+        plan->SetFlags(plan->GetFlags() | KVO_SELECTED);
+    }
+    void TearDown() override
+    {
+        SelectFixture::TearDown();
+        SetPaletteServices(nullptr);
+    }
+    qelFloorPlanServices services;
+    kvoDocument pictures;
+    qelQVTObject* plan = nullptr;
+};
+
+TEST_F(RealPlanFixture, ACornerDragShowsTheScaleAndKeepsThePlansProportions)
+{
+    Press(1200, 900);
+    ASSERT_EQ(view->GetDragMode(), 104);
+    Drag(1500, 1000, MK_SHIFT);
+    Drag(1700, 1000, MK_SHIFT);
+    ASSERT_NE(tool->GetSizeTip(), nullptr);
+    EXPECT_TRUE(tool->GetSizeTip()->isVisible());
+    const CString tip = tool->GetSizeTip()->GetText();
+    EXPECT_EQ(CString(tip.Left(int(strlen("縮尺 1："_sj.GetString())))), "縮尺 1："_sj) << tip.GetString();
+    Release(1700, 1000, MK_SHIFT);
+    ASSERT_EQ(Live().size(), 1u);
+    qelQVTObject* resized = AsFloorPlan(Live()[0]);
+    ASSERT_TRUE(resized);
+    const RECT r = Bounds(resized);
+    EXPECT_GT(r.right - r.left, 1200);
+    EXPECT_NEAR(double(r.bottom - r.top) / double(r.right - r.left), 0.75, 0.01) << "Shift frees no plan";
+    const int n = int(std::lround(1.0 / resized->GetScale()));
+    EXPECT_EQ(n % 10, 0);
+    EXPECT_LT(n, 100);
+    EXPECT_EQ(GetCareTaker().GetCurrentStep(), 0) << "one step";
 }
