@@ -1,8 +1,11 @@
 """A document holding a floor plan, used as a person would: it opens
 showing the plan's walls; a corner drag shows the scale tip and keeps the
 plan's proportions; with the plan chosen, 配置 > 間取り図の縮尺変更 at 1/50
-doubles it about its centre and 元に戻す gives it back."""
+doubles it about its centre and 元に戻す gives it back; set again, saved
+and opened afresh, the plan keeps its scale; grouped with a rectangle it
+stays one plan, and ungrouped it gives the rectangle back."""
 
+import json
 import os
 import struct
 import subprocess
@@ -13,9 +16,16 @@ import pyatspi
 
 import brinkelt_atspi as ui
 
+FILE = "ファイル(F)"
+SAVE = "上書き保存(S)\tCtrl+S"
+QUIT = "ブリンケルトデザイナー3の終了(X)"
 EDIT = "編集(E)"
 UNDO = "元に戻す(U)\tCtrl+Z"
+INSERT = "挿入(I)"
+SELECT_ALL = "すべて選択(L)\tCtrl+A"
 ARRANGE = "配置(A)"
+GROUP = "グループ化(G)"
+UNGROUP = "グループ解除(U)"
 PLAN_SCALE = "間取り図の縮尺変更(S)..."
 
 
@@ -91,10 +101,50 @@ def run(args):
     subprocess.run([args.kzbtool, "plan", qvt, "-o", doc], env=env, check=True)
     with ui.Brinkelt(args.brinkelt, args=[doc], root=root) as app:
         try:
-            steps(app, shots)
+            doubled = steps(app, shots)
         except ui.Failure:
             shots.take("failed")
             raise
+    with ui.Brinkelt(args.brinkelt, args=[doc], root=root) as app:
+        area = ui.extents(app.widget("ページ"))
+        time.sleep(1.0)
+        again = ui.wait_for("the saved plan's walls", lambda: dark_box(shots.take("reopened"), area), timeout=30)
+        ui.check(abs(size(again)[0] - size(doubled)[0]) <= 4, "reopened: %r, saved: %r" % (again, doubled))
+        group_and_ungroup(app, shots, args.kzbtool, doc)
+
+
+def page_kinds(kzbtool, path):
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", QT_QPA_PLATFORM="offscreen")
+    out = subprocess.run([kzbtool, "dump", path], env=env, capture_output=True, check=True)
+    page = json.loads(out.stdout)["tree"]["children"][0]
+    return sorted(o["kind"] for o in page.get("children", []))
+
+
+def group_and_ungroup(app, shots, kzbtool, doc):
+    x, y, w, h = ui.extents(app.widget("ページ"))
+    app.choose(INSERT, "四角(R)")
+    ui.drag(x + w * 50 // 100, y + h * 30 // 100, x + w * 60 // 100, y + h * 40 // 100)
+    time.sleep(0.5)
+    app.choose(EDIT, SELECT_ALL)
+    ui.check(app.entry_enabled(ARRANGE, GROUP), "グループ化 is off with the plan and a rectangle chosen")
+    app.choose(ARRANGE, GROUP)
+    time.sleep(0.5)
+    shots.take("grouped")
+    ui.check(app.entry_enabled(ARRANGE, UNGROUP), "グループ解除 is off for the plan holding the rectangle")
+    app.click_entry(FILE, SAVE)
+    time.sleep(1.0)
+    kinds = page_kinds(kzbtool, doc)
+    ui.check(kinds == ["0x400043"], "grouped, the page holds %r" % kinds)
+    app.choose(ARRANGE, UNGROUP)
+    time.sleep(0.5)
+    shots.take("ungrouped")
+    app.click_entry(FILE, SAVE)
+    time.sleep(1.0)
+    kinds = page_kinds(kzbtool, doc)
+    ui.check(kinds == ["0x3", "0x400043"], "ungrouped, the page holds %r" % kinds)
+    app.click_entry(FILE, QUIT)
+    code = app.end()
+    ui.check(code == 0, "brinkelt ended with %r:\n%s" % (code, app.output()))
 
 
 def steps(app, shots):
@@ -148,6 +198,21 @@ def steps(app, shots):
     time.sleep(0.5)
     back = dark_box(shots.take("undone"), area)
     ui.check(back is not None and abs(size(back)[0] - w) <= 4, "after undo: %r, before: %r" % (back, walls))
+
+    ui.click(*centre(walls))
+    app.click_entry(ARRANGE, PLAN_SCALE)
+    dialog = app.window("間取り図の縮尺変更")
+    time.sleep(0.3)
+    ui.key("ctrl+a")
+    ui.type_text("50")
+    ui.key("Return")
+    app.no_window(dialog.name)
+    app.click_entry(FILE, SAVE)
+    time.sleep(1.0)
+    app.click_entry(FILE, QUIT)
+    code = app.end()
+    ui.check(code == 0, "brinkelt ended with %r:\n%s" % (code, app.output()))
+    return doubled
 
 
 if __name__ == "__main__":
