@@ -19,6 +19,8 @@
 #include "resources/MainMenu.h"
 #include "resources/ViewMenus.h"
 
+#include "drawing/model/kvoImagePool.h"
+
 #include <QAction>
 #include <QDir>
 #include <QMenu>

@@ -17,6 +17,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CFolderFrame;
@@ -31,6 +32,7 @@ class kvoCanvas;
 class qelDialogBar;
 class kvoGraphicObject;
 class kvoImage;
+class kvoImagePool;
 class kvoPaper;
 class kvoViewport;
 class qelQVTObject;
@@ -247,12 +249,13 @@ public:
     void InsertPictureFile();
     // 32901: a floor-plan file the same way.
     void InsertVorlanMetafile();
-    // A new picture object of the document's image pool, loaded from path
-    // and sized to its picture; NULL when the file does not read as one.
-    kvoImage* LoadPictureObject(const char* path);
+    // A new picture object loaded from path into pool (the document's image
+    // pool when NULL) and sized to its picture; NULL when the file does not
+    // read as one.
+    kvoImage* LoadPictureObject(const char* path, kvoImagePool* pool = nullptr);
     // A new floor plan read from path at the floor-plan scale setting, with
     // no frame line; NULL when the file is no floor-plan object file.
-    kvoGraphicObject* LoadFloorPlanObject(const char* path);
+    kvoGraphicObject* LoadFloorPlanObject(const char* path, kvoImagePool* pool = nullptr);
     // The start folder of the picture commands; FALSE when the user
     // cancelled the choice among the link file's folders.
     BOOL ChooseImageStartFolder(CString& folder);
@@ -373,6 +376,9 @@ private:
     BOOL m_bCatalogDrag = FALSE;
     qelCatalogRecord m_dragRecord;
     std::vector<CString> m_dragFiles;
+    // The drag preview's pictures: never the document's, which may go
+    // before a preview that was never dropped.
+    std::unique_ptr<kvoImagePool> m_pPreviewPool;
     QTimer* m_pDragScrollTimer = nullptr;
     CPoint m_ptDragClient{0, 0};
     // Draws what (page or canvas) with window extent onto viewport extent,

@@ -8,6 +8,7 @@
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoImagePool.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoLineDraw.h"
 #include "drawing/model/kvoObjectFactory.h"
@@ -184,6 +185,7 @@ UINT qelView::OnDragEnter(const QMimeData* data, CPoint point)
             return DROPEFFECT_NONE;
         CWaitCursor wait;
         m_dragPreview.DeleteAll();
+        m_pPreviewPool.reset();
         m_bCatalogDrag = TRUE;
         m_bFeedbackPending = TRUE;
         if (kvoGraphicObject* group = g_catalogLayout->CreateObjects(m_dragRecord, GetViewport())) {
@@ -205,6 +207,7 @@ UINT qelView::OnDragEnter(const QMimeData* data, CPoint point)
         return DROPEFFECT_NONE;
     m_dragFiles = files;
     m_dragPreview.DeleteAll();
+    m_pPreviewPool.reset();
     if (files.size() == 1) {
         m_bFeedbackPending = TRUE;
         BuildDropPreview(files);
@@ -214,13 +217,15 @@ UINT qelView::OnDragEnter(const QMimeData* data, CPoint point)
 
 void qelView::BuildDropPreview(const std::vector<CString>& files)
 {
+    if (!m_pPreviewPool)
+        m_pPreviewPool = std::make_unique<kvoImagePool>();
     POINT at{0, 0};
     for (const CString& path : files) {
         kvoGraphicObject* made = nullptr;
         if (EndsIn(path, kPreviewPictures))
-            made = LoadPictureObject(path);
+            made = LoadPictureObject(path, m_pPreviewPool.get());
         else if (KindOfDrop(path) == DropKind::FloorPlan)
-            made = LoadFloorPlanObject(path);
+            made = LoadFloorPlanObject(path, m_pPreviewPool.get());
         else if (KindOfDrop(path) == DropKind::Symbol)
             made = NewDroppedSymbol(path);
         if (!made)
@@ -319,6 +324,7 @@ BOOL qelView::OnDrop(const QMimeData* data, CPoint point)
     if (m_pDragScrollTimer)
         m_pDragScrollTimer->stop();
     m_dragPreview.DeleteAll();
+    m_pPreviewPool.reset();
     DeselectAll();
     // Another program's data may no longer be readable at the drop under X11:
     // what the drag brought in stands for it, as it cannot have changed.

@@ -130,23 +130,27 @@ BOOL qelView::ChooseImageStartFolder(CString& folder)
     return TRUE;
 }
 
-kvoImage* qelView::LoadPictureObject(const char* path)
+kvoImage* qelView::LoadPictureObject(const char* path, kvoImagePool* pool)
 {
     kvoDocument* doc = GetDocument();
     if (!doc || !path || !*path)
         return nullptr;
+    if (!pool)
+        pool = doc->GetImagePool();
     auto picture = std::make_unique<kvoImage>(nullptr, nullptr, GetViewport());
     kvoObjectFactory::GetInstance()->ApplyPrototype(picture.get());
-    if (!picture->SetImageFile(doc->GetImagePool(), path, TRUE))
+    if (!picture->SetImageFile(pool, path, TRUE))
         return nullptr;
     return picture.release();
 }
 
-kvoGraphicObject* qelView::LoadFloorPlanObject(const char* path)
+kvoGraphicObject* qelView::LoadFloorPlanObject(const char* path, kvoImagePool* pool)
 {
     kvoDocument* doc = GetDocument();
     if (!doc || !path || !*path)
         return nullptr;
+    if (!pool)
+        pool = doc->GetImagePool();
     // The floor-plan and symbol scale setting is a denominator; 0 means 1/100.
     int denominator = 100;
     if (qelApp* app = AfxGetApp()) {
@@ -155,7 +159,7 @@ kvoGraphicObject* qelView::LoadFloorPlanObject(const char* path)
         if (app->m_nSymbolScale > 0)
             denominator = app->m_nSymbolScale;
     }
-    qelQVTObject* plan = qelQVTObject::CreateFromFile(path, GetViewport(), doc->GetImagePool(), denominator);
+    qelQVTObject* plan = qelQVTObject::CreateFromFile(path, GetViewport(), pool, denominator);
     if (plan)
         plan->GetLineDraw()->SetStyle(PS_NULL);
     return plan;

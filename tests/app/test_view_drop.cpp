@@ -18,6 +18,8 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -360,6 +362,27 @@ TEST_F(Drop, FilesThatReadEmptyAtTheDropAreTheDragsOwn)
     // A later drop of nothing does not bring them back.
     EXPECT_FALSE(view->OnDrop(&gone, at));
     EXPECT_EQ(Live().size(), 1u);
+}
+
+// Held in the band along an edge, a drag scrolls the page that way until it
+// leaves the band.
+TEST_F(Drop, ADragAlongTheEdgeScrolls)
+{
+    view->SetZoom(400);
+    QScrollBar* vertical = view->GetScrollBarCtrl(1);
+    vertical->setValue(vertical->maximum() / 2);
+    const int start = vertical->value();
+    const auto data = Files({Png("a.png")});
+    const CPoint bottom(view->viewport()->width() / 2, view->viewport()->height() - 3);
+    ASSERT_EQ(view->OnDragEnter(data.get(), bottom), DROPEFFECT_COPY);
+    view->OnDragOver(data.get(), bottom);
+    QTest::qWait(300);
+    const int scrolled = vertical->value();
+    EXPECT_GT(scrolled, start);
+    view->OnDragOver(data.get(), CPoint(bottom.x, bottom.y / 2));
+    QTest::qWait(200);
+    EXPECT_EQ(vertical->value(), scrolled) << "out of the band it stops";
+    view->OnDragLeave();
 }
 
 TEST(CatalogRecord, ThePicturePathMustEndWithinTheBytes)
