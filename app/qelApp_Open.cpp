@@ -7,6 +7,7 @@
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
 #include "app/qelTemplateSaveDialog.h"
+#include "app/qelView.h"
 #include "library/qelFileOpenDialog.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/FileDialog.h"
@@ -156,7 +157,16 @@ void qelApp::OnFileOpen()
 BOOL qelApp::OpenTemplate(const char* path, int width, int height)
 {
     qelDocument* doc = GetActiveDocument();
-    if (!doc || !doc->OpenAsTemplate(path, width, height))
+    if (!doc)
+        return FALSE;
+    // The view lets go of the pages the template replaces and takes the new ones.
+    qelView* view = GetActiveKvoView();
+    if (view)
+        view->SetDocument(nullptr);
+    const BOOL opened = doc->OpenAsTemplate(path, width, height);
+    if (view)
+        view->OnInitialUpdate(doc);
+    if (!opened)
         return FALSE;
     doc->SetTemplateDocument(FALSE);
     if (m_pMainWnd) {

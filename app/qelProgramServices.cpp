@@ -2,16 +2,19 @@
 
 #include "app/qelApp.h"
 #include "app/qelBannerDialog.h"
+#include "app/qelDocument.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
 #include "app/qelView.h"
 #include "drawing/model/kvoControlKitServices.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoGraphics.h"
+#include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoImageList.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoOutputServices.h"
+#include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPrinterAttribute.h"
 #include "drawing/model/kvoResource.h"
 #include "drawing/model/kvoShellServices.h"
@@ -285,6 +288,37 @@ BOOL qelProgramServices::HasWaitingUpdates()
 void qelProgramServices::CloseNimbrel()
 {
     m_app.PostNimbrelClose();
+}
+
+void qelProgramServices::OpenTemplate(const char* path)
+{
+    qelView* view = m_app.GetActiveKvoView();
+    kvoPaper* page = view ? view->GetCurrentPage() : nullptr;
+    const CSize size = page ? page->GetPaperSize() : CSize(0, 0);
+    if (!m_app.OpenTemplate(path, size.cx, size.cy))
+        return;
+    // Saving asks for a name instead of writing over the template.
+    if (qelDocument* doc = m_app.GetActiveDocument())
+        doc->SetUntitledPath();
+}
+
+BOOL qelProgramServices::InsertPicture(const char* path)
+{
+    qelView* view = m_app.GetActiveKvoView();
+    kvoPaper* page = view ? view->GetCurrentPage() : nullptr;
+    if (!page)
+        return FALSE;
+    const std::unique_ptr<kvoImage> picture(view->LoadPictureObject(path));
+    if (!picture)
+        return FALSE;
+    POINT centre{0, 0};
+    page->GetCenter(&centre);
+    CPoint client;
+    view->LogicalToDevice(&client, &centre);
+    view->InsertObjectAt(client, picture.get());
+    // The page now holds something a close must not lose unasked.
+    view->SetModifiedFlag(TRUE);
+    return TRUE;
 }
 
 void InstallProgramServices(qelApp& app)

@@ -32,6 +32,10 @@ public:
     void RequestNimbrelLeaveGroup() override;
     BOOL HasWaitingUpdates() override;
     void CloseNimbrel() override;
+    // The "b" start: a template in the page's size, left untitled; a picture
+    // centred on the current page.
+    void OpenTemplate(const char* path) override;
+    BOOL InsertPicture(const char* path) override;
 
 private:
     qelApp& m_app;

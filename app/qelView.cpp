@@ -19,11 +19,14 @@
 #include "resources/MainMenu.h"
 #include "resources/ViewMenus.h"
 
+#include "drawing/model/kvoImagePool.h"
+
 #include <QAction>
 #include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -192,6 +195,7 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
     MapArrangeCommands();
     MapToolCommands();
     MapSettingsCommands();
+    MapInsertCommands();
 }
 
 qelView::~qelView()
@@ -383,6 +387,8 @@ BOOL qelView::GetToolTipText(const POINT& logical, CString* text)
 
 void qelView::OnDragLeave()
 {
+    if (m_pDragScrollTimer)
+        m_pDragScrollTimer->stop();
     if (m_dragPreview.GetCount() == 1) {
         // Takes the last outline off the screen before it is forgotten.
         if (!m_bFeedbackPending) {

@@ -17,19 +17,64 @@
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CFolderFrame;
 class CToolTipCtrlEx;
 class QDialog;
 class QMenu;
+class QMimeData;
 class QPlainTextEdit;
 class QScrollBar;
+class QTimer;
 class kvoCanvas;
 class qelDialogBar;
 class kvoGraphicObject;
+class kvoImage;
+class kvoImagePool;
 class kvoPaper;
+class kvoViewport;
 class qelQVTObject;
+class qelView;
+
+// A catalogue record of the property-data explorer, as dropped: the
+// strings of the record in order, the first the path of the product's
+// picture (code page 932).
+struct qelCatalogRecord {
+    std::vector<CString> fields;
+};
+// The record's strings from its bytes; FALSE when the picture path does not
+// end within them. A last string without its terminator is left out.
+BOOL ParseCatalogRecord(const char* bytes, size_t size, qelCatalogRecord& record);
+// The MIME type a catalogue record travels under.
+inline constexpr const char* kCatalogRecordMime = "application/x-quillstone-explorer";
+
+// What a dropped catalogue record becomes on the page: the catalogue's
+// layout, which the view only calls.
+class qelCatalogLayout {
+public:
+    virtual ~qelCatalogLayout() = default;
+    // The record's objects as one group for the drag preview; NULL when the
+    // layout makes none.
+    virtual kvoGraphicObject* CreateObjects(const qelCatalogRecord& record, kvoViewport* viewport) = 0;
+    // The record's objects inserted into the view's document at the logical
+    // point.
+    virtual void InsertProductData(const qelCatalogRecord& record, qelView* view, POINT logical) = 0;
+};
+
+// A dropped text file's bytes: UTF-8 becomes code page 932, anything else
+// stays as it is. FALSE when the file cannot be read.
+BOOL ReadDroppedText(const char* path, CString& text);
+
+// The drop effects of a drag over the view.
+constexpr UINT DROPEFFECT_NONE = 0;
+constexpr UINT DROPEFFECT_COPY = 1;
+
+// The size check of a picture file before it is inserted as it is: the
+// limits go by the ending; a file that cannot be opened or is too large is
+// refused with its message. TRUE when it may be inserted.
+BOOL CheckPictureFileSize(const char* path);
 
 // What the view asks of the main frame. The base answers as a frame without
 // bars would; the main frame and tests give their own.
@@ -198,6 +243,38 @@ public:
     // A frame or vertex handle's tip at a logical point; FALSE elsewhere.
     BOOL GetToolTipText(const POINT& logical, CString* text);
 
+    // --- pictures and floor plans from files (qelView_Insert.cpp) ---
+    // 32865: a picture file (or floor plan) chosen in the file dialog,
+    // centred on the view, selected, one undo step.
+    void InsertPictureFile();
+    // 32901: a floor-plan file the same way.
+    void InsertVorlanMetafile();
+    // A new picture object loaded from path into pool (the document's image
+    // pool when NULL) and sized to its picture; NULL when the file does not
+    // read as one.
+    kvoImage* LoadPictureObject(const char* path, kvoImagePool* pool = nullptr);
+    // A new floor plan read from path at the floor-plan scale setting, with
+    // no frame line; NULL when the file is no floor-plan object file.
+    kvoGraphicObject* LoadFloorPlanObject(const char* path, kvoImagePool* pool = nullptr);
+    // The start folder of the picture commands; FALSE when the user
+    // cancelled the choice among the link file's folders.
+    BOOL ChooseImageStartFolder(CString& folder);
+
+    // --- drops onto the view (qelView_Drop.cpp) ---
+    // The catalogue layout the view hands records to; none (the default)
+    // refuses catalogue records. Returns the old one.
+    static qelCatalogLayout* SetCatalogLayout(qelCatalogLayout* layout);
+    // point in client pixels; control: Ctrl held. The effect of the drag.
+    UINT OnDragEnter(const QMimeData* data, CPoint point);
+    UINT OnDragOver(const QMimeData* data, CPoint point);
+    BOOL OnDrop(const QMimeData* data, CPoint point);
+    // The local files of a drop, in its order (code page 932).
+    static std::vector<CString> DroppedFiles(const QMimeData* data);
+    void BuildDropPreview(const std::vector<CString>& files);
+    void OpenDroppedFiles(const std::vector<CString>& files, CPoint point);
+    void InsertCatalogRecord(const qelCatalogRecord& record, CPoint point);
+    void InsertCatalogPicture(const qelCatalogRecord& record, CPoint point);
+
     // --- output of the page as files (qelView_Export.cpp) ---
     // The EPS output dialog; without one the values are taken as given (IDOK).
     using EpsDialogRunner = std::function<int(EpsDialogValues& values)>;
@@ -264,6 +341,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -281,6 +361,26 @@ private:
 
     void MapExportCommands();
     void MapFaxCommands();
+    void MapInsertCommands();
+    // A new object added to the current page centred on the logical point,
+    // recorded as one undo step, selected alone when select is set.
+    void AddCentred(kvoGraphicObject* obj, POINT logical, BOOL select);
+    // What a successful insertion ends with: the document marked modified,
+    // the page redrawn, the selection bar's document line refreshed.
+    void AfterInsert();
+    // Drops onto the view.
+    kvoGraphicObject* NewDroppedText(const char* path, BOOL* opened);
+    kvoGraphicObject* NewDroppedSymbol(const char* path);
+    void DrawDragFeedback(BOOL erase);
+    void DragScroll(CPoint point);
+    BOOL m_bCatalogDrag = FALSE;
+    qelCatalogRecord m_dragRecord;
+    std::vector<CString> m_dragFiles;
+    // The drag preview's pictures: never the document's, which may go
+    // before a preview that was never dropped.
+    std::unique_ptr<kvoImagePool> m_pPreviewPool;
+    QTimer* m_pDragScrollTimer = nullptr;
+    CPoint m_ptDragClient{0, 0};
     // Draws what (page or canvas) with window extent onto viewport extent,
     // the printer description in attributeMode with dc, at 100 %.
     void RenderMapped(CDC* dc, kvoGraphicObject* what, CSize window, CSize viewport, int attributeMode, POINT offset);
