@@ -35,7 +35,6 @@ HELP = "ヘルプ(H)"
 # of that work's title.
 TWO_COLOUR = 'waits for "Two-colour … output mode"'
 PALETTE_LIST = 'waits for "Palette list commands …"'
-PICTURES = 'waits for "Pictures and floor plans from files …"'
 TEXT_AGAIN = 'waits for "Editing texts and titles again …"'
 HELP_MENU = 'waits for "Help menu, manual …"'
 QR = 'waits for "QR code dialog and insertion …"'
@@ -171,9 +170,9 @@ TABLE = [
     (32997, INSERT, "自社情報パレット(C)", ALWAYS),
     (92, INSERT, "間取り図パレット(M)", ALWAYS),
     (91, INSERT, "パース図パレット(P)", ALWAYS),
-    (32865, INSERT, "各種画像ファイル(I)...", PICTURES),
+    (32865, INSERT, "各種画像ファイル(I)...", ALWAYS),
     (33044, INSERT, "画像挿入(編集あり)(K)...", PICTURE_EDITOR),
-    (32901, INSERT, "間取り図（メタファイル）(M)...", PICTURES),
+    (32901, INSERT, "間取り図（メタファイル）(M)...", ALWAYS),
     (32968, INSERT, "スキャナやカメラ(S)...", HELP_MENU),
     (33069, INSERT, "PDFから画像挿入(P)", PDF_PAGES),
     (57856, INSERT, "他アプリケーションの図・表・文書(J)...", NO_OLE),
@@ -260,7 +259,7 @@ TABLE = [
 EFFECTS = {
     57604: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
     32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
-    32869: "window", 1217: "window",
+    32869: "window", 1217: "window", 32865: "window", 32901: "window",
     1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",
     32932: "tick", 32933: "tick",
     57634: "paste", 57637: "screen undo",
