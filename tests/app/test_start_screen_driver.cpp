@@ -393,10 +393,10 @@ TEST(StartScreenAfterStart, CtrlNShowsTheStartScreenOnlyAfterThePlainStarts)
             EXPECT_EQ(shown, 1);
             app.ExitInstance();
         }
-        // A start leaves the process as a program that ends no longer cares
-        // about: the S starts read the link file into the program's one
-        // record, and every start fixes the company records' folder to this
-        // case's root. Later tests start from a fresh process's state.
+        // A start changes state that lives as long as the process: the S
+        // starts read the link file into the program's one record, and every
+        // start fixes the company records' folder to this case's root. Later
+        // tests begin from a fresh process's state.
         AppLinkFile() = CLinkFileData();
         SetCommonDataFolder(CString());
         SetMessageBoxHook({});
