@@ -76,7 +76,7 @@ protected:
         SetEpsInstalled(true);
         // The built module, loaded by its path; the program's bare-name
         // look-ups then find it loaded.
-        static HMODULE module = LoadLibrary(QUARRIX_MODULE);
+        module = LoadLibrary(QUARRIX_MODULE);
         ASSERT_NE(module, nullptr);
         ASSERT_TRUE(LoadTiffLibrary());
         ASSERT_TRUE(dir.isValid());
@@ -103,6 +103,10 @@ protected:
         qelView::SetEpsDialogRunner(nullptr);
         qelView::SetMaxExportPixels(int64_t(1) << 28);
         app.reset();
+        // Later tests find the module unloaded, as a fresh program does.
+        FreeTiffLibrary();
+        if (module)
+            FreeLibrary(module);
         ViewInFrame::TearDown();
     }
 
@@ -143,6 +147,7 @@ protected:
     }
     QStringList Leftovers() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
+    HMODULE module = nullptr;
     std::unique_ptr<qelApp> app;
     QTemporaryDir dir;
     std::vector<QString> messages;

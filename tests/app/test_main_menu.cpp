@@ -213,7 +213,7 @@ TEST_F(MainMenu, TheBarIsLightGrey)
 {
     frame->resize(1000, 700);
     frame->show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
     const QImage img = bar->grab().toImage();
     ASSERT_FALSE(img.isNull());
     // Right of the last popup title only the bar's own background shows.

@@ -17,7 +17,9 @@
 #include "platform/system/Module.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
+#include "propertydata/CLinkFileData.h"
 #include "propertydata/CUserInfo.h"
+#include "propertydata/PropertyDataRecords.h"
 
 #include <QFile>
 #include <QTest>
@@ -327,9 +329,17 @@ TEST(StartScreenAfterStart, CtrlNShowsTheStartScreenOnlyAfterThePlainStarts)
 {
     GuiApp();
     // The built TIFF module, loaded by its path; start-up's bare-name
-    // look-up then finds it loaded.
-    static HMODULE module = LoadLibrary(QUARRIX_MODULE);
-    ASSERT_NE(module, nullptr);
+    // look-up then finds it loaded. Unloaded at the end, so that later
+    // tests find the process as a fresh program has it.
+    struct Held {
+        HMODULE module = LoadLibrary(QUARRIX_MODULE);
+        ~Held()
+        {
+            if (module)
+                FreeLibrary(module);
+        }
+    } held;
+    ASSERT_NE(held.module, nullptr);
     const struct {
         const char* what;
         std::vector<const char*> args;  // "%doc" and "%link" stand for fixtures
@@ -383,6 +393,12 @@ TEST(StartScreenAfterStart, CtrlNShowsTheStartScreenOnlyAfterThePlainStarts)
             EXPECT_EQ(shown, 1);
             app.ExitInstance();
         }
+        // A start changes state that lives as long as the process: the S
+        // starts read the link file into the program's one record, and every
+        // start fixes the company records' folder to this case's root. Later
+        // tests begin from a fresh process's state.
+        AppLinkFile() = CLinkFileData();
+        SetCommonDataFolder(CString());
         SetMessageBoxHook({});
     }
 }

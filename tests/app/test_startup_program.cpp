@@ -19,8 +19,9 @@ namespace {
 const char* const kCaption = "ブリンケルトデザイナー3";
 const char* const kAlreadyRunning = "ブリンケルトデザイナーはすでに起動しています。\\n複数起動できません。";
 const char* const kBlockName = "_TolbreckWemblorDesignerVer3.0_";
-// Sanitizer builds start slowly.
-constexpr int kStartTimeoutMs = 60000;
+// Sanitizer builds start slowly, and more so on a busy machine; the waits
+// end as soon as what they wait for is there.
+constexpr int kStartTimeoutMs = 120000;
 
 struct BoxRecord {
     QString caption;
@@ -111,6 +112,15 @@ protected:
         return out;
     }
 
+    // The recorded boxes as text, for a failure's message.
+    QString boxesText() const
+    {
+        QString all;
+        for (const BoxRecord& b : boxes())
+            all += b.caption + " / " + QString::number(b.type) + " / " + b.text + "\n";
+        return all;
+    }
+
     QString logText() const
     {
         QDir dir(rootPath() + "/local/Tolbreck Brinkelt 3");
@@ -169,10 +179,10 @@ TEST_F(ProgramTest, SecondStartForwardsItsCommandToTheFirst)
     ASSERT_TRUE(startFirst({"-b"}));
 
     EXPECT_EQ(run({"-M"}), 1);
-    EXPECT_TRUE(boxes().empty()) << "the M start forwards without a message";
+    EXPECT_TRUE(boxes().empty()) << "the M start forwards without a message: " << boxesText().toStdString();
     QElapsedTimer timer;
     timer.start();
-    while (!logText().contains("message 273 wParam 32985") && timer.elapsed() < 20000)
+    while (!logText().contains("message 273 wParam 32985") && timer.elapsed() < kStartTimeoutMs)
         QThread::msleep(50);
     EXPECT_TRUE(logText().contains("message 273 wParam 32985")) << logText().toStdString();
 
@@ -185,7 +195,7 @@ TEST_F(ProgramTest, SecondStartForwardsItsCommandToTheFirst)
 
     EXPECT_EQ(run({"-T"}), 1);
     timer.restart();
-    while (!logText().contains("message 273 wParam 32982") && timer.elapsed() < 20000)
+    while (!logText().contains("message 273 wParam 32982") && timer.elapsed() < kStartTimeoutMs)
         QThread::msleep(50);
     EXPECT_TRUE(logText().contains("message 273 wParam 32982"));
     EXPECT_EQ(m_running.front()->state(), QProcess::Running);
@@ -234,7 +244,7 @@ TEST_F(ProgramTest, WaitingUpdateEndsTheProgramAndStartsTheAutomaticUpdater)
     EXPECT_EQ(checked.readAll().trimmed(), "-U UPDATERUPDATE");
     QElapsedTimer timer;
     timer.start();
-    while (!QFile::exists(install + "/updating") && timer.elapsed() < 10000)
+    while (!QFile::exists(install + "/updating") && timer.elapsed() < kStartTimeoutMs)
         QThread::msleep(50);
     QFile updating(install + "/updating");
     ASSERT_TRUE(updating.open(QIODevice::ReadOnly));
@@ -255,7 +265,7 @@ TEST_F(ProgramTest, UpdaterIsNotStartedWhenSwitchedOff)
 TEST_F(ProgramTest, PlainSWithoutDocumentStartsWithoutTheDocumentCheck)
 {
     ASSERT_TRUE(startFirst({"S", rootPath() + "/link.txt", rootPath() + "/missing.kzb"}));
-    EXPECT_TRUE(boxes().empty());
+    EXPECT_TRUE(boxes().empty()) << boxesText().toStdString();
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "app/qelTiffModule.h"
 #include "platform/system/Module.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -173,6 +176,23 @@ TEST(TiffModule, PageRecordsPassBetweenReadingAndPrintingEntryPoints)
 
 TEST(TiffModule, BindingIsEmptyUntilLoaded)
 {
+    // Other tests of this program load the module by its path, and the EPS
+    // output keeps it for the rest of the process; so this runs in a fresh
+    // process of the test program, as the program's own start finds it.
+    if (!qEnvironmentVariableIsSet("BRINKELT_TIFF_FRESH_PROCESS")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BRINKELT_TIFF_FRESH_PROCESS", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TiffModule.BindingIsEmptyUntilLoaded"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains("[  PASSED  ] 1 test.")) << output.toStdString();
+        return;
+    }
     // The test program's folder holds no module, so the bare name is not found.
     EXPECT_FALSE(IsTiffLibraryLoaded());
     EXPECT_EQ(TiffEntryPoints().pGetFileInfo, nullptr);

@@ -244,8 +244,10 @@ TEST_F(ProgressPump, QuitAndCloseWaitForTheEndOfTheOperation)
         int quits = 0;
         bool eventFilter(QObject*, QEvent* e) override
         {
+            // Counted and kept from the application: acted on, it would
+            // end every event loop the later tests of this program start.
             quits += e->type() == QEvent::Quit;
-            return false;
+            return e->type() == QEvent::Quit;
         }
     };
     QWidget main;

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMouseEvent>
 #include <QProcess>
@@ -270,7 +272,10 @@ TEST_F(ToolBarTest, PointerStateTable)
     EXPECT_EQ(bar.GetItem(23)->m_nState, BAR_STATE_PRESSED);
     bar.GetItem(23)->m_nState = BAR_STATE_HOT;
     bar.cursor = QPoint(-50, -50);
-    QTest::qWait(450);
+    // The bar's timer does it; a busy machine may be late with it.
+    QTest::qWaitFor([&] {
+        return bar.GetItem(0)->m_nState == BAR_STATE_NORMAL && bar.GetItem(23)->m_nState == BAR_STATE_PRESSED;
+    }, 10000);
     EXPECT_EQ(bar.GetItem(0)->m_nState, BAR_STATE_NORMAL);
     EXPECT_EQ(bar.GetItem(23)->m_nState, BAR_STATE_PRESSED);
     EXPECT_EQ(bar.GetItem(2)->m_nState, BAR_STATE_DISABLED);
@@ -303,9 +308,15 @@ TEST_F(ToolBarTest, IdleLoopRunsThePassAndTheDisabledPictureShows)
     route.enabled[57643] = false;
     bar.SetUpdateRoute(&route);
     bar.show();
-    QEventLoop loop;
-    QTimer::singleShot(100, &loop, &QEventLoop::quit);
-    loop.exec();
+    // Nothing but the event loop's idle pass disables undo: waits that block
+    // (qWaitFor's do not), woken by a timer, until it has run.
+    QTimer wake;
+    wake.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    while (bar.GetItem(2)->m_nState != BAR_STATE_DISABLED && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    wake.stop();
     EXPECT_EQ(bar.GetItem(2)->m_nState, BAR_STATE_DISABLED);
     EXPECT_EQ(bar.GetItemFlags(0), 0);
     const QImage shot = bar.grab().toImage();

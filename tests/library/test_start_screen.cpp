@@ -42,7 +42,10 @@ struct ScreenRun {
     qint64 msToPage = -1;
 };
 
-ScreenRun RunScreen(RecordingHost& host, int startPage, BYTE login, const std::function<void(dlgMainMenu&)>& inside)
+// leaveWithinMs: how long the neutral page may stay; short only where it
+// must stay, generous where a busy machine may be late with its timer.
+ScreenRun RunScreen(RecordingHost& host, int startPage, BYTE login, const std::function<void(dlgMainMenu&)>& inside,
+                    int leaveWithinMs = 20000)
 {
     dlgMainMenu screen;
     screen.m_pApp = &host;
@@ -53,7 +56,8 @@ ScreenRun RunScreen(RecordingHost& host, int startPage, BYTE login, const std::f
     clock.start();
     QTimer::singleShot(0, &screen, [&] {
         EXPECT_EQ(screen.GetCurrentPage()->GetDialogId(), IDD_MAINMENU_NEUTRAL) << "the screen opens on its neutral page";
-        if (QTest::qWaitFor([&] { return screen.GetCurrentPage()->GetDialogId() != IDD_MAINMENU_NEUTRAL; }, 400))
+        if (QTest::qWaitFor([&] { return screen.GetCurrentPage()->GetDialogId() != IDD_MAINMENU_NEUTRAL; },
+                            leaveWithinMs))
             run.msToPage = clock.elapsed();
         if (inside)
             inside(screen);
@@ -115,7 +119,7 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
             for (int id : kPageButtons)
                 // The gallery has nothing to offer yet: its button stays off.
                 marks &= ButtonEnabled(screen, id) == (id != c.markedButton && id != IDC_MAINMENU_GALLERY);
-        });
+        }, c.markedButton ? 20000 : 400);
         EXPECT_EQ(shown, c.page) << "initial page " << c.startPage;
         EXPECT_TRUE(marks) << "initial page " << c.startPage;
         if (c.markedButton) {
@@ -131,7 +135,8 @@ TEST(StartScreen, CancelledPromptOfPageFiveLeavesTheOpenPageReady)
 {
     RecordingHost host;
     RunScreen(host, 5, 0, [&](dlgMainMenu& screen) {
-        QTest::qWait(20); // the old page goes after the prompt's handler
+        // The old page goes after the prompt's handler.
+        QTest::qWaitFor([&] { return screen.GetCurrentPage()->GetDialogId() == IDD_MAINMENU_OPEN; }, 10000);
         ASSERT_EQ(screen.GetCurrentPage()->GetDialogId(), IDD_MAINMENU_OPEN);
         for (int id : kPageButtons) {
             EXPECT_TRUE(screen.GetButton(id)->isVisible()) << id;
@@ -245,7 +250,7 @@ TEST(StartScreen, DoubleClickOnAnOwnTemplateLoadsItWithResultTwo)
         dlgMainmenuTab1* page = OwnPage(screen);
         ASSERT_NE(page, nullptr);
         QTest::mouseDClick(page->GetTile(1), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isVisible(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isVisible(); }, 20000));
     });
     EXPECT_EQ(run.code, IDOK);
     EXPECT_EQ(run.result, 2);
@@ -380,7 +385,7 @@ TEST(OpenPage, MissingRecentFileDisablesItsButtonAndAPresentOneOpens)
             EXPECT_EQ(preview->m_pImage != nullptr, present);
             if (present) {
                 QTest::mouseDClick(preview, Qt::LeftButton);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isVisible(); }, 2000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.isVisible(); }, 20000));
             }
         });
         if (present) {

@@ -213,7 +213,7 @@ TEST(FillSwatch, APaletteOutlivesTheColourDialogItOpens)
     bool shownAgain = false;
     RunPalette(swatch, [&](qelFillSelectPopup* p) {
         ClickOn(ColourPage(p), ColourPage(p)->GetOtherButtonRect());
-        QTest::qWait(20);
+        QTest::qWaitFor([&] { return swatch->GetPopup() == p && p->isVisible(); }, 10000);
         shownAgain = swatch->GetPopup() == p && p->isVisible();
         QTest::mouseClick(p->GetOkButton(), Qt::LeftButton);
     });

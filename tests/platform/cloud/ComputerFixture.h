@@ -7,8 +7,29 @@
 #include "platform/cloud/WebDavSynchronizer.h"
 #include "platform/system/KnownFolders.h"
 
+#include <QTemporaryDir>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+// A data root of the test's own, so that its computers start with empty
+// folders and state files whatever ran before; the old root comes back after.
+class FreshComputerRoot {
+public:
+    FreshComputerRoot()
+    {
+        const char* old = getenv("BRINKELT_ROOT");
+        m_old = old ? old : "";
+        setenv("BRINKELT_ROOT", m_dir.path().toLocal8Bit().constData(), 1);
+    }
+    ~FreshComputerRoot() { setenv("BRINKELT_ROOT", m_old.c_str(), 1); }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_old;
+};
 
 struct FileResult {
     std::string name;

@@ -210,8 +210,13 @@ protected:
         m_port = FreeLoopbackPort();
         m_process.start("python3", {QString(BRINKELT_TEST_DATA_DIR) + "/fake_dav.py", QString::number(m_port), script});
         ASSERT_TRUE(m_process.waitForStarted());
-        for (int i = 0; i < 100 && curlStatus({"http://127.0.0.1:" + QString::number(m_port) + "/none"}) != 404; ++i)
+        // Up once it answers; a busy machine may take a while to start Python.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool answers = false;
+        while (!(answers = curlStatus({"http://127.0.0.1:" + QString::number(m_port) + "/none"}) == 404)
+               && m_process.state() == QProcess::Running && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(answers) << "the misbehaving server did not come up";
     }
     void TearDown() override
     {
@@ -220,6 +225,7 @@ protected:
     }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
 
+    FreshComputerRoot m_root;
     int m_port = 0;
     QProcess m_process;
 };

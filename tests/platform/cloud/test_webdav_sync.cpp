@@ -37,6 +37,7 @@ protected:
         return RunProgram("cmp", {copy, QString::fromStdString(local)}) == 0;
     }
 
+    FreshComputerRoot m_root;
     DavServer m_server;
     std::unique_ptr<Computer> m_a;
     std::unique_ptr<Computer> m_b;
