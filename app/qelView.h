@@ -276,7 +276,7 @@ public:
     void InsertCatalogPicture(const qelCatalogRecord& record, CPoint point);
 
     // --- output of the page as files (qelView_Export.cpp) ---
-    // The EPS output dialog; without one the values are taken as given (IDOK).
+    // Answers the EPS output dialog in place of CEPSDlg (tests).
     using EpsDialogRunner = std::function<int(EpsDialogValues& values)>;
     static EpsDialogRunner SetEpsDialogRunner(EpsDialogRunner runner);
     // The largest page bitmap an export makes; a larger page fails as short

@@ -7,6 +7,7 @@
 
 #include "app/qelView.h"
 
+#include "app/CEPSDlg.h"
 #include "app/qelApp.h"
 #include "app/qelDocument.h"
 #include "app/qelLog.h"
@@ -582,7 +583,8 @@ void qelView::OnExportEps()
         if (eps.info)
             ReleaseEpsPrinterDC(eps.info);
     }
-    const int answer = g_epsDialog ? g_epsDialog(values) : IDOK;
+    // The user chooses colour and crop marks; tests answer in its place.
+    const int answer = g_epsDialog ? g_epsDialog(values) : RunEpsDialog(this, values);
     RemoveOwnFile(values.previewFile);
     if (answer != IDOK)
         return;

@@ -6,6 +6,7 @@
 #include "ViewTestFixture.h"
 
 #include "RunTool.h"
+#include "app/CEPSDlg.h"
 #include "app/qelApp.h"
 #include "app/qelSaveImgSelDPI.h"
 #include "app/qelTiffModule.h"
@@ -13,6 +14,8 @@
 #include "drawing/model/kvoOutputServices.h"
 #include "drawing/model/kvoText.h"
 #include "platform/textdraw/TextDrawParams.h"
+#include "controls/CDialogBMPPreviewCtrl.h"
+#include "controls/CDialogHeaderCtrl.h"
 #include "platform/print/PrintDevices.h"
 #include "platform/system/Module.h"
 #include "platform/system/Registry.h"
@@ -21,6 +24,10 @@
 #include "resources/MainMenu.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -101,6 +108,7 @@ protected:
         SetFileDialogHook(nullptr);
         qelSaveImgSelDPI::SetPresenter(nullptr);
         qelView::SetEpsDialogRunner(nullptr);
+        CEPSDlg::SetPresenter(nullptr);
         qelView::SetMaxExportPixels(int64_t(1) << 28);
         app.reset();
         // Later tests find the module unloaded, as a fresh program does.
@@ -629,6 +637,141 @@ TEST_F(Export, CancellingTheEpsExportLeavesNothingBehind)
         EXPECT_EQ(QDir(output).entryList(QDir::Files), before);
         EXPECT_EQ(Leftovers(), QStringList());
         EXPECT_TRUE(messages.empty());
+    }
+}
+
+// A control of the dialog by its id, wherever it sits.
+template <typename W>
+W* ById(QWidget* dialog, int id)
+{
+    for (W* w : dialog->findChildren<W*>())
+        if (GetDlgCtrlID(w) == id)
+            return w;
+    return nullptr;
+}
+
+TEST_F(Export, TheEpsDialogWritesMonochromeWithoutMarks)
+{
+    bool shown = false;
+    CEPSDlg::SetPresenter([&](CEPSDlg& d) {
+        shown = true;
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        EXPECT_EQ(d.windowTitle(), QString::fromUtf8("EPSファイル出力"));
+        EXPECT_EQ(d.HeaderIcon(), UINT(IDI_ASTERISK));
+        EXPECT_TRUE(d.Preview()->HasPreview());
+        auto* marks = ById<QCheckBox>(&d, IDC_EPS_CROPMARKS);
+        auto* mono = ById<QRadioButton>(&d, IDC_EPS_MONO);
+        auto* colour = ById<QRadioButton>(&d, IDC_EPS_COLOR);
+        auto* ok = ById<QPushButton>(&d, IDOK);
+        if (!marks || !mono || !colour || !ok) {
+            ADD_FAILURE() << "a control is missing";
+            return IDCANCEL;
+        }
+        // The view asks for marks and colour.
+        EXPECT_TRUE(marks->isChecked());
+        EXPECT_TRUE(colour->isChecked());
+        QTest::mouseClick(marks, Qt::LeftButton);
+        QTest::mouseClick(mono, Qt::LeftButton);
+        EXPECT_FALSE(d.m_bCropMarks);
+        EXPECT_EQ(d.m_nColor, 1);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return d.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    answers = {Path("mono")};
+    view->OnExportEps();
+    ASSERT_TRUE(shown);
+    const QString eps = Path("mono.EPS");
+    ASSERT_TRUE(QFile::exists(eps));
+    EXPECT_TRUE(messages.empty());
+    // Only the square is drawn: 10 to 20 mm from the page's top left corner,
+    // nothing outside the page.
+    const QString box = Tool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", eps});
+    const QRegularExpressionMatch m =
+        QRegularExpression("%%HiResBoundingBox: ([\\d.]+) ([\\d.]+) ([\\d.]+) ([\\d.]+)").match(box);
+    ASSERT_TRUE(m.hasMatch()) << box.toStdString();
+    auto mm = [&](int i) { return m.captured(i).toDouble() * 25.4 / 72; };
+    EXPECT_NEAR(mm(1), 10, 0.5);
+    EXPECT_NEAR(mm(3), 20, 0.5);
+    EXPECT_NEAR(mm(2), 297 - 20, 0.5);
+    EXPECT_NEAR(mm(4), 297 - 10, 0.5);
+    // The file's own box is the page.
+    QFile file(eps);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = file.read(4096);
+    const QRegularExpressionMatch own =
+        QRegularExpression("%%BoundingBox: (\\d+) (\\d+) (\\d+) (\\d+)").match(QString::fromLatin1(head));
+    ASSERT_TRUE(own.hasMatch());
+    EXPECT_NEAR(own.captured(3).toDouble() * 25.4 / 72, 210, 1);
+    EXPECT_NEAR(own.captured(4).toDouble() * 25.4 / 72, 297, 1);
+    // Monochrome: not one coloured pixel, yet the square is there in grey.
+    Tool("ps2pdf", {"-dEPSCrop", eps, Path("mono.pdf")});
+    Tool("pdftoppm", {"-r", "50", "-singlefile", Path("mono.pdf"), Path("mono")});
+    const QImage page(Path("mono.ppm"));
+    ASSERT_FALSE(page.isNull());
+    int coloured = 0, dark = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            const int hi = std::max({qRed(c), qGreen(c), qBlue(c)}), lo = std::min({qRed(c), qGreen(c), qBlue(c)});
+            coloured += hi - lo > 10;
+            dark += hi < 200;
+        }
+    EXPECT_EQ(coloured, 0);
+    EXPECT_GT(dark, 200);
+}
+
+TEST_F(Export, WithoutTheEpsDeviceTheDialogOffersOnlyCancel)
+{
+    SetEpsInstalled(false);
+    bool shown = false;
+    CEPSDlg::SetPresenter([&](CEPSDlg& d) {
+        shown = true;
+        EXPECT_TRUE(d.m_bNoDriver);
+        EXPECT_EQ(d.HeaderIcon(), UINT(IDI_HAND));
+        EXPECT_EQ(d.Header()->accessibleDescription(), QString::fromUtf8(kNoDevice));
+        for (int id : {IDC_EPS_CROPMARKS, IDC_EPS_COLOR_GROUP, IDC_EPS_COLOR, IDC_EPS_MONO, IDC_EPS_PREVIEW_LABEL, IDOK})
+            EXPECT_FALSE(ById<QWidget>(&d, id)->isEnabled()) << id;
+        EXPECT_TRUE(ById<QWidget>(&d, IDCANCEL)->isEnabled());
+        // Return or a script's accept cannot close it as output.
+        d.accept();
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        return IDCANCEL;
+    });
+    view->OnExportEps();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(fileCalls.empty());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Export, TheEpsDialogKeepsForcedAndGivenColours)
+{
+    struct Case {
+        const char* what;
+        int colour;
+        BOOL forceMono, forceColour;
+        int want;
+        bool colourEnabled, monoEnabled;
+    } cases[] = {
+        {"colour", 2, FALSE, FALSE, 2, true, true},
+        {"monochrome given", 1, FALSE, FALSE, 1, false, true},
+        {"forced monochrome", 2, TRUE, FALSE, 1, false, true},
+        {"forced colour", 1, FALSE, TRUE, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CEPSDlg d;
+        d.m_nColor = c.colour;
+        d.m_bForceMonochrome = c.forceMono;
+        d.m_bForceColor = c.forceColour;
+        d.InitDialog();
+        auto* colour = ById<QRadioButton>(&d, IDC_EPS_COLOR);
+        auto* mono = ById<QRadioButton>(&d, IDC_EPS_MONO);
+        EXPECT_EQ(d.m_nColor, c.want);
+        EXPECT_EQ(colour->isChecked(), c.want == 2);
+        EXPECT_EQ(mono->isChecked(), c.want == 1);
+        EXPECT_EQ(colour->isEnabled(), c.colourEnabled);
+        EXPECT_EQ(mono->isEnabled(), c.monoEnabled);
     }
 }
 
