@@ -107,6 +107,28 @@ QImage NaviLook(QSvgRenderer& drawing, const QString& label, QImage base, int lo
     return base;
 }
 
+// look 0 normal, 1 hot, 2 pressed or checked, 3 disabled, 4 checked and
+// disabled: an ink button of the two-colour bar.
+QImage InkLook(QSvgRenderer& drawing, QImage base, int look)
+{
+    if (look == 0 || look == 1 || look == 3)
+        return ButtonLook(drawing, base, look == 0 ? 0 : look == 1 ? 3 : 2);
+    const QRectF box(0, 0, base.width(), base.height());
+    QPainter p(&base);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(look == 2 ? QColor(0xc8, 0x66, 0x1a) : QColor(0x90, 0x90, 0x90), 2));
+    p.setBrush(look == 2 ? QColor(0xfb, 0xd3, 0xa6) : QColor(0xe4, 0xe2, 0xde));
+    p.drawRoundedRect(box.adjusted(1.5, 1.5, -1.5, -1.5), 4, 4);
+    p.end();
+    if (look == 2) {
+        QPainter d(&base);
+        d.setRenderHint(QPainter::Antialiasing);
+        drawing.render(&d, box.translated(1, 1));
+        return base;
+    }
+    return ButtonLook(drawing, base, 2);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,6 +184,14 @@ int main(int argc, char** argv)
             for (int look = 0; look < 4; ++look)
                 if (looks[look] != u"-")
                     ok &= Save(NaviLook(drawing, f[6], base, look), out + u'/' + looks[look]);
+        } else if (f[0] == u"ink") {
+            const QStringList looks = f[2].split(u',');
+            if (looks.size() != 5) {
+                std::fprintf(stderr, "tbrender: an ink button has five looks: %s\n", qPrintable(line));
+                return 1;
+            }
+            for (int look = 0; look < 5; ++look)
+                ok &= Save(InkLook(drawing, base, look), out + u'/' + looks[look]);
         } else {
             std::fprintf(stderr, "tbrender: unknown kind %s\n", qPrintable(f[0]));
             return 1;

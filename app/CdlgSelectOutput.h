@@ -1,0 +1,97 @@
+#pragma once
+
+// Before a print or export in the two-colour mode: which image goes out,
+// the page as it prints or a plate master, each shown as a thumbnail. And
+// the mode's help window "画像が荒れる場合は".
+
+#include "platform/base/Geometry.h"
+#include "platform/base/Types.h"
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+
+class CBitmap;
+class QRadioButton;
+
+constexpr UINT IDD_SELECT_OUTPUT_SINGLE = 161;
+constexpr UINT IDD_SELECT_OUTPUT_STENCIL = 642;
+constexpr UINT IDD_STENCIL_HELP = 659;
+constexpr int IDC_STENCIL_AS_IS = 1293;
+constexpr int IDC_STENCIL_RED_PLATE = 1294;
+constexpr int IDC_STENCIL_BASE_PLATE = 1295;
+constexpr int IDC_STENCIL_THUMB_PREVIEW = 1332;
+constexpr int IDC_STENCIL_THUMB_RED = 1333;
+constexpr int IDC_STENCIL_THUMB_BASE = 1334;
+constexpr int IDC_STENCIL_NOTE = 1353;
+constexpr int IDC_SINGLE_AS_IS = 1538;
+constexpr int IDC_SINGLE_PLATE = 1539;
+constexpr int IDC_SINGLE_THUMB_PREVIEW = 1540;
+constexpr int IDC_SINGLE_THUMB_PLATE = 1541;
+constexpr int IDC_SINGLE_PROMPT = 1542;
+constexpr int IDC_SINGLE_NOTE = 1543;
+
+// Where a picture of size lands in frame: fitted with its aspect kept and
+// centred along the side with room to spare.
+CRect FitThumbnail(CSize picture, const CRect& frame);
+
+// A frame showing a bitmap (not owned) as a thumbnail, with a one-pixel
+// rectangle around it.
+class CStencilThumbnail : public QWidget {
+    Q_OBJECT
+public:
+    explicit CStencilThumbnail(QWidget* parent = nullptr);
+    void SetBitmap(CBitmap* bitmap);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CBitmap* m_pBitmap = nullptr;
+};
+
+// The runner of the choice dialogs in place of exec(); tests answer them.
+using OutputChoicePresenter = std::function<int(QDialog& dialog)>;
+OutputChoicePresenter SetOutputChoicePresenter(OutputChoicePresenter presenter);
+
+class CdlgSelectOutputStencil : public QDialog {
+    Q_OBJECT
+public:
+    explicit CdlgSelectOutputStencil(QWidget* parent = nullptr);
+    int DoModal();
+
+    // 0 as printed, 2 the red plate ("色1　版下"), 1 the colour-2 plate.
+    int m_nSelect = 0;
+    // Owned by the separation engine.
+    CBitmap* m_pPreview = nullptr;
+    CBitmap* m_pRedPlate = nullptr;
+    CBitmap* m_pBasePlate = nullptr;
+
+private:
+    CStencilThumbnail* m_thumbs[3];
+    QRadioButton* m_radios[3];
+};
+
+class CdlgSelectOutputSingle : public QDialog {
+    Q_OBJECT
+public:
+    explicit CdlgSelectOutputSingle(QWidget* parent = nullptr);
+    int DoModal();
+
+    // 0 as printed, 1 the plate master.
+    int m_nSelect = 0;
+    CBitmap* m_pPreview = nullptr;
+    CBitmap* m_pMonochrome = nullptr;
+
+private:
+    CStencilThumbnail* m_thumbs[2];
+    QRadioButton* m_radios[2];
+};
+
+// Modeless; the frame makes it once and afterwards only shows it.
+class CdlgStencilHelp : public QDialog {
+    Q_OBJECT
+public:
+    explicit CdlgStencilHelp(QWidget* parent = nullptr);
+};
