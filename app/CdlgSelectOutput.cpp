@@ -1,6 +1,7 @@
 #include "app/CdlgSelectOutput.h"
 
 #include "app/CdlgTwoColorBars.h"
+#include "output/CTwoColorSeparator.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/MessageBox.h"
@@ -195,6 +196,43 @@ int CdlgSelectOutputSingle::DoModal()
     m_nSelect = 0;
     m_radios[0]->setChecked(true);
     return Run(*this);
+}
+
+int AskStencilOutput(QWidget* parent, CTwoColorSeparator& engine)
+{
+    if (engine.m_nMode == CTwoColorSeparator::kTwoColor) {
+        const int output = engine.m_nOutput;
+        // The thumbnails show each image as it would print.
+        engine.m_nOutput = CTwoColorSeparator::kAsPrinted;
+        engine.MakePreviewBitmap();
+        engine.MakeBasePlateBitmap();
+        engine.MakeRedPlateBitmap();
+        engine.m_nOutput = output;
+        CdlgSelectOutputStencil dialog(parent);
+        dialog.m_pPreview = engine.GetPreviewBitmap();
+        dialog.m_pRedPlate = engine.GetRedPlateBitmap();
+        dialog.m_pBasePlate = engine.GetBasePlateBitmap();
+        if (dialog.DoModal() != IDOK)
+            return IDCANCEL;
+        engine.m_nOutput = dialog.m_nSelect;
+        return IDOK;
+    }
+    if (engine.m_nInk == CTwoColorSeparator::kBlack)
+        return IDOK;
+    const int output = engine.m_nOutput;
+    engine.m_nOutput = CTwoColorSeparator::kAsPrinted;
+    engine.MakePreviewBitmap();
+    CdlgSelectOutputSingle dialog(parent);
+    dialog.m_pPreview = engine.GetPreviewBitmap();
+    dialog.m_pMonochrome = engine.MakeMonochromeBitmap();
+    engine.m_nOutput = output;
+    if (dialog.DoModal() != IDOK)
+        return IDCANCEL;
+    engine.m_nOutput = dialog.m_nSelect;
+    // The master of one ink is the plain grey page.
+    if (dialog.m_nSelect == 1)
+        engine.m_nInk = CTwoColorSeparator::kBlack;
+    return IDOK;
 }
 
 // --- help ---

@@ -13,6 +13,7 @@
 #include <functional>
 
 class CBitmap;
+class CTwoColorSeparator;
 class QRadioButton;
 
 constexpr UINT IDD_SELECT_OUTPUT_SINGLE = 161;
@@ -88,6 +89,12 @@ private:
     CStencilThumbnail* m_thumbs[2];
     QRadioButton* m_radios[2];
 };
+
+// Before a print or export in the mode: asks which image goes out (two
+// colours: the page or a plate master; one ink other than black: the page or
+// its master) and sets the engine for it. IDOK, or IDCANCEL to stop the
+// output. A black single ink goes out as it is, without asking.
+int AskStencilOutput(QWidget* parent, CTwoColorSeparator& engine);
 
 // Modeless; the frame makes it once and afterwards only shows it.
 class CdlgStencilHelp : public QDialog {

@@ -7,6 +7,7 @@
 #include "app/CdlgTwoColorBars.h"
 #include "app/IStencilView.h"
 #include "controls/CImageButtonEx.h"
+#include "output/CTwoColorSeparator.h"
 #include "drawing/model/kvoCanvas.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/ui/ControlId.h"
@@ -279,6 +280,46 @@ TEST_F(StencilBars, TheChoicesGiveThePickedPlate)
         });
         EXPECT_EQ(d.DoModal(), c.answer);
         EXPECT_EQ(d.m_nSelect, c.select);
+    }
+}
+
+TEST_F(StencilBars, TheAskedOutputGoesToTheEngine)
+{
+    struct Case {
+        const char* what;
+        int mode, ink;
+        int radio;  // 0: the dialog must not show
+        bool ok;
+        int answer, output, inkAfter;
+    };
+    const Case cases[] = {
+        {"two colours, colour 1 master", 1, 1, IDC_STENCIL_RED_PLATE, true, IDOK, 2, 1},
+        {"two colours, colour 2 master", 1, 0, IDC_STENCIL_BASE_PLATE, true, IDOK, 1, 0},
+        {"two colours, cancelled", 1, 1, IDC_STENCIL_RED_PLATE, false, IDCANCEL, 0, 1},
+        {"black ink, not asked", 0, 0, 0, true, IDOK, 0, 0},
+        {"blue ink as printed", 0, 1, IDC_SINGLE_AS_IS, true, IDOK, 0, 1},
+        {"blue ink, its master in black", 0, 1, IDC_SINGLE_PLATE, true, IDOK, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTwoColorSeparator engine;
+        engine.m_nMode = c.mode;
+        engine.m_nInk = c.ink;
+        ASSERT_TRUE(engine.SetPageImage(Plate(qRgb(255, 0, 0)).release()));
+        bool asked = false;
+        SetOutputChoicePresenter([&](QDialog& dialog) {
+            asked = true;
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            if (auto* radio = ById<QRadioButton>(&dialog, c.radio))
+                Click(radio);
+            Click(ById<QPushButton>(&dialog, c.ok ? IDOK : IDCANCEL));
+            return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+        });
+        EXPECT_EQ(AskStencilOutput(nullptr, engine), c.answer);
+        EXPECT_EQ(asked, c.radio != 0);
+        EXPECT_EQ(engine.m_nOutput, c.output);
+        EXPECT_EQ(engine.m_nInk, c.inkAfter);
     }
 }
 
