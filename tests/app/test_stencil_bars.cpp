@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -54,11 +53,18 @@ W* ById(QWidget* parent, int id)
     return nullptr;
 }
 
-// Where the shots go: beside the test, for a look at them.
-QString ShotPath(const char* name)
+// Under Xvfb (BRINKELT_SHOTS names a folder) the windows' pictures are kept
+// for review.
+void Keep(const QImage& picture, const char* name)
 {
-    QDir().mkpath(QStringLiteral("shots"));
-    return QStringLiteral("shots/") + QString::fromUtf8(name);
+    const QByteArray shots = qgetenv("BRINKELT_SHOTS");
+    if (!shots.isEmpty())
+        picture.save(QString::fromUtf8(shots) + QLatin1Char('/') + QString::fromUtf8(name));
+}
+
+void Keep(QWidget* window, const char* name)
+{
+    Keep(window->grab().toImage(), name);
 }
 
 class StencilBars : public testing::Test {
@@ -100,7 +106,7 @@ TEST_F(StencilBars, EachModeKeepsItsInk)
     EXPECT_TRUE(bar->Button(IDC_STENCIL_TWO_BLUE)->isEnabled());
     EXPECT_FALSE(bar->Button(IDC_STENCIL_ONE_BLUE)->isEnabled());
     EXPECT_EQ(bar->Button(IDC_STENCIL_TWO_BLUE)->accessibleName(), QString::fromUtf8("青"));
-    frame.grab().save(ShotPath("colour_bar_two.png"));
+    Keep(&frame, "colour_bar_two.png");
 
     // (what is clicked, the mode and ink handed to the view, or none)
     struct Step {
@@ -133,7 +139,7 @@ TEST_F(StencilBars, EachModeKeepsItsInk)
     EXPECT_FALSE(bar->Button(IDC_STENCIL_ONE_BLACK)->m_bChecked);
     EXPECT_TRUE(bar->Button(IDC_STENCIL_ONE_RED)->isEnabled());
     EXPECT_FALSE(bar->Button(IDC_STENCIL_TWO_BLUE)->isEnabled());
-    frame.grab().save(ShotPath("colour_bar_single.png"));
+    Keep(&frame, "colour_bar_single.png");
 }
 
 TEST_F(StencilBars, ThePageBarClampsAndSteps)
@@ -155,7 +161,7 @@ TEST_F(StencilBars, ThePageBarClampsAndSteps)
     EXPECT_EQ(count->accessibleName(), QStringLiteral("/ 5"));
     EXPECT_EQ(edit->text(), QStringLiteral("2"));
     EXPECT_EQ(view.pages, std::vector<int>{1});
-    frame.grab().save(ShotPath("page_bar.png"));
+    Keep(&frame, "page_bar.png");
 
     // Typed pages: (text, page after, whether the view is told)
     struct Typed {
@@ -252,7 +258,7 @@ TEST_F(StencilBars, TheChoicesGiveThePickedPlate)
                 const QPoint centre = thumb->geometry().center();
                 EXPECT_EQ(seen.pixel(centre), qRgb(255, 0, 0));
                 EXPECT_NE(seen.pixel(thumb->geometry().left() + 2, centre.y()), qRgb(255, 0, 0));
-                seen.save(ShotPath("choice_two_colour.png"));
+                Keep(seen, "choice_two_colour.png");
                 shot = true;
             }
             Click(ById<QPushButton>(&dialog, c.ok ? IDOK : IDCANCEL));
@@ -274,7 +280,7 @@ TEST_F(StencilBars, TheChoicesGiveThePickedPlate)
             EXPECT_EQ(ById<QWidget>(&dialog, IDC_SINGLE_THUMB_PLATE)->geometry(), QRect(168, 80, 135, 100));
             Click(ById<QRadioButton>(&dialog, c.radio));
             if (c.select == 1)
-                dialog.grab().save(ShotPath("choice_single.png"));
+                Keep(&dialog, "choice_single.png");
             Click(ById<QPushButton>(&dialog, IDOK));
             return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
         });
@@ -354,7 +360,7 @@ TEST(StencilHelp, ShowsItsPictureModeless)
     EXPECT_TRUE(HasBitmapResource(2171));
     help->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-    help->grab().save(ShotPath("stencil_help.png"));
+    Keep(help, "stencil_help.png");
     QTest::mouseClick(ById<QPushButton>(help, IDCANCEL), Qt::LeftButton);
     EXPECT_FALSE(help->isVisible());
 }
