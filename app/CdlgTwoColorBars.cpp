@@ -41,7 +41,7 @@ constexpr InkButton kInkButtons[6] = {
 QLabel* Static(const char* utf8, QWidget* parent)
 {
     auto* label = new QLabel(QString::fromUtf8(utf8), parent);
-    label->setAccessibleName(label->text().simplified());
+    label->setAccessibleName(label->text());
     return label;
 }
 
@@ -246,7 +246,7 @@ CdlgTowColorPageCtrl::CdlgTowColorPageCtrl(QWidget* parent, StencilTargets targe
     m_count = Static("/ 全ページ", m_body);
     auto button = [this](const char* text, int id) {
         auto* b = new QPushButton(QString::fromUtf8(text), m_body);
-        b->setAccessibleName(QString::fromUtf8(text).simplified());
+        b->setAccessibleName(QString::fromUtf8(text));
         SetDlgCtrlID(b, id);
         return b;
     };
