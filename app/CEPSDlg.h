@@ -6,6 +6,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/text/CString.h"
+#include "resources/TwoColorIds.h"
 
 #include <QDialog>
 
@@ -20,15 +21,6 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 struct EpsDialogValues;
-
-constexpr UINT IDD_EPS_OUTPUT = 11714;
-constexpr int IDC_EPS_CROPMARKS = 1004;
-constexpr int IDC_EPS_HEADER = 1012;
-constexpr int IDC_EPS_COLOR_GROUP = 1008;
-constexpr int IDC_EPS_PREVIEW_LABEL = 1077;
-constexpr int IDC_EPS_MONO = 1182;
-constexpr int IDC_EPS_COLOR = 1183;
-constexpr int IDC_EPS_PREVIEW = 1246;
 
 inline constexpr const char* kEpsPresentTextUtf8 =
     "データとして出力する場合は、必ず[トンボを付ける]をチェックして\n[出力]ボタンを押してください。";

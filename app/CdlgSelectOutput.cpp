@@ -249,7 +249,7 @@ CdlgStencilHelp::CdlgStencilHelp(QWidget* parent) : QDialog(parent)
     picture->setAccessibleName(windowTitle());
     picture->setAlignment(Qt::AlignCenter);
     CBitmap bitmap;
-    if (LoadBitmapResource(2171, &bitmap) && bitmap.Bitmap())
+    if (LoadBitmapResource(IDB_STENCIL_HELP, &bitmap) && bitmap.Bitmap())
         picture->setPixmap(QPixmap::fromImage(bitmap.Bitmap()->image));
     box->addWidget(picture, 1);
     auto* buttons = new QHBoxLayout;

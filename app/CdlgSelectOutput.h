@@ -6,6 +6,7 @@
 
 #include "platform/base/Geometry.h"
 #include "platform/base/Types.h"
+#include "resources/TwoColorIds.h"
 
 #include <QDialog>
 #include <QWidget>
@@ -15,23 +16,6 @@
 class CBitmap;
 class CTwoColorSeparator;
 class QRadioButton;
-
-constexpr UINT IDD_SELECT_OUTPUT_SINGLE = 161;
-constexpr UINT IDD_SELECT_OUTPUT_STENCIL = 642;
-constexpr UINT IDD_STENCIL_HELP = 659;
-constexpr int IDC_STENCIL_AS_IS = 1293;
-constexpr int IDC_STENCIL_RED_PLATE = 1294;
-constexpr int IDC_STENCIL_BASE_PLATE = 1295;
-constexpr int IDC_STENCIL_THUMB_PREVIEW = 1332;
-constexpr int IDC_STENCIL_THUMB_RED = 1333;
-constexpr int IDC_STENCIL_THUMB_BASE = 1334;
-constexpr int IDC_STENCIL_NOTE = 1353;
-constexpr int IDC_SINGLE_AS_IS = 1538;
-constexpr int IDC_SINGLE_PLATE = 1539;
-constexpr int IDC_SINGLE_THUMB_PREVIEW = 1540;
-constexpr int IDC_SINGLE_THUMB_PLATE = 1541;
-constexpr int IDC_SINGLE_PROMPT = 1542;
-constexpr int IDC_SINGLE_NOTE = 1543;
 
 // Where a picture of size lands in frame: fitted with its aspect kept and
 // centred along the side with room to spare.

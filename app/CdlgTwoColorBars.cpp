@@ -49,9 +49,9 @@ QLabel* Static(const char* utf8, QWidget* parent)
 
 BOOL RegisterStencilPictures()
 {
-    if (!HasBitmapResource(2145) || !HasBitmapResource(2171))
+    if (!HasBitmapResource(IDB_STENCIL_FIRST_INK) || !HasBitmapResource(IDB_STENCIL_HELP))
         RegisterNaviPictures(nqToolBar::DefaultFolder() + "STENCIL");
-    return HasBitmapResource(2145) && HasBitmapResource(2171);
+    return HasBitmapResource(IDB_STENCIL_FIRST_INK) && HasBitmapResource(IDB_STENCIL_HELP);
 }
 
 StencilTargets DefaultStencilTargets()

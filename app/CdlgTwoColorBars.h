@@ -5,6 +5,7 @@
 // reach the mode's view only through IStencilView.
 
 #include "platform/base/Types.h"
+#include "resources/TwoColorIds.h"
 
 #include <QDockWidget>
 
@@ -17,24 +18,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-
-constexpr UINT IDD_TWOCOLOR_PAGEBAR = 640;
-constexpr UINT IDD_TWOCOLOR_COLORBAR = 641;
-constexpr int IDC_STENCIL_PAGE_LABEL = 1317;
-constexpr int IDC_STENCIL_PAGE_EDIT = 1318;
-constexpr int IDC_STENCIL_PAGE_COUNT = 1319;
-constexpr int IDC_STENCIL_PAGE_FIRST = 1320;
-constexpr int IDC_STENCIL_PAGE_PREV = 1321;
-constexpr int IDC_STENCIL_PAGE_NEXT = 1322;
-constexpr int IDC_STENCIL_PAGE_LAST = 1323;
-constexpr int IDC_STENCIL_TWOCOLOR = 1324;
-constexpr int IDC_STENCIL_SINGLE = 1325;
-constexpr int IDC_STENCIL_TWO_RED = 1326;
-constexpr int IDC_STENCIL_TWO_BLACK = 1327;
-constexpr int IDC_STENCIL_TWO_BLUE = 1328;
-constexpr int IDC_STENCIL_ONE_BLACK = 1329;
-constexpr int IDC_STENCIL_ONE_BLUE = 1330;
-constexpr int IDC_STENCIL_ONE_RED = 1331;
 
 // The ink buttons' pictures and the help picture, from the folder the
 // build renders them into; TRUE when they are there.
