@@ -128,7 +128,7 @@ TEST_F(SeparatorTest, OutputsOfTwoColourPrinting)
         EXPECT_EQ(At(out, 2), c.white);
         EXPECT_EQ(At(out, 3), c.black);
         // Grey is never red ink.
-        EXPECT_NE(qRed(At(out, 4)) > qBlue(At(out, 4)) + 50, true);
+        EXPECT_LE(qRed(At(out, 4)), qBlue(At(out, 4)));
     }
 }
 
