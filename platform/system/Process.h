@@ -50,8 +50,8 @@ struct ProgramRun {
 
 // Runs a program to its end, its standard output into outputFile when one
 // is given; the event loop turns meanwhile, so windows keep painting. A
-// program still running after timeoutMs is stopped. Input stays with the
-// caller: no click reaches a window before the program has ended.
+// program still running after timeoutMs is stopped. Clicks and keys wait
+// until it has ended, so no window acts twice meanwhile.
 ProgramRun RunProgram(const CString& program, const std::vector<CString>& args, const CString& outputFile,
                       DWORD timeoutMs);
 
