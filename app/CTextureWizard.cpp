@@ -267,9 +267,8 @@ CString CTextureWizard::Scan(int dpi)
         setEnabled(true);
         m_status->clear();
     }
-    DWORD attributes = GetFileAttributes(path);
     std::string bytes;
-    const bool empty = attributes == INVALID_FILE_ATTRIBUTES || !ReadWholeFile(path, bytes) || bytes.empty();
+    const bool empty = !ReadWholeFile(path, bytes) || bytes.empty();
     if (!run.finished || run.exitCode != 0 || empty) {
         CString text = CStringFromUtf8(kScanFailed);
         const CString said = FirstLine(run.errors);

@@ -80,9 +80,9 @@ CString AppFolder()
     return app ? app->m_strAppFolder : CString();
 }
 
-void OpenWebPage(const char* key)
+void OpenWebPage(const CString& appFolder, const char* key)
 {
-    const CString url = ReadWebAddress(AppFolder(), key);
+    const CString url = ReadWebAddress(appFolder, key);
     // No address set: nothing to hand to a browser.
     if (url.IsEmpty()) {
         Tell(kPageFailed);
@@ -199,20 +199,15 @@ CString ManualPath(const CString& appFolder)
 
 void OpenSupportPage(const CString& appFolder)
 {
-    const CString url = ReadWebAddress(appFolder, kSupportUrlKey);
-    if (url.IsEmpty()) {
-        Tell(kPageFailed);
-        return;
-    }
-    OpenUrl(url);
+    OpenWebPage(appFolder, kSupportUrlKey);
 }
 
 void MapHelpCommands(qelCmdTarget& target, std::function<QWidget*()> owner)
 {
     target.MapCommand(ID_HELP_MANUAL, [](UINT) { ShellOpenFile(ManualPath(AppFolder())); });
-    target.MapCommand(ID_HELP_PRODUCT_PAGE, [](UINT) { OpenWebPage(kProductUrlKey); });
+    target.MapCommand(ID_HELP_PRODUCT_PAGE, [](UINT) { OpenWebPage(AppFolder(), kProductUrlKey); });
     target.MapCommand(ID_HELP_SUPPORT_PAGE, [](UINT) { OpenSupportPage(AppFolder()); });
-    target.MapCommand(ID_HELP_MAKER_PAGE, [](UINT) { OpenWebPage(kMakerUrlKey); });
+    target.MapCommand(ID_HELP_MAKER_PAGE, [](UINT) { OpenWebPage(AppFolder(), kMakerUrlKey); });
     target.MapCommand(ID_APP_ABOUT, [owner](UINT) {
         CAboutDlg about(owner ? owner() : nullptr);
         about.DoModal();

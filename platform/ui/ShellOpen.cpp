@@ -203,11 +203,12 @@ bool ReadEntryFile(const QString& path, DesktopEntry& entry)
 }
 
 // What the program looks like from its first bytes: a binary or a script.
+// One we may run but not read is left to the start.
 bool LooksRunnable(const std::string& path)
 {
     QFile f(QString::fromStdString(path));
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return true;
     const QByteArray head = f.read(4);
     return head.startsWith("\x7f" "ELF") || head.startsWith("#!");
 }
