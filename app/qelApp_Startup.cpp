@@ -3,6 +3,7 @@
 // the launcher parameters; and the application's own commands.
 #include "app/qelApp.h"
 
+#include "app/CAboutDlg.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
 #include "app/qelShellUtil.h"
@@ -122,6 +123,7 @@ BOOL qelApp::InitInstance()
     m_strPrinterDevice = m_services->GetDefaultPrinterDevice();
     m_services->RegisterClipboardFormats();
     PrepareFolders();
+    CAboutDlg::SeedCurrentVersion();
     // The company information, until the start screen reads it each time it opens.
     SetCommonDataFolder(m_strCommonDataFolder);
     m_userInfo.Load();

@@ -1,6 +1,7 @@
 #include "app/qelMainFrame.h"
 
 #include "app/qelApp.h"
+#include "app/qelHelp.h"
 #include "app/qelLog.h"
 #include "app/qelProgramServices.h"
 #include "controls/CFolderFrame.h"
@@ -106,6 +107,8 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     MapZoomCommands();
     MapViewCommands();
     MapPrintSetupCommand();
+    MapPictureWizardCommands();
+    MapHelpCommands(m_appCommands, [this] { return static_cast<QWidget*>(this); });
     for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
         MapCommand(id, [this](UINT command) { OnDocumentCommand(command); });
     m_appCommands.MapCommand(ID_FILE_OPEN, [this](UINT command) { OnDocumentCommand(command); });

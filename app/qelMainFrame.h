@@ -131,6 +131,9 @@ public:
     // 57606: the print dialog as printer chooser; the printer chosen serves
     // the rest of the run, Cancel keeps the one before.
     void OnFilePrintSetup();
+    // 32968 (TRUE) and 32965: the picture wizard for scanners or a picture
+    // file; its picture goes onto the current page (qelMainFrame_Wizard.cpp).
+    void OnPictureWizard(BOOL scanner);
     // Points printer at the application's printer (the chosen one).
     static void UseApplicationPrinter(QPrinter* printer);
 
@@ -220,6 +223,7 @@ private:
     void MapZoomCommands();
     void MapViewCommands();
     void MapPrintSetupCommand();
+    void MapPictureWizardCommands();
     // The frame's keys: each sends its command along the route.
     void CreateAccelerators();
     // The view's scroll sizes for its client area, then focus and redraw.

@@ -1,13 +1,13 @@
 #include "app/qelStartScreenGlue.h"
 
 #include "app/qelApp.h"
+#include "app/qelHelp.h"
 #include "app/qelMainFrame.h"
 #include "app/qelView.h"
 #include "library/dlgMainMenu.h"
 #include "library/dlgMainMenuHost.h"
 #include "platform/system/Process.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/ShellOpen.h"
 #include "resources/DocumentIds.h"
 #include "resources/StartScreenIds.h"
 
@@ -40,14 +40,7 @@ public:
         AfxMessageBox("オンラインアップデートを起動できませんでした"_sj);
         return FALSE;
     }
-    void OnSupportPage() override
-    {
-        // The address is a setting of the installation.
-        const CString url =
-            GetPrivateProfileString("URL", "SUPPORT_URL", "", m_app.m_strAppFolder + "Brinkelt.ini");
-        if (url.IsEmpty() || !ShellOpen(url))
-            AfxMessageBox("ページを表示できません。"_sj);
-    }
+    void OnSupportPage() override { OpenSupportPage(m_app.m_strAppFolder); }
     void CloseNimbrel() override { m_app.Services().CloseNimbrel(); }
     void LaunchNimbrel() override { m_app.Services().LaunchNimbrel(); }
     void SendParentWindow(QWidget* window) override { m_app.Services().SendParentWindow(window, FALSE); }

@@ -2,7 +2,9 @@
 
 #include "platform/system/FileSystem.h"
 
+#include <QEventLoop>
 #include <QProcess>
+#include <QTimer>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -78,6 +80,49 @@ BOOL StartDetachedProcess(const CString& program, const std::vector<CString>& ar
                                    workFolder.IsEmpty() ? QString() : native(workFolder))
                ? TRUE
                : FALSE;
+}
+
+ProgramRun RunProgram(const CString& program, const std::vector<CString>& args, const CString& outputFile,
+                      DWORD timeoutMs)
+{
+    ProgramRun run;
+    if (!IsExecutableFile(program))
+        return run;
+    QProcess process;
+    process.setProgram(native(program));
+    process.setArguments(nativeArgs(args));
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!outputFile.IsEmpty())
+        process.setStandardOutputFile(native(outputFile));
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            loop.quit();
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    process.start();
+    if (!process.waitForStarted(30000))
+        return run;
+    run.started = TRUE;
+    if (process.state() != QProcess::NotRunning) {
+        limit.start(int(std::min<DWORD>(timeoutMs, 0x7FFFFFFF)));
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+        run.errors = process.readAllStandardError().toStdString();
+        return run;
+    }
+    run.finished = TRUE;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? DWORD(process.exitCode()) : DWORD(-1);
+    if (outputFile.IsEmpty())
+        run.output = process.readAllStandardOutput().toStdString();
+    run.errors = process.readAllStandardError().toStdString();
+    return run;
 }
 
 BOOL IsExecutableFile(const CString& path)

@@ -7,6 +7,7 @@
 #include "platform/text/CString.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class QProcess;
@@ -37,6 +38,22 @@ private:
 
 // Starts a program that runs on by itself.
 BOOL StartDetachedProcess(const CString& program, const std::vector<CString>& args, const CString& workFolder);
+
+// How a program run to its end went.
+struct ProgramRun {
+    BOOL started = FALSE;      // FALSE: missing, not executable, or it would not start
+    BOOL finished = FALSE;     // FALSE: stopped at the time limit
+    DWORD exitCode = DWORD(-1);  // -1 after a crash
+    std::string output;        // its standard output, unless it went to a file
+    std::string errors;        // its error output
+};
+
+// Runs a program to its end, its standard output into outputFile when one
+// is given; the event loop turns meanwhile, so windows keep painting. A
+// program still running after timeoutMs is stopped. Clicks and keys wait
+// until it has ended, so no window acts twice meanwhile.
+ProgramRun RunProgram(const CString& program, const std::vector<CString>& args, const CString& outputFile,
+                      DWORD timeoutMs);
 
 // TRUE when the path names a plain file we may run.
 BOOL IsExecutableFile(const CString& path);

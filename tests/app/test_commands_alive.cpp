@@ -97,7 +97,6 @@ constexpr UINT kWaiting[] = {
     33042,  // two-colour output
     32963,  // text editing again
     32966,  // banner editing again
-    32956,  32960, 32959, 32961, 57664,  // help
     33044,  // picture editor
     33069,  // pictures from PDF pages
     33039,  // property outline from the list
@@ -139,11 +138,14 @@ TEST_F(CommandsAlive, AnUpdateHandlerCannotEnableAButtonNobodyRuns)
         if (bar->GetItemID(i) == 32959)
             support = i;
     ASSERT_GE(support, 0);
-    frame->MapUpdate(32959, [](CCmdUI* ui) { ui->Enable(TRUE); });
-    bar->OnUpdateCmdUI(&frame->GetRoute(), TRUE);
+    // A route of its own, on which nobody runs the support page yet.
+    qelCmdTarget only;
+    qelCommandRoute route([&] { return std::vector<qelCmdTarget*>{&only}; });
+    only.MapUpdate(32959, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    bar->OnUpdateCmdUI(&route, TRUE);
     EXPECT_TRUE(bar->GetItemFlags(support) & BAR_FLAG_DISABLED);
-    frame->MapCommand(32959, [](UINT) {});
-    bar->OnUpdateCmdUI(&frame->GetRoute(), TRUE);
+    only.MapCommand(32959, [](UINT) {});
+    bar->OnUpdateCmdUI(&route, TRUE);
     EXPECT_FALSE(bar->GetItemFlags(support) & BAR_FLAG_DISABLED);
 }
 
@@ -361,7 +363,7 @@ TEST_F(CommandsAlive, ToolBarButtonsCarryTheirTipsStatesAndPress)
     EXPECT_TRUE(undo->state().disabled);
     QAccessibleInterface* support = byName[QString::fromUtf8("サポート情報ページ")];
     ASSERT_NE(support, nullptr);
-    EXPECT_TRUE(support->state().disabled);
+    EXPECT_FALSE(support->state().disabled);
     QAccessibleInterface* grid = byName[QString::fromUtf8("グリッド表示の切り替え")];
     ASSERT_NE(grid, nullptr);
     auto gridShown = [&] { return (doc->GetCanvas()->GetFlags() & KVO_CANVAS_GRID) != 0; };

@@ -36,7 +36,6 @@ HELP = "ヘルプ(H)"
 TWO_COLOUR = 'waits for "Two-colour … output mode"'
 PALETTE_LIST = 'waits for "Palette list commands …"'
 TEXT_AGAIN = 'waits for "Editing texts and titles again …"'
-HELP_MENU = 'waits for "Help menu, manual …"'
 QR = 'waits for "QR code dialog and insertion …"'
 PICTURE_EDITOR = 'waits for "Picture editor …"'
 PDF_PAGES = 'waits for "PDF pages to pictures …"'
@@ -173,7 +172,7 @@ TABLE = [
     (32865, INSERT, "各種画像ファイル(I)...", ALWAYS),
     (33044, INSERT, "画像挿入(編集あり)(K)...", PICTURE_EDITOR),
     (32901, INSERT, "間取り図（メタファイル）(M)...", ALWAYS),
-    (32968, INSERT, "スキャナやカメラ(S)...", HELP_MENU),
+    (32968, INSERT, "スキャナやカメラ(S)...", ALWAYS),
     (33069, INSERT, "PDFから画像挿入(P)", PDF_PAGES),
     (57856, INSERT, "他アプリケーションの図・表・文書(J)...", NO_OLE),
     (151, INSERT, "物件概要を入力(G)...", OUTLINES),
@@ -215,11 +214,11 @@ TABLE = [
     (1187, PAGE, "白紙ページを追加(N)", ALWAYS),
     (32889, PAGE, "このページをすべてコピーして追加(C)", ALWAYS),
     (1217, PAGE, "ページ削除(G)...", two_pages),
-    (32956, HELP, "ユーザーズマニュアル(U)...\tF1", HELP_MENU),
-    (32960, HELP, "ブリンケルトデザイナー3のページ(P)...", HELP_MENU),
-    (32959, HELP, "サポート情報ページ(S)...", HELP_MENU),
-    (32961, HELP, "コルバネルのトップページ(M)...", HELP_MENU),
-    (57664, HELP, "バージョン情報(A)...", HELP_MENU),
+    (32956, HELP, "ユーザーズマニュアル(U)...\tF1", ALWAYS),
+    (32960, HELP, "ブリンケルトデザイナー3のページ(P)...", ALWAYS),
+    (32959, HELP, "サポート情報ページ(S)...", ALWAYS),
+    (32961, HELP, "コルバネルのトップページ(M)...", ALWAYS),
+    (57664, HELP, "バージョン情報(A)...", ALWAYS),
     # The main tool bar: its tips name its buttons.
     (32847, "toolbar", "選択", ALWAYS),
     (57643, "toolbar", "元に戻す", has_undo),
@@ -236,7 +235,7 @@ TABLE = [
     (1181, "toolbar", "吸着の切り替え", ALWAYS),
     (1229, "toolbar", "前面に移動", "nothing overlapping in front"),
     (1227, "toolbar", "背面に移動", "nothing overlapping behind"),
-    (32959, "toolbar", "サポート情報ページ", HELP_MENU),
+    (32959, "toolbar", "サポート情報ページ", ALWAYS),
     # The navigation palette: each button by its label, with the command it sends.
     (32974, "navi", "メインメニュー", ALWAYS),
     (33027, "navi", "新規作成", FLOOR_PALETTE),
@@ -259,7 +258,7 @@ TABLE = [
 EFFECTS = {
     57604: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
     32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
-    32869: "window", 1217: "window", 32865: "window", 32901: "window",
+    32869: "window", 1217: "window", 32865: "window", 32901: "window", 57664: "window",
     1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",
     32932: "tick", 32933: "tick",
     57634: "paste", 57637: "screen undo",
@@ -289,6 +288,11 @@ NOT_DONE = {
     32847: "the select tool is already current",
     1182: "done as part of building the states",
     57643: "done as part of taking effects back",
+    32956: "opens the desktop's PDF viewer: done by help_menu with a stub",
+    32960: "opens the desktop's browser: done by help_menu with a stub",
+    32959: "opens the desktop's browser: done by help_menu with a stub",
+    32961: "opens the desktop's browser: done by help_menu with a stub",
+    32968: "runs scanimage: done by help_menu with a fake one",
 }
 
 
