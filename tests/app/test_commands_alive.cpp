@@ -95,8 +95,6 @@ protected:
 // The entries whose feature comes with other work: grey in every state.
 constexpr UINT kWaiting[] = {
     33042,  // two-colour output
-    32963,  // text editing again
-    32966,  // banner editing again
     32956,  32960, 32959, 32961, 57664,  // help
     33044,  // picture editor
     33069,  // pictures from PDF pages
