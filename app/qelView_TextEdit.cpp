@@ -127,7 +127,15 @@ BOOL qelView::BeginTextEdit(UINT, CPoint point, kvoGraphicObject* obj)
     input->show();
     input->raise();
     input->setFocus();
-    Redraw();
+    // Only the emptied text changed on the page; handles stand around it.
+    RECT old;
+    obj->GetBoundRect(&old);
+    LogicalToDeviceRect(&old);
+    InvalidateDeviceRect(QRect(QPoint(std::min(old.left, old.right), std::min(old.top, old.bottom)),
+                               QPoint(std::max(old.left, old.right), std::max(old.top, old.bottom)))
+                             .united(QRect(left, top, width, height))
+                             .adjusted(-8, -8, 8, 8));
+    viewport()->update();
     return TRUE;
 }
 
