@@ -185,6 +185,12 @@ public:
     void RebuildFontList();
     // TrueType screen fonts without "連綿" in their names.
     void BuildBannerFontList();
+    // When the default printer is another than the one remembered: the
+    // drawing library's list and m_fontList rebuilt, the font boxes filled
+    // afterwards given the faces of now, the printer remembered. Not while
+    // the text, title or leader-line bar shows, whose font box holds the
+    // list: the next other bar does it. TRUE when it rebuilt.
+    BOOL RefreshFontsForPrinter();
     // The common data folder's "テクスチャ"/TINDEX.DAT and "パターン"/PINDEX.DAT,
     // handed to their painters and sorted; a missing list stays empty.
     void LoadTextureList();

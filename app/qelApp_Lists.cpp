@@ -2,9 +2,15 @@
 // lists of the fill painters, read from the common data folder.
 #include "app/qelApp.h"
 
+#include "controls/CFontCombo.h"
 #include "drawing/model/kvoGraphics.h"
 #include "drawing/model/kvoPatternDraw.h"
+#include "drawing/model/kvoPrinterServices.h"
+#include "drawing/model/kvoPropertyBarServices.h"
 #include "drawing/model/kvoTextureDraw.h"
+#include "propbars/qelBannerToolBar.h"
+#include "propbars/qelLineTextToolBar.h"
+#include "propbars/qelTextToolBar.h"
 
 namespace {
 
@@ -39,6 +45,27 @@ void qelApp::BuildBannerFontList()
         if (f && IsBannerFont(*f))
             m_bannerFontList.Add(new FontRecord(*f));
     }
+}
+
+BOOL qelApp::RefreshFontsForPrinter()
+{
+    CString device;
+    if (!GetPrinterServices()->GetDefaultPrinter(&device))
+        device.Empty();
+    if (device == m_strPrinterDevice)
+        return FALSE;
+    qelDialogBar* shown = GetPropertyBarServices()->GetCurrentBar();
+    if (dynamic_cast<qelTextToolBar*>(shown) || dynamic_cast<qelBannerToolBar*>(shown) ||
+        dynamic_cast<qelLineTextToolBar*>(shown))
+        return FALSE;
+    // Printers here bring no fonts of their own: the lists come out as the
+    // screen's. They are rebuilt all the same, which also takes in a font
+    // installed since the start.
+    kvoGraphics::BuildFontList();
+    RebuildFontList();
+    RebuildApplicationFontList();
+    m_strPrinterDevice = device;
+    return TRUE;
 }
 
 void qelApp::LoadTextureList()

@@ -43,9 +43,8 @@ void qelMainFrame::OnFilePrintSetup()
         return;
     if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
         GetPrinterServices()->SetDefaultPrinter(FromQString(printer.printerName()));
-    CString device;
-    if (qelApp* app = AfxGetApp(); app && GetPrinterServices()->GetDefaultPrinter(&device))
-        app->m_strPrinterDevice = device;
+    // The printer remembered at start stays: the next bar shown sees the
+    // change and rebuilds the font lists.
     GetPrinterAttribute().UpdatePrinterDC();
     update();
     if (qelView* view = GetActiveKvoView())

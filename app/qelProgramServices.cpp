@@ -69,6 +69,8 @@ public:
         qelView* view = m_app.GetActiveKvoView();
         return view && view->GetKeepTool();
     }
+    // The leader-line tool's double click: the view's next release answers it.
+    void SetInPlaceEditorFlag(BOOL on) override { qelView::SetPendingBarRefresh(on); }
     void RefreshWaitDialog() override { m_app.m_waitDialog.Refresh(); }
 
     BOOL LoadIndexFile(const char* folder, kvoImageList* list, const char* name) override
@@ -80,7 +82,7 @@ public:
     CString GetProgramFolder() override { return m_app.m_strAppFolder; }
     CString GetExtractFolder() override { return m_app.m_strExtractFolder; }
     void ClearExtractFolder() override { m_app.ClearExtractFolder(); }
-    void RefreshFontsForPrinter() override {}
+    void RefreshFontsForPrinter() override { m_app.RefreshFontsForPrinter(); }
     BOOL GetAddBlankFlag() override { return m_app.m_bAddBlankFlag; }
     void SetAddBlankFlag(BOOL on) override { m_app.m_bAddBlankFlag = on; }
     int GetAddBlankLen() override { return m_app.m_nAddBlankLen; }

@@ -196,12 +196,14 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
     MapToolCommands();
     MapSettingsCommands();
     MapInsertCommands();
+    MapTextEditCommands();
 }
 
 qelView::~qelView()
 {
     // The key manager is a member: the base must not reach it any more.
     SetKeyManager(nullptr);
+    DropBalloonText();
     m_dragPreview.DeleteAll();
     m_favoriteCategories.clear();
 }

@@ -240,6 +240,17 @@ public:
     void SetKeepTool(BOOL on) { m_bKeepTool = on; }
     static BOOL GetPendingBarRefresh();
     static void SetPendingBarRefresh(BOOL on);
+    // --- texts and titles edited again (qelView_TextEdit.cpp) ---
+    // A text, leader-line text or balloon replaced by a copy as one undo
+    // step, the old one hidden, the text input laid over the copy's text,
+    // shown and focused; point in client pixels. FALSE (nothing done) for
+    // other objects.
+    BOOL BeginTextEdit(UINT nFlags, CPoint point, kvoGraphicObject* obj);
+    // The title dialog on banner's style; OK gives every selected banner
+    // the chosen style in one undo step.
+    void EditBannerStyle(kvoGraphicObject* banner);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+
     // A frame or vertex handle's tip at a logical point; FALSE elsewhere.
     BOOL GetToolTipText(const POINT& logical, CString* text);
 
@@ -344,6 +355,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -406,6 +418,17 @@ private:
     // page, a copy holding only the plan picture takes the plan's place.
     // FALSE when nothing was released.
     BOOL ReleaseFromPlan(kvoPaper* page, qelQVTObject* plan);
+
+    // --- texts and titles edited again (qelView_TextEdit.cpp) ---
+    void MapTextEditCommands();
+    // 32963: the one text or leader-line text of the selection.
+    void OnTextEdit();
+    // The text dialog over the input, its text committed into the object.
+    void FinishTextEdit();
+    void DropBalloonText();
+    // A balloon is edited through a copy of its text, kept here until the
+    // edit is done.
+    std::unique_ptr<kvoGraphicObject> m_pBalloonText;
 
     // --- arrangement commands (qelView_Arrange.cpp) ---
     void MapArrangeCommands();

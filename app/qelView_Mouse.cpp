@@ -5,10 +5,12 @@
 #include "controls/CFolderFrame.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoPropertyBarServices.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/model/kvoText.h"
 #include "drawing/view/kvoSelectTool.h"
 #include "drawing/view/kvoStepTool.h"
+#include "propbars/qelDialogBar.h"
 #include "resources/AppIds.h"
 #include "resources/ViewMenus.h"
 
@@ -116,6 +118,8 @@ void qelView::OnLButtonUp(UINT nFlags, CPoint point)
         m_pHost->ShowPropertyBar();
         SetPendingBarRefresh(FALSE);
         if (IsTextInputVisible()) {
+            if (auto* bar = dynamic_cast<qelDrawToolBar*>(GetPropertyBarServices()->GetCurrentBar()))
+                bar->EnableControls(FALSE);
             m_pTextInput->setFocus();
             m_pTextInput->viewport()->update();
         }

@@ -61,6 +61,8 @@ const std::vector<CString>& GetApplicationFontList()
 
 void SetApplicationFontList(std::vector<CString> faces) { Keep(std::move(faces)); }
 
+void RebuildApplicationFontList() { Keep(FacesOfFontDatabase()); }
+
 CTipWnd::CTipWnd() : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);

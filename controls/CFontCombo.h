@@ -21,6 +21,8 @@ const std::vector<CString>& GetApplicationFontList();
 // Puts faces (sorted here) in place of the application's list; the boxes
 // filled afterwards show them.
 void SetApplicationFontList(std::vector<CString> faces);
+// Reads the faces of the screen again, for the boxes filled afterwards.
+void RebuildApplicationFontList();
 
 // The preview popup: the face name in its own face on the tip colour.
 class CTipWnd : public QWidget {

@@ -1,5 +1,6 @@
 #include "propbars/qelTextInputCtrl.h"
 
+#include "drawing/model/kvoBalloon.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoFillDraw.h"
@@ -52,6 +53,17 @@ kvoLineText* LineTextOf(kvoGraphicObject* o)
 {
     kvoGraphicObject* parent = o ? o->GetParent() : nullptr;
     return parent && (parent->GetKind() & KVO_KIND_LINE_TEXT_BIT) ? static_cast<kvoLineText*>(parent) : nullptr;
+}
+
+// The view edits a balloon through a copy of its text whose parent is the
+// balloon; what is typed goes on into the balloon's own text.
+kvoBalloon* BalloonOfStandIn(kvoGraphicObject* o)
+{
+    kvoGraphicObject* parent = o ? o->GetParent() : nullptr;
+    if (!parent || parent->GetKind() != kvoBalloon::KIND)
+        return nullptr;
+    auto* balloon = static_cast<kvoBalloon*>(parent);
+    return balloon->GetText() != o ? balloon : nullptr;
 }
 
 // The edit keeps line breaks as "\n"; texts store them as "\r\n".
@@ -109,10 +121,36 @@ void qelTextInputCtrl::SetObject(kvoText* text)
         m_watcher(text);
 }
 
+kvoGraphicObject* qelTextInputCtrl::Owner() const
+{
+    if (kvoLineText* group = LineTextOf(m_pText))
+        return group;
+    kvoGraphicObject* parent = m_pText ? m_pText->GetParent() : nullptr;
+    if (parent && parent->GetKind() == kvoBalloon::KIND)
+        return parent;
+    return m_pText;
+}
+
+CString qelTextInputCtrl::GetTypedText() const
+{
+    return StoredFromEdit(toPlainText());
+}
+
+void qelTextInputCtrl::SetTypedText(const CString& text)
+{
+    setPlainText(EditFromStored(text));
+}
+
+void qelTextInputCtrl::SetFormatRect(const RECT& rect)
+{
+    m_rcFormat = rect;
+}
+
 void qelTextInputCtrl::BeginEdit(kvoText* text, int mode, int x, int y)
 {
     if (!text || !text->GetTextDraw())
         return;
+    m_rcFormat = RECT{0, 0, 0, 0};
     m_nMode = mode;
     m_strStarting = text->GetTextDraw()->GetText();
     m_strDisplayed = TextInputDisplayText(m_strStarting, IsKeyDownNow(VK_CONTROL), &m_bPlaceholder);
@@ -188,9 +226,9 @@ void qelTextInputCtrl::keyPressEvent(QKeyEvent* event)
 void qelTextInputCtrl::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);
-    if (m_pText) {
+    if (kvoGraphicObject* owner = Owner()) {
         m_pView->DeselectAll();
-        m_pText->SetFlags(m_pText->GetFlags() | KVO_SELECTED);
+        owner->SetFlags(owner->GetFlags() | KVO_SELECTED);
         m_pView->viewport()->update();
     }
     if (m_nMode == 1) {
@@ -208,7 +246,8 @@ void qelTextInputCtrl::focusInEvent(QFocusEvent* event)
 
 void qelTextInputCtrl::focusOutEvent(QFocusEvent* event)
 {
-    Commit();
+    if (!m_bHoldCommit)
+        Commit();
     QPlainTextEdit::focusOutEvent(event);
 }
 
@@ -230,6 +269,7 @@ int qelTextInputCtrl::Commit()
     int kept = -1;
     if (kvoText* text = m_pText) {
         kept = 1;
+        kvoBalloon* balloon = BalloonOfStandIn(text);
         const CString typed = StoredFromEdit(typedNow);
         text->SetText(typed);
         const bool emptyOnPage = typed.IsEmpty() && OnPage(text);
@@ -249,16 +289,22 @@ int qelTextInputCtrl::Commit()
         } else {
             if (m_bPlaceholder && unchanged)
                 text->SetText(m_strStarting);
-            if (!unchanged && typed.GetLength() > m_strDisplayed.GetLength()) {
+            // A balloon lays its text out in its body itself.
+            if (!balloon && !unchanged && typed.GetLength() > m_strDisplayed.GetLength()) {
                 text->AutoSize(FALSE);
                 if (kvoLineText* group = LineTextOf(text))
                     group->Recalc();
             }
         }
+        if (balloon && balloon->GetText()) {
+            balloon->GetText()->SetText(text->GetText());
+            balloon->Recalc();
+        }
         if (!unchanged)
             m_pView->SetModifiedFlag(TRUE);
-        text->SetFlags(text->GetFlags() | KVO_SELECTED);
-        m_pView->OnSelectObject(text);
+        kvoGraphicObject* owner = Owner();
+        owner->SetFlags(owner->GetFlags() | KVO_SELECTED);
+        m_pView->OnSelectObject(owner);
         if (emptyOnPage && m_nMode == 1) {
             // Undo brings the text back as it was, not as the empty box it became.
             text->SetText(m_strStarting);

@@ -34,6 +34,20 @@ public:
     // the text stays, 0 when a new empty text was removed, -1 when hidden
     // or without an object.
     int Commit();
+    // What the control holds now, as a stored text (line breaks CR LF), and
+    // the same put in its place.
+    CString GetTypedText() const;
+    void SetTypedText(const CString& text);
+    // The formatting rectangle (pixels, from the control's corner) the view
+    // gives the text: as wide as the control, and room below for lines that
+    // the text gains. BeginEdit empties it.
+    void SetFormatRect(const RECT& rect);
+    RECT GetFormatRect() const { return m_rcFormat; }
+    // While held, losing the focus does not commit: the view's text dialog
+    // opens over the control and takes the focus from it.
+    void HoldCommit(BOOL hold) { m_bHoldCommit = hold; }
+    // Lets go of the object without writing anything into it.
+    void ForgetObject() { SetObject(nullptr); }
 
     kvoText* GetObject() const { return m_pText; }
     int GetMode() const { return m_nMode; }
@@ -55,6 +69,9 @@ protected:
 
 private:
     void SetObject(kvoText* text);
+    // What the edit is about on the page: the text, or the leader-line text
+    // or balloon it is the text of.
+    kvoGraphicObject* Owner() const;
     void ApplyLook();
     // The part of the page under the control repainted, then the control.
     void RepaintUnder();
@@ -66,6 +83,8 @@ private:
     int m_nMode = 0;
     POINT m_ptStart{0, 0};
     BOOL m_bPlaceholder = FALSE;
+    BOOL m_bHoldCommit = FALSE;
+    RECT m_rcFormat{0, 0, 0, 0};
     CString m_strStarting;
     CString m_strDisplayed;
     QString m_preedit;

@@ -95,8 +95,6 @@ protected:
 // The entries whose feature comes with other work: grey in every state.
 constexpr UINT kWaiting[] = {
     33042,  // two-colour output
-    32963,  // text editing again
-    32966,  // banner editing again
     33044,  // picture editor
     33069,  // pictures from PDF pages
     33039,  // property outline from the list

@@ -35,7 +35,6 @@ HELP = "ヘルプ(H)"
 # of that work's title.
 TWO_COLOUR = 'waits for "Two-colour … output mode"'
 PALETTE_LIST = 'waits for "Palette list commands …"'
-TEXT_AGAIN = 'waits for "Editing texts and titles again …"'
 QR = 'waits for "QR code dialog and insertion …"'
 PICTURE_EDITOR = 'waits for "Picture editor …"'
 PDF_PAGES = 'waits for "PDF pages to pictures …"'
@@ -132,8 +131,8 @@ TABLE = [
     (778, EDIT, "削除(A)\tDel", unlocked),
     (1182, EDIT, "すべて選択(L)\tCtrl+A", has_objects),
     (802, EDIT, "選択解除(R)\tCtrl+U", ALWAYS),
-    (32963, EDIT, "文字編集(T)", TEXT_AGAIN),
-    (32966, EDIT, "タイトルの文字・形状編集(D)...", TEXT_AGAIN),
+    (32963, EDIT, "文字編集(T)", only_in("no single text selected", "text")),
+    (32966, EDIT, "タイトルの文字・形状編集(D)...", only_in("no title selected", "banner")),
     (32978, EDIT, "他のアプリケーションオブジェクトの編集(I)", NO_OLE),
     (32876, VIEW, "拡大(I)\tPageUp", ALWAYS),
     (32875, VIEW, "縮小(O)\tPageDown", ALWAYS),

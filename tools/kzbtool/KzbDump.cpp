@@ -1,5 +1,6 @@
 #include "KzbDump.h"
 
+#include "drawing/model/kvo2DBannerDraw.h"
 #include "drawing/model/kvoBalloon.h"
 #include "drawing/model/kvoBanner.h"
 #include "drawing/model/kvoBrushDraw.h"
@@ -44,6 +45,12 @@ QJsonObject DumpFill(kvoFillDraw* fill)
         o["type"] = g->GetGradientType();
     } else if (fill->GetKind() & KVO_FILL_IMAGE) {
         o["imageId"] = static_cast<kvoImageDraw*>(fill)->GetImageId();
+    } else if (fill->GetKind() & KVO_FILL_BANNER) {
+        const kvoBannerParam* style = static_cast<kvo2DBannerDraw*>(fill)->GetStyle();
+        o["text"] = ToQString(style->ownText);
+        o["shape"] = style->shape;
+        o["horizontal"] = style->horizontal;
+        o["textColor"] = Hex(style->textColor);
     } else if (fill->GetKind() & KVO_FILL_SYMBOL) {
         if (CJRXEx* symbol = static_cast<kvoSymbolDraw*>(fill)->GetSymbol())
             o["symbol"] = QJsonObject{{"points", symbol->GetPointCount()},

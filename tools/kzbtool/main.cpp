@@ -2,11 +2,13 @@
 //   kzbtool dump FILE
 //   kzbtool generate --objects N --pages P --seed S [--pictures N]
 //                    [--picture-width W --picture-height H] -o FILE
+//   kzbtool generate --texts -o FILE
 //   kzbtool render FILE -o OUT.png [--page N] [--dpi D]
 //   kzbtool plan FILE.qvt -o FILE [--scale N]
 
 #include "KzbDump.h"
 #include "KzbGenerate.h"
+#include "KzbTexts.h"
 #include "KzbRender.h"
 
 #include "drawing/model/kvoCanvas.h"
@@ -35,6 +37,7 @@ int Usage()
     std::fputs("usage: kzbtool dump FILE\n"
                "       kzbtool generate --objects N --pages P --seed S [--pictures N]\n"
                "                        [--picture-width W --picture-height H] -o FILE\n"
+               "       kzbtool generate --texts -o FILE\n"
                "       kzbtool render FILE -o OUT.png [--page N] [--dpi D]\n"
                "       kzbtool plan FILE.qvt -o FILE [--scale N]\n",
                stderr);
@@ -83,8 +86,13 @@ int Generate(int argc, char** argv)
 {
     kzb::GenerateOptions options;
     const char* out = nullptr;
+    bool texts = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--texts") {
+            texts = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return Usage();
         long long v = 0;
@@ -113,7 +121,10 @@ int Generate(int argc, char** argv)
         return 1;
     kvoDocument doc;
     doc.Initialize();
-    kzb::Generate(doc, options);
+    if (texts)
+        kzb::GenerateTexts(doc);
+    else
+        kzb::Generate(doc, options);
     if (!doc.OnSaveDocument(path)) {
         std::fprintf(stderr, "kzbtool: %s: %s\n", out, ToQString(doc.GetErrorMessage()).toUtf8().constData());
         return 1;
