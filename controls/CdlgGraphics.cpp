@@ -25,6 +25,7 @@ constexpr int kFallbackSide = 36;
 CdlgGraphics::CdlgGraphics(QWidget* parent, std::function<void(UINT)> send)
     : QWidget(parent, Qt::Tool), m_send(std::move(send))
 {
+    InstallImageButtonAccessible();
     const QString caption = QStringLiteral("文字・図形");
     setWindowTitle(caption);
     setAccessibleName(caption);

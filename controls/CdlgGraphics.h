@@ -14,6 +14,10 @@
 
 #include "resources/navi/NaviIds.h"
 
+// Gives the picture buttons their accessible role, check state and press
+// action; once a run is enough.
+void InstallImageButtonAccessible();
+
 class CdlgGraphics : public QWidget, public nqGraphicsPicker {
     Q_OBJECT
 public:

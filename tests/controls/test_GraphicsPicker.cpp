@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QTest>
 
 #include <string>
@@ -95,6 +96,25 @@ TEST_F(Picker, TheToolChosenElsewhereMovesTheCheck)
         EXPECT_EQ(CheckedLabels(), c.checked);
     }
     EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(Picker, AssistiveToolsSeeCheckablePushButtonsTheyCanPress)
+{
+    picker.show();
+    picker.SelectToolButton(32851);
+    QAccessibleInterface* roundRect = QAccessible::queryAccessibleInterface(picker.GetButton(7));
+    ASSERT_NE(roundRect, nullptr);
+    EXPECT_EQ(roundRect->role(), QAccessible::Button);
+    EXPECT_EQ(roundRect->text(QAccessible::Name), QStringLiteral("角丸"));
+    EXPECT_TRUE(roundRect->state().checkable);
+    EXPECT_TRUE(roundRect->state().checked);
+    QAccessibleInterface* arc = QAccessible::queryAccessibleInterface(picker.GetButton(11));
+    ASSERT_NE(arc, nullptr);
+    EXPECT_FALSE(arc->state().checked);
+    arc->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(sent, std::vector<UINT>{32855});
+    EXPECT_TRUE(arc->state().checked);
+    EXPECT_FALSE(roundRect->state().checked);
 }
 
 } // namespace
