@@ -40,9 +40,9 @@ void qelMainFrame::OnToggleGuidance()
     qelApp* app = AfxGetApp();
     if (!app)
         return;
-    const QAction* entry = FindEntry(GetMainMenu(), ID_HELP_GUIDANCE);
-    const bool checked = entry && entry->isCheckable() ? entry->isChecked() : bool(app->m_bShowGuidance);
-    app->m_bShowGuidance = checked ? FALSE : TRUE;
+    // The tick shows the setting; the entry's own checked state has already
+    // flipped when a click reaches us, so the setting is what counts.
+    app->m_bShowGuidance = app->m_bShowGuidance ? FALSE : TRUE;
     app->SaveGuidanceFlag();
     UpdateGuidanceMenu();
 }

@@ -117,14 +117,15 @@ TEST(Guidance, ALockedObjectShowsTheGuideUntilTickedAndTheHelpEntryBringsItBack)
     clickLocked();
     EXPECT_EQ(shown, 2) << "not shown again";
 
-    ASSERT_TRUE(frame->OnCommand(ID_HELP_GUIDANCE));
+    // Chosen as a click chooses it.
+    GuidanceEntry(frame)->trigger();
     EXPECT_TRUE(stored());
     EXPECT_TRUE(GuidanceEntry(frame)->isChecked());
     tick = false;
     clickLocked();
     EXPECT_EQ(shown, 3);
     // Chosen again while ticked: off, as the box does.
-    ASSERT_TRUE(frame->OnCommand(ID_HELP_GUIDANCE));
+    GuidanceEntry(frame)->trigger();
     EXPECT_FALSE(stored());
     EXPECT_FALSE(GuidanceEntry(frame)->isChecked());
     RemoveProgramServices();

@@ -75,7 +75,8 @@ def black_box(shot, rect):
     if not m:
         return None
     bw, bh, bx, by = [int(v) for v in m.groups()]
-    return (x + bx, y + by, bw, bh) if bw < w and bh < h else None
+    # A crop without black gives an empty box (or the whole crop).
+    return (x + bx, y + by, bw, bh) if 0 < bw < w and 0 < bh < h else None
 
 
 def qr_code(app, shots, root):
