@@ -114,8 +114,9 @@ TEST_F(InsertQRCode, CancelAndAMissingCodeInsertNothing)
         EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
         EXPECT_FALSE(doc->IsModified());
         ASSERT_EQ(messages.size(), c.messages);
-        if (c.messages)
+        if (c.messages) {
             EXPECT_EQ(messages[0], QStringLiteral("メモリが不足しているため、データを貼り付けることができません。"));
+        }
         EXPECT_EQ(TempFiles(), tempBefore);
     }
 }

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,6 +104,13 @@ TEST_F(QRDialog, AVersionOneCodeIs116PixelsSquareInOneBit)
     const QByteArray head = file.read(30);
     // The bit count of the BMP's header: one bit a pixel.
     EXPECT_EQ(quint8(head[28]) | quint8(head[29]) << 8, 1);
+    // And as an outside reader sees it.
+    if (!QStandardPaths::findExecutable("identify").isEmpty()) {
+        QProcess identify;
+        identify.start("identify", {"-format", "%wx%h %z", path});
+        ASSERT_TRUE(identify.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(identify.readAllStandardOutput()).trimmed(), QStringLiteral("116x116 1"));
+    }
     // The quiet zone: four modules of white around the finder's black corner.
     EXPECT_EQ(code.pixelIndex(15, 15), 0);
     EXPECT_EQ(code.pixelIndex(16, 16), 1);
