@@ -11,9 +11,11 @@
 #include "controls/CCmdUI.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoOutputServices.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoRect.h"
 #include "drawing/view/kvoMouseTool.h"
+#include "drawing/view/kvoRectToolTip.h"
 #include "drawing/view/kvoView.h"
 #include "output/GuideDialogs.h"
 #include "platform/ui/ControlId.h"
@@ -128,6 +130,26 @@ TEST(Guidance, ALockedObjectShowsTheGuideUntilTickedAndTheHelpEntryBringsItBack)
     GuidanceEntry(frame)->trigger();
     EXPECT_FALSE(stored());
     EXPECT_FALSE(GuidanceEntry(frame)->isChecked());
+    RemoveProgramServices();
+}
+
+// The drawing library's tip entry reaches its rectangle tips.
+TEST(Guidance, TheToolTipEntryAddsATipForTheRectangle)
+{
+    GuiApp();
+    FreshDataRoot root;
+    qelApp app;
+    InstallProgramServices(app);
+    QWidget window;
+    kvoRectToolTip tip(&window, [](UINT) { return CString(); });
+    const RECT rect{10, 10, 60, 30};
+    GetOutputServices()->AddToolTipForRect(reinterpret_cast<CWnd*>(&tip), reinterpret_cast<CWnd*>(&window), "tip",
+                                           &rect, 7);
+    EXPECT_EQ(tip.GetToolCount(), 1);
+    CString text;
+    EXPECT_TRUE(tip.TextAt(QPoint(20, 20), &text));
+    EXPECT_EQ(text, CString("tip"));
+    EXPECT_FALSE(tip.TextAt(QPoint(70, 20), &text));
     RemoveProgramServices();
 }
 
