@@ -128,6 +128,10 @@ public:
     // Print (Ctrl+P): the print dialog, then the chosen pages on paper of
     // the current page's size and orientation.
     void OnFilePrint();
+    // 33067 "操作ガイダンスを全て表示" (qelMainFrame_Guidance.cpp): ticked while
+    // the guides show; choosing it turns them off or on again for good.
+    void OnToggleGuidance();
+    void UpdateGuidanceMenu();
     // 57606: the print dialog as printer chooser; the printer chosen serves
     // the rest of the run, Cancel keeps the one before.
     void OnFilePrintSetup();
@@ -224,6 +228,7 @@ private:
     void MapViewCommands();
     void MapPrintSetupCommand();
     void MapPictureWizardCommands();
+    void MapGuidanceCommand();
     // The frame's keys: each sends its command along the route.
     void CreateAccelerators();
     // The view's scroll sizes for its client area, then focus and redraw.

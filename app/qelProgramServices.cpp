@@ -20,7 +20,9 @@
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/model/qelQVTObject.h"
 #include "drawing/view/kvoView.h"
+#include "drawing/view/kvoRectToolTip.h"
 #include "output/CdlgEditText.h"
+#include "output/GuideDialogs.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/PrintDialog.h"
 
@@ -93,6 +95,11 @@ public:
     int GetPrintMode() override { return int(m_app.m_dwDIPRINTMode); }
     void LoadGuidanceFlag() override { m_app.LoadGuidanceFlag(); }
     void SaveGuidanceFlag() override { m_app.SaveGuidanceFlag(); }
+    void UpdateGuidanceMenu() override
+    {
+        if (qelMainFrame* frame = m_app.GetMainWnd())
+            frame->UpdateGuidanceMenu();
+    }
     BOOL GetGuidanceFlag() override { return m_app.m_bShowGuidance; }
     void SetGuidanceFlag(BOOL on) override { m_app.m_bShowGuidance = on; }
     kvoDocument* GetDocument() override
@@ -110,18 +117,21 @@ private:
 };
 
 // The print dialog with the added margin and fitting to the paper on a tab
-// of their own, and the one-text editor; the other dialogs of the output
-// subsystem keep their stand-ins.
+// of their own, the one-text editor and the locked-object guide.
 class OutputServices : public kvoOutputServices {
 public:
     explicit OutputServices(kvoOutputServices* standIn) : m_standIn(standIn) {}
 
-    BOOL RunItemLockedMessage() override { return m_standIn->RunItemLockedMessage(); }
+    BOOL RunItemLockedMessage() override { return ::RunItemLockedMessage(); }
     int RunPrintAddBlankDialog(BOOL, DWORD, CWnd*, kvoPrintAddBlankValues* values) override;
     int RunEditTextDialog(CWnd* parent, CString* text) override { return ::RunEditTextDialog(parent, text); }
+    // The library's tip controls and windows travel as CWnd: here they are
+    // its rectangle tips and our widgets.
     void AddToolTipForRect(CWnd* toolTip, CWnd* window, const char* text, const RECT* rect, UINT id) override
     {
-        m_standIn->AddToolTipForRect(toolTip, window, text, rect, id);
+        if (toolTip && window && rect)
+            ::AddToolTipForRect(reinterpret_cast<kvoRectToolTip*>(toolTip), reinterpret_cast<QWidget*>(window),
+                                text, *rect, id);
     }
 
     QPrinter* m_printer = nullptr;

@@ -260,6 +260,9 @@ public:
     void InsertPictureFile();
     // 32901: a floor-plan file the same way.
     void InsertVorlanMetafile();
+    // 693 (qelView_QRCode.cpp): a QR code made in its dialog, as a picture
+    // centred on the view, selected, one undo step.
+    void InsertQRCode();
     // A new picture object loaded from path into pool (the document's image
     // pool when NULL) and sized to its picture; NULL when the file does not
     // read as one.
@@ -374,6 +377,7 @@ private:
     void MapExportCommands();
     void MapFaxCommands();
     void MapInsertCommands();
+    void MapQRCodeCommand();
     // A new object added to the current page centred on the logical point,
     // recorded as one undo step, selected alone when select is set.
     void AddCentred(kvoGraphicObject* obj, POINT logical, BOOL select);

@@ -109,6 +109,7 @@ void qelView::MapInsertCommands()
     MapUpdate(ID_INSERT_PICTURE, [this](CCmdUI* ui) { ui->Enable(GetDocument() && GetCurrentPage()); });
     MapCommand(ID_INSERT_PLAN_METAFILE, [this](UINT) { InsertVorlanMetafile(); });
     MapUpdate(ID_INSERT_PLAN_METAFILE, [this](CCmdUI* ui) { ui->Enable(GetDocument() && GetCurrentPage()); });
+    MapQRCodeCommand();
 }
 
 BOOL qelView::ChooseImageStartFolder(CString& folder)

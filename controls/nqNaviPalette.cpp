@@ -1,6 +1,7 @@
 #include "controls/nqNaviPalette.h"
 
 #include "controls/CImageButtonEx.h"
+#include "controls/CdlgGraphics.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceLookup.h"
@@ -47,30 +48,11 @@ constexpr DWORD kBorderBits = CBRS_BORDER_LEFT | CBRS_BORDER_TOP | CBRS_BORDER_R
 constexpr int kPickerLeft = 138;
 constexpr int kPickerTop = 186;
 
-// Until the text-and-shape picker comes: its window, empty.
-class PickerStandIn : public nqGraphicsPicker {
-public:
-    explicit PickerStandIn(QWidget* parent) : m_window(new QWidget(parent, Qt::Tool))
-    {
-        const QString caption = QStringLiteral("文字・図形");
-        m_window->setWindowTitle(caption);
-        m_window->setAccessibleName(caption);
-        m_window->resize(120, 160);
-    }
-    ~PickerStandIn() override { delete m_window.data(); }
-    QWidget* GetWindow() override { return m_window; }
-    void SelectToolButton(int toolCommand) override { m_tool = toolCommand; }
-
-private:
-    QPointer<QWidget> m_window;
-    int m_tool = -1;
-};
-
 } // namespace
 
 std::unique_ptr<nqGraphicsPicker> nqNaviHost::CreateGraphicsPicker(QWidget* parent)
 {
-    return std::make_unique<PickerStandIn>(parent);
+    return std::make_unique<CdlgGraphics>(parent, [this](UINT id) { SendCommand(id); });
 }
 
 nqNaviPalette::nqNaviPalette(nqNaviHost* host, QWidget* parent) : QWidget(parent), m_host(host)
@@ -254,7 +236,8 @@ void nqNaviPalette::mySelectButton(UINT id, BOOL run)
     case IDC_NAVI_PORTRAITS: page(4, ID_NAVI_PORTRAIT_PALETTE); break;
     case IDC_NAVI_MAPS: page(6, ID_NAVI_MAP_PALETTE); break;
     case IDC_NAVI_TEXTSHAPE: {
-        page(7, ID_NAVI_TEXTSHAPE);
+        // Nobody runs the button's own command: the picker's buttons do the work.
+        page(7, 0);
         if (!self)
             return;
         if (!m_pGraphicsPicker)
@@ -299,7 +282,13 @@ std::vector<UINT> nqNaviPalette::CommandsOfButton(UINT id)
     case IDC_NAVI_PICTURES: return {ID_NAVI_PICTURE_PALETTE};
     case IDC_NAVI_PORTRAITS: return {ID_NAVI_PORTRAIT_PALETTE};
     case IDC_NAVI_MAPS: return {ID_NAVI_MAP_PALETTE};
-    case IDC_NAVI_TEXTSHAPE: return {ID_NAVI_TEXTSHAPE};
+    // Alive while any tool of the picker is.
+    case IDC_NAVI_TEXTSHAPE: {
+        std::vector<UINT> tools;
+        for (const CdlgGraphics::Tool& t : CdlgGraphics::kTools)
+            tools.push_back(t.command);
+        return tools;
+    }
     case IDC_NAVI_OUTLINE: return {ID_NAVI_INSERT_OUTLINE, ID_NAVI_OUTLINE_FROM_LIST};
     case IDC_NAVI_COMPANY: return {ID_NAVI_COMPANY_PALETTE};
     case IDC_NAVI_FAVOURITES: return {ID_NAVI_FAVOURITES_PALETTE};

@@ -39,8 +39,9 @@ public:
 };
 
 // What the palette needs of the program around it. The main frame gives
-// one; until the picker, the outline dialog and the symbol bar exist, the
-// defaults stand in for them.
+// one; until the outline dialog and the symbol bar exist, the defaults stand
+// in for them. The default picker sends its tools' commands through
+// SendCommand.
 class nqNaviHost {
 public:
     virtual ~nqNaviHost() = default;

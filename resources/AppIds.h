@@ -15,6 +15,7 @@ constexpr unsigned IDD_WAITINFO = 11701;
 constexpr unsigned ID_PERSPECTIVE_PALETTE = 91;
 constexpr unsigned ID_FLOORPLAN_PALETTE = 92;
 constexpr unsigned ID_TOOL_SELECT = 32847;
+constexpr unsigned ID_INSERT_QRCODE = 693;             // the picture palette's "QRコード"
 constexpr unsigned ID_EXTRACT_PERSPECTIVE = 32982;    // "パース図抽出"
 constexpr unsigned ID_REDRAW_PERSPECTIVE = 32984;     // "パース図パレット強制描画"
 constexpr unsigned ID_EXTRACT_FLOORPLAN = 32985;      // "間取り図抽出"

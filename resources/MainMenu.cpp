@@ -179,6 +179,7 @@ constexpr MenuEntry kMainMenu[] = {
     Item(ID_HELP_PRODUCT_PAGE, "ブリンケルトデザイナー3のページ(&P)..."),
     Item(ID_HELP_SUPPORT_PAGE, "サポート情報ページ(&S)..."),
     Item(ID_HELP_MAKER_PAGE, "コルバネルのトップページ(&M)..."),
+    Item(ID_HELP_GUIDANCE, "操作ガイダンスを全て表示"),
     Sep(),
     Item(ID_APP_ABOUT, "バージョン情報(&A)..."),
     End(),

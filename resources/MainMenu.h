@@ -81,6 +81,7 @@ constexpr UINT ID_HELP_PRODUCT_PAGE = 32960;
 constexpr UINT ID_HELP_SUPPORT_PAGE = 32959;
 constexpr UINT ID_HELP_MAKER_PAGE = 32961;
 constexpr UINT ID_APP_ABOUT = 57664;
+constexpr UINT ID_HELP_GUIDANCE = 33067; // "操作ガイダンスを全て表示", ticked while guides show
 
 // The entries of the favourites submenu of the settings popup; the frame
 // fills it with the categories when the menu opens.

@@ -31,7 +31,7 @@ constexpr unsigned ID_NAVI_MAINMENU = 32974;
 constexpr unsigned ID_NAVI_PICTURE_PALETTE = 32892;
 constexpr unsigned ID_NAVI_PORTRAIT_PALETTE = 1216;
 constexpr unsigned ID_NAVI_MAP_PALETTE = 124;
-// Nothing handles it; the button sends it all the same.
+// Nothing handles it, so the button does not send it: the picker does the work.
 constexpr unsigned ID_NAVI_TEXTSHAPE = 11700;
 constexpr unsigned ID_NAVI_INSERT_OUTLINE = 151;
 constexpr unsigned ID_NAVI_OUTLINE_FROM_LIST = 33039;

@@ -157,7 +157,7 @@ TEST_F(CommandsAlive, NaviButtonsWhoseCommandsNobodyRunsAreGreyed)
         bool enabled;
     } cases[] = {
         {IDC_NAVI_MAINMENU, true}, {IDC_NAVI_PICTURES, true}, {IDC_NAVI_FAVOURITES, true},
-        {IDC_NAVI_TWOCOLOUR, false}, {IDC_NAVI_OUTLINE, false}, {IDC_NAVI_TEXTSHAPE, false},
+        {IDC_NAVI_TWOCOLOUR, false}, {IDC_NAVI_OUTLINE, false}, {IDC_NAVI_TEXTSHAPE, true},
         {IDC_NAVI_NEWPLAN, false},
     };
     for (const auto& c : cases) {

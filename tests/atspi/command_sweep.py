@@ -35,7 +35,6 @@ HELP = "ヘルプ(H)"
 # of that work's title.
 TWO_COLOUR = 'waits for "Two-colour … output mode"'
 PALETTE_LIST = 'waits for "Palette list commands …"'
-QR = 'waits for "QR code dialog and insertion …"'
 PICTURE_EDITOR = 'waits for "Picture editor …"'
 PDF_PAGES = 'waits for "PDF pages to pictures …"'
 OUTLINES = 'waits for "Property outlines …"'
@@ -217,6 +216,7 @@ TABLE = [
     (32960, HELP, "ブリンケルトデザイナー3のページ(P)...", ALWAYS),
     (32959, HELP, "サポート情報ページ(S)...", ALWAYS),
     (32961, HELP, "コルバネルのトップページ(M)...", ALWAYS),
+    (33067, HELP, "操作ガイダンスを全て表示", ALWAYS),
     (57664, HELP, "バージョン情報(A)...", ALWAYS),
     # The main tool bar: its tips name its buttons.
     (32847, "toolbar", "選択", ALWAYS),
@@ -242,7 +242,7 @@ TABLE = [
     (32892, "navi", "画像", ALWAYS),
     (1216, "navi", "似顔絵", ALWAYS),
     (124, "navi", "地図", ALWAYS),
-    (11700, "navi", "文字図形", QR),
+    (11700, "navi", "文字図形", ALWAYS),
     (151, "navi", "物件概要", OUTLINES),
     (32997, "navi", "自社情報", ALWAYS),
     (32944, "navi", "お気に入り", ALWAYS),
@@ -259,7 +259,7 @@ EFFECTS = {
     32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
     32869: "window", 1217: "window", 32865: "window", 32901: "window", 57664: "window",
     1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",
-    32932: "tick", 32933: "tick",
+    32932: "tick", 32933: "tick", 33067: "tick",
     57634: "paste", 57637: "screen undo",
     32876: "screen select", 32875: "screen select", 32906: "screen",
     32848: "screen select", 32849: "screen select", 32851: "screen select", 32852: "screen select",

@@ -123,7 +123,8 @@ const Place kPlaces[] = {
 
 TEST_F(NaviPalette, ElevenButtonsStandInTheirRowsSizedByTheirPicturesNoneChecked)
 {
-    EXPECT_EQ(registered, 45);
+    // The palette's 45 and the 50 of the picker and the guides beside them.
+    EXPECT_EQ(registered, 45 + 50);
     int buttons = 0;
     for (QObject* child : palette->children())
         buttons += qobject_cast<CImageButtonEx*>(child) != nullptr;
@@ -163,7 +164,7 @@ TEST_F(NaviPalette, EachButtonSendsItsCommandAndChecksItsPage)
         {10002, {32892}, 3, true, {10002}},
         {10003, {1216}, 4, true, {10003}},
         {10005, {124}, 6, true, {10005}},
-        {10006, {11700}, 7, true, {}},
+        {10006, {}, 7, true, {}},
         {10007, {}, 8, true, {}},
         {10008, {32997}, 9, true, {10008}},
         {10009, {32944}, 10, true, {10009}},
@@ -371,6 +372,11 @@ TEST(NaviPictures, RenderedAtTheirSizesUnderTheirIds)
         for (int id : {first, first + 1 + step, first + 2 + step, first + 3 + step})
             wanted.push_back({id, "138x32"});
     }
+    // Beside them: the text-and-shape picker's buttons and the guides' pictures.
+    for (int id = 2093; id <= 2140; ++id)
+        wanted.push_back({id, "36x36"});
+    wanted.push_back({34041, "480x130"});
+    wanted.push_back({2172, "710x560"});
     for (const auto& [id, size] : wanted) {
         SCOPED_TRACE(id);
         QProcess identify;

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -21,6 +22,8 @@ QImage Background(const QString& folder, int width, int height, int top)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(0xd4, 0xd0, 0xc8));
+    if (!QFile::exists(folder + QStringLiteral("/background.svg")))
+        return image;
     QSvgRenderer tile(folder + QStringLiteral("/background.svg"));
     if (!tile.isValid())
         return image;
@@ -129,6 +132,41 @@ QImage InkLook(QSvgRenderer& drawing, QImage base, int look)
     return ButtonLook(drawing, base, 2);
 }
 
+// look 0 normal, 1 hot, 2 pressed, 3 checked: a button of the text-and-shape
+// picker, a framed tile with the symbol above its label. The label is made
+// smaller until it fits the tile.
+QImage ToolLook(QSvgRenderer& drawing, const QString& label, int width, int height, int look)
+{
+    QImage base(width, height, QImage::Format_RGB32);
+    base.fill(QColor(0xf0, 0xf0, 0xf0));
+    QPainter p(&base);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0.5, 0.5, width - 1, height - 1);
+    const QColor fills[] = {QColor(0xfa, 0xfb, 0xfd), QColor(0xfd, 0xe8, 0xd2), QColor(0xf6, 0xc9, 0x9f),
+                            QColor(0xfb, 0xd3, 0xa6)};
+    const QColor edges[] = {QColor(0x9f, 0xb0, 0xc4), QColor(0xe8, 0x89, 0x3a), QColor(0xe8, 0x89, 0x3a),
+                            QColor(0xc8, 0x66, 0x1a)};
+    p.setPen(QPen(edges[look], look == 3 ? 1.5 : 1));
+    p.setBrush(fills[look]);
+    p.drawRoundedRect(box, 3, 3);
+    const qreal shift = look == 2 ? 1 : 0;
+    const qreal side = height - 13;
+    drawing.render(&p, QRectF((width - side) / 2 + shift, 1 + shift, side, side));
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setBold(look == 3);
+    // Smaller down to 9 pixels, then narrower, so that a long label stays legible.
+    font.setPixelSize(10);
+    if (QFontMetrics(font).horizontalAdvance(label) > width - 3)
+        font.setPixelSize(9);
+    for (int stretch = 100; stretch > 60 && QFontMetrics(font).horizontalAdvance(label) > width - 3; stretch -= 5)
+        font.setStretch(stretch - 5);
+    p.setFont(font);
+    p.setPen(QColor(0x1f, 0x36, 0x52));
+    p.drawText(QRectF(shift, height - 12 + shift, width, 11), Qt::AlignHCenter | Qt::AlignVCenter, label);
+    return base;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,7 +190,7 @@ int main(int argc, char** argv)
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
         const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
-        if (f.size() != (f[0] == u"navi" ? 7 : 6)) {
+        if (f.size() != (f[0] == u"navi" || f[0] == u"tool" ? 7 : 6)) {
             std::fprintf(stderr, "tbrender: bad line: %s\n", qPrintable(line));
             return 1;
         }
@@ -175,6 +213,23 @@ int main(int argc, char** argv)
         } else if (f[0] == u"button") {
             for (int state = 0; state < 4; ++state)
                 ok &= Save(ButtonLook(drawing, base, state), out + u'/' + f[2] + QStringLiteral("_%1.bmp").arg(state));
+        } else if (f[0] == u"figure") {
+            // A picture of a dialog, on white.
+            QImage image(width, height, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            drawing.render(&p, QRectF(0, 0, width, height));
+            p.end();
+            ok &= Save(image, out + u'/' + f[2]);
+        } else if (f[0] == u"tool") {
+            const QStringList looks = f[2].split(u',');
+            if (looks.size() != 4) {
+                std::fprintf(stderr, "tbrender: a button has four looks: %s\n", qPrintable(line));
+                return 1;
+            }
+            for (int look = 0; look < 4; ++look)
+                ok &= Save(ToolLook(drawing, f[6], width, height, look), out + u'/' + looks[look]);
         } else if (f[0] == u"navi") {
             const QStringList looks = f[2].split(u',');
             if (looks.size() != 4) {
