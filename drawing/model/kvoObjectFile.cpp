@@ -17,8 +17,6 @@
 
 #include <QImage>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -60,10 +58,10 @@ void ReadText(CFile* file, CString* out)
 // Restores an object's state flags and owner when the drawing is done.
 class DrawingState {
 public:
-    DrawingState(kvoGraphicObject* object, kvoViewport* viewport)
+    DrawingState(kvoGraphicObject* object, kvoViewport* viewport, DWORD drawFlags)
         : m_object(object), m_flags(object->GetFlags()), m_owner(object->GetOwnerViewport())
     {
-        m_object->SetFlags(m_flags | KVO_VISIBLE | KVO_DRAW_FILL);
+        m_object->SetFlags(m_flags | drawFlags);
         SetOwnerRecursive(m_object, viewport);
     }
     ~DrawingState()
@@ -99,20 +97,24 @@ void SetOwnerRecursive(kvoGraphicObject* object, kvoViewport* owner)
             SetOwnerRecursive(group->GetChild(i), owner);
 }
 
-BOOL FileExists(const char* path)
-{
-    struct stat st;
-    return path && *path && ::stat(path, &st) == 0;
-}
+namespace {
 
-CDib* CreateThumbNail(CDC* reference, kvoGraphicObject* object, int cx, int cy)
+struct PictureRule {
+    QRgb background;
+    double shrink;       // times the fitting zoom
+    bool margins;        // 5 % of the bounds kept free at the sides
+    bool restorePosition;
+    DWORD drawFlags;
+};
+
+CDib* RenderFitted(CDC* reference, kvoGraphicObject* object, int cx, int cy, const PictureRule& rule)
 {
     if (!object || cx < 1 || cy < 1 || int64_t(cx) * cy > int64_t(1) << 26)
         return nullptr;
     QImage image(cx, cy, QImage::Format_RGB32);
     if (image.isNull())
         return nullptr;
-    image.fill(Qt::white);
+    image.fill(rule.background);
 
     POINT centre{0, 0};
     object->GetCenter(&centre);
@@ -123,40 +125,59 @@ CDib* CreateThumbNail(CDC* reference, kvoGraphicObject* object, int cx, int cy)
     object->GetBoundRect(&bounds);
     const LONG w = std::max<LONG>(1, SaturateToInt(int64_t(bounds.right) - bounds.left));
     const LONG h = std::max<LONG>(1, SaturateToInt(int64_t(bounds.bottom) - bounds.top));
+    bool drawn = false;
     {
         CDC dc;
-        if (!dc.CreateForImage(&image)) {
-            object->MoveTo(&centre, 1);
-            return nullptr;
-        }
-        SIZE pixels{SaturateToInt(int64_t(w) * 10), SaturateToInt(int64_t(h) * 10)};
-        (reference ? reference : &dc)->HIMETRICtoDP(&pixels);
-        RECT fitted{0, 0, w, h};
-        kvoLibrary::FitRectKeepAspect(fitted, RECT{0, 0, cx, cy});
-        const int64_t zx = pixels.cx > 0 ? 100 * int64_t(fitted.right - fitted.left) / pixels.cx : 1;
-        const int64_t zy = pixels.cy > 0 ? 100 * int64_t(fitted.bottom - fitted.top) / pixels.cy : 1;
-        const int64_t zoom = std::max<int64_t>(1, std::max(zx, zy));
+        if (dc.CreateForImage(&image)) {
+            SIZE pixels{SaturateToInt(int64_t(w) * 10), SaturateToInt(int64_t(h) * 10)};
+            (reference ? reference : &dc)->HIMETRICtoDP(&pixels);
+            RECT fitted{0, 0, w, h};
+            kvoLibrary::FitRectKeepAspect(fitted, RECT{0, 0, cx, cy});
+            const int64_t zx = pixels.cx > 0 ? 100 * int64_t(fitted.right - fitted.left) / pixels.cx : 1;
+            const int64_t zy = pixels.cy > 0 ? 100 * int64_t(fitted.bottom - fitted.top) / pixels.cy : 1;
+            const int64_t zoom = std::max<int64_t>(1, std::max(zx, zy));
 
-        // No owner window: the mapping fills the picture and centres the
-        // object's bounds in it.
-        kvoViewport viewport(nullptr);
-        viewport.m_clientCx = cx;
-        viewport.m_clientCy = cy;
-        viewport.m_pageCx = w;
-        viewport.m_pageCy = h;
-        viewport.m_zoom = double(zoom) * 0.95;
-        {
-            DrawingState drawing(object, &viewport);
-            viewport.PrepareDC(&dc);
-            object->OnDrawContent(&dc);
+            // No owner window: the mapping fills the picture and centres the
+            // object's bounds in it.
+            kvoViewport viewport(nullptr);
+            viewport.m_clientCx = cx;
+            viewport.m_clientCy = cy;
+            viewport.m_pageCx = w;
+            viewport.m_pageCy = h;
+            if (rule.margins) {
+                viewport.m_minMarginX = int(w * 0.05);
+                viewport.m_minMarginY = int(h * 0.05);
+            }
+            viewport.m_zoom = double(zoom) * rule.shrink;
+            {
+                DrawingState drawing(object, &viewport, rule.drawFlags);
+                viewport.PrepareDC(&dc);
+                object->OnDrawContent(&dc);
+            }
+            dc.Flush();
+            drawn = true;
         }
-        dc.Flush();
     }
-    object->MoveTo(&centre, 1);
+    if (rule.restorePosition)
+        object->MoveTo(&centre, 1);
     auto dib = std::make_unique<CDib>();
-    if (!dib->CreateFromImage(image, 24))
+    if (!drawn || !dib->CreateFromImage(image, 24))
         return nullptr;
     return dib.release();
+}
+
+} // namespace
+
+CDib* CreateThumbNail(CDC* reference, kvoGraphicObject* object, int cx, int cy)
+{
+    return RenderFitted(reference, object, cx, cy, PictureRule{qRgb(255, 255, 255), 0.95, false, true,
+                                                                KVO_VISIBLE | KVO_DRAW_FILL});
+}
+
+CDib* RenderTilePicture(CDC* reference, kvoGraphicObject* object, int cx, int cy, COLORREF background)
+{
+    const QRgb bg = qRgb(GetRValue(background), GetGValue(background), GetBValue(background));
+    return RenderFitted(reference, object, cx, cy, PictureRule{bg, 0.8, true, false, KVO_VISIBLE});
 }
 
 BOOL WriteObjectFile(const char* path, kvoGraphicObject* object, kvoDocument* doc, const char* title,

@@ -53,8 +53,10 @@ BOOL ReadObjectData(const BYTE* data, size_t size, kvoGraphicObject** object, kv
 // DC); without one the screen's is used. NULL for no object or a bad size.
 // The object ends where it was.
 CDib* CreateThumbNail(CDC* reference, kvoGraphicObject* object, int cx, int cy);
+// A palette tile's picture: the object at 80 % of the fitting zoom, a 5 %
+// margin kept, on the background colour. The object stays moved to the
+// origin, as palettes keep their objects.
+CDib* RenderTilePicture(CDC* reference, kvoGraphicObject* object, int cx, int cy, COLORREF background);
 
 // Points the object and, through nested groups, every child at owner.
 void SetOwnerRecursive(kvoGraphicObject* object, kvoViewport* owner);
-
-BOOL FileExists(const char* path);
