@@ -106,6 +106,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     MapZoomCommands();
     MapViewCommands();
     MapPrintSetupCommand();
+    MapFavoriteCommands();
     for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
         MapCommand(id, [this](UINT command) { OnDocumentCommand(command); });
     m_appCommands.MapCommand(ID_FILE_OPEN, [this](UINT command) { OnDocumentCommand(command); });

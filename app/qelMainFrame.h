@@ -220,6 +220,8 @@ private:
     void MapZoomCommands();
     void MapViewCommands();
     void MapPrintSetupCommand();
+    // お気に入りの整理 (qelMainFrame_Favorites.cpp).
+    void MapFavoriteCommands();
     // The frame's keys: each sends its command along the route.
     void CreateAccelerators();
     // The view's scroll sizes for its client area, then focus and redraw.
