@@ -347,3 +347,45 @@ TEST(FavoriteFolderDialog, MakesTheFolderAndAppendsToTheOrderFile)
 }
 
 } // namespace
+
+#include "ViewTestFixture.h"
+
+#include "app/qelApp.h"
+
+#include <QMenu>
+
+// What the manager leaves is what the view's お気に入りの登録 submenu lists.
+class FavoritesInTheView : public ViewInFrame {};
+
+TEST_F(FavoritesInTheView, TheSubmenuFollowsTheManagersOrder)
+{
+    qelApp app;
+    app.PrepareFolders();
+    const CString root = FavoritesRoot(app.m_strCommonDataFolder);
+    for (const char* name : {"住宅", "店舗"})
+        ASSERT_TRUE(CreateFolderTree(JoinPath(root, Sj(name))));
+    MessageRecorder messages;
+    {
+        int index = 0;
+        qelFavoriteArrangeDialog d(nullptr, CString(), &index);
+        auto* list = FindItem<QListWidget>(d, IDC_FAVORITE_LIST);
+        list->setCurrentRow(1);
+        AnswerNameDialog("季節");
+        d.OnAdd();
+        d.OnMoveUp();
+        d.done(QDialog::Rejected);
+    }
+    EXPECT_TRUE(messages.texts.empty());
+
+    std::vector<std::string> shown;
+    qelView::SetMenuPresenter([&](QMenu* menu, QPoint) {
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text().contains(QString::fromUtf8("お気に入りの登録")))
+                for (QAction* f : a->menu()->actions())
+                    if (!f->isSeparator())
+                        shown.push_back(f->text().toStdString());
+        return 0u;
+    });
+    view->OnRButtonDown(MK_RBUTTON, Px(1000, 2500));
+    EXPECT_EQ(shown, (std::vector<std::string>{"季節", "住宅", "店舗", "分類を作成し追加..."}));
+}
