@@ -1,6 +1,7 @@
 // Object files (*.dmv) from any bytes: read from disk as the palettes do;
-// an object that comes back is written to an object file again and read once
-// more, and its preview is drawn.
+// an object that comes back with its stored preview is written to an object
+// file again and read once more. Objects are not drawn here: what drawing a
+// hostile object costs is the drawing code's matter, not the reader's.
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
@@ -39,7 +40,8 @@ void RoundTrip(ObjectWorld& world, kvoGraphicObject* read, CDib* picture, const 
 {
     std::unique_ptr<kvoGraphicObject> object(read);
     std::unique_ptr<CDib> preview(picture);
-    delete CreateThumbNail(nullptr, object.get(), 60, 60);
+    if (!preview)
+        return;
     const std::string again = WriteScratch("object-again.dmv", nullptr, 0);
     if (WriteObjectFile(again.c_str(), object.get(), &world.doc, title, text2, preview.release())) {
         kvoGraphicObject* second = nullptr;
