@@ -105,6 +105,7 @@ struct PictureRule {
     bool margins;        // 5 % of the bounds kept free at the sides
     bool restorePosition;
     DWORD drawFlags;
+    bool roundZoom;      // the zoom rounded (MulDiv) rather than truncated
 };
 
 CDib* RenderFitted(CDC* reference, kvoGraphicObject* object, int cx, int cy, const PictureRule& rule)
@@ -133,8 +134,14 @@ CDib* RenderFitted(CDC* reference, kvoGraphicObject* object, int cx, int cy, con
             (reference ? reference : &dc)->HIMETRICtoDP(&pixels);
             RECT fitted{0, 0, w, h};
             kvoLibrary::FitRectKeepAspect(fitted, RECT{0, 0, cx, cy});
-            const int64_t zx = pixels.cx > 0 ? 100 * int64_t(fitted.right - fitted.left) / pixels.cx : 1;
-            const int64_t zy = pixels.cy > 0 ? 100 * int64_t(fitted.bottom - fitted.top) / pixels.cy : 1;
+            auto ratio = [&rule](LONG fittedLength, LONG pixelLength) -> int64_t {
+                if (pixelLength <= 0)
+                    return 1;
+                return rule.roundZoom ? MulDiv(100, fittedLength, pixelLength)
+                                      : 100 * int64_t(fittedLength) / pixelLength;
+            };
+            const int64_t zx = ratio(fitted.right - fitted.left, pixels.cx);
+            const int64_t zy = ratio(fitted.bottom - fitted.top, pixels.cy);
             const int64_t zoom = std::max<int64_t>(1, std::max(zx, zy));
 
             // No owner window: the mapping fills the picture and centres the
@@ -171,13 +178,13 @@ CDib* RenderFitted(CDC* reference, kvoGraphicObject* object, int cx, int cy, con
 CDib* CreateThumbNail(CDC* reference, kvoGraphicObject* object, int cx, int cy)
 {
     return RenderFitted(reference, object, cx, cy, PictureRule{qRgb(255, 255, 255), 0.95, false, true,
-                                                                KVO_VISIBLE | KVO_DRAW_FILL});
+                                                                KVO_VISIBLE | KVO_DRAW_FILL, false});
 }
 
 CDib* RenderTilePicture(CDC* reference, kvoGraphicObject* object, int cx, int cy, COLORREF background)
 {
     const QRgb bg = qRgb(GetRValue(background), GetGValue(background), GetBValue(background));
-    return RenderFitted(reference, object, cx, cy, PictureRule{bg, 0.8, true, false, KVO_VISIBLE});
+    return RenderFitted(reference, object, cx, cy, PictureRule{bg, 0.8, true, false, KVO_VISIBLE, true});
 }
 
 BOOL WriteObjectFile(const char* path, kvoGraphicObject* object, kvoDocument* doc, const char* title,
