@@ -229,6 +229,8 @@ private:
     void MapPrintSetupCommand();
     void MapPictureWizardCommands();
     void MapGuidanceCommand();
+    // お気に入りの整理 (qelMainFrame_Favorites.cpp).
+    void MapFavoriteCommands();
     // The frame's keys: each sends its command along the route.
     void CreateAccelerators();
     // The view's scroll sizes for its client area, then focus and redraw.

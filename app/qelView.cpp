@@ -12,6 +12,7 @@
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoRectTool.h"
 #include "drawing/view/kvoSelectTool.h"
+#include "library/qelFavorites.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ControlId.h"
 #include "propbars/qelTextInputCtrl.h"
@@ -43,17 +44,13 @@ const char* const kWholePageUtf8 = "全体表示";
 
 constexpr DWORD KVO_CANVAS_SHOW_PRINTABLE = 0x1000;
 
-// The favourites folder's sub-folders, by name.
-std::vector<CString> LoadFavoriteCategories()
+// The categories in the order the category order file gives.
+std::vector<CString> ProgramFavoriteCategories()
 {
     const qelApp* app = AfxGetApp();
     if (!app || app->m_strCommonDataFolder.IsEmpty())
         return {};
-    QDir dir(ToQString(app->m_strCommonDataFolder + CStringFromUtf8("お気に入り")));
-    std::vector<CString> out;
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        out.push_back(CStringFromUtf8(name.toUtf8().toStdString()));
-    return out;
+    return LoadFavoriteCategories(FavoritesRoot(app->m_strCommonDataFolder));
 }
 
 bool IsLeadByte(unsigned char c)
@@ -324,7 +321,7 @@ BOOL qelView::IsTextInputVisible() const
 
 BOOL qelView::ReloadFavoriteCategories()
 {
-    m_favoriteCategories = g_categoryLoader ? g_categoryLoader() : LoadFavoriteCategories();
+    m_favoriteCategories = g_categoryLoader ? g_categoryLoader() : ProgramFavoriteCategories();
     return TRUE;
 }
 

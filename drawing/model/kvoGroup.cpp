@@ -291,8 +291,10 @@ BOOL kvoGroup::DrawGroupBody(CDC* dc)
 {
     RECT r;
     GetOutline()->GetBoundRect(&r);
-    const int w = m_lineDraw.GetWidth();
-    r = RECT{r.left - w, r.top - w, r.right + w, r.bottom + w};
+    // A stored outline or pen width can reach the ends of the int range.
+    const int64_t w = m_lineDraw.GetWidth();
+    r = RECT{SaturateToInt(r.left - w), SaturateToInt(r.top - w), SaturateToInt(r.right + w),
+             SaturateToInt(r.bottom + w)};
     if (!dc->RectVisible(&r))
         return FALSE;
     DrawLine(dc, nullptr);

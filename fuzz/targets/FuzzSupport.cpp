@@ -20,7 +20,7 @@ const std::vector<Target>& AllTargets()
     static const std::vector<Target> targets = {
         {"document", Document}, {"picture", Picture}, {"imagepool", ImagePool}, {"csv", Csv},
         {"ini", Ini},           {"registry", Registry}, {"gzip", Gzip},
-        {"preview", DocumentPreview}, {"floorplan", FloorPlan},
+        {"preview", DocumentPreview}, {"floorplan", FloorPlan}, {"objectfile", ObjectFile},
     };
     return targets;
 }

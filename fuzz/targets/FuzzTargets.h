@@ -34,5 +34,6 @@ int Registry(const uint8_t* data, size_t size);
 int Gzip(const uint8_t* data, size_t size);
 int DocumentPreview(const uint8_t* data, size_t size);
 int FloorPlan(const uint8_t* data, size_t size);
+int ObjectFile(const uint8_t* data, size_t size);
 
 } // namespace fuzz

@@ -199,7 +199,7 @@ TABLE = [
     (32909, ARRANGE, "ロック解除(U)", unlockable),
     (33000, ARRANGE, "間取り図の縮尺変更(S)...", "no floor plan selected"),
     (32945, SETTINGS, "ダミー", PALETTE_LIST),
-    (32967, SETTINGS, "お気に入りの整理(N)...", OBJECT_FILES),
+    (32967, SETTINGS, "お気に入りの整理(N)...", ALWAYS),
     (32922, SETTINGS, "用紙の設定(U)...", PDF_PAGES),
     (32920, SETTINGS, "グリッドの設定(S)...", ALWAYS),
     (32921, SETTINGS, "保存設定(A)...", ALWAYS),
@@ -273,6 +273,7 @@ EFFECTS = {
 }
 NOT_DONE = {
     33074: "talks to the cloud-share program, which this run does not start",
+    32967: "closing it wants a category: done by favourites.py",
     33035: "leaves the document for the start screen's open page",
     32931: "already the current mode: chosen to take back 32932 and 32933",
     57600: "leaves the document for the start screen",
