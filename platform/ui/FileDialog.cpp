@@ -94,6 +94,14 @@ bool ShowFileDialog(const FileDialogCall& call, CString& chosen)
     }
     if (!call.fileName.IsEmpty())
         dialog.selectFile(ToQString(call.fileName));
+    if (call.prepare) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        call.prepare(dialog);
+        if (!(call.flags & OFN_ENABLESIZING)) {
+            dialog.adjustSize();
+            dialog.setFixedSize(dialog.size());
+        }
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     chosen = FromQString(dialog.selectedFiles().first());
