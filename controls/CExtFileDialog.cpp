@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFileSystemWatcher>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -222,8 +223,16 @@ void CExtFileDialog::Attach(QFileDialog* explorer)
         grid->addWidget(m_pTemplate, grid->rowCount(), 0, 1, grid->columnCount());
     m_pWatcher = new QFileSystemWatcher(m_pTemplate);
 
-    QObject::connect(explorer, &QFileDialog::directoryEntered, m_pTemplate,
-                     [this](const QString& folder) { OnFolderChange(FromQString(folder)); });
+    // A folder typed into the name box is entered without directoryEntered;
+    // the dialog's model reports every folder it moves to.
+    const auto entered = [this](const QString& folder) {
+        const CString now = FromQString(QDir(folder).absolutePath());
+        if (now != m_strFolder)
+            OnFolderChange(now);
+    };
+    QObject::connect(explorer, &QFileDialog::directoryEntered, m_pTemplate, entered);
+    if (auto* model = explorer->findChild<QFileSystemModel*>())
+        QObject::connect(model, &QFileSystemModel::rootPathChanged, m_pTemplate, entered);
     QObject::connect(explorer, &QFileDialog::filterSelected, m_pTemplate, [this](const QString& filter) {
         OnTypeChange(int(m_pExplorer->nameFilters().indexOf(filter)) + 1);
     });

@@ -416,6 +416,16 @@ void CPainWnd::mousePressEvent(QMouseEvent* event)
 
 void CPainWnd::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // The file opens when the button comes up, so that the click is over
+    // before the dialog goes and the window under it takes the mouse.
     if (event->button() == Qt::LeftButton)
+        m_bOpenOnRelease = true;
+}
+
+void CPainWnd::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_bOpenOnRelease) {
+        m_bOpenOnRelease = false;
         m_pList->OnOpenCell(m_pItem);
+    }
 }

@@ -138,8 +138,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    bool m_bOpenOnRelease = false;
     COwnerDrawListBox* m_pList;
     ThumbItem* m_pItem;
     CString m_strCaption;

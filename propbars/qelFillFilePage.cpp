@@ -53,7 +53,7 @@ void qelFileNamePage::OnBrowse()
                           "貼り付けられるすべてのファイル|*.BMP;*.WMF;*.JPG;*.TIF;*.PNG|"
                           "ﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ(*.BMP)|*.BMP|JPEGﾌｧｲﾙ(*.JPG)|*.JPG|"
                           "TIFFﾌｧｲﾙ(*.TIF)|*.TIF|PNGﾌｧｲﾙ(*.PNG)|*.PNG|"_sj.GetString(),
-                          this, nullptr, 1);
+                          nullptr, nullptr, 1);
     if (dialog.DoModal() != IDOK)
         return;
     const CString path = dialog.GetPathName();
