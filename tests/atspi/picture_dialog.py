@@ -2,7 +2,8 @@
 背景 > ﾌｧｲﾙ > 参照... opens 「画像ファイルを開く」 with プレビュー表示
 ticked and a thumbnail per picture of a folder (BMP, JPEG, PNG, TIFF, a
 metafile, one damaged file); the window keeps its size. A double click on
-the PNG's cell chooses it and brings the palette back with its path."""
+the PNG's cell chooses it and brings the palette back with its path; its OK
+gives the swatch that picture."""
 
 import os
 import re
@@ -149,9 +150,16 @@ def steps(app, shots):
     ui.xdotool("mousemove", str(x0), str(y0), "click", "--repeat", "2", "--delay", "80", "1")
     app.no_window(DIALOG)
     # The palette comes back over the swatch with the picture's path on its
-    # page "ﾌｧｲﾙ" (the popup is not in the accessibility tree: see the shot).
+    # page "ﾌｧｲﾙ"; its OK hands the picture to the swatch, and the palette
+    # opened again shows that page (the popup is not in the accessibility
+    # tree: see the shots).
     time.sleep(1)
     shots.take("palette-back")
+    ui.click(x + 139, y + h + 229)
+    time.sleep(1)
+    ui.click(*ui.centre(swatch))
+    time.sleep(1)
+    shots.take("palette-again")
     ui.check(app.process.poll() is None, "brinkelt ended:\n%s" % app.output()[-2000:])
 
 
