@@ -3,8 +3,10 @@
 ticked and a thumbnail per picture of a folder (BMP, JPEG, PNG, TIFF, a
 metafile, one damaged file); the window keeps its size. A double click on
 the PNG's cell chooses it and brings the palette back with its path; its OK
-gives the swatch that picture."""
+gives the swatch that picture, 決定 makes the blank page, and the saved
+document's page background (kzbtool dump) is that picture's texture."""
 
+import json
 import os
 import re
 import struct
@@ -104,13 +106,13 @@ def run(args):
         raise
     with started as app:
         try:
-            steps(app, shots)
+            steps(app, shots, args.kzbtool)
         except ui.Failure:
             shots.take("failed")
             raise
 
 
-def steps(app, shots):
+def steps(app, shots, kzbtool):
     pictures = os.path.join(app.root, "写真")
     make_pictures(pictures)
 
@@ -160,7 +162,33 @@ def steps(app, shots):
     ui.click(*ui.centre(swatch))
     time.sleep(1)
     shots.take("palette-again")
-    ui.check(app.process.poll() is None, "brinkelt ended:\n%s" % app.output()[-2000:])
+    ui.key("Escape")
+    time.sleep(1)
+
+    # 決定 makes the blank page with that picture as its background.
+    ui.click(*ui.centre(app.widget("決定", under=app.screen)))
+    app.main_window()
+    time.sleep(2)
+    shots.take("page")
+    path = os.path.join(app.root, "background.kzb")
+    app.click_entry("ファイル(F)", "名前を付けて保存(A)...")
+    app.window("名前を付けて保存")
+    time.sleep(0.5)
+    ui.key("ctrl+a")
+    ui.type_text(path)
+    ui.key("Return")
+    app.no_window("名前を付けて保存")
+    ui.wait_for("the saved document", lambda: os.path.exists(path), timeout=30)
+    env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", QT_QPA_PLATFORM="offscreen")
+    doc = json.loads(subprocess.run([kzbtool, "dump", path], env=env, capture_output=True, check=True).stdout)
+    fill = doc["tree"]["children"][0].get("fill", {})
+    print("page background:", fill, flush=True)
+    # The document keeps the picture's pixels rather than its path.
+    ui.check(fill.get("kind") == "0x200000" and fill.get("size") == [212, 106],
+             "the page's background is %r" % fill)
+
+    app.click_entry("ファイル(F)", "ブリンケルトデザイナー3の終了(X)")
+    app.end()
 
 
 if __name__ == "__main__":

@@ -47,6 +47,8 @@ QJsonObject DumpFill(kvoFillDraw* fill)
         auto* texture = static_cast<kvoTextureDraw*>(fill);
         o["textureIndex"] = texture->GetIndex();
         o["file"] = ToQString(texture->GetFileName());
+        if (CDib* tile = texture->GetTileBitmap())
+            o["size"] = QJsonArray{int(tile->GetWidth()), int(tile->GetHeight())};
     } else if (fill->GetKind() & KVO_FILL_IMAGE) {
         o["imageId"] = static_cast<kvoImageDraw*>(fill)->GetImageId();
     } else if (fill->GetKind() & KVO_FILL_SYMBOL) {
