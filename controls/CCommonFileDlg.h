@@ -7,11 +7,9 @@
 
 #include "platform/base/Types.h"
 #include "platform/text/CString.h"
+#include "platform/ui/FileDialog.h"
 
 class QWidget;
-
-constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
-constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 class CCommonFileDlg {
 public:

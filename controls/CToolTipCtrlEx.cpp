@@ -124,3 +124,8 @@ bool CToolTipCtrlEx::eventFilter(QObject* watched, QEvent* event)
     QToolTip::hideText();
     return true;
 }
+
+BOOL AddToolTipForWindow(CToolTipCtrlEx* tip, QWidget* child, const CString& text)
+{
+    return tip ? tip->AddTool(child, text) : FALSE;
+}

@@ -54,3 +54,6 @@ private:
     std::vector<Tool> m_tools;
     BOOL m_bActive = TRUE;
 };
+
+// Adds the whole of child as a tool of tip, with text as its tip.
+BOOL AddToolTipForWindow(CToolTipCtrlEx* tip, QWidget* child, const CString& text);

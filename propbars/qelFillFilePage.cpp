@@ -9,20 +9,6 @@
 
 #include <algorithm>
 
-CViewFileDialog::CViewFileDialog(const FileDialogCall& call) : m_pCall(std::make_unique<FileDialogCall>(call)) {}
-
-CViewFileDialog::~CViewFileDialog() = default;
-
-const FileDialogCall& CViewFileDialog::GetOFN() const { return *m_pCall; }
-
-FileDialogCall& CViewFileDialog::GetOFN() { return *m_pCall; }
-
-int CViewFileDialog::DoModal()
-{
-    m_pCall->flags &= ~OFN_ENABLESIZING;
-    return ShowFileDialog(*m_pCall, m_strPath) ? IDOK : IDCANCEL;
-}
-
 qelFileNamePage::qelFileNamePage(QWidget* parent) : qelFillTabPage(parent)
 {
     setAccessibleName(QStringLiteral("ファイル"));
@@ -63,16 +49,11 @@ void qelFileNamePage::SetFill(kvoFillDraw* fill)
 
 void qelFileNamePage::OnBrowse()
 {
-    FileDialogCall call;
-    call.open = true;
-    call.filters = {
-        {"貼り付けられるすべてのファイル"_sj, "*.BMP;*.WMF;*.JPG;*.TIF;*.PNG"},
-        {"ﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ(*.BMP)"_sj, "*.BMP"},
-        {"JPEGﾌｧｲﾙ(*.JPG)"_sj, "*.JPG"},
-        {"TIFFﾌｧｲﾙ(*.TIF)"_sj, "*.TIF"},
-        {"PNGﾌｧｲﾙ(*.PNG)"_sj, "*.PNG"},
-    };
-    CViewFileDialog dialog(call);
+    CExtFileDialog dialog(TRUE, nullptr, nullptr, 0,
+                          "貼り付けられるすべてのファイル|*.BMP;*.WMF;*.JPG;*.TIF;*.PNG|"
+                          "ﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ(*.BMP)|*.BMP|JPEGﾌｧｲﾙ(*.JPG)|*.JPG|"
+                          "TIFFﾌｧｲﾙ(*.TIF)|*.TIF|PNGﾌｧｲﾙ(*.PNG)|*.PNG|"_sj.GetString(),
+                          nullptr, nullptr, 1);
     if (dialog.DoModal() != IDOK)
         return;
     const CString path = dialog.GetPathName();

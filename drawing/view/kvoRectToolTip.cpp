@@ -26,6 +26,13 @@ void kvoRectToolTip::AddTool(UINT id, const RECT& rect, const char* text)
     m_tools.push_back(std::move(t));
 }
 
+BOOL kvoRectToolTip::DelTool(UINT id, const RECT& rect)
+{
+    const QRect r(QPoint(rect.left, rect.top), QPoint(rect.right - 1, rect.bottom - 1));
+    const auto removed = std::erase_if(m_tools, [&](const Tool& t) { return t.id == id && t.rect == r; });
+    return removed ? TRUE : FALSE;
+}
+
 BOOL kvoRectToolTip::TextAt(QPoint p, CString* text) const
 {
     for (const Tool& t : m_tools) {
@@ -58,4 +65,11 @@ BOOL AddToolTipForRect(kvoRectToolTip* tip, QWidget* window, const char* text, c
         return FALSE;
     tip->AddTool(id, rect, text);
     return TRUE;
+}
+
+BOOL RemoveToolTipForRect(kvoRectToolTip* tip, QWidget* window, const char*, const RECT& rect, UINT id)
+{
+    if (!tip || !window)
+        return FALSE;
+    return tip->DelTool(id, rect);
 }

@@ -27,6 +27,8 @@ public:
     ~kvoRectToolTip() override;
 
     void AddTool(UINT id, const RECT& rect, const char* text);
+    // Removes the tool of that id and rectangle; FALSE when there is none.
+    BOOL DelTool(UINT id, const RECT& rect);
     int GetToolCount() const { return int(m_tools.size()); }
     // The text of the first tool whose rectangle holds p; FALSE for none.
     BOOL TextAt(QPoint p, CString* text) const;
@@ -48,3 +50,5 @@ private:
 
 // Adds a tool for a rectangle of window (client pixels) to tip.
 BOOL AddToolTipForRect(kvoRectToolTip* tip, QWidget* window, const char* text, const RECT& rect, UINT id);
+// Takes back a tool that AddToolTipForRect added with the same arguments.
+BOOL RemoveToolTipForRect(kvoRectToolTip* tip, QWidget* window, const char* text, const RECT& rect, UINT id);

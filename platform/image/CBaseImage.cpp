@@ -48,6 +48,14 @@ BOOL CBaseImage::Draw(CDC* dc, const CRect& rect, int)
     return Draw(dc, rect.TopLeft(), rect.Size());
 }
 
+BOOL CBaseImage::ReadForBox(const char* path, CSize, CSize& full)
+{
+    if (!Read(path))
+        return FALSE;
+    full = GetDimensions();
+    return TRUE;
+}
+
 BOOL CBaseImage::CreateFromHandle(const void*, size_t)
 {
     return FALSE;

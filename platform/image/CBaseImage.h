@@ -51,6 +51,10 @@ public:
     static CBaseImage* CreateFromPath(const char* path);
 
     virtual BOOL Read(const char* path) = 0;
+    // Reads the file to be drawn no larger than box: full gets the picture's
+    // own size, while a reader that can scale keeps only the pixels the box
+    // needs. Pictures too large to read whole for a box are refused.
+    virtual BOOL ReadForBox(const char* path, CSize box, CSize& full);
     virtual BOOL Read(CFile* file, int size) = 0;
     virtual BOOL Write(CFile* file) = 0;
     // Bytes that Write writes; 0 for an empty picture.

@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 
 #include <cstdlib>
@@ -26,6 +27,17 @@ BOOL RasterImage::Read(CFile* file, int size)
         return FALSE;
     m_dib = std::move(dib);
     return TRUE;
+}
+
+BOOL RasterImage::ReadForBox(const char* path, CSize box, CSize& full)
+{
+    // Readers that cannot scale hold the whole picture for a moment: a
+    // header that states more than a box ever needs is refused unread.
+    constexpr qint64 kMaxBoxPixels = qint64(48) << 20;
+    const QSize stated = QImageReader(QString::fromStdString(OsPath(path ? path : ""))).size();
+    if (stated.isValid() && qint64(stated.width()) * stated.height() > kMaxBoxPixels)
+        return FALSE;
+    return CBaseImage::ReadForBox(path, box, full);
 }
 
 BOOL RasterImage::Write(CFile* file)
@@ -129,6 +141,17 @@ BOOL CDibImage::Read(const char* path)
 BOOL CJpegImage::Read(const char* path)
 {
     return ReadFile(path, ImageIO::DecodeJpeg);
+}
+
+BOOL CJpegImage::ReadForBox(const char* path, CSize box, CSize& full)
+{
+    CDib dib;
+    int w = 0, h = 0;
+    if (!ImageIO::DecodeJpegFileReduced(path, box.cx, box.cy, dib, w, h))
+        return FALSE;
+    m_dib = std::move(dib);
+    full = CSize(w, h);
+    return TRUE;
 }
 
 BOOL CPngImage::Read(const char* path)

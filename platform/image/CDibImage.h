@@ -11,6 +11,7 @@ class RasterImage : public CBaseImage {
     DECLARE_IMAGE_CLASS(RasterImage, CBaseImage)
 public:
     BOOL Read(CFile* file, int size) override;
+    BOOL ReadForBox(const char* path, CSize box, CSize& full) override;
     BOOL Write(CFile* file) override;
     long GetSize() override { return m_dib.GetSize(); }
     BITMAPINFOHEADER* GetBI() override { return m_dib.GetBI(); }
@@ -55,6 +56,7 @@ class CJpegImage : public RasterImage {
     DECLARE_IMAGE_CLASS(CJpegImage, RasterImage)
 public:
     BOOL Read(const char* path) override;
+    BOOL ReadForBox(const char* path, CSize box, CSize& full) override;
     using RasterImage::Read;
     CBaseImage* Clone() const override { return CloneAs<CJpegImage>(); }
 };

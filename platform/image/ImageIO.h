@@ -37,6 +37,10 @@ void CompleteResolution(CDib& dib);
 bool DecodeJpeg(const BYTE* data, size_t size, CDib& dib);
 bool DecodePng(const BYTE* data, size_t size, CDib& dib);
 bool DecodeTiff(const BYTE* data, size_t size, CDib& dib);
+// A JPEG file decoded through the decoder's own scaling to the smallest
+// size that still covers the picture fitted into minWidth x minHeight, read
+// from the file as it goes; width and height get the picture's own size.
+bool DecodeJpegFileReduced(const char* path, int minWidth, int minHeight, CDib& dib, int& width, int& height);
 // Any other format Qt reads (GIF and the like); no resolution is taken.
 bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib);
 

@@ -3,6 +3,8 @@
 
 #include "platform/image/ImageIO.h"
 
+#include "platform/io/CFile.h"
+
 #include <QImage>
 
 #include <algorithm>
@@ -108,6 +110,60 @@ bool DecodeJpeg(const BYTE* data, size_t size, CDib& dib)
     out.GetBI()->biXPelsPerMeter = xRes;
     out.GetBI()->biYPelsPerMeter = yRes;
     CompleteResolution(out);
+    dib = std::move(out);
+    return true;
+}
+
+bool DecodeJpegFileReduced(const char* path, int minWidth, int minHeight, CDib& dib, int& width, int& height)
+{
+    FILE* file = path && *path ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
+    if (!file)
+        return false;
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    CDib out;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegErrorExit;
+    err.mgr.emit_message = JpegSilent;
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(file);
+        return false;
+    }
+    jpeg_stdio_src(&cinfo, file);
+    bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK && SizeAcceptable(cinfo.image_width, cinfo.image_height);
+    if (ok) {
+        const int w = int(cinfo.image_width), h = int(cinfo.image_height);
+        if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
+            cinfo.out_color_space = JCS_CMYK;
+        else if (cinfo.jpeg_color_space == JCS_GRAYSCALE)
+            cinfo.out_color_space = JCS_GRAYSCALE;
+        else
+            cinfo.out_color_space = JCS_RGB;
+        // The decoder's own scaling: the smallest picture that still covers
+        // the picture fitted into the box.
+        const double fit = std::min({1.0, double(minWidth) / w, double(minHeight) / h});
+        const int needW = int(w * fit), needH = int(h * fit);
+        unsigned denom = 1;
+        for (unsigned d : {8u, 4u, 2u})
+            if ((w + int(d) - 1) / int(d) >= needW && (h + int(d) - 1) / int(d) >= needH) {
+                denom = d;
+                break;
+            }
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = denom;
+        jpeg_start_decompress(&cinfo);
+        ok = ReadJpegRows(cinfo, out);
+        if (ok)
+            jpeg_finish_decompress(&cinfo);
+        width = w;
+        height = h;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    if (!ok)
+        return false;
     dib = std::move(out);
     return true;
 }

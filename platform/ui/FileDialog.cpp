@@ -2,6 +2,8 @@
 
 #include "platform/system/FileSystem.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -94,6 +96,21 @@ bool ShowFileDialog(const FileDialogCall& call, CString& chosen)
     }
     if (!call.fileName.IsEmpty())
         dialog.selectFile(ToQString(call.fileName));
+    if (call.prepare) {
+        // Modal before it shows: a window under it (a palette that hides
+        // while a dialog of its page runs) learns of it from its polish,
+        // which Qt's own dialog has had while it was built.
+        dialog.setWindowModality(Qt::ApplicationModal);
+        QEvent polish(QEvent::Polish);
+        QCoreApplication::sendEvent(&dialog, &polish);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        call.prepare(dialog);
+        if (!(call.flags & OFN_ENABLESIZING)) {
+            dialog.adjustSize();
+            dialog.setFixedSize(dialog.size());
+            dialog.setSizeGripEnabled(false);
+        }
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     chosen = FromQString(dialog.selectedFiles().first());

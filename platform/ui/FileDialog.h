@@ -12,7 +12,18 @@
 #include <utility>
 #include <vector>
 
+class QFileDialog;
 class QWidget;
+
+// Flags of a file dialog call, as the callers set them.
+constexpr DWORD OFN_HIDEREADONLY = 0x00000004;
+constexpr DWORD OFN_ENABLEHOOK = 0x00000020;
+constexpr DWORD OFN_ENABLETEMPLATE = 0x00000040;
+constexpr DWORD OFN_OVERWRITEPROMPT = 0x00000002;
+constexpr DWORD OFN_PATHMUSTEXIST = 0x00000800;
+constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
+constexpr DWORD OFN_EXPLORER = 0x00080000;
+constexpr DWORD OFN_ENABLESIZING = 0x00800000;
 
 struct FileDialogCall {
     QWidget* owner = nullptr;
@@ -24,6 +35,10 @@ struct FileDialogCall {
     std::vector<std::pair<CString, CString>> filters;
     CString defaultExtension;  // without the dot
     DWORD flags = 0;
+    // A dialog with an area of its own below the standard controls builds
+    // it here, on Qt's own dialog, before the dialog shows. Such a dialog
+    // keeps its size unless the flags ask for OFN_ENABLESIZING.
+    std::function<void(QFileDialog&)> prepare;
 };
 
 // Picks the answer of the next dialogs: true with the chosen path, false

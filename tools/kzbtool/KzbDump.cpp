@@ -14,6 +14,7 @@
 #include "drawing/model/kvoSymbolDraw.h"
 #include "drawing/model/CJRX.h"
 #include "drawing/model/kvoText.h"
+#include "drawing/model/kvoTextureDraw.h"
 #include "platform/image/CBaseImage.h"
 #include "platform/image/CDib.h"
 
@@ -43,6 +44,12 @@ QJsonObject DumpFill(kvoFillDraw* fill)
         o["color1"] = Hex(g->GetColor1());
         o["color2"] = Hex(g->GetColor2());
         o["type"] = g->GetGradientType();
+    } else if (fill->GetKind() & KVO_FILL_TEXTURE) {
+        auto* texture = static_cast<kvoTextureDraw*>(fill);
+        o["textureIndex"] = texture->GetIndex();
+        o["file"] = ToQString(texture->GetFileName());
+        if (CDib* tile = texture->GetTileBitmap())
+            o["size"] = QJsonArray{int(tile->GetWidth()), int(tile->GetHeight())};
     } else if (fill->GetKind() & KVO_FILL_IMAGE) {
         o["imageId"] = static_cast<kvoImageDraw*>(fill)->GetImageId();
     } else if (fill->GetKind() & KVO_FILL_BANNER) {
