@@ -29,7 +29,8 @@ QComboBox* MakeList(QWidget* parent, int id, const QRect& place, const char* con
     for (const char* item : items)
         list->addItem(QString::fromUtf8(item));
     list->setCurrentIndex(0);
-    list->setAccessibleName(QString::fromUtf8(name));
+    // Its accessible name is the item shown; what it chooses is its description.
+    list->setAccessibleDescription(QString::fromUtf8(name));
     return list;
 }
 
