@@ -279,6 +279,23 @@ TEST(GalleryPage, AFilterChangeKeepsThumbnailsAndStartsAgainFromPageZero)
     host.commonData = data.Common();
     RunGallery(host, [&](dlgMainMenu&, dlgMainmenuTab1Ex* page) {
         EXPECT_EQ(page->GetShownCount(), 24);
+        // While pictures are still read: the next file is the first shown
+        // one without its picture, from page 0 on.
+        page->ScrollTo(2);
+        page->GetSizeList()->setCurrentIndex(2);
+        EXPECT_EQ(page->GetCurrentPageNumber(), 0);
+        const dlgMainmenuTemplateList& list = page->GetList();
+        CString next;
+        for (int j = 0; j < page->GetShownCount() && next.IsEmpty(); ++j)
+            if (list.GetMark(list.FindStringIndex(page->GetShownPath(j))) == dlgMainmenuTemplateList::kPlaceholder)
+                next = page->GetShownPath(j);
+        for (int i = 0; i < list.GetCount() && next.IsEmpty(); ++i)
+            if (list.GetMark(i) == dlgMainmenuTemplateList::kPlaceholder)
+                next = list.GetPath(i);
+        EXPECT_EQ(list.IsRunning(), !next.IsEmpty());
+        if (list.IsRunning())
+            EXPECT_EQ(list.GetLoadingPath(), next);
+        page->GetSizeList()->setCurrentIndex(0);
         ASSERT_TRUE(WaitForThumbnails(page));
         for (int i = 0; i < page->GetList().GetCount(); ++i)
             EXPECT_EQ(page->GetList().GetMark(i), dlgMainmenuTemplateList::kLoaded)
