@@ -279,12 +279,19 @@ TEST(GalleryPage, AFilterChangeKeepsThumbnailsAndStartsAgainFromPageZero)
     host.commonData = data.Common();
     RunGallery(host, [&](dlgMainMenu&, dlgMainmenuTab1Ex* page) {
         EXPECT_EQ(page->GetShownCount(), 24);
-        // While pictures are still read: the next file is the first shown
-        // one without its picture, from page 0 on.
+        // While pictures are still read: the file being read is finished,
+        // then the next is the first shown one without its picture, from
+        // page 0 on.
         page->ScrollTo(2);
+        const dlgMainmenuTemplateList& list = page->GetList();
+        const CString reading = list.IsRunning() ? list.GetLoadingPath() : CString();
         page->GetSizeList()->setCurrentIndex(2);
         EXPECT_EQ(page->GetCurrentPageNumber(), 0);
-        const dlgMainmenuTemplateList& list = page->GetList();
+        if (!reading.IsEmpty()) {
+            EXPECT_EQ(list.GetLoadingPath(), reading) << "the file being read is not dropped";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !list.IsRunning() || list.GetLoadingPath() != reading; }, 30000));
+            EXPECT_NE(list.GetMark(list.FindStringIndex(reading)), dlgMainmenuTemplateList::kPlaceholder);
+        }
         CString next;
         for (int j = 0; j < page->GetShownCount() && next.IsEmpty(); ++j)
             if (list.GetMark(list.FindStringIndex(page->GetShownPath(j))) == dlgMainmenuTemplateList::kPlaceholder)
