@@ -170,6 +170,9 @@ public:
     // FALSE when nothing was opened; a damaged file leaves a blank document.
     BOOL OpenDocumentFile(const char* path);
     void OnFileOpen();
+    // The new-document bar's "サンプルを開く": the open dialog in サンプル.
+    void OnOpenSample();
+    BOOL PromptForDocumentIn(const CString& folder, CString& fileName, DWORD flags = 0);
     // The template as a new untitled document, scaled when width and height
     // (0.1 mm) are above 0.
     BOOL OpenTemplate(const char* path, int width, int height);

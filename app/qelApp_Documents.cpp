@@ -35,6 +35,8 @@ constexpr int kStartOnlineUpdate = 5;
 constexpr int kStartClose = 999;
 
 constexpr UINT ID_NEW_BLANK_DOCUMENT = 32972;
+constexpr UINT ID_BAR_OPEN_SAMPLE = 691;
+constexpr UINT ID_BAR_NEW_FROM_TEMPLATE = 692;
 
 // Show commands of the stored window state.
 constexpr int kShowMaximized = 3;
@@ -286,7 +288,9 @@ BOOL qelApp::OnStartScreenCommand(UINT id)
     case ID_FILE_NEW: OnFileNew(); return TRUE;
     case ID_NAVI_MAINMENU: ReturnToStartScreen(1, FALSE); return TRUE;
     case ID_NEW_FROM_BLANK: ReturnToStartScreen(3, TRUE); return TRUE;
-    case ID_NEW_FROM_TEMPLATE: ReturnToStartScreen(1, TRUE); return TRUE;
+    case ID_NEW_FROM_TEMPLATE:
+    case ID_BAR_NEW_FROM_TEMPLATE: ReturnToStartScreen(1, TRUE); return TRUE;
+    case ID_BAR_OPEN_SAMPLE: OnOpenSample(); return TRUE;
     case ID_NEW_FROM_MY_TEMPLATE: ReturnToStartScreen(2, TRUE); return TRUE;
     case ID_MENU_FILE_OPEN: ReturnToStartScreen(5, TRUE); return TRUE;
     case ID_NEW_BLANK_DOCUMENT: OnNewBlankDocument(); return TRUE;

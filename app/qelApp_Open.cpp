@@ -154,6 +154,32 @@ void qelApp::OnFileOpen()
     OpenDocumentFile(name);
 }
 
+void qelApp::OnOpenSample()
+{
+    qelDocument* doc = GetActiveDocument();
+    if ((doc && doc->IsBusy()) || m_bOpening)
+        return;
+    // The samples are no folder of the user's: the documents folder stays.
+    CString name;
+    if (!PromptForDocumentIn(m_strCommonDataFolder + "サンプル"_sj, name))
+        return;
+    OpenDocumentFile(name);
+}
+
+BOOL qelApp::PromptForDocumentIn(const CString& folder, CString& fileName, DWORD flags)
+{
+    FileDialogCall call;
+    call.owner = m_pMainWnd.get();
+    call.flags = flags;
+    call.open = true;
+    call.title = "開く"_sj;
+    call.folder = folder;
+    call.filters = {{"ブリンケルトデザイナー3ファイル(*.kzb)"_sj, "*.kzb"},
+                    {"クレモスファイル(*.wqz)"_sj, "*.wqz"},
+                    {"すべてのファイル(*.*)"_sj, "*.*"}};
+    return qelFileOpenDialog::PromptForDocument(call, fileName);
+}
+
 BOOL qelApp::OpenTemplate(const char* path, int width, int height)
 {
     qelDocument* doc = GetActiveDocument();
@@ -235,14 +261,8 @@ BOOL qelApp::DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL
     call.owner = m_pMainWnd.get();
     call.flags = flags;
     if (openDialog) {
-        call.open = true;
-        call.title = "開く"_sj;
-        call.folder = m_strMainDocFolder;
-        call.filters = {{"ブリンケルトデザイナー3ファイル(*.kzb)"_sj, "*.kzb"},
-                        {"クレモスファイル(*.wqz)"_sj, "*.wqz"},
-                        {"すべてのファイル(*.*)"_sj, "*.*"}};
         CString chosen;
-        if (!qelFileOpenDialog::PromptForDocument(call, chosen))
+        if (!PromptForDocumentIn(m_strMainDocFolder, chosen, flags))
             return FALSE;
         fileName = chosen;
         SetMainDocFolder(chosen, TRUE);

@@ -23,6 +23,9 @@ constexpr UINT WM_QEL_ALREADYRUNNING2 = 0x6BC;
 const char* const kWrongTemplateFolder = "ファイル保存位置が異なります。";
 const char* const kAlreadyRunningNotice = "ブリンケルトデザイナーは既に起動しています。\n複数起動できません。";
 constexpr UINT ID_NEW_BLANK_DOCUMENT = 32972;
+// The new-document bar's "サンプルを開く" and "テンプレートから作成".
+constexpr UINT ID_BAR_OPEN_SAMPLE = 691;
+constexpr UINT ID_BAR_NEW_FROM_TEMPLATE = 692;
 // The tip buffer holds 80 bytes with its terminator.
 constexpr int kTipLength = 79;
 
@@ -104,7 +107,7 @@ void qelMainFrame::MapStartScreenCommands()
 {
     m_appCommands.MapCommand(ID_SAVE_MY_TEMPLATE, [this](UINT) { OnSaveAsTemplate(); });
     for (UINT id : {ID_FILE_NEW, ID_NAVI_MAINMENU, ID_NEW_FROM_BLANK, ID_NEW_FROM_TEMPLATE, ID_NEW_FROM_MY_TEMPLATE,
-                    ID_MENU_FILE_OPEN, ID_NEW_BLANK_DOCUMENT})
+                    ID_MENU_FILE_OPEN, ID_NEW_BLANK_DOCUMENT, ID_BAR_OPEN_SAMPLE, ID_BAR_NEW_FROM_TEMPLATE})
         m_appCommands.MapCommand(id, [](UINT command) {
             if (qelApp* app = AfxGetApp())
                 app->OnStartScreenCommand(command);

@@ -4,6 +4,7 @@
 #include "library/dlgMainMenuHost.h"
 #include "library/dlgMainMenuPictures.h"
 #include "library/dlgMainmenuTab1.h"
+#include "library/dlgMainmenuTab1Ex.h"
 #include "library/dlgMainmenuTab2.h"
 #include "library/dlgMainmenuTab3.h"
 #include "library/dlgMainmenuTabD.h"
@@ -52,11 +53,9 @@ const int kPageButtons[4] = {IDC_MAINMENU_GALLERY, IDC_MAINMENU_OWNTEMPLATES, ID
 int InitialPageButton(int page)
 {
     switch (page) {
-    // The gallery has no templates to offer yet: the program and the
-    // template commands start on the blank page.
     case 0:
     case 1:
-        return IDC_MAINMENU_BLANK;
+        return IDC_MAINMENU_GALLERY;
     case 2:
         return IDC_MAINMENU_OWNTEMPLATES;
     case 3:
@@ -144,9 +143,6 @@ BOOL dlgMainMenu::OnInitDialog()
         m_buttons[i]->SizeToContent();
         m_buttons[i]->setGeometry(b.place);
     }
-    // Its disabled look is the current page's: hidden until the gallery has templates.
-    if (CImageButtonEx* gallery = GetButton(IDC_MAINMENU_GALLERY))
-        gallery->hide();
     ButtonClicked(IDC_MAINMENU_NEUTRAL);
     SetDlgPage(IDC_MAINMENU_NEUTRAL);
     if (m_pApp)
@@ -158,7 +154,7 @@ void dlgMainMenu::ButtonClicked(UINT id)
 {
     for (int button : kPageButtons)
         if (CImageButtonEx* b = GetButton(button))
-            b->setEnabled(UINT(button) != id && button != IDC_MAINMENU_GALLERY);
+            b->setEnabled(UINT(button) != id);
 }
 
 void dlgMainMenu::ClosePage(bool now)
@@ -182,9 +178,14 @@ void dlgMainMenu::SetDlgPage(UINT id)
     ClosePage(false);
     dlgMainmenuPage* page = nullptr;
     switch (id) {
-    case IDC_MAINMENU_GALLERY:
-        page = new dlgMainmenuEmptyPage(this, m_pApp, IDD_MAINMENU_GALLERY);
+    case IDC_MAINMENU_GALLERY: {
+        auto* gallery = new dlgMainmenuTab1Ex(this, m_pApp);
+        setEnabled(false);
+        gallery->LoadTemplates();
+        setEnabled(true);
+        page = gallery;
         break;
+    }
     case IDC_MAINMENU_OWNTEMPLATES: {
         setEnabled(false);
         auto* own = new dlgMainmenuTab1(this, m_pApp);

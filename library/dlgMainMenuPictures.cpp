@@ -27,6 +27,8 @@ const Picture kPictures[] = {
     {"page_blank.svg", IDB_MAINMENU_BLANK, Kind::Plain, 0, 0},
     {"blank_paper.svg", IDB_BLANK_ILLUSTRATION, Kind::Plain, 0, 0},
     {"placeholder.svg", IDB_TEMPLATE_PLACEHOLDER, Kind::Plain, 0, 0},
+    {"page_gallery.svg", IDB_GALLERY_BACKGROUND, Kind::Plain, 0, 0},
+    {"gallery_nothing.svg", IDB_GALLERY_NOTHING, Kind::Plain, 0, 0},
     {"tab_gallery.svg", IDB_PAGE_GALLERY, Kind::PageTab, 13, 53},
     {"tab_own.svg", IDB_PAGE_OWNTEMPLATES, Kind::PageTab, 236, 53},
     {"tab_blank.svg", IDB_PAGE_BLANK, Kind::PageTab, 459, 53},

@@ -33,7 +33,31 @@ CString FileNameOf(const CString& path)
     return slash >= 0 ? path.Mid(slash + 1) : path;
 }
 
+BOOL IsAllDigits(const CString& s, int n)
+{
+    if (s.GetLength() < n)
+        return FALSE;
+    for (int i = 0; i < n; ++i)
+        if (s[i] < '0' || s[i] > '9')
+            return FALSE;
+    return TRUE;
+}
+
 } // namespace
+
+CString TemplateCaption(const CString& path, BOOL ownTemplate)
+{
+    CString name = FileNameOf(path);
+    if (ownTemplate)
+        return name;
+    const int dot = name.ReverseFind('.');
+    if (dot >= 0)
+        name = name.Left(dot);
+    // Gallery files carry a three-digit number that fixes their order.
+    if (IsAllDigits(name, 3))
+        name = name.Mid(3);
+    return name;
+}
 
 dlgMainmenuTab1::dlgMainmenuTab1(dlgMainMenu* screen, dlgMainMenuHost* app)
     : dlgMainmenuPage(screen, app, IDD_MAINMENU_OWNTEMPLATES),
@@ -42,14 +66,30 @@ dlgMainmenuTab1::dlgMainmenuTab1(dlgMainMenu* screen, dlgMainMenuHost* app)
           QMetaObject::invokeMethod(this, [this] { OnIdleThumbnail(); }, Qt::QueuedConnection);
       })
 {
+    AddPagePicture(IDC_OWNTEMPLATE_PICTURE, IDB_MAINMENU_OWNTEMPLATES, "MYテンプレートから作成"_sj);
+    m_strFolder = (app ? app->GetCommonDataFolder() : CString()) + "テンプレート"_sj;
+    Construct({646, 488, 107, 36}, {522, 488, 107, 36});
+    Rebuild();
+}
+
+dlgMainmenuTab1::dlgMainmenuTab1(dlgMainMenu* screen, dlgMainMenuHost* app, UINT dialogId, const CString& folder,
+                                 const QRect& decidePlace, const QRect& deletePlace)
+    : dlgMainmenuPage(screen, app, dialogId),
+      m_list({}, [this] { QMetaObject::invokeMethod(this, [this] { OnIdleThumbnail(); }, Qt::QueuedConnection); })
+{
+    m_nOwnTemplate = FALSE;
+    m_strFolder = folder;
+    Construct(decidePlace, deletePlace);
+}
+
+void dlgMainmenuTab1::Construct(const QRect& decidePlace, const QRect& deletePlace)
+{
     const QImage placeholder = StartScreenImage(IDB_TEMPLATE_PLACEHOLDER);
     if (!placeholder.isNull()) {
         auto picture = std::make_unique<CDibImage>();
         if (picture->GetDib()->CreateFromImage(placeholder))
             m_placeholder = std::move(picture);
     }
-
-    AddPagePicture(IDC_OWNTEMPLATE_PICTURE, IDB_MAINMENU_OWNTEMPLATES, "MYテンプレートから作成"_sj);
 
     m_pGrid = new QWidget(this);
     SetDlgCtrlID(m_pGrid, IDC_TEMPLATE_GRID);
@@ -67,6 +107,8 @@ dlgMainmenuTab1::dlgMainmenuTab1(dlgMainMenu* screen, dlgMainMenuHost* app)
         SetDlgCtrlID(m_captions[k], kTemplateCaptionIds[k]);
         m_captions[k]->setGeometry(x, kCaptionY[k / 4], 157, 18);
         m_captions[k]->setStyleSheet(QStringLiteral("background: white; color: black;"));
+        if (!m_nOwnTemplate)
+            m_captions[k]->hide();
     }
     m_pScroll = new QScrollBar(Qt::Vertical, this);
     SetDlgCtrlID(m_pScroll, IDC_TEMPLATE_SCROLL);
@@ -75,13 +117,14 @@ dlgMainmenuTab1::dlgMainmenuTab1(dlgMainMenu* screen, dlgMainMenuHost* app)
     m_pScroll->setTracking(false);
     connect(m_pScroll, &QScrollBar::valueChanged, this, [this](int value) { ScrollTo(value); });
 
-    m_pDelete = AddImageButton(IDC_TEMPLATE_DELETE, IDB_BUTTON_DELETE, {522, 488, 107, 36}, "削除"_sj);
+    m_pDelete = AddImageButton(IDC_TEMPLATE_DELETE, IDB_BUTTON_DELETE, deletePlace, "削除"_sj);
     connect(m_pDelete, &CImageButtonEx::clicked, this, [this] { OnDelete(); });
-    m_pDecide = AddImageButton(IDC_TEMPLATE_DECIDE, IDB_BUTTON_DECIDE, {646, 488, 107, 36}, "決定"_sj);
+    m_pDecide = AddImageButton(IDC_TEMPLATE_DECIDE, IDB_BUTTON_DECIDE, decidePlace, "決定"_sj);
     connect(m_pDecide, &CImageButtonEx::clicked, this, [this] { OnDecide(); });
-
-    m_strFolder = (app ? app->GetCommonDataFolder() : CString()) + "テンプレート"_sj;
-    Rebuild();
+    if (!m_nOwnTemplate) {
+        m_pDelete->setEnabled(false);
+        m_pDelete->hide();
+    }
 }
 
 dlgMainmenuTab1::~dlgMainmenuTab1()
@@ -93,23 +136,35 @@ dlgMainmenuTab1::~dlgMainmenuTab1()
         tile->m_pImage = nullptr;
 }
 
-void dlgMainmenuTab1::Rebuild()
+BOOL dlgMainmenuTab1::BuildList()
 {
     for (CDibWnd* tile : m_tiles)
         tile->m_pImage = nullptr;
-    m_list.BuildTemplateList(m_strFolder, m_placeholder.get());
-    const bool any = m_list.GetCount() > 0;
-    m_pDelete->setEnabled(any);
-    m_pDecide->setEnabled(any);
-    ConfigureScrollBar();
+    const BOOL any = m_list.BuildTemplateList(m_strFolder, m_placeholder.get());
+    m_shown.clear();
+    for (int i = 0; i < m_list.GetCount(); ++i)
+        m_shown.push_back(i);
     m_strSelectedPath.Empty();
+    return any;
+}
+
+void dlgMainmenuTab1::ShowFromPageZero()
+{
+    ConfigureScrollBar();
     FillTiles(0);
     SelectTile(0);
+    UpdateDecide();
+}
+
+void dlgMainmenuTab1::Rebuild()
+{
+    BuildList();
+    ShowFromPageZero();
 }
 
 void dlgMainmenuTab1::LoadTemplates()
 {
-    m_list.StartNextThumbnail(0);
+    StartNextThumbnail();
 }
 
 void dlgMainmenuTab1::FocusFirst()
@@ -117,10 +172,26 @@ void dlgMainmenuTab1::FocusFirst()
     m_tiles[0]->setFocus();
 }
 
+void dlgMainmenuTab1::UpdateDecide()
+{
+    // Never asks the application to load an empty path or a template the
+    // filter has taken away.
+    bool shown = false;
+    if (!m_strSelectedPath.IsEmpty())
+        for (int i : m_shown)
+            if (m_list.GetPath(i) == m_strSelectedPath) {
+                shown = true;
+                break;
+            }
+    m_pDecide->setEnabled(m_bWorkEnabled && shown);
+}
+
 void dlgMainmenuTab1::EnableWork(bool enable)
 {
-    m_pDelete->setEnabled(enable && m_list.GetCount() > 0);
-    m_pDecide->setEnabled(enable && m_list.GetCount() > 0);
+    m_bWorkEnabled = enable;
+    if (m_nOwnTemplate)
+        m_pDelete->setEnabled(enable && GetShownCount() > 0);
+    UpdateDecide();
 }
 
 void dlgMainmenuTab1::ConfigureScrollBar()
@@ -136,7 +207,7 @@ void dlgMainmenuTab1::ConfigureScrollBar()
 
 int dlgMainmenuTab1::TilesShown() const
 {
-    const int count = m_list.GetCount();
+    const int count = GetShownCount();
     if (count == 0)
         return 0;
     if (m_nCurrentPage < GetPageCount() - 1)
@@ -147,20 +218,28 @@ int dlgMainmenuTab1::TilesShown() const
 
 void dlgMainmenuTab1::FillTiles(int page)
 {
-    m_pDelete->setEnabled(m_list.GetCount() > 0);
+    if (m_nOwnTemplate) {
+        m_pDelete->setEnabled(m_bWorkEnabled && GetShownCount() > 0);
+    } else {
+        m_pDelete->setEnabled(false);
+        m_pDelete->hide();
+    }
     for (int k = 0; k < kTiles; ++k) {
         m_tiles[k]->m_pImage = nullptr;
         m_tiles[k]->m_bSelected = FALSE;
         m_tiles[k]->hide();
         m_captions[k]->clear();
+        if (!m_nOwnTemplate)
+            m_captions[k]->hide();
     }
     int filled = 0;
-    for (int i = page * kTiles; i < m_list.GetCount() && filled < kTiles; ++i, ++filled) {
-        m_tiles[filled]->m_pImage = m_list.GetThumbnail(i);
-        const QString caption = ToQString(FileNameOf(m_list.GetPath(i)));
+    for (int j = page * kTiles; j < GetShownCount() && filled < kTiles; ++j, ++filled) {
+        m_tiles[filled]->m_pImage = m_list.GetThumbnail(m_shown[size_t(j)]);
+        const QString caption = ToQString(TemplateCaption(GetShownPath(j), m_nOwnTemplate));
         m_captions[filled]->setText(
             m_captions[filled]->fontMetrics().elidedText(caption, Qt::ElideRight, m_captions[filled]->width()));
         m_captions[filled]->setToolTip(caption);
+        m_captions[filled]->show();
         m_tiles[filled]->setAccessibleName(caption);
         m_tiles[filled]->show();
     }
@@ -183,8 +262,9 @@ void dlgMainmenuTab1::SelectTile(int k)
     m_tiles[k]->m_bSelected = TRUE;
     m_tiles[k]->update();
     const int index = k + kTiles * m_nCurrentPage;
-    if (index < m_list.GetCount())
-        m_strSelectedPath = m_list.GetPath(index);
+    if (index < GetShownCount())
+        m_strSelectedPath = GetShownPath(index);
+    UpdateDecide();
 }
 
 void dlgMainmenuTab1::ScrollTo(int page)
@@ -194,6 +274,24 @@ void dlgMainmenuTab1::ScrollTo(int page)
         return;
     FillTiles(page);
     SelectTile(0);
+}
+
+void dlgMainmenuTab1::StartNextThumbnail()
+{
+    for (int j = kTiles * m_nCurrentPage; j < GetShownCount(); ++j)
+        if (m_list.GetMark(m_shown[size_t(j)]) == dlgMainmenuTemplateList::kPlaceholder) {
+            m_list.StartThumbnail(m_shown[size_t(j)]);
+            return;
+        }
+    // The gallery goes on with the whole folder, so that another filter
+    // finds its pictures read.
+    if (!m_nOwnTemplate)
+        for (int i = 0; i < m_list.GetCount(); ++i)
+            if (m_list.GetMark(i) == dlgMainmenuTemplateList::kPlaceholder) {
+                m_list.StartThumbnail(i);
+                return;
+            }
+    m_list.StopThumbnailWorker();
 }
 
 void dlgMainmenuTab1::OnIdleThumbnail()
@@ -206,12 +304,12 @@ void dlgMainmenuTab1::OnIdleThumbnail()
     if (i >= 0 && m_list.GetMark(i) == dlgMainmenuTemplateList::kLoaded) {
         const int shown = TilesShown();
         for (int t = 0; t < shown; ++t)
-            if (t + kTiles * m_nCurrentPage == i) {
+            if (m_shown[size_t(t + kTiles * m_nCurrentPage)] == i) {
                 m_tiles[t]->m_pImage = m_list.GetThumbnail(i);
                 m_tiles[t]->repaint();
             }
     }
-    m_list.StartNextThumbnail(kTiles * m_nCurrentPage);
+    StartNextThumbnail();
 }
 
 void dlgMainmenuTab1::OnDecide()
@@ -219,18 +317,18 @@ void dlgMainmenuTab1::OnDecide()
     if (!m_pDecide->isEnabled() || m_strSelectedPath.IsEmpty())
         return;
     m_list.StopThumbnailWorker();
-    m_pScreen->SetPageBusy(2, FALSE);
+    m_pScreen->SetPageBusy(m_nOwnTemplate ? 2 : 1, FALSE);
     {
         CWaitCursor wait;
         if (m_pApp)
             m_pApp->OpenTemplate(m_strSelectedPath);
     }
-    EndScreen(MAINMENU_RESULT_OWNTEMPLATE);
+    EndScreen(m_nOwnTemplate ? MAINMENU_RESULT_OWNTEMPLATE : MAINMENU_RESULT_GALLERY);
 }
 
 void dlgMainmenuTab1::OnDelete()
 {
-    if (m_list.GetCount() == 0)
+    if (!m_nOwnTemplate || GetShownCount() == 0)
         return;
     int k = 0;
     while (k < kTiles && !m_tiles[k]->m_bSelected)
@@ -238,16 +336,16 @@ void dlgMainmenuTab1::OnDelete()
     if (k == kTiles)
         return;
     const int index = k + kTiles * m_pScroll->value();
-    if (index >= m_list.GetCount())
+    if (index >= GetShownCount())
         return;
-    const CString path = m_list.GetPath(index);
+    const CString path = GetShownPath(index);
     const CString text = path + "を削除します。\nよろしいですか？"_sj;
     if (MessageBox(this, text, "MYテンプレートファイルの削除"_sj, MB_OKCANCEL) != IDOK)
         return;
     // A file that cannot be deleted simply stays in the rebuilt list.
     DeleteFile(path);
     Rebuild();
-    m_list.StartNextThumbnail(0);
+    StartNextThumbnail();
 }
 
 void dlgMainmenuTab1::OnTileDoubleClicked(int k)
@@ -288,14 +386,19 @@ void dlgMainmenuTab1::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
-void dlgMainmenuTab1::paintEvent(QPaintEvent* event)
+void dlgMainmenuTab1::PaintGridFrame(QPainter& p)
 {
-    dlgMainmenuPage::paintEvent(event);
-    QPainter p(this);
     QStyleOptionFrame frame;
     frame.initFrom(this);
     frame.rect = m_pGrid->geometry();
     frame.state |= QStyle::State_Sunken;
     frame.lineWidth = 2;
     style()->drawPrimitive(QStyle::PE_Frame, &frame, &p, this);
+}
+
+void dlgMainmenuTab1::paintEvent(QPaintEvent* event)
+{
+    dlgMainmenuPage::paintEvent(event);
+    QPainter p(this);
+    PaintGridFrame(p);
 }

@@ -31,8 +31,3 @@ void dlgMainmenuTabD::timerEvent(QTimerEvent* event)
     }
     dlgMainmenuPage::timerEvent(event);
 }
-
-dlgMainmenuEmptyPage::dlgMainmenuEmptyPage(dlgMainMenu* screen, dlgMainMenuHost* app, UINT dialogId)
-    : dlgMainmenuPage(screen, app, dialogId)
-{
-}

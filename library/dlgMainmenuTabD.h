@@ -1,7 +1,6 @@
 #pragma once
 
-// The neutral page shown when the screen opens, and the plain page that
-// stands for the gallery and the blank page.
+// The neutral page shown when the screen opens.
 
 #include "library/dlgMainMenu.h"
 
@@ -22,11 +21,4 @@ protected:
 
 private:
     QBasicTimer m_timer;
-};
-
-// An empty white page, for the pages this program does not offer yet.
-class dlgMainmenuEmptyPage : public dlgMainmenuPage {
-    Q_OBJECT
-public:
-    dlgMainmenuEmptyPage(dlgMainMenu* screen, dlgMainMenuHost* app, UINT dialogId);
 };

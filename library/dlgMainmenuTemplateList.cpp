@@ -95,11 +95,19 @@ BOOL dlgMainmenuTemplateList::StartNextThumbnail(int from)
             next = i;
     if (next < 0)
         return FALSE;
-    m_strLoadingPath = m_paths[size_t(next)];
+    StartThumbnail(next);
+    return TRUE;
+}
+
+void dlgMainmenuTemplateList::StartThumbnail(int i)
+{
+    StopThumbnailWorker();
+    if (i < 0 || i >= GetCount())
+        return;
+    m_strLoadingPath = m_paths[size_t(i)];
     m_delivered.store(nullptr, std::memory_order_relaxed);
     m_bRunning = TRUE;
     m_worker = std::thread(&dlgMainmenuTemplateList::Work, this);
-    return TRUE;
 }
 
 void dlgMainmenuTemplateList::Work()

@@ -61,6 +61,8 @@ public:
     // Stops the worker, then starts one for the first entry from index
     // `from` on that still shows the placeholder; FALSE when none is left.
     BOOL StartNextThumbnail(int from);
+    // Stops the worker, then starts one for entry i.
+    void StartThumbnail(int i);
     // Waits for a started worker to finish its file; a result not taken
     // over is dropped.
     void StopThumbnailWorker();

@@ -88,9 +88,18 @@ void qelNumberComboBox::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        CString text;
-        GetText(text);
-        Send(text);
+        // One commit per Enter: Qt's own handling would hand the key to the
+        // edit field, whose return signal makes the box emit activated for
+        // a text that matches an item, and the bar would apply it twice.
+        if (m_bActive) {
+            SendChecked();
+        } else {
+            CString text;
+            GetText(text);
+            Send(text);
+        }
+        event->accept();
+        return;
     }
     QComboBox::keyPressEvent(event);
 }

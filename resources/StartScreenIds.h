@@ -32,6 +32,12 @@ constexpr int IDC_TEMPLATE_DECIDE = 1225;
 constexpr int IDC_TEMPLATE_DELETE = 1167;
 constexpr int IDC_OWNTEMPLATE_PICTURE = 1250;
 
+// Gallery: its three lists and the picture shown when nothing passes.
+constexpr int IDC_GALLERY_CATEGORY = 1276;
+constexpr int IDC_GALLERY_SIZE = 1277;
+constexpr int IDC_GALLERY_APPEAL = 1405;
+constexpr int IDC_GALLERY_NOTHING = 2203;
+
 // Open page.
 constexpr int IDC_OPENPAGE_PICTURE = 1340;
 constexpr int IDC_OPENPAGE_PREVIEW = 681;
@@ -66,6 +72,10 @@ constexpr UINT IDB_MAINMENU_OPEN = 2037;
 constexpr UINT IDB_MAINMENU_BLANK = 2036;
 constexpr UINT IDB_BLANK_ILLUSTRATION = 2201;
 constexpr UINT IDB_TEMPLATE_PLACEHOLDER = 34040;
+constexpr UINT IDB_GALLERY_NOTHING = 2202;
+// The neutral page has its own drawing under 2034: the gallery's page
+// background is a drawing of its own.
+constexpr UINT IDB_GALLERY_BACKGROUND = 2200;
 // First of four looks (normal, hot, pressed, disabled), or three for the
 // top buttons.
 constexpr UINT IDB_PAGE_GALLERY = 2001;

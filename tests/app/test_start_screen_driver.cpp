@@ -20,8 +20,12 @@
 #include "propertydata/CLinkFileData.h"
 #include "propertydata/CUserInfo.h"
 #include "propertydata/PropertyDataRecords.h"
+#include "platform/ui/FileDialog.h"
+#include "propbars/qelDialogBar.h"
+#include "propbars/qelDialogBars.h"
 
 #include <QFile>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -197,6 +201,8 @@ TEST_F(StartScreenDriver, CommandsReturnToTheStartScreenOnTheirPage)
         {33033, 1, TRUE, true},
         {33034, 2, TRUE, true},
         {33035, 5, TRUE, true},
+        // The new-document bar's "テンプレートから作成" does as the menu entry.
+        {692, 1, TRUE, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -404,3 +410,48 @@ TEST(StartScreenAfterStart, CtrlNShowsTheStartScreenOnlyAfterThePlainStarts)
 }
 
 } // namespace
+
+// Nothing but these commands shows the two button bars; every button of the
+// new-document bar does something.
+TEST_F(StartScreenDriver, TheButtonBarsShowForTheirCommandsAndTheSampleAndTemplateButtonsWork)
+{
+    app->OnFileNew();
+    qelMainFrame* frame = app->GetMainWnd();
+    auto current = [] {
+        qelDialogBar* bar = g_pDialogBars ? g_pDialogBars->GetCurrentBar() : nullptr;
+        return std::string(bar ? bar->GetClassName() : "");
+    };
+    auto button = [](const char* caption) -> QPushButton* {
+        qelDialogBar* bar = g_pDialogBars->GetCurrentBar();
+        for (QPushButton* b : bar->findChildren<QPushButton*>())
+            if (b->text() == QString::fromUtf8(caption))
+                return b;
+        return nullptr;
+    };
+    EXPECT_TRUE(frame->OnCommand(125));
+    EXPECT_EQ(current(), "qelInsertImageToolBar");
+    EXPECT_TRUE(frame->OnCommand(123));
+    ASSERT_EQ(current(), "qelNewDocToolBar");
+
+    std::vector<FileDialogCall> asked;
+    SetFileDialogHook([&](const FileDialogCall& call, CString&) {
+        asked.push_back(call);
+        return false;
+    });
+    QPushButton* samples = button("サンプルを開く");
+    ASSERT_NE(samples, nullptr);
+    samples->click();
+    QTest::qWait(50);
+    SetFileDialogHook({});
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].open);
+    EXPECT_EQ(asked[0].folder, app->m_strCommonDataFolder + "サンプル"_sj);
+
+    screen.calls.clear();
+    QPushButton* gallery = button("テンプレートから作成");
+    ASSERT_NE(gallery, nullptr);
+    gallery->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !screen.calls.empty(); }, 5000));
+    ASSERT_EQ(screen.calls.size(), 1u);
+    EXPECT_EQ(screen.calls[0].page, 1) << "the start screen opens on the gallery";
+}

@@ -174,7 +174,7 @@ class Shots:
 class Brinkelt:
     """One brinkelt started on a fresh data root, with its accessible tree."""
 
-    def __init__(self, binary, args=(), root=None):
+    def __init__(self, binary, args=(), root=None, past_start=True):
         self.root = root or tempfile.mkdtemp(prefix="brinkelt-atspi-")
         env = dict(os.environ)
         env.update({
@@ -189,6 +189,12 @@ class Brinkelt:
         self.log = open(os.path.join(self.root, "brinkelt-output.txt"), "wb")
         self.process = subprocess.Popen([binary] + list(args), env=env, stdout=self.log, stderr=subprocess.STDOUT)
         self.app = wait_for("brinkelt on the accessibility bus", self._find_app, timeout=60)
+        if past_start:
+            self.wait_for_frame()
+
+    def wait_for_frame(self):
+        """The main window, once past what a start asks; with
+        past_start=False a script answers those itself first."""
         self.frame = wait_for("the main window", self._find_frame_past_start, timeout=90)
         self.menubar = wait_for("the menu bar", lambda: find(self.frame, role=pyatspi.ROLE_MENU_BAR))
 
@@ -208,7 +214,9 @@ class Brinkelt:
     def _find_frame_past_start(self):
         """The main window, answering on the way what a fresh start asks:
         Escape says no to the company-information question (so it is not
-        asked again), Return takes the start screen's blank page (A4)."""
+        asked again) and closes the gallery's note of a missing filter file,
+        the start screen's page button "白紙から作成" and Return take the
+        blank page (A4)."""
         frame = self._find_frame()
         if frame:
             return frame
@@ -218,7 +226,26 @@ class Brinkelt:
             subprocess.run(["xdotool", "key", "Escape"], check=False)
             time.sleep(0.7)
             if not self._find_frame():
+                self._to_blank_page()
                 subprocess.run(["xdotool", "key", "Return"], check=False)
+        return None
+
+    def _to_blank_page(self):
+        screen = self.start_screen()
+        button = find(screen, name="白紙から作成", showing=True) if screen else None
+        if button is not None and is_enabled(button):
+            x, y = centre(button)
+            subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=False)
+            time.sleep(0.7)
+
+    def start_screen(self):
+        """The start screen's window while it shows, else None."""
+        for w in children(self.app):
+            try:
+                if w.name == "ブリンケルトデザイナー" and w.getState().contains(pyatspi.STATE_SHOWING):
+                    return w
+            except Exception:
+                continue
         return None
 
     def _find_frame(self):

@@ -100,8 +100,8 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
         int markedButton; // page button disabled as current, 0 for none
     };
     const Case cases[] = {
-        {0, IDD_MAINMENU_BLANK, IDC_MAINMENU_BLANK},
-        {1, IDD_MAINMENU_BLANK, IDC_MAINMENU_BLANK},
+        {0, IDD_MAINMENU_GALLERY, IDC_MAINMENU_GALLERY},
+        {1, IDD_MAINMENU_GALLERY, IDC_MAINMENU_GALLERY},
         {2, IDD_MAINMENU_OWNTEMPLATES, IDC_MAINMENU_OWNTEMPLATES},
         {3, IDD_MAINMENU_BLANK, IDC_MAINMENU_BLANK},
         {4, IDD_MAINMENU_OPEN, IDC_MAINMENU_OPEN},
@@ -109,6 +109,12 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
         {6, IDD_MAINMENU_NEUTRAL, 0},
         {7, IDD_MAINMENU_NEUTRAL, 0},
     };
+    // The gallery says that this root has no filter file.
+    int messages = 0;
+    SetMessageBoxHook([&](const MessageBoxCall&) {
+        ++messages;
+        return IDOK;
+    });
     for (const Case& c : cases) {
         RecordingHost host;
         UINT shown = 0;
@@ -117,8 +123,7 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
             shown = screen.GetCurrentPage()->GetDialogId();
             marks = true;
             for (int id : kPageButtons)
-                // The gallery has nothing to offer yet: its button stays off.
-                marks &= ButtonEnabled(screen, id) == (id != c.markedButton && id != IDC_MAINMENU_GALLERY);
+                marks &= ButtonEnabled(screen, id) == (id != c.markedButton);
         }, c.markedButton ? 20000 : 400);
         EXPECT_EQ(shown, c.page) << "initial page " << c.startPage;
         EXPECT_TRUE(marks) << "initial page " << c.startPage;
@@ -129,6 +134,8 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
         EXPECT_EQ(host.calls == std::vector<std::string>{"PromptForDocument"}, c.startPage == 5) << c.startPage;
         EXPECT_EQ(run.code, IDCANCEL);
     }
+    SetMessageBoxHook({});
+    EXPECT_EQ(messages, 2);
 }
 
 TEST(StartScreen, CancelledPromptOfPageFiveLeavesTheOpenPageReady)
@@ -140,7 +147,7 @@ TEST(StartScreen, CancelledPromptOfPageFiveLeavesTheOpenPageReady)
         ASSERT_EQ(screen.GetCurrentPage()->GetDialogId(), IDD_MAINMENU_OPEN);
         for (int id : kPageButtons) {
             EXPECT_TRUE(screen.GetButton(id)->isVisible()) << id;
-            EXPECT_EQ(ButtonEnabled(screen, id), id != IDC_MAINMENU_OPEN && id != IDC_MAINMENU_GALLERY) << id;
+            EXPECT_EQ(ButtonEnabled(screen, id), id != IDC_MAINMENU_OPEN) << id;
         }
         EXPECT_TRUE(GetDlgItem(screen.GetCurrentPage(), IDC_OPENPAGE_CHOOSE)->isEnabled());
     });

@@ -81,6 +81,23 @@ TEST_F(DrawBarSession, AWidthOfTwoRectanglesIsOneUndoStepAndReachesThePrototype)
     Prototype(0x3)->GetLineDraw()->SetWidth(protoWidth);
 }
 
+// Enter goes to the box, which has the focus. A text of the list was
+// applied twice: once for Enter, once more for Qt's own return handling.
+TEST_F(DrawBarSession, EnterOnAListedWidthIsOneUndoStep)
+{
+    Select({Add(0x3)});
+    const int stepsBefore = UndoSteps();
+    const int protoWidth = Prototype(0x3)->GetLineDraw()->GetWidth();
+    qelNumberComboBox* box = DrawBar()->GetWidthBox();
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("1mm"));
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(Selected(0)->GetLineDraw()->GetWidth(), 10);
+    EXPECT_EQ(UndoSteps(), stepsBefore + 1);
+    Prototype(0x3)->GetLineDraw()->SetWidth(protoWidth);
+}
+
 TEST_F(DrawBarSession, WithNothingSelectedARedLineChangesOnlyThePrototype)
 {
     kvoGraphicObject* proto = Prototype(0x3);

@@ -34,6 +34,7 @@ struct BoxWindow {
         QTest::keyClicks(box->lineEdit(), QString::fromUtf8(text));
     }
     void Enter() { QTest::keyClick(box->lineEdit(), Qt::Key_Return); }
+    void EnterToBox() { QTest::keyClick(box, Qt::Key_Return); }
     void Leave() { other->setFocus(); }
 
     // Before the window: closing the window takes the focus from the box.
@@ -65,6 +66,11 @@ TEST(NumberComboBox, CommitsOnEnterOnLeavingAndOnAPick)
          },
          {"0.5mm", "0.5mm"}},
         {"typing alone", [](BoxWindow& w) { w.Type("3"); }, {}},
+        // The key goes to the box, which has the focus; an item's text
+        // made Qt's return handling commit it a second time.
+        {"an item's text, Enter to the box", [](BoxWindow& w) { w.Type("1mm"); w.EnterToBox(); }, {"1mm"}},
+        {"another text, Enter to the box", [](BoxWindow& w) { w.Type("0.3mm"); w.EnterToBox(); }, {"0.3mm"}},
+        {"letters, Enter to the box", [](BoxWindow& w) { w.Type("x"); w.EnterToBox(); }, {"0.1mm"}},
     };
     for (const Case& c : cases) {
         BoxWindow w;
