@@ -295,7 +295,11 @@ void dlgMainMenu::OnPageMessage(WPARAM wParam)
     }
     if (wParam != 1)
         return;
-    if (const int button = InitialPageButton(m_nStartPage)) {
+    if (int button = InitialPageButton(m_nStartPage)) {
+        // An empty gallery offers nothing to start from: the blank page does.
+        if (button == IDC_MAINMENU_GALLERY && m_pApp &&
+            !dlgMainmenuTemplateList::HasTemplates(m_pApp->GetCommonDataFolder() + "サンプル"_sj))
+            button = IDC_MAINMENU_BLANK;
         OnCommand(button);
         if (m_nStartPage == 5)
             if (auto* open = dynamic_cast<dlgMainmenuTab3*>(m_pCurrentPage))

@@ -45,7 +45,10 @@ dlgMainmenuTab1Ex::dlgMainmenuTab1Ex(dlgMainMenu* screen, dlgMainMenuHost* app)
     // component this program has no counterpart of: its place stays empty.
     m_nFilterMask = GALLERY_ALL_BITS;
     m_bAppealAvailable = TRUE;
-    LoadFilterFile();
+    // Without templates there is nothing to filter: a set not installed yet
+    // must not greet every start with a message about its filter file.
+    if (dlgMainmenuTemplateList::HasTemplates(m_strFolder))
+        LoadFilterFile();
 
     m_pCategory = MakeList(this, IDC_GALLERY_CATEGORY, {56, 15, 295, 20}, kCategories, "カテゴリ");
     m_pSize = MakeList(this, IDC_GALLERY_SIZE, {425, 15, 125, 20}, kSizes, "用紙サイズ");

@@ -61,6 +61,17 @@ BOOL dlgMainmenuTemplateList::BuildTemplateList(const char* folder, const CBaseI
     return TRUE;
 }
 
+BOOL dlgMainmenuTemplateList::HasTemplates(const char* folder)
+{
+    if (!folder || !*folder)
+        return FALSE;
+    CString base(folder);
+    if (base[base.GetLength() - 1] != '/')
+        base += "/";
+    const std::vector<CString> names = ListFolderFiles(base);
+    return std::any_of(names.begin(), names.end(), [](const CString& n) { return IsTemplateName(n); });
+}
+
 void dlgMainmenuTemplateList::Clear()
 {
     StopThumbnailWorker();

@@ -49,6 +49,8 @@ public:
     // none is found. A running worker is stopped first.
     BOOL BuildTemplateList(const char* folder, const CBaseImage* placeholder);
     void Clear();
+    // Whether the folder holds a template BuildTemplateList would list.
+    static BOOL HasTemplates(const char* folder);
 
     int GetCount() const { return int(m_paths.size()); }
     const CString& GetPath(int i) const { return m_paths[size_t(i)]; }

@@ -109,7 +109,10 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
         {6, IDD_MAINMENU_NEUTRAL, 0},
         {7, IDD_MAINMENU_NEUTRAL, 0},
     };
-    // The gallery says that this root has no filter file.
+    // A root whose samples have no filter file: the gallery says so.
+    QTemporaryDir root;
+    QDir().mkpath(root.path() + QString::fromUtf8("/サンプル"));
+    QFile(root.path() + QString::fromUtf8("/サンプル/001見本.kzb")).open(QIODevice::WriteOnly);
     int messages = 0;
     SetMessageBoxHook([&](const MessageBoxCall&) {
         ++messages;
@@ -117,6 +120,7 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
     });
     for (const Case& c : cases) {
         RecordingHost host;
+        host.commonData = CString(root.path().toLocal8Bit().constData()) + "/";
         UINT shown = 0;
         bool marks = false;
         const ScreenRun run = RunScreen(host, c.startPage, 0, [&](dlgMainMenu& screen) {
@@ -136,6 +140,34 @@ TEST(StartScreen, OpensItsInitialPageAfterTheNeutralPage)
     }
     SetMessageBoxHook({});
     EXPECT_EQ(messages, 2);
+}
+
+TEST(StartScreen, WithoutSampleTemplatesTheStartTakesTheBlankPageAndSaysNothing)
+{
+    int messages = 0;
+    SetMessageBoxHook([&](const MessageBoxCall&) {
+        ++messages;
+        return IDOK;
+    });
+    for (const int startPage : {0, 1}) {
+        QTemporaryDir root; // no サンプル, no filter file
+        RecordingHost host;
+        host.commonData = CString(root.path().toLocal8Bit().constData()) + "/";
+        UINT shown = 0;
+        UINT gallery = 0;
+        RunScreen(host, startPage, 0, [&](dlgMainMenu& screen) {
+            shown = screen.GetCurrentPage()->GetDialogId();
+            // The gallery is still one click away, empty.
+            Click(screen.GetButton(IDC_MAINMENU_GALLERY));
+            (void)QTest::qWaitFor([&] { return screen.GetCurrentPage()->GetDialogId() == IDD_MAINMENU_GALLERY; },
+                                  5000);
+            gallery = screen.GetCurrentPage()->GetDialogId();
+        }, 20000);
+        EXPECT_EQ(shown, UINT(IDD_MAINMENU_BLANK)) << startPage;
+        EXPECT_EQ(gallery, UINT(IDD_MAINMENU_GALLERY)) << startPage;
+    }
+    SetMessageBoxHook({});
+    EXPECT_EQ(messages, 0);
 }
 
 TEST(StartScreen, CancelledPromptOfPageFiveLeavesTheOpenPageReady)

@@ -364,10 +364,25 @@ TEST(GalleryPage, AFolderWithoutTemplatesLeavesTheTilesAndThePictureHidden)
     openfixture::WriteBytes(root.path() + QString::fromUtf8("/絞込み/search.hdb"), Sj(kFilterFile));
     RecordingHost host;
     host.commonData = Local(root.path()) + "/";
-    RunGallery(host, [&](dlgMainMenu&, dlgMainmenuTab1Ex* page) {
-        EXPECT_TRUE(ShownCaptions(page).empty());
-        EXPECT_FALSE(page->GetNothingPicture()->isVisible());
-        EXPECT_FALSE(page->GetScrollBar()->isEnabled());
-        EXPECT_FALSE(GetDlgItem(page, IDC_TEMPLATE_DECIDE)->isEnabled());
+    // The start takes the blank page then; the gallery's own button still opens it.
+    dlgMainMenu screen;
+    screen.m_pApp = &host;
+    screen.m_nStartPage = 3;
+    bool checked = false;
+    QTimer::singleShot(0, &screen, [&] {
+        (void)QTest::qWaitFor([&] { return screen.GetCurrentPage()->GetDialogId() == IDD_MAINMENU_BLANK; }, 20000);
+        QTest::mouseClick(screen.GetButton(IDC_MAINMENU_GALLERY), Qt::LeftButton, {}, QPoint(5, 5));
+        (void)QTest::qWaitFor([&] { return screen.GetCurrentPage()->GetDialogId() == IDD_MAINMENU_GALLERY; }, 5000);
+        auto* page = dynamic_cast<dlgMainmenuTab1Ex*>(screen.GetCurrentPage());
+        checked = page != nullptr;
+        if (page) {
+            EXPECT_TRUE(ShownCaptions(page).empty());
+            EXPECT_FALSE(page->GetNothingPicture()->isVisible());
+            EXPECT_FALSE(page->GetScrollBar()->isEnabled());
+            EXPECT_FALSE(GetDlgItem(page, IDC_TEMPLATE_DECIDE)->isEnabled());
+        }
+        screen.reject();
     });
+    screen.DoModal();
+    EXPECT_TRUE(checked);
 }
