@@ -1,6 +1,9 @@
 #include "app/qelSymbolToolBar.h"
 
 #include "app/qelApp.h"
+#include "drawing/model/kvoCareTaker.h"
+#include "drawing/model/kvoGraphicObject.h"
+#include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/view/kvoMouseTool.h"
 #include "drawing/view/kvoView.h"
@@ -8,6 +11,7 @@
 #include "library/qelOrderFile.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/WaitCursor.h"
 #include "propbars/qelBarHost.h"
 #include "propbars/qelBarTemplate.h"
 #include "propbars/qelDialogBars.h"
@@ -15,6 +19,7 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
@@ -454,9 +459,108 @@ void qelSymbolToolBar::RepositionControls()
         m_pPreview->setGeometry(P);
 }
 
-BOOL qelSymbolToolBar::BeginDrag(kvoGraphicObject*, int)
+BOOL qelSymbolToolBar::BeginDrag(kvoGraphicObject* object, int count)
 {
+    if (kvoView* view = ActiveView(); view && view->GetSelectedCount() > 0) {
+        view->DeselectAll();
+        view->Redraw();
+    }
+    m_dragList.clear();
+    for (int i = 0; object && i < count; ++i)
+        m_dragList.push_back(object);
+    m_bDragging = !m_dragList.empty();
+    if (m_bDragging) {
+        grabMouse(Qt::DragCopyCursor);
+    }
     return 1;
+}
+
+void qelSymbolToolBar::DragFeedback(QPoint barPoint)
+{
+    kvoView* view = ActiveView();
+    if (!m_bDragging || !view)
+        return;
+    const QPoint pixel = view->viewport()->mapFromGlobal(mapToGlobal(barPoint));
+    POINT logical{pixel.x(), pixel.y()};
+    CPoint out;
+    view->DeviceToLogical(&out, &logical);
+    for (kvoGraphicObject* o : m_dragList)
+        o->MoveTo(&out, 1);
+}
+
+void qelSymbolToolBar::EndDrag(QPoint barPoint)
+{
+    if (!m_bDragging)
+        return;
+    if (rect().contains(barPoint)) {
+        m_bDragging = FALSE;
+        releaseMouse();
+        m_dragList.clear();
+        if (kvoView* view = ActiveView())
+            view->Redraw();
+        if (m_pPreview)
+            m_pPreview->setFocus();
+        return;
+    }
+    if (kvoGraphicObject* last = Drop(mapToGlobal(barPoint)))
+        last->SetFlags(last->GetFlags() | KVO_SELECTED);
+}
+
+kvoGraphicObject* qelSymbolToolBar::Drop(QPoint screenPoint)
+{
+    m_bDragging = FALSE;
+    releaseMouse();
+    kvoView* view = ActiveView();
+    if (!view) {
+        m_dragList.clear();
+        return nullptr;
+    }
+    CWaitCursor wait;
+    view->DeselectAll();
+    const QPoint pixel = view->viewport()->mapFromGlobal(screenPoint);
+    kvoPaper* page = view->GetCurrentPage();
+    if (!view->viewport()->rect().contains(pixel) || !page) {
+        m_dragList.clear();
+        if (m_pPreview)
+            m_pPreview->setFocus();
+        view->Redraw();
+        return nullptr;
+    }
+    POINT logical{pixel.x(), pixel.y()};
+    CPoint at;
+    view->DeviceToLogical(&at, &logical);
+    kvoGraphicObject* last = nullptr;
+    for (kvoGraphicObject* o : m_dragList) {
+        kvoGraphicObject* copy = o->Clone();
+        if (!copy)
+            continue;
+        page->AddChild(copy);
+        copy->MoveTo(&at, 1);
+        copy->Recalc();
+        view->SelectObject(copy, FALSE);
+        GetCareTaker().RecordAdded(copy);
+        view->SetModifiedFlag(TRUE);
+        last = copy;
+    }
+    m_dragList.clear();
+    view->setFocus();
+    view->Redraw();
+    return last;
+}
+
+void qelSymbolToolBar::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_bDragging)
+        DragFeedback(event->position().toPoint());
+    qelDrawToolBar::mouseMoveEvent(event);
+}
+
+void qelSymbolToolBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_bDragging && event->button() == Qt::LeftButton)
+        EndDrag(event->position().toPoint());
+    else
+        qelDrawToolBar::mouseReleaseEvent(event);
 }
 
 void qelSymbolToolBar::resizeEvent(QResizeEvent* event)

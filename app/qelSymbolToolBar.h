@@ -54,8 +54,18 @@ public:
     void GetTileSize(int* tile, int* gapX, int* gapY) const;
     void ShowControls(unsigned flags);
 
-    // qelObjectPreviewOwner
+    // qelObjectPreviewOwner: a click on a tile starts a drag of its object.
     BOOL BeginDrag(kvoGraphicObject* object, int count) override;
+    // The pointer at a point of the bar during a drag.
+    void DragFeedback(QPoint barPoint);
+    // The button released at a point of the bar: inside the bar the drag is
+    // cancelled, elsewhere the objects are dropped there.
+    void EndDrag(QPoint barPoint);
+    // Copies of the dragged objects, centred on the screen point, go onto
+    // the view's page, selected, one undo step each; the last copy, or NULL
+    // when the point is not over the view.
+    kvoGraphicObject* Drop(QPoint screenPoint);
+    BOOL IsDragging() const { return m_bDragging; }
     int GetPaletteKind() const override { return m_nPaletteKind; }
 
     qelObjectPreviewView* GetPreview() const { return m_pPreview; }
@@ -64,6 +74,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void ScanCategories(const CString& root);
@@ -78,6 +90,9 @@ private:
     CString m_strRootFolder;
     CString m_strCurrentFolder;
     int m_nPaletteKind = 3009;
+    BOOL m_bDragging = FALSE;
+    // The tiles' objects being dragged; the tiles own them.
+    std::vector<kvoGraphicObject*> m_dragList;
 };
 
 // Gives the owner of the bars the maker of the palette bar's rows.

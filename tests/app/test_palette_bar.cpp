@@ -263,4 +263,56 @@ TEST_F(PaletteBar, ThePictureLayoutLeavesRoomForItsButtons)
     EXPECT_EQ(Palette()->GetPreview()->geometry().bottom() + 1, Palette()->height() - 81);
 }
 
+TEST_F(PaletteBar, ATileDraggedOntoThePageLeavesOneSelectedCopyAtThePoint)
+{
+    WriteParts(JoinPath(common, U("図形/看板")), {"売地"});
+    // The bar beside the view, not over it.
+    host.area.move(view->geometry().right() + 50, 0);
+    Open(KVO_TOOL_SHAPE);
+    Choose(1);
+    qelSymbolToolBar* bar = Palette();
+    qelObjectPreviewView* preview = bar->GetPreview();
+    ASSERT_EQ(preview->GetItemCount(), 1);
+    auto barPointAt = [&](QPoint pixel) { return bar->mapFromGlobal(view->viewport()->mapToGlobal(pixel)); };
+    // Where the drop lands on the page.
+    POINT target{300, 200};
+    CPoint logical;
+    view->DeviceToLogical(&logical, &target);
+    const size_t before = Objects().size();
+    const int steps = UndoSteps();
+
+    struct Case {
+        const char* what;
+        std::function<QPoint()> point;
+        size_t added;
+    };
+    const Case cases[] = {
+        {"on the bar", [&] { return QPoint(5, 5); }, 0},
+        {"beside the view",
+         [&] { return bar->mapFromGlobal(view->viewport()->mapToGlobal(QPoint(-40, 10))); }, 0},
+        {"on the page", [&] { return barPointAt(QPoint(300, 200)); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(bar->BeginDrag(preview->GetItem(0)->m_pObject, 1));
+        EXPECT_TRUE(bar->IsDragging());
+        bar->DragFeedback(barPointAt(QPoint(100, 100)));
+        bar->EndDrag(c.point());
+        EXPECT_FALSE(bar->IsDragging());
+        EXPECT_EQ(Objects().size(), before + c.added);
+        EXPECT_EQ(UndoSteps(), steps + int(c.added));
+    }
+    kvoGraphicObject* copy = Objects().back();
+    EXPECT_NE(copy, preview->GetItem(0)->m_pObject);
+    EXPECT_EQ(view->GetSelectedCount(), 1);
+    EXPECT_EQ(view->GetSelected(0), copy);
+    const RECT r = Bounds(copy);
+    EXPECT_NEAR((r.left + r.right) / 2, logical.x, 2);
+    EXPECT_NEAR((r.top + r.bottom) / 2, logical.y, 2);
+    EXPECT_EQ(r.right - r.left, 300);
+    // One undo takes it away again.
+    GetCareTaker().Undo();
+    EXPECT_EQ(Objects().size(), before);
+}
+
 } // namespace
