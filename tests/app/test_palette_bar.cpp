@@ -316,3 +316,26 @@ TEST_F(PaletteBar, ATileDraggedOntoThePageLeavesOneSelectedCopyAtThePoint)
 }
 
 } // namespace
+
+namespace {
+
+// Under Xvfb (BRINKELT_SHOTS names a folder) the palette beside the page
+// with a dropped part is kept for review.
+TEST_F(PaletteBar, PictureForReview)
+{
+    const QByteArray shots = qgetenv("BRINKELT_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "BRINKELT_SHOTS is not set";
+    WriteParts(JoinPath(common, U("図形/看板")), {"売地", "賃貸", "新築"});
+    host.area.move(view->geometry().right() + 50, 0);
+    Open(KVO_TOOL_SHAPE);
+    Choose(1);
+    qelSymbolToolBar* bar = Palette();
+    ASSERT_TRUE(bar->BeginDrag(bar->GetPreview()->GetItem(1)->m_pObject, 1));
+    bar->EndDrag(bar->mapFromGlobal(view->viewport()->mapToGlobal(QPoint(300, 200))));
+    QCoreApplication::processEvents();
+    bar->grab().save(QString::fromUtf8(shots) + QStringLiteral("/palette_bar.png"));
+    view->grab().save(QString::fromUtf8(shots) + QStringLiteral("/palette_page.png"));
+}
+
+} // namespace
