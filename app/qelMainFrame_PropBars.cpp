@@ -2,6 +2,7 @@
 // bars' view of the frame.
 #include "app/qelApp.h"
 #include "app/qelMainFrame.h"
+#include "app/qelSymbolToolBar.h"
 #include "app/qelView.h"
 
 #include "drawing/model/kvoPropertyBarServices.h"
@@ -26,6 +27,7 @@ class FrameBarHost : public QObject, public qelBarHost {
 public:
     FrameBarHost(qelMainFrame* frame, QWidget* area) : QObject(area), m_frame(frame), m_area(area)
     {
+        RegisterSymbolToolBar();
         m_owner = std::make_unique<qelDialogBars>(this);
         SetPropertyBarServices(m_owner.get());
     }

@@ -17,6 +17,7 @@
 #include "propbars/qelImageToolBar.h"
 #include "propbars/qelLineTextToolBar.h"
 #include "propbars/qelLineToolBar.h"
+#include "propbars/qelPaletteBar.h"
 #include "propbars/qelSelectToolBar.h"
 #include "propbars/qelShapeToolBars.h"
 #include "propbars/qelTextDialog.h"
@@ -26,6 +27,8 @@
 #include <QApplication>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 qelDialogBars* g_pDialogBars = nullptr;
 
@@ -139,7 +142,23 @@ int RowOfObject(const qelSelectedKind& o)
 
 void Log(const char* text) { GetShellServices()->WriteLog(text); }
 
+std::map<std::string, qelDialogBar* (*)()>& RegisteredMakers()
+{
+    static std::map<std::string, qelDialogBar* (*)()> makers;
+    return makers;
+}
+
 } // namespace
+
+void SetDialogBarMaker(const char* className, qelDialogBar* (*create)())
+{
+    if (!className)
+        return;
+    if (create)
+        RegisteredMakers()[className] = create;
+    else
+        RegisteredMakers().erase(className);
+}
 
 const qelDialogBarEntry* GetDialogBarTable(int* count)
 {
@@ -268,10 +287,16 @@ qelDialogBar* qelDialogBars::GetBar(const qelDialogBarEntry& row)
 {
     if (m_pCurrentBar && m_pCurrentBar->GetBarId() == row.nID)
         return m_pCurrentBar;
-    if (!row.create || !m_pHost)
+    qelDialogBar* (*create)() = row.create;
+    if (!create) {
+        const auto found = RegisteredMakers().find(row.className ? row.className : "");
+        if (found != RegisteredMakers().end())
+            create = found->second;
+    }
+    if (!create || !m_pHost)
         return nullptr;
     CWaitCursor wait;
-    qelDialogBar* bar = row.create();
+    qelDialogBar* bar = create();
     if (!bar->Create(m_pHost->GetBarArea(), row.nID)) {
         delete bar;
         return nullptr;
@@ -308,7 +333,11 @@ qelDialogBar* qelDialogBars::FindBarForSelection()
         return m_pCurrentBar;
     if (choice.row < 0 || choice.row >= int(m_table.size()))
         return nullptr;
-    return GetBar(m_table[size_t(choice.row)]);
+    qelDialogBar* bar = GetBar(m_table[size_t(choice.row)]);
+    if (choice.paletteKind)
+        if (auto* palette = dynamic_cast<qelPaletteBar*>(bar))
+            palette->SetPaletteKind(choice.paletteKind);
+    return bar;
 }
 
 void qelDialogBars::ShowBar(qelDialogBar* current, BOOL force)
@@ -371,6 +400,14 @@ void qelDialogBars::OnFrameResized()
 {
     if (auto* select = dynamic_cast<qelSelectToolBar*>(m_pCurrentBar))
         select->StretchToFrame();
+    if (auto* palette = dynamic_cast<qelPaletteBar*>(m_pCurrentBar))
+        palette->RepositionControls();
+}
+
+void qelDialogBars::SwitchPalette(int)
+{
+    if (auto* palette = dynamic_cast<qelPaletteBar*>(m_pCurrentBar))
+        palette->SwitchPalette();
 }
 
 int qelDialogBars::RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF* textColor, BOOL balloon)

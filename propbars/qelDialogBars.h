@@ -29,6 +29,9 @@ struct qelDialogBarEntry {
 
 // The rows in table order; the row number matters to the choice.
 const qelDialogBarEntry* GetDialogBarTable(int* count);
+// The maker of the rows of a class built above this layer (the palette bar);
+// NULL takes it back.
+void SetDialogBarMaker(const char* className, qelDialogBar* (*create)());
 
 // What the choice looks at of one selected object.
 struct qelSelectedKind {
@@ -66,6 +69,8 @@ public:
     void OnObjectCreated(kvoGraphicObject*) {}
     // The frame was resized: the select bar places its box again.
     void OnFrameResized();
+    // The palette bar, when shown, takes the active tool's palette.
+    void SwitchPalette(int toolId) override;
 
     qelDialogBar* GetCurrentBar() override { return m_pCurrentBar; }
     qelBarHost* GetHost() const { return m_pHost; }
