@@ -90,6 +90,9 @@ def double_click(x, y):
     ui.xdotool("mousemove", "--sync", x, y, "click", "--repeat", 2, "--delay", 80, 1)
 
 
+GUIDE = "操作説明ガイド"
+
+
 def showing(app, name):
     return any(w.name == name and w.getState().contains(pyatspi.STATE_SHOWING) for w in ui.children(app.app))
 
@@ -217,11 +220,17 @@ def steps(app, shots, kzbtool, path):
     ui.check(back == before, "one undo gives %r, before %r" % (back, before))
     shots.take("banners-undone")
 
-    # The locked text: a double click opens nothing.
+    # The locked text: a double click opens no editing dialog, only the
+    # guide that says how to unlock it.
     double_click(*page.centre(LOCKED_TEXT))
     time.sleep(3.0)
     ui.check(not showing(app, TEXT_DIALOG), "a double click on the locked text opened the text dialog")
     shots.take("locked-text-double-clicked")
+    if showing(app, GUIDE):
+        guide = app.window(GUIDE)
+        ui.click(*ui.centre(app.widget("OK", role=pyatspi.ROLE_PUSH_BUTTON, under=guide)))
+        app.no_window(GUIDE)
+    ui.check(not showing(app, TEXT_DIALOG), "the text dialog opened behind the guide")
 
     app.click_entry(FILE, QUIT)
     try:
