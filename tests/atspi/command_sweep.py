@@ -717,6 +717,40 @@ def context_effects(app, shots, report, failures, tmp):
                    lambda: press_context(app, view, view_spot(app, *EMPTY_SPOT), entry, path), "context")
 
 
+def vertex_menu(app, shots, report, failures, tmp):
+    """The third context menu: a right click on a polygon's vertex in the
+    vertex tool offers to delete it."""
+    app.choose(INSERT, "多角形(G)")
+    points = [view_spot(app, *p) for p in ((12, 72), (30, 70), (34, 86), (14, 88))]
+    for p in points:
+        ui.click(*p)
+        time.sleep(0.3)
+    ui.click(*points[-1], button=3)
+    time.sleep(0.5)
+    app.choose(INSERT, "選択(B)\tCtrl+B")
+    click_page(app, 22, 80)
+    app.choose(ARRANGE, "頂点編集(E)")
+    time.sleep(0.5)
+    view = app.widget("ページ")
+    menu = open_context(app, view, *points[1])
+    try:
+        title, entries = menu.name, popup_entries(menu)
+    finally:
+        close_context(view)
+    report.append("32899  vertex   %s %r" % (title, sorted(entries)))
+    if title != "頂点" or list(entries) != ["頂点削除(D)"] or not entries["頂点削除(D)"][0]:
+        failures.append("the vertex menu is %r holding %r" % (title, entries))
+    else:
+        one_effect(app, shots, report, failures, tmp, 32899, "screen", None, "頂点削除(D)",
+                   lambda: press_context(app, view, points[1], "頂点削除(D)", []), "vertex")
+    # The polygon goes again; the rectangle is chosen for what follows.
+    choose_key(app, "Escape")
+    app.choose(INSERT, "選択(B)\tCtrl+B")
+    click_page(app, 22, 80)
+    choose_key(app, "Delete")
+    click_page(app, 50, 32)
+
+
 # The rulers' menus: every entry is alive, without update handlers.
 RULER_ENTRIES = ["ガイドをすべて削除(A)", "ガイド表示/非表示(H)", "ルーラーの表示(R)"]
 GUIDE_ENTRIES = ["選択ガイドの削除(D)", "ガイドをすべて削除(A)", "ガイド表示/非表示(H)", "ルーラーの表示(S)"]
@@ -1149,11 +1183,13 @@ def effects_phase(args, shots, report, failures):
         try:
             draw_rect(app, 40, 25, 60, 40)
             # SWEEP_EFFECTS=context,keys does only those, for work on them.
-            parts = os.environ.get("SWEEP_EFFECTS", "menu,context,rulers,keys").split(",")
+            parts = os.environ.get("SWEEP_EFFECTS", "menu,context,vertex,rulers,keys").split(",")
             if "menu" in parts:
                 effect_run(app, shots, report, failures, tmp)
             if "context" in parts:
                 context_effects(app, shots, report, failures, tmp)
+            if "vertex" in parts:
+                vertex_menu(app, shots, report, failures, tmp)
             if "rulers" in parts:
                 ruler_run(app, shots, report, failures, tmp)
             if "keys" in parts:
