@@ -527,14 +527,12 @@ def one_effect(app, shots, report, failures, tmp, id_, kind, where, entry, do, l
         shot(after_png)
         if differs(before_png, after_png) or (showing_windows(app) - windows):
             seen = "screen changed"
-        # Taken back by keys, which the keys' part checks: a menu
-        # opened for each costs the sweep minutes.
         if "undo" in kind:
-            choose_key(app, "ctrl+z")
+            app.choose(EDIT, "元に戻す(U)\tCtrl+Z")
         if "select" in kind:
-            choose_key(app, "ctrl+b")
+            app.choose(INSERT, "選択(B)\tCtrl+B")
         if "home" in kind:
-            choose_key(app, "Home")
+            app.choose(VIEW, "全体表示(W)\tHome")
         if "undo" in kind or "select" in kind or "home" in kind:
             # The rectangle selected again for the next one.
             click_page(app, 50, 32)
