@@ -743,11 +743,10 @@ def vertex_menu(app, shots, report, failures, tmp):
     else:
         one_effect(app, shots, report, failures, tmp, 32899, "screen", None, "頂点削除(D)",
                    lambda: press_context(app, view, points[1], "頂点削除(D)", []), "vertex")
-    # The polygon goes again; the rectangle is chosen for what follows.
+    # The polygon stays, away from the rectangle, which is chosen for what
+    # follows.
     choose_key(app, "Escape")
     app.choose(INSERT, "選択(B)\tCtrl+B")
-    click_page(app, 22, 80)
-    choose_key(app, "Delete")
     click_page(app, 50, 32)
 
 
