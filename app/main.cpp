@@ -2,6 +2,7 @@
 #include "app/qelApp.h"
 #include "app/qelProgramServices.h"
 #include "app/qelStartScreenGlue.h"
+#include "controls/CContextMenuAccessible.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/MessageBox.h"
 #include "propertydata/PropertyDataServices.h"
@@ -49,6 +50,9 @@ bool ConvertArguments(std::vector<CString>& args)
 int main(int argc, char** argv)
 {
     QApplication qtApp(argc, argv);
+    // Before any window: the view and the rulers show their context menus
+    // to assistive technology from their first query on.
+    InstallContextMenuAccessible();
     // Qt's own buttons and file dialogs speak the program's language.
     QTranslator qtTexts;
     if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),

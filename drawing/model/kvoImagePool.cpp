@@ -551,10 +551,13 @@ void kvoImagePool::CollectIds(kvoGroup* group, std::vector<int>& ids)
         kvoGraphicObject* child = group->GetChild(i);
         if (!child)
             continue;
-        if (child->HasFlags(KVO_LIVE))
-            if (kvoImageDraw* fill = PictureFill(child))
-                if (fill->GetImageId() > 0 && std::find(ids.begin(), ids.end(), fill->GetImageId()) == ids.end())
-                    ids.push_back(fill->GetImageId());
+        // A group taken back by an undo is not written, nor is what it holds:
+        // a floor plan's picture must not go into the file after its plan.
+        if (!child->HasFlags(KVO_LIVE))
+            continue;
+        if (kvoImageDraw* fill = PictureFill(child))
+            if (fill->GetImageId() > 0 && std::find(ids.begin(), ids.end(), fill->GetImageId()) == ids.end())
+                ids.push_back(fill->GetImageId());
         if (child->GetKind() & KVO_KIND_GROUP_BIT)
             CollectIds(static_cast<kvoGroup*>(child), ids);
     }

@@ -337,3 +337,28 @@ TEST_F(InsertPicture, TheFloorPlanCommandTakesOnlyFloorPlanFiles)
 }
 
 } // namespace
+
+// Undoing a floor plan gives back the bytes the document saved before it:
+// the picture inside the plan taken back is not written with the document.
+TEST_F(InsertPicture, UndoingAFloorPlanGivesBackTheSavedBytes)
+{
+    floorplan::WriteBytes(FromQString(Path("plan.qvt")).GetString(), floorplan::QvtBytes(12000, 9000));
+    AddRect(100, 100, 300, 300);
+    for (UINT command : {ID_INSERT_PICTURE, ID_INSERT_PLAN_METAFILE}) {
+        SCOPED_TRACE(command);
+        GetCareTaker().Initialize(nullptr, nullptr, nullptr);
+        Select({});
+        const std::vector<BYTE> before = Content();
+        answers = {Path("plan.qvt")};
+        Run(command);
+        const std::vector<BYTE> with = Content();
+        EXPECT_NE(with, before);
+        Run(ID_EDIT_UNDO);
+        Select({});
+        EXPECT_EQ(Content(), before);
+        Run(ID_EDIT_REDO);
+        Select({});
+        EXPECT_EQ(Content(), with);
+        Run(ID_EDIT_UNDO);
+    }
+}

@@ -174,9 +174,9 @@ class Shots:
 class Brinkelt:
     """One brinkelt started on a fresh data root, with its accessible tree."""
 
-    def __init__(self, binary, args=(), root=None, past_start=True):
+    def __init__(self, binary, args=(), root=None, env=None, past_start=True):
         self.root = root or tempfile.mkdtemp(prefix="brinkelt-atspi-")
-        env = dict(os.environ)
+        env = dict(os.environ, **(env or {}))
         env.update({
             "BRINKELT_ROOT": self.root,
             "QT_QPA_PLATFORM": "xcb",
@@ -449,10 +449,11 @@ def check(condition, message):
 
 
 def arguments():
-    """--brinkelt, --kzbtool and --shots (the screenshots' folder)."""
+    """--brinkelt, --kzbtool, --dragsource and --shots (the screenshots' folder)."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--brinkelt", required=True)
     parser.add_argument("--kzbtool")
+    parser.add_argument("--dragsource")
     parser.add_argument("--shots", required=True)
     return parser.parse_args()
 

@@ -1,13 +1,17 @@
 """Every command a person can reach, swept: in fixed states (blank, one
 rectangle, a text, a banner, two rectangles, a locked rectangle, two pages)
-each entry of the main menu, each button of the main tool bar and of the
-navigation palette is read against the table below, which gives each id the
-reason its update handler greys it; each enabled one is done once and must
-show an effect (a window opens and is closed again with Esc, or the screen,
-the entry's tick or the paste entry changes). Then the keys: F2 brings back
-the last drawing tool, Delete in the text dialog edits its text, the
-printer settings open the print dialog, and the program ends with code 0
-after texts and leaders were made in a document holding balloons.
+each entry of the main menu and of the view's context menu, each button of
+the main tool bar and of the navigation palette is read against the table
+below, which gives each id the reason its update handler greys it; each
+enabled one is done once and must show an effect (a window opens and is
+closed again with Esc, or the screen, the entry's tick or the paste entry
+changes), the context menu's entries through that menu. The rulers' menus
+and a guide's menu are read and each of their entries done. Then the keys:
+every key of the frame's table shows its effect or, greyed, does nothing;
+Esc takes back a polyline begun, F2 brings back the last drawing tool,
+Delete in the text dialog edits its text, the printer settings open the
+print dialog, and the program ends with code 0 after texts and leaders were
+made in a document holding balloons.
 
 Prints one line per id and state: id, state, enabled or its reason, effect.
 Fails on an enabled id without effect and on a state the table does not
@@ -475,66 +479,562 @@ def effect_run(app, shots, report, failures, tmp):
     for id_, where, entry, rule in TABLE:
         if where in ("toolbar", "navi") or id_ not in EFFECTS:
             continue
-        kind = EFFECTS[id_]
         menu = menu_states(app, where)
         if not menu.get(entry, (False, False))[0]:
             report.append("%5d  effect   greyed here, not done" % id_)
             continue
-        before_png = os.path.join(tmp, "before.png")
-        after_png = os.path.join(tmp, "after.png")
-        windows = showing_windows(app)
-        checked_before = menu.get(entry, (False, False))[1]
-        paste_before = menu_states(app, EDIT).get("貼り付け(P)\tCtrl+V", (False, False))[0] \
-            if kind == "paste" else None
-        shot(before_png)
-        do_entry(app, where, entry)
-        time.sleep(1.0)
-        seen = None
-        if kind == "window":
-            try:
-                opened = ui.wait_for("a window for %d" % id_,
-                                     lambda: (showing_windows(app) - windows) or None, timeout=30)
-                seen = "window %s" % sorted(opened)
-                time.sleep(0.5)
-                ui.key("Escape")
-                ui.wait_for("the window to close", lambda: not (showing_windows(app) - windows), timeout=30)
-            except ui.Failure:
-                seen = None
-        elif kind == "tick":
-            after = menu_states(app, where).get(entry, (False, False))[1]
-            if after != checked_before:
-                seen = "tick %s -> %s" % (checked_before, after)
-            # Image modes are radio entries: the normal one ends the run.
-            if id_ in (32932, 32933):
-                app.choose(VIEW, "通常表示(N)")
-            else:
-                app.choose(where, entry)
-        elif kind == "paste":
-            # The cut before it may have filled the clipboard already.
-            if menu_states(app, EDIT).get("貼り付け(P)\tCtrl+V", (False, False))[0]:
-                seen = "paste enabled" if not paste_before else "paste enabled (it was after the cut too)"
-        else:
-            shot(after_png)
-            if differs(before_png, after_png) or (showing_windows(app) - windows):
-                seen = "screen changed"
-            if "undo" in kind:
-                app.choose(EDIT, "元に戻す(U)\tCtrl+Z")
-            if "select" in kind:
-                app.choose(INSERT, "選択(B)\tCtrl+B")
-            if "undo" in kind or "select" in kind:
-                # The rectangle selected again for the next one.
-                click_page(app, 50, 32)
-        gone = windows - showing_windows(app)
-        if gone:
-            shots.take("gone-%d" % id_)
-            raise ui.Failure("%d (%r) took away %r" % (id_, entry, sorted(gone)))
-        report.append("%5d  effect   %s" % (id_, seen or "NONE"))
-        print(report[-1], flush=True)
-        if not seen:
-            shots.take("no-effect-%d" % id_)
-            failures.append("%d (%r) is enabled but shows no effect" % (id_, entry))
+        one_effect(app, shots, report, failures, tmp, id_, EFFECTS[id_], where, entry,
+                   lambda: do_entry(app, where, entry), "effect", menu)
     for id_, why in sorted(NOT_DONE.items()):
         report.append("%5d  effect   not done: %s" % (id_, why))
+
+
+def one_effect(app, shots, report, failures, tmp, id_, kind, where, entry, do, label, menu=None):
+    """Does the id through do and looks for the effect its kind gives;
+    where and entry name its main-menu entry, whose tick a "tick" reads."""
+    before_png = os.path.join(tmp, "before.png")
+    after_png = os.path.join(tmp, "after.png")
+    windows = showing_windows(app)
+    if kind == "tick":
+        menu = menu or menu_states(app, where)
+        checked_before = menu.get(entry, (False, False))[1]
+    paste_before = menu_states(app, EDIT).get("貼り付け(P)\tCtrl+V", (False, False))[0] \
+        if kind == "paste" else None
+    shot(before_png)
+    do()
+    time.sleep(1.0)
+    seen = None
+    if kind == "window":
+        try:
+            opened = ui.wait_for("a window for %d" % id_,
+                                 lambda: (showing_windows(app) - windows) or None, timeout=30)
+            seen = "window %s" % sorted(opened)
+            time.sleep(0.5)
+            close_window(app, opened)
+            ui.wait_for("the window to close", lambda: not (showing_windows(app) - windows), timeout=30)
+        except ui.Failure:
+            seen = None
+    elif kind == "tick":
+        after = menu_states(app, where).get(entry, (False, False))[1]
+        if after != checked_before:
+            seen = "tick %s -> %s" % (checked_before, after)
+        # Image modes are radio entries: the normal one ends the run.
+        if id_ in (32932, 32933):
+            app.choose(VIEW, "通常表示(N)")
+        else:
+            app.choose(where, entry)
+    elif kind == "paste":
+        # The cut before it may have filled the clipboard already.
+        if menu_states(app, EDIT).get("貼り付け(P)\tCtrl+V", (False, False))[0]:
+            seen = "paste enabled" if not paste_before else "paste enabled (it was after the cut too)"
+    else:
+        shot(after_png)
+        if differs(before_png, after_png) or (showing_windows(app) - windows):
+            seen = "screen changed"
+        if "undo" in kind:
+            app.choose(EDIT, "元に戻す(U)\tCtrl+Z")
+        if "select" in kind:
+            app.choose(INSERT, "選択(B)\tCtrl+B")
+        if "home" in kind:
+            app.choose(VIEW, "全体表示(W)\tHome")
+        if "undo" in kind or "select" in kind or "home" in kind:
+            # The rectangle selected again for the next one.
+            click_page(app, 50, 32)
+    gone = windows - showing_windows(app)
+    if gone:
+        shots.take("gone-%d" % id_)
+        raise ui.Failure("%d (%r) took away %r" % (id_, entry, sorted(gone)))
+    report.append("%5d  %-7s  %s" % (id_, label, seen or "NONE"))
+    print(report[-1], flush=True)
+    if not seen:
+        shots.take("no-effect-%s-%d" % (label, id_))
+        failures.append("%d (%r, %s) is enabled but shows no effect" % (id_, entry, label))
+
+
+def close_window(app, opened):
+    """Esc closes a dialog; the start screen has its own button."""
+    for w in ui.children(app.app):
+        try:
+            if w.name in opened and w.getState().contains(pyatspi.STATE_SHOWING):
+                close = ui.find(w, name="閉じる")
+                if close is not None:
+                    ui.click(*ui.centre(close))
+                    return
+        except Exception:
+            continue
+    ui.key("Escape")
+
+
+# --- the context menus ------------------------------------------------------------
+
+# The view's context menus name their entries as the main menu does, but
+# for these.
+CONTEXT_NAMES = {"文字編集(J)": 32963}
+SINGLE_MENU = "ポップアップメニュー"
+MULTI_MENU = "ポップアップメニュー複数選択"
+FAVOURITES = "お気に入りの登録(O)"
+# Where a right click leaves the selection as it is: no object lies there.
+EMPTY_SPOT = (88, 90)
+
+
+def menu_rows():
+    """{accessible name: (id, rule)} of the main menu's entries."""
+    out = {}
+    for id_, where, name, rule in TABLE:
+        if where not in ("toolbar", "navi"):
+            out.setdefault(name, (id_, rule))
+    return out
+
+
+def context_row(name, path):
+    """(id, rule) of a context-menu entry; None for one off the table."""
+    if FAVOURITES in path:
+        # The categories to add the selection to, and a new one.
+        return FAVOURITE_ID, FAVOURITE_RULE
+    rows = menu_rows()
+    if name in CONTEXT_NAMES:
+        id_ = CONTEXT_NAMES[name]
+        return id_, next(r for i, r in rows.values() if i == id_)
+    return rows.get(name)
+
+
+def showing_popup(host):
+    for c in ui.children(host):
+        try:
+            if c.getRole() == pyatspi.ROLE_POPUP_MENU and c.getState().contains(pyatspi.STATE_SHOWING):
+                return c
+        except Exception:
+            continue
+    return None
+
+
+def open_context(app, host, x, y):
+    """Right-clicks at (x, y) and waits for host's context menu."""
+    ui.click(x, y, button=3)
+    return ui.wait_for("the context menu", lambda: showing_popup(host), timeout=20)
+
+
+def close_context(host):
+    ui.key("Escape")
+    ui.wait_for("the context menu to close", lambda: showing_popup(host) is None, timeout=20)
+
+
+def popup_entries(menu):
+    """{name: (enabled, [submenu names on the way])} of a context menu."""
+    out = {}
+
+    def walk(m, path):
+        for e in ui.children(m):
+            if e.getRole() == pyatspi.ROLE_SEPARATOR:
+                continue
+            sub = next((c for c in ui.children(e) if c.getRole() in ui.MENU_ROLES), None)
+            if sub is not None:
+                walk(sub, path + [e.name])
+                continue
+            out[e.name] = (e.getState().contains(pyatspi.STATE_ENABLED), path)
+
+    walk(menu, [])
+    return out
+
+
+def view_spot(app, fx, fy):
+    x, y, w, h = page_rect(app)
+    return x + w * fx // 100, y + h * fy // 100
+
+
+def read_context(app, name, report, failures):
+    """The view's context menu in this state against the table."""
+    view = app.widget("ページ")
+    facts = dict(state_facts(name), name=name)
+    menu = open_context(app, view, *view_spot(app, *EMPTY_SPOT))
+    try:
+        title = menu.name
+        entries = popup_entries(menu)
+    finally:
+        close_context(view)
+    unlocked_sel = facts["sel"] - (1 if facts["locked"] else 0)
+    wanted = MULTI_MENU if unlocked_sel >= 2 else SINGLE_MENU
+    if title != wanted:
+        failures.append("the context menu in state %s is %r, not %r" % (name, title, wanted))
+    for entry, (enabled, path) in entries.items():
+        row = context_row(entry, path)
+        if row is None:
+            failures.append("context %r in state %s is not on the table" % (entry, name))
+            continue
+        id_, rule = row
+        reason = rule_reason(rule, facts)
+        line = "%5d  %-7s  context  %s" % (id_, name, "enabled" if enabled else "greyed: " + (reason or "?"))
+        report.append(line)
+        if enabled != (reason is None):
+            print("OFF THE TABLE: " + line, flush=True)
+            failures.append("context %d (%r) in state %s reads %s; the table says %s" % (
+                id_, entry, name, "enabled" if enabled else "greyed", reason or "enabled"))
+
+
+def press_context(app, host, spot, entry, path):
+    """Opens host's context menu at spot and clicks the entry, through
+    its submenus."""
+    menu = open_context(app, host, *spot)
+    for step in path:
+        item = ui.wait_for("submenu %r" % step, lambda: ui.find(menu, name=step), timeout=20)
+        ui.xdotool("mousemove", "--sync", *ui.centre(item))
+        time.sleep(0.3)
+        ui.click(*ui.centre(item))
+        menu = ui.wait_for("submenu %r to open" % step,
+                           lambda: next((c for c in ui.children(item) if c.getRole() in ui.MENU_ROLES
+                                         and c.getState().contains(pyatspi.STATE_SHOWING)), None), timeout=20)
+
+    def placed():
+        e = ui.find(menu, name=entry)
+        if e is None or not e.getState().contains(pyatspi.STATE_SHOWING):
+            return None
+        x, y, w, h = ui.extents(e)
+        return (x + w // 2, y + h // 2) if w > 0 else None
+
+    where = ui.wait_for("context entry %r" % entry, placed, timeout=20)
+    time.sleep(0.2)
+    ui.xdotool("mousemove", "--sync", *where)
+    time.sleep(0.2)
+    ui.click(*where)
+
+
+def context_effects(app, shots, report, failures, tmp):
+    """Each enabled entry of the one-rectangle context menu, done once
+    through it."""
+    click_page(app, 50, 32)
+    view = app.widget("ページ")
+    menu = open_context(app, view, *view_spot(app, *EMPTY_SPOT))
+    try:
+        entries = popup_entries(menu)
+    finally:
+        close_context(view)
+    for entry, (enabled, path) in entries.items():
+        row = context_row(entry, path)
+        if row is None or not enabled:
+            continue
+        id_ = row[0]
+        kind = EFFECTS.get(id_)
+        if kind is None or kind == "tick":
+            report.append("%5d  context  not done: %s" % (id_, NOT_DONE.get(id_, "no effect to look for")))
+            continue
+        one_effect(app, shots, report, failures, tmp, id_, kind, None, entry,
+                   lambda: press_context(app, view, view_spot(app, *EMPTY_SPOT), entry, path), "context")
+
+
+def vertex_menu(app, shots, report, failures, tmp):
+    """The third context menu: a right click on a polygon's vertex in the
+    vertex tool offers to delete it."""
+    app.choose(INSERT, "多角形(G)")
+    points = [view_spot(app, *p) for p in ((12, 72), (30, 70), (34, 86), (14, 88))]
+    for p in points:
+        ui.click(*p)
+        time.sleep(0.3)
+    ui.click(*points[-1], button=3)
+    time.sleep(0.5)
+    app.choose(INSERT, "選択(B)\tCtrl+B")
+    click_page(app, 22, 80)
+    app.choose(ARRANGE, "頂点編集(E)")
+    time.sleep(0.5)
+    view = app.widget("ページ")
+    menu = open_context(app, view, *points[1])
+    try:
+        title, entries = menu.name, popup_entries(menu)
+    finally:
+        close_context(view)
+    report.append("32899  vertex   %s %r" % (title, sorted(entries)))
+    if title != "頂点" or list(entries) != ["頂点削除(D)"] or not entries["頂点削除(D)"][0]:
+        failures.append("the vertex menu is %r holding %r" % (title, entries))
+    else:
+        one_effect(app, shots, report, failures, tmp, 32899, "screen", None, "頂点削除(D)",
+                   lambda: press_context(app, view, points[1], "頂点削除(D)", []), "vertex")
+    # The polygon stays, away from the rectangle, which is chosen for what
+    # follows.
+    choose_key(app, "Escape")
+    app.choose(INSERT, "選択(B)\tCtrl+B")
+    click_page(app, 50, 32)
+
+
+# The rulers' menus: every entry is alive, without update handlers.
+RULER_ENTRIES = ["ガイドをすべて削除(A)", "ガイド表示/非表示(H)", "ルーラーの表示(R)"]
+GUIDE_ENTRIES = ["選択ガイドの削除(D)", "ガイドをすべて削除(A)", "ガイド表示/非表示(H)", "ルーラーの表示(S)"]
+
+
+def rulers(app):
+    """The top ruler's and the left ruler's hosts and a spot on each."""
+    x, y, w, h = page_rect(app)
+    return (x + w // 2, y - 10), (x - 10, y + h // 3)
+
+
+def ruler_host(app, spot):
+    """The accessible of the ruler under spot."""
+    def probe():
+        for a in ui.walk(app.frame, limit=8):
+            try:
+                if a.getRole() != pyatspi.ROLE_FILLER or a.name == "ページ":
+                    continue
+                ax, ay, aw, ah = ui.extents(a)
+                if ax <= spot[0] < ax + aw and ay <= spot[1] < ay + ah and aw * ah < 40000 * 4:
+                    if max(aw, ah) > 8 * min(aw, ah):
+                        return a
+            except Exception:
+                continue
+        return None
+    return ui.wait_for("the ruler at %r" % (spot,), probe, timeout=20)
+
+
+def make_guide(app, top):
+    """A guide dragged out of the top ruler onto the page: it stands
+    upright, its mark on the top ruler where the drag began."""
+    x, y, w, h = page_rect(app)
+    ui.drag(top[0], top[1], top[0], y + h // 3)
+    time.sleep(0.5)
+
+
+def read_ruler_menu(app, host, spot, label, wanted, report, failures):
+    menu = open_context(app, host, *spot)
+    try:
+        entries = popup_entries(menu)
+    finally:
+        close_context(host)
+    check_ruler_menu(label, entries, wanted, report, failures)
+
+
+def ruler_run(app, shots, report, failures, tmp):
+    top, left = rulers(app)
+    top_host = ruler_host(app, top)
+    left_host = ruler_host(app, left)
+    read_ruler_menu(app, top_host, top, "ruler", RULER_ENTRIES, report, failures)
+    read_ruler_menu(app, left_host, left, "ruler", RULER_ENTRIES, report, failures)
+
+    # A guide has its own menu, at its mark.
+    make_guide(app, top)
+    read_ruler_menu(app, top_host, top, "guide", GUIDE_ENTRIES, report, failures)
+    one_effect(app, shots, report, failures, tmp, ID_GUIDE_DELETE, "screen", None, GUIDE_ENTRIES[0],
+               lambda: press_context(app, top_host, top, GUIDE_ENTRIES[0], []), "guide")
+    make_guide(app, top)
+    one_effect(app, shots, report, failures, tmp, ID_GUIDE_DELETE_ALL, "screen", None, RULER_ENTRIES[0],
+               lambda: press_context(app, left_host, left, RULER_ENTRIES[0], []), "ruler")
+    one_effect(app, shots, report, failures, tmp, 32843, "tick", VIEW, "ガイド(H)",
+               lambda: press_context(app, left_host, left, RULER_ENTRIES[1], []), "ruler")
+    one_effect(app, shots, report, failures, tmp, 1178, "tick", VIEW, "ルーラー(R)",
+               lambda: press_context(app, top_host, top, RULER_ENTRIES[2], []), "ruler")
+
+
+def check_ruler_menu(label, entries, wanted, report, failures):
+    names = list(entries)
+    if names != wanted:
+        failures.append("the %s menu holds %r, not %r" % (label, names, wanted))
+    for name, (enabled, path) in entries.items():
+        report.append("       %-7s  %s  %s" % (label, name.split("(")[0], "enabled" if enabled else "GREYED"))
+        if not enabled:
+            failures.append("%s menu entry %r is greyed" % (label, name))
+
+
+# --- the frame's keys -------------------------------------------------------------
+
+ID_GUIDE_DELETE = 32840
+ID_GUIDE_DELETE_ALL = 32841
+# The favourites submenu's categories (from 1524; with none yet, its one
+# entry makes the first).
+FAVOURITE_ID = 1524
+FAVOURITE_RULE = OBJECT_FILES
+
+# Every key of the frame's table, pressed in the one-rectangle state with
+# the select tool: (key, id, setup, kind). The kind is one of EFFECTS' (the
+# zoom keys take the zoom tool, as their entries do) or
+# "greyed" (the id's table row gives its reason here; the key does
+# nothing) or "leaves" (the document is left for the start screen: done last
+# in a run, by leave_by_key). The setup makes the effect visible: "zoomed" (a zoom in first),
+# "deleted" (the rectangle deleted first), "undone" (deleted and undone),
+# "deselected", "rect tool". Esc, F2 and the keys without an entry are
+# done by keys_run.
+KEYS = [
+    ("Prior", 32876, None, "screen select home"),
+    ("Next", 32875, None, "screen select home"),
+    ("Home", 32906, "zoomed", "screen select"),
+    ("ctrl+c", 57634, None, "paste"),
+    ("ctrl+v", 57637, None, "screen undo"),
+    ("ctrl+z", 57643, "deleted", "screen select"),
+    ("ctrl+y", 57644, "undone", "screen undo"),
+    ("Delete", 778, None, "screen undo"),
+    ("ctrl+x", 57635, None, "screen undo"),
+    ("ctrl+u", 802, None, "screen select"),
+    ("ctrl+a", 1182, "deselected", "screen"),
+    ("ctrl+b", 32847, "rect tool", "tick"),
+    ("F8", 1181, None, "tick"),
+    ("ctrl+j", 1229, None, "greyed"),
+    ("ctrl+shift+j", 32844, None, "greyed"),
+    ("ctrl+k", 1227, None, "greyed"),
+    ("ctrl+shift+k", 32845, None, "greyed"),
+    ("F1", 32956, None, "greyed"),
+    ("ctrl+l", 33042, None, "greyed"),
+    ("ctrl+s", 57603, None, "window"),
+    ("ctrl+p", 57607, None, "window"),
+    ("ctrl+i", 32980, None, "window"),
+    ("ctrl+o", 33035, None, "leaves"),
+    ("ctrl+n", 57600, None, "leaves"),
+]
+# Keys whose command has no entry: F6 and Shift+F6 move between split
+# panes, which the window does not have.
+KEYS_WITHOUT_ENTRY = [("F6", "no split panes"), ("shift+F6", "no split panes")]
+
+
+def key_setup(app, setup):
+    """Keys, not menus, where they can: the sweep runs long enough."""
+    if setup == "zoomed":
+        # The zoom key takes the zoom tool; its click zooms in.
+        choose_key(app, "Prior")
+        click_page(app, 50, 50)
+        choose_key(app, "ctrl+b")
+    elif setup in ("deleted", "undone"):
+        choose_key(app, "Delete")
+        if setup == "undone":
+            choose_key(app, "ctrl+z")
+            click_page(app, 50, 32)
+    elif setup == "deselected":
+        choose_key(app, "ctrl+u")
+    elif setup == "rect tool":
+        app.choose(INSERT, "四角(R)")
+
+
+def key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry):
+    """The key's effect, seen on the screen or in a window; taken back by
+    keys again."""
+    if kind == "tick":
+        # The tool bar's button shows the tick without a menu opened.
+        button = next(name for i, w, name, r in TABLE if i == id_ and w == "toolbar")
+        before = toolbar_states(app)[button][1]
+        choose_key(app, keys)
+        time.sleep(0.5)
+        after = toolbar_states(app)[button][1]
+        seen = "tick %s -> %s" % (before, after) if after != before else None
+        choose_key(app, keys)
+        report.append("%5d  key      %-12s %s" % (id_, keys, seen or "NONE"))
+        print(report[-1], flush=True)
+        if not seen:
+            shots.take("no-effect-key-%d" % id_)
+            failures.append("key %s (%d) is enabled but shows no effect" % (keys, id_))
+        return
+    if kind == "paste":
+        one_effect(app, shots, report, failures, tmp, id_, kind, where, entry,
+                   lambda: choose_key(app, keys), "key " + keys)
+        return
+    before_png = os.path.join(tmp, "before.png")
+    after_png = os.path.join(tmp, "after.png")
+    windows = showing_windows(app)
+    shot(before_png)
+    choose_key(app, keys)
+    seen = None
+    if kind == "window":
+        try:
+            opened = ui.wait_for("a window for %s" % keys,
+                                 lambda: (showing_windows(app) - windows) or None, timeout=30)
+            seen = "window %s" % sorted(opened)
+            time.sleep(0.5)
+            close_window(app, opened)
+            ui.wait_for("the window to close", lambda: not (showing_windows(app) - windows), timeout=30)
+        except ui.Failure:
+            seen = None
+    else:
+        time.sleep(0.4)
+        shot(after_png)
+        if differs(before_png, after_png):
+            seen = "screen changed"
+        if "undo" in kind:
+            choose_key(app, "ctrl+z")
+        if "select" in kind:
+            choose_key(app, "ctrl+b")
+        if "home" in kind:
+            choose_key(app, "Home")
+    gone = windows - showing_windows(app)
+    if gone:
+        shots.take("gone-key-%d" % id_)
+        raise ui.Failure("key %s took away %r" % (keys, sorted(gone)))
+    report.append("%5d  key      %-12s %s" % (id_, keys, seen or "NONE"))
+    print(report[-1], flush=True)
+    if not seen:
+        shots.take("no-effect-key-%d" % id_)
+        failures.append("key %s (%d) is enabled but shows no effect" % (keys, id_))
+
+
+def frame_keys(app, shots, report, failures, tmp):
+    """Each key of the frame's table: its effect, or its entry's reason
+    and nothing done."""
+    rows = {}
+    for id_, where, entry, rule in TABLE:
+        if where not in ("toolbar", "navi"):
+            rows.setdefault(id_, (where, entry, rule))
+    facts = dict(state_facts("rect"), name="rect")
+    for keys, id_, setup, kind in KEYS:
+        where, entry, rule = rows[id_]
+        if kind == "leaves":
+            continue
+        click_page(app, 50, 32)
+        key_setup(app, setup)
+        # The entries' states in this state were read against the table
+        # already: a key greyed here must do nothing, the others show
+        # their effect.
+        reason = rule_reason(rule, facts)
+        # Paste and redo come alive by the keys before them.
+        if kind == "greyed" and reason is None:
+            failures.append("key %s (%d) is greyed here; the table says enabled" % (keys, id_))
+        if kind == "greyed":
+            pressed_does_nothing(app, shots, report, failures, tmp, keys, id_, reason)
+            continue
+        if kind == "tick" and id_ == 32847:
+            # The select tool's tick comes back: the rectangle tool's goes.
+            before = app.entry_checked(INSERT, "四角(R)")
+            choose_key(app, keys)
+            after = app.entry_checked(INSERT, "四角(R)")
+            seen = "rectangle tool ticked %s -> %s" % (before, after) if before and not after else None
+            report.append("%5d  key      %-12s %s" % (id_, keys, seen or "NONE"))
+            if not seen:
+                shots.take("no-effect-key-%d" % id_)
+                failures.append("key %s (%d) shows no effect" % (keys, id_))
+            continue
+        key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
+    for keys, why in KEYS_WITHOUT_ENTRY:
+        pressed_does_nothing(app, shots, report, failures, tmp, keys, 0, why)
+
+
+def leave_by_key(app, shots, report, failures, keys):
+    """A key that leaves the document: the start screen or its open
+    dialog comes up. The run's last step."""
+    id_ = next(i for k, i, setup, kind in KEYS if k == keys)
+    click_page(app, 50, 50)
+    windows = showing_windows(app)
+    choose_key(app, keys)
+    try:
+        opened = ui.wait_for("a window for %s" % keys,
+                             lambda: (showing_windows(app) - windows) or None, timeout=30)
+        report.append("%5d  key      %-12s window %s, the document left" % (id_, keys, sorted(opened)))
+    except ui.Failure:
+        shots.take("no-effect-key-%d" % id_)
+        report.append("%5d  key      %-12s NONE" % (id_, keys))
+        failures.append("key %s (%d) is enabled but shows no effect" % (keys, id_))
+    print(report[-1], flush=True)
+
+
+def pressed_does_nothing(app, shots, report, failures, tmp, keys, id_, reason):
+    before_png = os.path.join(tmp, "before.png")
+    after_png = os.path.join(tmp, "after.png")
+    windows = showing_windows(app)
+    shot(before_png)
+    choose_key(app, keys)
+    time.sleep(0.6)
+    shot(after_png)
+    opened = showing_windows(app) - windows
+    report.append("%5d  key      %-12s greyed: %s" % (id_, keys, reason))
+    # The page only: the status bar's prompt comes and goes on its own.
+    x, y, w, h = page_rect(app)
+    crop = "%dx%d+%d+%d" % (w, h, x, y)
+    for png in (before_png, after_png):
+        subprocess.run(["convert", png, "-crop", crop, "+repage", png], check=True)
+    if opened or differs(before_png, after_png):
+        shots.take("greyed-key-acts-%s" % keys)
+        failures.append("key %s (greyed: %s) did something: %r" % (keys, reason, sorted(opened) or "the screen"))
+        if opened:
+            ui.key("Escape")
 
 
 # --- the run -------------------------------------------------------------------
@@ -559,6 +1059,7 @@ def build_and_read(app, shots, report, failures):
             make_banner(app, 30, 60)
         shots.take("state-" + name)
         check_state(name, read_all(app), report, failures)
+        read_context(app, name, report, failures)
 
 
 def keys_run(app, shots, failures):
@@ -572,12 +1073,24 @@ def keys_run(app, shots, failures):
     ui.wait_for("F2 to bring back the rectangle tool", lambda: app.entry_checked(INSERT, "四角(R)"), timeout=20)
     shots.take("f2-rectangle-tool")
     app.choose(INSERT, "選択(B)\tCtrl+B")
-    # F1, F6, Shift+F6 and Ctrl+L have no live handler: nothing opens.
-    windows = showing_windows(app)
-    for k in ("F1", "F6", "shift+F6", "ctrl+l"):
-        choose_key(app, k)
-    time.sleep(1)
-    ui.check(showing_windows(app) == windows, "a greyed key opened %r" % (showing_windows(app) - windows))
+
+    # Esc in the middle of a polyline takes back the points clicked so far.
+    app.choose(INSERT, "折れ線(I)")
+    x, y, w, h = page_rect(app)
+    ui.click(x + w * 20 // 100, y + h * 80 // 100)
+    time.sleep(0.3)
+    ui.click(x + w * 40 // 100, y + h * 85 // 100)
+    time.sleep(0.3)
+    ui.xdotool("mousemove", "--sync", x + w * 50 // 100, y + h * 88 // 100)
+    time.sleep(0.5)
+    tmp = os.environ.get("TMPDIR", "/tmp")
+    shot(os.path.join(tmp, "esc-before.png"))
+    choose_key(app, "Escape")
+    shot(os.path.join(tmp, "esc-after.png"))
+    if not differs(os.path.join(tmp, "esc-before.png"), os.path.join(tmp, "esc-after.png")):
+        shots.take("no-effect-key-escape")
+        failures.append("Esc in a polyline shows no effect")
+    app.choose(INSERT, "選択(B)\tCtrl+B")
 
     # Delete while typing a text edits the text, not the selected rectangle.
     click_page(app, 50, 32)
@@ -674,6 +1187,7 @@ def states_phase(args, shots, report, failures):
         os.makedirs(tmp)
         try:
             build_and_read(app, shots, report, failures)
+            leave_by_key(app, shots, report, failures, "ctrl+n")
         except ui.Failure:
             shots.take("failed-states")
             raise
@@ -686,8 +1200,20 @@ def effects_phase(args, shots, report, failures):
         os.makedirs(tmp)
         try:
             draw_rect(app, 40, 25, 60, 40)
-            effect_run(app, shots, report, failures, tmp)
-            keys_run(app, shots, failures)
+            # SWEEP_EFFECTS=context,keys does only those, for work on them.
+            parts = os.environ.get("SWEEP_EFFECTS", "menu,context,vertex,rulers,keys").split(",")
+            if "menu" in parts:
+                effect_run(app, shots, report, failures, tmp)
+            if "context" in parts:
+                context_effects(app, shots, report, failures, tmp)
+            if "vertex" in parts:
+                vertex_menu(app, shots, report, failures, tmp)
+            if "rulers" in parts:
+                ruler_run(app, shots, report, failures, tmp)
+            if "keys" in parts:
+                frame_keys(app, shots, report, failures, tmp)
+                keys_run(app, shots, failures)
+                leave_by_key(app, shots, report, failures, "ctrl+o")
         except ui.Failure:
             shots.take("failed-effects")
             raise
