@@ -42,8 +42,8 @@ def make_pictures(folder):
         "roof.bmp": ["-size", "50x25", "xc:#20a040"],
         "scan.tif": ["-size", "80x120", "pattern:checkerboard"],
     }
-    for name, spec in shapes.items():
-        subprocess.run(["convert"] + spec + [os.path.join(folder, name)], check=True)
+    for name, look in shapes.items():
+        subprocess.run(["convert"] + look + [os.path.join(folder, name)], check=True)
     with open(os.path.join(folder, "plan.wmf"), "wb") as f:
         f.write(emf_bytes())
     with open(os.path.join(folder, "broken.jpg"), "wb") as f:
