@@ -214,11 +214,17 @@ def blank_start(args, shots, folder):
 
 # --- dropped files ------------------------------------------------------------
 
+def source_env():
+    """The drag source is a window of the X server, whatever platform the
+    test run gives its offscreen programs."""
+    return dict(os.environ, QT_QPA_PLATFORM="xcb", ASAN_OPTIONS="detect_leaks=0")
+
+
 def drag_files(dragsource, files, target, shots=None, shot_name=None):
     """Drags the files from the drag source onto target (screen x, y) by the
     mouse; takes a screenshot while the drag hovers there. The source's
     answer: "copied" or "refused"."""
-    source = subprocess.Popen([dragsource] + list(files), stdout=subprocess.PIPE, text=True)
+    source = subprocess.Popen([dragsource] + list(files), stdout=subprocess.PIPE, text=True, env=source_env())
     try:
         subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^dragsource$"],
                        check=True, capture_output=True, timeout=60)
@@ -293,7 +299,8 @@ def drops(args, shots, folder):
             kzb = os.path.join(folder, "other.kzb")
             with open(doc, "rb") as src, open(kzb, "wb") as dst:
                 dst.write(src.read())
-            source = subprocess.Popen([args.dragsource, kzb, pngs[0]], stdout=subprocess.PIPE, text=True)
+            source = subprocess.Popen([args.dragsource, kzb, pngs[0]], stdout=subprocess.PIPE, text=True,
+                                      env=source_env())
             try:
                 subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^dragsource$"],
                                check=True, capture_output=True, timeout=60)
