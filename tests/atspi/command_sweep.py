@@ -936,10 +936,17 @@ def key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
         except ui.Failure:
             seen = None
     else:
-        time.sleep(0.4)
-        shot(after_png)
-        if differs(before_png, after_png):
-            seen = "screen changed"
+        # A loaded machine may take a while to repaint: look again for a
+        # few seconds before calling the key dead.
+        end = time.time() + 6
+        while True:
+            time.sleep(0.4)
+            shot(after_png)
+            if differs(before_png, after_png):
+                seen = "screen changed"
+                break
+            if time.time() > end:
+                break
         if "undo" in kind:
             choose_key(app, "ctrl+z")
         if "select" in kind:
