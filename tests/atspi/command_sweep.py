@@ -37,6 +37,7 @@ HELP = "ヘルプ(H)"
 
 # Reasons of the entries whose feature comes with other work, by the start
 # of that work's title.
+FRAME_TITLE = "ブリンケルトデザイナー3"
 TWO_COLOUR = 'waits for "Two-colour … output mode"'
 PALETTE_LIST = 'waits for "Palette list commands …"'
 PICTURE_EDITOR = 'waits for "Picture editor …"'
@@ -466,6 +467,19 @@ def showing_windows(app):
     return names
 
 
+def gone_windows(before, after):
+    """The windows of before that no longer show. The main window's title
+    follows the document's name and its changed mark, which a loaded
+    machine may update late: a main window under another title is not gone."""
+    gone = before - after
+    frames_after = sum(n for name, n in after.items() if name.endswith(FRAME_TITLE))
+    for name in [name for name in gone if name.endswith(FRAME_TITLE)]:
+        if frames_after:
+            frames_after -= 1
+            del gone[name]
+    return gone
+
+
 def do_entry(app, where, entry):
     if where == "toolbar":
         button = ui.find(toolbar(app), name=entry)
@@ -540,7 +554,7 @@ def one_effect(app, shots, report, failures, tmp, id_, kind, where, entry, do, l
         if "undo" in kind or "select" in kind or "home" in kind:
             # The rectangle selected again for the next one.
             click_page(app, 50, 32)
-    gone = windows - showing_windows(app)
+    gone = gone_windows(windows, showing_windows(app))
     if gone:
         shots.take("gone-%d" % id_)
         raise ui.Failure("%d (%r) took away %r" % (id_, entry, sorted(gone)))
@@ -953,7 +967,7 @@ def key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
             choose_key(app, "ctrl+b")
         if "home" in kind:
             choose_key(app, "Home")
-    gone = windows - showing_windows(app)
+    gone = gone_windows(windows, showing_windows(app))
     if gone:
         shots.take("gone-key-%d" % id_)
         raise ui.Failure("key %s took away %r" % (keys, sorted(gone)))

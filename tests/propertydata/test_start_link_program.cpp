@@ -22,11 +22,12 @@ while [ $i -lt 240 ]; do
   tree=$(xwininfo -root -tree 2>/dev/null)
   line=$(echo "$tree" | grep -a "$3")
   [ -n "$line" ] && break
-  # One key per window as it shows: an Escape that reached the start screen
-  # late, on a busy machine, would close it.
-  if echo "$tree" | grep -aq '"自社情報登録"'; then
+  # One key per window while it shows (the tree lists hidden windows too):
+  # an Escape that reached the start screen late, on a busy machine, would
+  # close it.
+  if xdotool search --onlyvisible --name '^自社情報登録$' >/dev/null 2>&1; then
     xdotool key Escape; sleep 0.7
-  elif echo "$tree" | grep -aq '"ブリンケルトデザイナー"'; then
+  elif xdotool search --onlyvisible --name '^ブリンケルトデザイナー$' >/dev/null 2>&1; then
     xdotool key Return; sleep 0.7
   fi
   sleep 0.5
