@@ -467,6 +467,19 @@ def showing_windows(app):
     return names
 
 
+def window_effect(app, windows, what):
+    """The window a command opened, closed again; None when none opened."""
+    try:
+        opened = ui.wait_for("a window for %s" % what,
+                             lambda: (showing_windows(app) - windows) or None, timeout=30)
+        time.sleep(0.5)
+        close_window(app, opened)
+        ui.wait_for("the window to close", lambda: not (showing_windows(app) - windows), timeout=30)
+        return "window %s" % sorted(opened)
+    except ui.Failure:
+        return None
+
+
 def gone_windows(before, after):
     """The windows of before that no longer show. The main window's title
     follows the document's name and its changed mark, which a loaded
@@ -519,15 +532,7 @@ def one_effect(app, shots, report, failures, tmp, id_, kind, where, entry, do, l
     time.sleep(1.0)
     seen = None
     if kind == "window":
-        try:
-            opened = ui.wait_for("a window for %d" % id_,
-                                 lambda: (showing_windows(app) - windows) or None, timeout=30)
-            seen = "window %s" % sorted(opened)
-            time.sleep(0.5)
-            close_window(app, opened)
-            ui.wait_for("the window to close", lambda: not (showing_windows(app) - windows), timeout=30)
-        except ui.Failure:
-            seen = None
+        seen = window_effect(app, windows, id_)
     elif kind == "tick":
         after = menu_states(app, where).get(entry, (False, False))[1]
         if after != checked_before:
@@ -944,15 +949,7 @@ def key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
     choose_key(app, keys)
     seen = None
     if kind == "window":
-        try:
-            opened = ui.wait_for("a window for %s" % keys,
-                                 lambda: (showing_windows(app) - windows) or None, timeout=30)
-            seen = "window %s" % sorted(opened)
-            time.sleep(0.5)
-            close_window(app, opened)
-            ui.wait_for("the window to close", lambda: not (showing_windows(app) - windows), timeout=30)
-        except ui.Failure:
-            seen = None
+        seen = window_effect(app, windows, keys)
     else:
         # A loaded machine may take a while to repaint: look again for a
         # few seconds before calling the key dead.
