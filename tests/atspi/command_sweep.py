@@ -863,7 +863,7 @@ FAVOURITE_RULE = OBJECT_FILES
 # zoom keys take the zoom tool, as their entries do) or
 # "greyed" (the id's table row gives its reason here; the key does
 # nothing) or "leaves" (the document is left for the start screen: done last
-# in a run, by leave_by_key). The setup makes the effect visible: "zoomed" (a zoom in first),
+# in a run, by leave_by_key) or "not done" (NOT_DONE gives where it is done). The setup makes the effect visible: "zoomed" (a zoom in first),
 # "deleted" (the rectangle deleted first), "undone" (deleted and undone),
 # "deselected", "rect tool". Esc, F2 and the keys without an entry are
 # done by keys_run.
@@ -885,7 +885,7 @@ KEYS = [
     ("ctrl+shift+j", 32844, None, "greyed"),
     ("ctrl+k", 1227, None, "greyed"),
     ("ctrl+shift+k", 32845, None, "greyed"),
-    ("F1", 32956, None, "greyed"),
+    ("F1", 32956, None, "not done"),
     ("ctrl+l", 33042, None, "greyed"),
     ("ctrl+s", 57603, None, "window"),
     ("ctrl+p", 57607, None, "window"),
@@ -994,6 +994,10 @@ def frame_keys(app, shots, report, failures, tmp):
     for keys, id_, setup, kind in KEYS:
         where, entry, rule = rows[id_]
         if kind == "leaves":
+            continue
+        if kind == "not done":
+            report.append("%5d  key      %-12s not done: %s" % (id_, keys, NOT_DONE[id_]))
+            print(report[-1], flush=True)
             continue
         click_page(app, 50, 32)
         key_setup(app, setup)
