@@ -944,6 +944,11 @@ def key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
         return
     before_png = os.path.join(tmp, "before.png")
     after_png = os.path.join(tmp, "after.png")
+    # Whether the click before the key selected: a key found dead is then
+    # told apart from a click that missed.
+    armed = app.entry_enabled(where, entry) if id_ in KEYS_UNDER_STUDY else None
+    if id_ in KEYS_UNDER_STUDY:
+        shots.take("before-key-%d" % id_)
     windows = showing_windows(app)
     shot(before_png)
     choose_key(app, keys)
@@ -977,7 +982,8 @@ def key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
     if not seen:
         shots.take("no-effect-key-%d" % id_)
         if id_ in KEYS_UNDER_STUDY:
-            report.append("%5d  key      %-12s under study: %s" % (id_, keys, KEYS_UNDER_STUDY[id_]))
+            report.append("%5d  key      %-12s under study: %s (its entry was %s before the key)"
+                          % (id_, keys, KEYS_UNDER_STUDY[id_], "enabled" if armed else "greyed"))
             print(report[-1], flush=True)
         else:
             failures.append("key %s (%d) is enabled but shows no effect" % (keys, id_))
@@ -1176,7 +1182,7 @@ def end_run(args, shots):
             shots.take("texts-and-leaders")
             app.click_entry(FILE, "ブリンケルトデザイナー3の終了(X)")
             # Asked to save the changes: no.
-            box = app.window("ブリンケルトデザイナー3", timeout=30)
+            app.window("ブリンケルトデザイナー3", timeout=30)
             time.sleep(0.5)
             ui.key("n")
             code = app.end()
