@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -302,7 +301,11 @@ QLabel* CGroupDialog::MakePageLink(int id, const char16_t* text, const CStringW&
         if (!ShellOpen(url.ToCString()))
             SyncInfo("page %s could not be opened", url.ToUtf8().c_str());
     });
-    l->setEnabled(!url.IsEmpty());
+    if (url.IsEmpty()) {
+        // A greyed label keeps its link colour: show plain grey text.
+        l->setEnabled(false);
+        l->setText(QStringLiteral("<span style=\"color:#919191\">%1</span>").arg(l->accessibleName().toHtmlEscaped()));
+    }
     return l;
 }
 
@@ -315,14 +318,12 @@ QPixmap SharingPicture()
     pm.fill(Qt::white);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath cloud;
-    cloud.addEllipse(QRectF(110, 10, 50, 40));
-    cloud.addEllipse(QRectF(140, 4, 50, 48));
-    cloud.addEllipse(QRectF(170, 14, 40, 36));
-    cloud.addRoundedRect(QRectF(112, 30, 96, 22), 10, 10);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x9C, 0xC8, 0xEE));
-    p.drawPath(cloud.simplified());
+    p.drawEllipse(QRectF(110, 10, 50, 40));
+    p.drawEllipse(QRectF(140, 4, 50, 48));
+    p.drawEllipse(QRectF(170, 14, 40, 36));
+    p.drawRoundedRect(QRectF(112, 30, 96, 22), 10, 10);
     p.setPen(QPen(QColor(0x50, 0x50, 0x50), 2, Qt::DashLine));
     p.drawLine(QPointF(80, 85), QPointF(130, 52));
     p.drawLine(QPointF(220, 85), QPointF(190, 52));

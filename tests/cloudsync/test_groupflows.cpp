@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 class NullTimer : public INimbrelTimer {
@@ -483,6 +485,55 @@ TEST_F(GroupFlowsTest, ProxyAnswersOfTheConnectionCheckBringTheLoginBack)
     ASSERT_EQ(script.boxes.size(), 1u);
     EXPECT_EQ(script.boxes[0].text, "プロキシの設定を行ってください。");
     EXPECT_EQ(script.boxes[0].caption, "プロキシ設定");
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the eight dialogs for a person to look at: run under an X
+// server with NIMBREL_DIALOG_SHOTS naming the folder for them.
+TEST(GroupDialogShots, EachDialogOnTheScreen)
+{
+    const char* dir = std::getenv("NIMBREL_DIALOG_SHOTS");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "NIMBREL_DIALOG_SHOTS names no folder";
+    WriteGroupSettings(CStringW(u"office-group"), CStringW(u"office-pass"), 1);
+    WriteOpenFolderFlag(1);
+    ScriptedSynchronizer engine;
+    std::shared_ptr<CSynchronizerNotify> sink;
+    const auto shoot = [dir](QWidget& d) {
+        WaitFor([] { return false; }, 700);
+        const QString file = QString("%1/%2.png").arg(dir).arg(GetDlgCtrlID(&d));
+        bool ok = false;
+        RunTool("import", {"-window", "root", file}, &ok);
+        EXPECT_TRUE(ok) << file.toStdString();
+        static_cast<QDialog&>(d).reject();
+    };
+    GroupDialogScript script;
+    for (int id : {IDD_SHEREINFO, IDD_LOGIN, IDD_REGISTGROUP, IDD_LOGOUT, IDD_GROUPINFO, IDD_CHANGEGROUP,
+                   IDD_INITGROUPALERT, IDD_UNEXPECTED})
+        script.On(id, [&, id](QWidget& d) {
+            if (id == IDD_REGISTGROUP) {
+                S::Type(d, IDC_REGIST_MAIL, "agent@example.jp");
+                S::Type(d, IDC_GROUP_GROUPID, "office-group");
+                S::Type(d, IDC_GROUP_PASSWORD, "office-pass");
+            } else if (id == IDD_CHANGEGROUP) {
+                S::Type(d, IDC_CHANGE_MAIL, "agent@example.jp");
+                S::Type(d, IDC_CHANGE_NEWID, "office-group");
+                S::Type(d, IDC_CHANGE_NEWMAIL, "desk@example.jp");
+            }
+            shoot(d);
+        });
+    CShereInfoDlg().DoModal();
+    CLoginDlg(nullptr, &engine, sink).DoModal();
+    CRegistGroupDlg(nullptr, &engine, sink).DoModal();
+    CLogoutDlg(nullptr, &engine, sink).DoModal();
+    CGroupInfoDlg().DoModal();
+    CChangeGroupDlg(nullptr, &engine, sink).DoModal();
+    CInitgroupAlertDlg().DoModal();
+    CUnexpectedDlg(nullptr, &engine, sink).DoModal();
+    EXPECT_TRUE(script.Done());
 }
 
 } // namespace
