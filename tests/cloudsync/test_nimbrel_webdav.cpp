@@ -72,6 +72,16 @@ TEST(NimbrelWithServer, LogsInAtStartAndSharesASavedPlan)
     EXPECT_FALSE(log.contains("office-pass"));
 }
 
+// nimbrel sends no password outside its rule, so the kit takes none either.
+TEST(NimbrelWithServer, TheKitTakesOnlyPasswordsNimbrelCanSend)
+{
+    DavServer server;
+    for (const char* refused : {"Office-Pass", "short", "office pass", "office-pass\u3000"})
+        EXPECT_FALSE(server.AddGroup("office-group", QString::fromUtf8(refused))) << refused;
+    EXPECT_FALSE(QFile::exists(server.serverDir() + "/groups.d/office-group.conf"));
+    EXPECT_TRUE(server.AddGroup("office-group", "office-pass"));
+}
+
 class NoTimer : public INimbrelTimer {
 public:
     void SetTimer(UINT, UINT) override {}
