@@ -64,6 +64,13 @@ public:
                 return;
             }
         }
+        // Without a sharing server there is nothing to join: the start of
+        // the main program invites no one; 共有設定 still opens the dialogs.
+        if (automatic && ReadCloudServerSettings().serverUrl.IsEmpty()) {
+            SyncInfo("no sharing server is set");
+            dlg.SetBusy(false);
+            return;
+        }
         int code = CShereInfoDlg(kOverMainWindow).DoModal();
         while (code <= kStepResults) {
             switch (code) {

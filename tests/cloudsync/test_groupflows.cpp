@@ -9,6 +9,7 @@
 #include "cloudsync/SyncLog.h"
 #include "resources/NimbrelDialogIds.h"
 #include "resources/NimbrelMessages.h"
+#include "platform/system/Profile.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -313,6 +314,27 @@ TEST_F(GroupFlowsTest, AutomaticLoginWithAWrongPasswordShowsOneBoxAndTheDialogs)
     EXPECT_EQ(calls(), std::vector<std::string> {"Login office-group"});
     EXPECT_FALSE(m_dlg->IsBusy());
     EXPECT_FALSE(LogText().contains("wrong-pass"));
+}
+
+TEST_F(GroupFlowsTest, TheStartInvitesOnlyWhereASharingServerIsSet)
+{
+    start(false);
+    {
+        GroupDialogScript script;
+        m_dlg->WindowProc(WM_NIMBREL_LOGIN, 0, 0);
+        settle();
+        EXPECT_TRUE(script.seen.empty());
+        EXPECT_TRUE(script.unscripted.empty());
+        EXPECT_FALSE(m_dlg->IsBusy());
+    }
+    QDir().mkpath(GetShareFolder().ToQString());
+    WritePrivateProfileString("Cloud", "ServerURL", "https://share.example.jp", GetSharedIniPath().ToCString());
+    GroupDialogScript script;
+    script.On(IDD_SHEREINFO, [](QWidget& d) { S::Click(d, IDC_GROUP_CLOSE); });
+    m_dlg->WindowProc(WM_NIMBREL_LOGIN, 0, 0);
+    settle();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(calls(), std::vector<std::string> {});
 }
 
 TEST_F(GroupFlowsTest, ClosingTheLoginDialogKeepsTheStoredPassword)
