@@ -10,6 +10,7 @@
 #include "resources/NimbrelDialogIds.h"
 #include "resources/NimbrelMessages.h"
 #include "platform/system/Profile.h"
+#include "platform/ui/ShellOpen.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -475,6 +476,31 @@ TEST_F(GroupFlowsTest, InterruptedSharingLogsOutWhenStillLoggedIn)
     script.On(IDD_UNEXPECTED, [](QWidget& d) { S::Click(d, IDOK); });
     m_dlg->Flows().ShowSharingInterrupted(*m_dlg);
     EXPECT_EQ(calls(), c);
+}
+
+TEST_F(GroupFlowsTest, PageLinksOpenTheOfficesPagesOrStayGreyed)
+{
+    std::vector<std::string> opened;
+    SetShellOpenHook([&](const CString& target) {
+        opened.push_back(CStringW(target).ToUtf8());
+        return TRUE;
+    });
+    {
+        CUnexpectedDlg unexpected(nullptr, nullptr, nullptr);
+        CInitgroupAlertDlg alert;
+        EXPECT_FALSE(GetDlgItem(&unexpected, IDC_UNEXPECTED_SUPPORT)->isEnabled());
+        EXPECT_FALSE(GetDlgItem(&alert, IDC_INITGROUP_BACKUP)->isEnabled());
+        S::Follow(unexpected, IDC_UNEXPECTED_SUPPORT);
+    }
+    QDir().mkpath(GetShareFolder().ToQString());
+    WritePrivateProfileString("Cloud", "SupportURL", "https://share.example.jp/support", GetSharedIniPath().ToCString());
+    WritePrivateProfileString("Cloud", "BackupURL", "https://share.example.jp/backup", GetSharedIniPath().ToCString());
+    CUnexpectedDlg unexpected(nullptr, nullptr, nullptr);
+    CInitgroupAlertDlg alert;
+    S::Follow(unexpected, IDC_UNEXPECTED_SUPPORT);
+    S::Follow(alert, IDC_INITGROUP_BACKUP);
+    SetShellOpenHook({});
+    EXPECT_EQ(opened, (std::vector<std::string> {"https://share.example.jp/support", "https://share.example.jp/backup"}));
 }
 
 TEST_F(GroupFlowsTest, FailedConnectionCheckAfterALoginShowsNoEmptyBox)
