@@ -80,7 +80,7 @@ CNimbrelDlg::CNimbrelDlg(NimbrelServices services, QWidget* parent)
     if (!services.mainLink)
         m_ownLink = std::make_unique<ChannelMainWindowLink>();
     if (!services.flows)
-        m_ownFlows = MakeStandInGroupFlows();
+        m_ownFlows = MakeGroupFlows();
     m_timer = services.timer ? services.timer : m_ownTimer.get();
     m_mainLink = services.mainLink ? services.mainLink : m_ownLink.get();
     m_flows = services.flows ? services.flows : m_ownFlows.get();

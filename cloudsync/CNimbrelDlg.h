@@ -41,7 +41,7 @@ enum NimbrelTag : int {
 struct NimbrelServices {
     INimbrelTimer* timer = nullptr;       // QTimer-based when null
     IMainWindowLink* mainLink = nullptr;  // the message channel when null
-    IGroupFlows* flows = nullptr;         // the stand-in flows when null
+    IGroupFlows* flows = nullptr;         // the program's own flows when null
 };
 
 class CNimbrelDlg : public QDialog, public qelMessageTarget {
@@ -149,7 +149,5 @@ private:
     QLineEdit* m_debugNameEdit = nullptr;
 };
 
-// The stand-in flows until the login dialogs exist: they log, keep the
-// dialog-free steps (the automatic login, the answers' follow-ups) and show
-// nothing.
-std::unique_ptr<IGroupFlows> MakeStandInGroupFlows();
+// The group flows with their dialogs, as the program runs them.
+std::unique_ptr<IGroupFlows> MakeGroupFlows();

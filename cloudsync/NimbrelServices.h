@@ -44,6 +44,3 @@ public:
     // Turns a code into its message; true when the caller goes on.
     virtual bool CheckSyncResult(CNimbrelDlg& dlg, bool withEngine, HRESULT hr, const CStringW& fileName) = 0;
 };
-
-// Which codes let a caller go on, before any message is chosen.
-bool SyncResultAccepted(HRESULT hr);

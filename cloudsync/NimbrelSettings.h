@@ -38,11 +38,15 @@ void WriteUpdateFileName(const CStringW& name);
 
 // Where the group's server is: [Cloud] ServerURL of the shared ini, and
 // CAFile for an office's own certificate; MaxFileSize in bytes (0: the
-// component's own limit).
+// component's own limit). SupportURL and BackupURL are the office's pages
+// the group dialogs link to (the support page, the page on backing up data);
+// a link without its page stays greyed.
 struct CloudServerSettings {
     CStringW serverUrl;
     CStringW caFile;
     long long maxFileBytes = 0;
+    CStringW supportUrl;
+    CStringW backupUrl;
 };
 CloudServerSettings ReadCloudServerSettings();
 // What the component knows of the group's files, on this computer.
