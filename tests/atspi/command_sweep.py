@@ -274,7 +274,7 @@ EFFECTS = {
     32997: "screen select", 92: "screen select", 91: "screen select", 32859: "screen select",
     1021: "screen select",
     778: "screen undo", 57635: "screen undo", 803: "screen undo", 1213: "screen undo",
-    32908: "screen undo", 1187: "screen", 32889: "screen undo", 802: "screen select",
+    32908: "screen undo", 1187: "screen undo", 32889: "screen undo", 802: "screen select",
 }
 NOT_DONE = {
     33074: "talks to the cloud-share program, which this run does not start",
@@ -506,12 +506,21 @@ def effect_run(app, shots, report, failures, tmp):
     for id_, where, entry, rule in TABLE:
         if where in ("toolbar", "navi") or id_ not in EFFECTS:
             continue
+        # Deleting a page wants a second one: a blank page is added for it
+        # and taken back after, so the keys' part finds the one page with
+        # its rectangle.
+        second_page = id_ == 1217
+        if second_page:
+            app.choose(PAGE, "白紙ページを追加(N)")
         menu = menu_states(app, where)
         if not menu.get(entry, (False, False))[0]:
             report.append("%5d  effect   greyed here, not done" % id_)
-            continue
-        one_effect(app, shots, report, failures, tmp, id_, EFFECTS[id_], where, entry,
-                   lambda: do_entry(app, where, entry), "effect", menu)
+        else:
+            one_effect(app, shots, report, failures, tmp, id_, EFFECTS[id_], where, entry,
+                       lambda: do_entry(app, where, entry), "effect", menu)
+        if second_page:
+            app.choose(EDIT, "元に戻す(U)\tCtrl+Z")
+            click_page(app, 50, 32)
     for id_, why in sorted(NOT_DONE.items()):
         report.append("%5d  effect   not done: %s" % (id_, why))
 
@@ -893,10 +902,6 @@ KEYS = [
     ("ctrl+o", 33035, None, "leaves"),
     ("ctrl+n", 57600, None, "leaves"),
 ]
-# Delete after the redo step showed no effect in the merged tree, while the
-# entry and the offscreen tests delete: reported, not failed, until the
-# state the key part leaves behind is understood.
-KEYS_UNDER_STUDY = {778: "no effect after the redo step"}
 # Keys whose command has no entry: F6 and Shift+F6 move between split
 # panes, which the window does not have.
 KEYS_WITHOUT_ENTRY = [("F6", "no split panes"), ("shift+F6", "no split panes")]
@@ -944,11 +949,6 @@ def key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
         return
     before_png = os.path.join(tmp, "before.png")
     after_png = os.path.join(tmp, "after.png")
-    # Whether the click before the key selected: a key found dead is then
-    # told apart from a click that missed.
-    armed = app.entry_enabled(where, entry) if id_ in KEYS_UNDER_STUDY else None
-    if id_ in KEYS_UNDER_STUDY:
-        shots.take("before-key-%d" % id_)
     windows = showing_windows(app)
     shot(before_png)
     choose_key(app, keys)
@@ -981,12 +981,7 @@ def key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
     print(report[-1], flush=True)
     if not seen:
         shots.take("no-effect-key-%d" % id_)
-        if id_ in KEYS_UNDER_STUDY:
-            report.append("%5d  key      %-12s under study: %s (its entry was %s before the key)"
-                          % (id_, keys, KEYS_UNDER_STUDY[id_], "enabled" if armed else "greyed"))
-            print(report[-1], flush=True)
-        else:
-            failures.append("key %s (%d) is enabled but shows no effect" % (keys, id_))
+        failures.append("key %s (%d) is enabled but shows no effect" % (keys, id_))
 
 
 def frame_keys(app, shots, report, failures, tmp):
