@@ -21,6 +21,7 @@ const std::vector<Target>& AllTargets()
         {"document", Document}, {"picture", Picture}, {"imagepool", ImagePool}, {"csv", Csv},
         {"ini", Ini},           {"registry", Registry}, {"gzip", Gzip},
         {"preview", DocumentPreview}, {"floorplan", FloorPlan}, {"objectfile", ObjectFile},
+        {"workbook", Workbook}, {"tiffmodule", TiffModule},
     };
     return targets;
 }

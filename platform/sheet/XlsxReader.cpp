@@ -29,7 +29,7 @@ public:
     bool Read(const std::string& name, std::string& bytes, SheetError& error)
     {
         bytes.clear();
-        if (unzLocateFile(m_zip.get(), name.c_str(), 2) != UNZ_OK) {
+        if (name.empty() || unzLocateFile(m_zip.get(), name.c_str(), 2) != UNZ_OK) {
             error = SheetError::NoSheet;
             return false;
         }
@@ -122,7 +122,8 @@ std::string attribute(const pugi::xml_node& n, std::string_view name)
     return std::string();
 }
 
-// A relationship target resolved against the folder of the part that names it.
+// A relationship target resolved against the folder of the part that names it;
+// empty (a name no part has) for a target that climbs out of the package.
 std::string resolve(const std::string& base, const std::string& target)
 {
     if (!target.empty() && target[0] == '/')
@@ -130,6 +131,8 @@ std::string resolve(const std::string& base, const std::string& target)
     std::string folder = base.substr(0, base.rfind('/') + 1);
     std::string rest = target;
     while (rest.compare(0, 3, "../") == 0) {
+        if (folder.empty())
+            return std::string();
         rest = rest.substr(3);
         folder.pop_back();
         folder = folder.substr(0, folder.rfind('/') + 1);
