@@ -289,7 +289,14 @@ bool ReadXlsxActiveSheet(const CString& path, SheetTable& table, SheetError& err
         if (localName(r) != "row")
             continue;
         const std::string rowRef = attribute(r, "r");
-        const long long rowIndex = rowRef.empty() ? nextRow : std::atoll(rowRef.c_str()) - 1;
+        long long rowIndex = nextRow;
+        if (!rowRef.empty()) {
+            // Digits only, stopped past the last row: no overflow, however long.
+            rowIndex = 0;
+            for (size_t i = 0; i < rowRef.size() && rowIndex >= 0 && rowIndex <= 1048576; ++i)
+                rowIndex = rowRef[i] >= '0' && rowRef[i] <= '9' ? rowIndex * 10 + (rowRef[i] - '0') : -2;
+            --rowIndex;
+        }
         if (rowIndex < 0 || rowIndex >= 1048576) {
             error = SheetError::NoSheet;
             return false;

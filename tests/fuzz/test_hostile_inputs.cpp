@@ -16,7 +16,7 @@ std::string Regression(const char* target, const char* name)
 
 } // namespace
 
-TEST(HostileInputs, WorkbooksWhosePartsLeaveThePackageAreRefused)
+TEST(HostileInputs, WorkbooksWithPartsOutsideThePackageOrRowsPastTheSheetAreRefused)
 {
     const struct {
         const char* file;
@@ -24,6 +24,7 @@ TEST(HostileInputs, WorkbooksWhosePartsLeaveThePackageAreRefused)
     } cases[] = {
         {"xlsx-target-above-the-package.xlsx", SheetError::CannotOpen},
         {"xlsx-sheet-above-the-package.xlsx", SheetError::NoSheet},
+        {"xlsx-row-number-past-any-integer.xlsx", SheetError::NoSheet},
     };
     for (const auto& c : cases) {
         SheetTable table;
@@ -41,4 +42,3 @@ TEST(HostileInputs, WorkbooksWhosePartsLeaveThePackageAreRefused)
     EXPECT_EQ(table.At(0, 0).text, "a");
     EXPECT_EQ(table.At(0, 1).number, 3.0);
 }
-
