@@ -79,6 +79,15 @@ public:
         std::string bytes;
         if (!Read(name, bytes, error))
             return false;
+        // Each tag, attribute and text costs the parsed tree tens of bytes,
+        // whatever few bytes it takes in the file: their count is bounded
+        // before the tree is built.
+        m_markup += static_cast<unsigned long long>(std::count(bytes.begin(), bytes.end(), '<') +
+                                                    std::count(bytes.begin(), bytes.end(), '='));
+        if (m_markup > m_limits.markup) {
+            error = SheetError::TooLarge;
+            return false;
+        }
         if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata) ||
             !doc.document_element()) {
             error = damaged;
@@ -91,6 +100,7 @@ private:
     std::unique_ptr<void, ZipCloser> m_zip;
     SheetLimits m_limits;
     unsigned long long m_total = 0;
+    unsigned long long m_markup = 0;
 };
 
 // Element names without their namespace prefix.
@@ -344,10 +354,20 @@ bool ReadXlsxActiveSheet(const CString& path, SheetTable& table, SheetError& err
             } else {
                 cell.kind = SheetCell::Other;   // truth values, errors, ISO dates
             }
+            if (column >= 16384) {
+                error = SheetError::NoSheet;
+                return false;
+            }
             minRow = std::min(minRow, row);
             maxRow = std::max(maxRow, row);
             minCol = std::min(minCol, column);
             maxCol = std::max(maxCol, column);
+            // The used range is checked as it grows, before it costs anything.
+            if (placed.size() >= limits.cells || (unsigned long long)(maxCol - minCol + 1) > limits.columns ||
+                (unsigned long long)(maxRow - minRow + 1) * (unsigned long long)(maxCol - minCol + 1) > limits.cells) {
+                error = SheetError::TooLarge;
+                return false;
+            }
             placed.push_back({row, column, std::move(cell)});
         }
     }

@@ -16,7 +16,7 @@ std::string Regression(const char* target, const char* name)
 
 } // namespace
 
-TEST(HostileInputs, WorkbooksWithPartsOutsideThePackageOrRowsPastTheSheetAreRefused)
+TEST(HostileInputs, WorkbooksThatLeaveThePackageOrOutgrowAListAreRefused)
 {
     const struct {
         const char* file;
@@ -25,6 +25,8 @@ TEST(HostileInputs, WorkbooksWithPartsOutsideThePackageOrRowsPastTheSheetAreRefu
         {"xlsx-target-above-the-package.xlsx", SheetError::CannotOpen},
         {"xlsx-sheet-above-the-package.xlsx", SheetError::NoSheet},
         {"xlsx-row-number-past-any-integer.xlsx", SheetError::NoSheet},
+        {"xlsx-one-row-of-endless-cells.xlsx", SheetError::TooLarge},
+        {"xlsx-row-wider-than-a-list.xlsx", SheetError::TooLarge},
     };
     for (const auto& c : cases) {
         SheetTable table;
