@@ -2,6 +2,7 @@
 // each is refused with the reason its reader gives for it.
 
 #include "platform/sheet/SheetReader.h"
+#include "quarrix/Quarrix.h"
 
 #include <gtest/gtest.h>
 
@@ -43,4 +44,42 @@ TEST(HostileInputs, WorkbooksThatLeaveThePackageOrOutgrowAListAreRefused)
     EXPECT_EQ(table.columns, 2);
     EXPECT_EQ(table.At(0, 0).text, "a");
     EXPECT_EQ(table.At(0, 1).number, 3.0);
+}
+
+extern "C" {
+int QUARRIX_GetFileInfo(const char* path, int page, QuarrixFileInfo* info);
+int QUARRIX_FILEtoDIB_Init(const char* path, int page, void** handle);
+int QUARRIX_FILEtoDIB_GetPage(void* handle, QuarrixPageInfo* page);
+void QUARRIX_FILEtoDIB_Term(void* handle);
+void QUARRIX_FreePageInfo(QuarrixPageInfo* page);
+}
+
+TEST(HostileInputs, TiffModuleRefusesPagesPastThePictureLimitBeforeReadingThem)
+{
+    // Page facts still come (the preview names the size); the page is not read.
+    const struct {
+        const char* file;
+        int width, height;
+        bool read;
+    } cases[] = {
+        {"page-30000-square.tif", 30000, 30000, false},
+        {"page-12000-square.tif", 12000, 12000, false},
+        {"bmp-resolution-past-int.bmp", 4, 2, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Regression("tiffmodule", c.file);
+        QuarrixFileInfo info;
+        ASSERT_EQ(QUARRIX_GetFileInfo(path.c_str(), 0, &info), 1) << c.file;
+        EXPECT_EQ(info.width, c.width) << c.file;
+        EXPECT_EQ(info.height, c.height) << c.file;
+        void* handle = nullptr;
+        ASSERT_EQ(QUARRIX_FILEtoDIB_Init(path.c_str(), 1, &handle), 1) << c.file;
+        QuarrixPageInfo page;
+        EXPECT_EQ(QUARRIX_FILEtoDIB_GetPage(handle, &page), c.read ? 1 : 0) << c.file;
+        QUARRIX_FreePageInfo(&page);
+        QUARRIX_FILEtoDIB_Term(handle);
+    }
+    // A bitmap as tall as the smallest integer is no bitmap.
+    QuarrixFileInfo info;
+    EXPECT_EQ(QUARRIX_GetFileInfo(Regression("tiffmodule", "bmp-height-int-min.bmp").c_str(), 0, &info), 0);
 }
