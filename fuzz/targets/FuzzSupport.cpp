@@ -22,6 +22,7 @@ const std::vector<Target>& AllTargets()
         {"ini", Ini},           {"registry", Registry}, {"gzip", Gzip},
         {"preview", DocumentPreview}, {"floorplan", FloorPlan}, {"objectfile", ObjectFile},
         {"workbook", Workbook}, {"tiffmodule", TiffModule},
+        {"readingrule", ReadingRuleFile},
     };
     return targets;
 }

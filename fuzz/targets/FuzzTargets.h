@@ -37,5 +37,6 @@ int FloorPlan(const uint8_t* data, size_t size);
 int ObjectFile(const uint8_t* data, size_t size);
 int Workbook(const uint8_t* data, size_t size);
 int TiffModule(const uint8_t* data, size_t size);
+int ReadingRuleFile(const uint8_t* data, size_t size);
 
 } // namespace fuzz

@@ -2,6 +2,7 @@
 // each is refused with the reason its reader gives for it.
 
 #include "platform/sheet/SheetReader.h"
+#include "propertydata/ReadingRule.h"
 #include "quarrix/Quarrix.h"
 
 #include <gtest/gtest.h>
@@ -82,4 +83,21 @@ TEST(HostileInputs, TiffModuleRefusesPagesPastThePictureLimitBeforeReadingThem)
     // A bitmap as tall as the smallest integer is no bitmap.
     QuarrixFileInfo info;
     EXPECT_EQ(QUARRIX_GetFileInfo(Regression("tiffmodule", "bmp-height-int-min.bmp").c_str(), 0, &info), 0);
+}
+
+TEST(HostileInputs, RuleFilesPastWhatTheProgramWritesAreSkipped)
+{
+    // Either file took minutes to look through, name by name.
+    for (const char* file : {"twenty-thousand-items.xml", "items-nested-in-each-other.xml"}) {
+        CPairWordRuleEx rules;
+        rules.ReadRuleFile(Regression("readingrule", file).c_str());
+        EXPECT_TRUE(rules.GetRules().empty()) << file;
+    }
+    CPairWordRuleEx rules;
+    rules.ReadRuleFile(BRINKELT_FUZZ_CORPUS_DIR "/readingrule/one-item.xml");
+    ASSERT_EQ(rules.GetRules().size(), 1u);
+    const ReadingRule& rule = rules.GetRules().begin()->second;
+    ASSERT_EQ(rule.items.size(), 2u);
+    EXPECT_EQ(rule.items[0].columns[0].column, 3);
+    EXPECT_EQ(rule.items[0].columns[0].pairs[0].active, 1);
 }
