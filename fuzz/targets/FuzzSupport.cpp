@@ -22,7 +22,7 @@ const std::vector<Target>& AllTargets()
         {"ini", Ini},           {"registry", Registry}, {"gzip", Gzip},
         {"preview", DocumentPreview}, {"floorplan", FloorPlan}, {"objectfile", ObjectFile},
         {"workbook", Workbook}, {"tiffmodule", TiffModule},
-        {"readingrule", ReadingRuleFile},
+        {"readingrule", ReadingRuleFile}, {"davlisting", DavListing},
     };
     return targets;
 }

@@ -38,5 +38,6 @@ int ObjectFile(const uint8_t* data, size_t size);
 int Workbook(const uint8_t* data, size_t size);
 int TiffModule(const uint8_t* data, size_t size);
 int ReadingRuleFile(const uint8_t* data, size_t size);
+int DavListing(const uint8_t* data, size_t size);
 
 } // namespace fuzz

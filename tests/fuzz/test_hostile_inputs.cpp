@@ -1,11 +1,14 @@
 // What the readers make of the stored hostile inputs, beyond not crashing:
 // each is refused with the reason its reader gives for it.
 
+#include "platform/cloud/DavListing.h"
 #include "platform/sheet/SheetReader.h"
 #include "propertydata/ReadingRule.h"
 #include "quarrix/Quarrix.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
 
 #include <string>
 
@@ -100,4 +103,23 @@ TEST(HostileInputs, RuleFilesPastWhatTheProgramWritesAreSkipped)
     ASSERT_EQ(rule.items.size(), 2u);
     EXPECT_EQ(rule.items[0].columns[0].column, 3);
     EXPECT_EQ(rule.items[0].columns[0].pairs[0].active, 1);
+}
+
+TEST(HostileInputs, FolderListingWithAnEntryInASubFolderIsRefused)
+{
+    const auto parse = [](const std::string& path, std::vector<DavEntry>& entries) {
+        QFile f(QString::fromStdString(path));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+        return ParseDavListing(f.readAll().toStdString(), "/g1234567/%E8%A1%A8/", entries);
+    };
+    std::vector<DavEntry> entries;
+    EXPECT_FALSE(parse(Regression("davlisting", "entry-below-a-sub-folder.xml"), entries));
+    // An escaped slash is part of a name: the listing stands, the synchroniser
+    // judges the name.
+    entries.clear();
+    ASSERT_TRUE(parse(BRINKELT_FUZZ_CORPUS_DIR "/davlisting/folder-and-two-files.xml", entries));
+    std::vector<std::string> names;
+    for (const DavEntry& e : entries)
+        names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string> {"", "a.xml", "b c.xml", "sub/name.xml"}));
 }
