@@ -39,5 +39,6 @@ int Workbook(const uint8_t* data, size_t size);
 int TiffModule(const uint8_t* data, size_t size);
 int ReadingRuleFile(const uint8_t* data, size_t size);
 int DavListing(const uint8_t* data, size_t size);
+int PictureFile(const uint8_t* data, size_t size);
 
 } // namespace fuzz

@@ -1,6 +1,7 @@
 // What the readers make of the stored hostile inputs, beyond not crashing:
 // each is refused with the reason its reader gives for it.
 
+#include "output/PictureConvert.h"
 #include "platform/cloud/DavListing.h"
 #include "platform/sheet/SheetReader.h"
 #include "propertydata/ReadingRule.h"
@@ -122,4 +123,12 @@ TEST(HostileInputs, FolderListingWithAnEntryInASubFolderIsRefused)
     for (const DavEntry& e : entries)
         names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string> {"", "a.xml", "b c.xml", "sub/name.xml"}));
+}
+
+TEST(HostileInputs, PictureEditorChecksTheStatedSizeOfAPictureQtCannotRead)
+{
+    for (const char* file : {"webp-16383-square.webp", "webp-lossless-16383-square.webp"})
+        EXPECT_TRUE(ReadPictureAsStored(CString(Regression("picturefile", file).c_str())).empty()) << file;
+    const cv::Mat small = ReadPictureAsStored(CString(BRINKELT_FUZZ_CORPUS_DIR "/picturefile/small.png"));
+    EXPECT_FALSE(small.empty());
 }
