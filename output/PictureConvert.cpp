@@ -8,7 +8,11 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <tiffio.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -91,6 +95,21 @@ QSize webpStatedSize(const std::string& native)
     return QSize();
 }
 
+// The size of a TIFF file's first page (Qt has no TIFF reader here).
+QSize tiffStatedSize(const std::string& native)
+{
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(native.c_str(), "r");
+    if (!tif)
+        return QSize();
+    uint32_t w = 0, h = 0;
+    const bool stated = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1;
+    TIFFClose(tif);
+    // Past the int range is past any limit: held at its edge.
+    return stated ? QSize(int(std::min<uint32_t>(w, INT32_MAX)), int(std::min<uint32_t>(h, INT32_MAX))) : QSize();
+}
+
 } // namespace
 
 cv::Mat ReadPictureAsStored(const CString& path)
@@ -100,8 +119,10 @@ cv::Mat ReadPictureAsStored(const CString& path)
     QSize stated = header.size();
     if (!stated.isValid())
         stated = webpStatedSize(native);
-    // A picture in a format that neither Qt nor the WebP header can tell the
-    // size of is not decoded: the decoder would allocate what it states.
+    if (!stated.isValid())
+        stated = tiffStatedSize(native);
+    // A picture in a format whose size neither Qt nor its header can tell is
+    // not decoded: the decoder would allocate whatever it states.
     if (!stated.isValid() && !header.canRead())
         return cv::Mat();
     if (stated.isValid() && !PictureSizeAcceptable(stated.width(), stated.height()))

@@ -129,6 +129,9 @@ TEST(HostileInputs, PictureEditorChecksTheStatedSizeOfAPictureQtCannotRead)
 {
     for (const char* file : {"webp-16383-square.webp", "webp-lossless-16383-square.webp"})
         EXPECT_TRUE(ReadPictureAsStored(CString(Regression("picturefile", file).c_str())).empty()) << file;
-    const cv::Mat small = ReadPictureAsStored(CString(BRINKELT_FUZZ_CORPUS_DIR "/picturefile/small.png"));
-    EXPECT_FALSE(small.empty());
+    // TIFF too is a format Qt does not read here: its first page states the size.
+    EXPECT_TRUE(ReadPictureAsStored(CString(Regression("tiffmodule", "page-30000-square.tif").c_str())).empty());
+    for (const char* file : {"picturefile/small.png", "tiffmodule/grey-8x8.tif"})
+        EXPECT_FALSE(ReadPictureAsStored(CString((std::string(BRINKELT_FUZZ_CORPUS_DIR "/") + file).c_str())).empty())
+            << file;
 }
