@@ -23,7 +23,7 @@ const std::vector<Target>& AllTargets()
         {"preview", DocumentPreview}, {"floorplan", FloorPlan}, {"objectfile", ObjectFile},
         {"workbook", Workbook}, {"tiffmodule", TiffModule},
         {"readingrule", ReadingRuleFile}, {"davlisting", DavListing},
-        {"picturefile", PictureFile},
+        {"picturefile", PictureFile}, {"userinfo", UserInfo}, {"linkfile", LinkFile},
     };
     return targets;
 }

@@ -40,5 +40,7 @@ int TiffModule(const uint8_t* data, size_t size);
 int ReadingRuleFile(const uint8_t* data, size_t size);
 int DavListing(const uint8_t* data, size_t size);
 int PictureFile(const uint8_t* data, size_t size);
+int UserInfo(const uint8_t* data, size_t size);
+int LinkFile(const uint8_t* data, size_t size);
 
 } // namespace fuzz
