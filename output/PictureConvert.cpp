@@ -8,7 +8,12 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <tiffio.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -62,11 +67,64 @@ bool PictureSizeAcceptable(int64_t width, int64_t height)
     return width > 0 && height > 0 && ImageIO::SizeAcceptable(width, height);
 }
 
+namespace {
+
+// The size a WebP file states in its first chunk (Qt reads no WebP here);
+// invalid for anything else.
+QSize webpStatedSize(const std::string& native)
+{
+    BYTE head[30];
+    size_t got = 0;
+    if (!ImageIO::ReadHead(native.c_str(), head, sizeof head, got) || got < 30 ||
+        std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WEBP", 4) != 0)
+        return QSize();
+    auto le = [&](int at, int bytes) {
+        int v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | head[at + i];
+        return v;
+    };
+    if (std::memcmp(head + 12, "VP8X", 4) == 0)
+        return QSize(le(24, 3) + 1, le(27, 3) + 1);
+    if (std::memcmp(head + 12, "VP8L", 4) == 0 && head[20] == 0x2F) {
+        const int bits = le(21, 4);
+        return QSize((bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
+    }
+    if (std::memcmp(head + 12, "VP8 ", 4) == 0)
+        return QSize(le(26, 2) & 0x3FFF, le(28, 2) & 0x3FFF);
+    return QSize();
+}
+
+// The size of a TIFF file's first page (Qt has no TIFF reader here).
+QSize tiffStatedSize(const std::string& native)
+{
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(native.c_str(), "r");
+    if (!tif)
+        return QSize();
+    uint32_t w = 0, h = 0;
+    const bool stated = TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) == 1 && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) == 1;
+    TIFFClose(tif);
+    // Past the int range is past any limit: held at its edge.
+    return stated ? QSize(int(std::min<uint32_t>(w, INT32_MAX)), int(std::min<uint32_t>(h, INT32_MAX))) : QSize();
+}
+
+} // namespace
+
 cv::Mat ReadPictureAsStored(const CString& path)
 {
     const std::string native = NativePath(path);
     QImageReader header(QString::fromStdString(native));
-    const QSize stated = header.size();
+    QSize stated = header.size();
+    if (!stated.isValid())
+        stated = webpStatedSize(native);
+    if (!stated.isValid())
+        stated = tiffStatedSize(native);
+    // A picture in a format whose size neither Qt nor its header can tell is
+    // not decoded: the decoder would allocate whatever it states.
+    if (!stated.isValid() && !header.canRead())
+        return cv::Mat();
     if (stated.isValid() && !PictureSizeAcceptable(stated.width(), stated.height()))
         return cv::Mat();
     cv::Mat picture;

@@ -5,12 +5,91 @@
 #include "platform/xml/XmlDocument.h"
 #include "propertydata/PropertyDataRecords.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
+
+// A rule the program writes has at most one item per column of a property
+// list, some 8 KB each; a file past these is no rule and is skipped.
+constexpr int kMaxRuleItems = 256;
+constexpr long long kMaxRuleFileBytes = 8LL << 20;
+
+// The first descendant of a name, found in logarithmic time: a rule file
+// looks up some three hundred names per item, each of which would otherwise
+// walk the whole tree. The texts read are bounded too: a file whose elements
+// nest into each other would make each of them cost the rest of the file.
+class DescendantIndex {
+public:
+    explicit DescendantIndex(XmlNode root)
+    {
+        // Pre-order numbers; each node's subtree is the numbers up to its end.
+        std::vector<XmlNode> stack;
+        XmlNode cur = root;
+        while (cur) {
+            const int at = int(m_end.size());
+            m_at[cur.internal_object()] = at;
+            m_end.push_back(at);
+            m_nodes.push_back(cur);
+            if (cur.type() == pugi::node_element)
+                m_byName[cur.name()].push_back(at);
+            if (cur.first_child()) {
+                cur = cur.first_child();
+                continue;
+            }
+            while (cur && cur != root && !cur.next_sibling()) {
+                cur = cur.parent();
+                m_end[size_t(m_at[cur.internal_object()])] = int(m_end.size()) - 1;
+            }
+            cur = cur && cur != root ? cur.next_sibling() : XmlNode();
+        }
+        m_end[0] = int(m_end.size()) - 1;
+        m_budget = 2 * m_end.size() + 1024;
+    }
+
+    XmlElement Find(XmlNode node, const CString& tag) const
+    {
+        const auto at = m_at.find(node.internal_object());
+        const auto named = m_byName.find(tag.str());
+        if (!node || at == m_at.end() || named == m_byName.end())
+            return XmlElement();
+        const auto next = std::upper_bound(named->second.begin(), named->second.end(), at->second);
+        return next != named->second.end() && *next <= m_end[size_t(at->second)] ? m_nodes[size_t(*next)]
+                                                                                  : XmlElement();
+    }
+
+    // The text of an element, charged by the nodes it spans; empty once the
+    // file has spent its budget.
+    CString Text(XmlElement element)
+    {
+        const size_t at = size_t(m_at.at(element.internal_object()));
+        const size_t cost = size_t(m_end[at]) - at + 1;
+        if (cost > m_budget) {
+            m_budget = 0;
+            m_spent = true;
+            return CString();
+        }
+        m_budget -= cost;
+        return GetNodeText(element);
+    }
+
+    bool Spent() const { return m_spent; }
+
+private:
+    std::unordered_map<const void*, int> m_at;
+    std::unordered_map<std::string, std::vector<int>> m_byName;
+    std::vector<int> m_end;
+    std::vector<XmlNode> m_nodes;
+    size_t m_budget = 0;
+    bool m_spent = false;
+};
 
 CString numbered(const char* format, int n)
 {
@@ -34,10 +113,10 @@ CString leadingText(XmlNode element)
     return CString();
 }
 
-CString elementText(XmlNode parent, const CString& tag)
+CString elementText(DescendantIndex& index, XmlNode parent, const CString& tag)
 {
-    const XmlElement e = FindDescendantElement(parent, tag);
-    return e ? GetNodeText(e) : CString();
+    const XmlElement e = index.Find(parent, tag);
+    return e ? index.Text(e) : CString();
 }
 
 // A rule name that names a file of the rule folder and nothing else.
@@ -56,7 +135,7 @@ CString ruleNameOfPath(const CString& path)
     return name;
 }
 
-void readColumn(XmlElement slot, int k, RuleColumn& column)
+void readColumn(DescendantIndex& index, XmlElement slot, int k, RuleColumn& column)
 {
     column.Reset();
     if (!slot || !slot.first_child())
@@ -72,11 +151,11 @@ void readColumn(XmlElement slot, int k, RuleColumn& column)
     }
     for (int j = 1; j <= kRulePairCount; ++j) {
         ReplacePair& pair = column.pairs[size_t(j - 1)];
-        pair.A = elementText(slot, numbered("PairA-%d", j));
-        pair.B = elementText(slot, numbered("PairB-%d", j));
-        pair.active = leadingNumber(elementText(slot, numbered("Active-%d", j)));
+        pair.A = elementText(index, slot, numbered("PairA-%d", j));
+        pair.B = elementText(index, slot, numbered("PairB-%d", j));
+        pair.active = leadingNumber(elementText(index, slot, numbered("Active-%d", j)));
     }
-    column.unit = elementText(slot, numbered("Unit%d", k));
+    column.unit = elementText(index, slot, numbered("Unit%d", k));
 }
 
 } // namespace
@@ -161,24 +240,31 @@ void CPairWordRuleEx::ReadRuleFile(const char* path)
     ReadingRule rule;
     rule.path = path;
     rule.name = ruleNameOfPath(rule.path);
+    struct stat st;
+    if (::stat(NativePath(rule.path).c_str(), &st) != 0 || st.st_size > kMaxRuleFileBytes)
+        return;
     XmlDocumentPtr document;
     if (!LoadXmlDocument(document, path))
         return;
     const XmlElement root = document->document_element();
-    if (GetNodeName(root) != "Rule" || !FindDescendantElement(root, "RuleName"))
+    DescendantIndex index(root);
+    if (GetNodeName(root) != "Rule" || !index.Find(root, "RuleName"))
         return;
     for (int n = 1;; ++n) {
-        const XmlElement itemElement = FindDescendantElement(root, numbered("ItemName%d", n));
+        const XmlElement itemElement = index.Find(root, numbered("ItemName%d", n));
         if (!itemElement)
             break;
+        if (n > kMaxRuleItems)
+            return;
         RuleItem item;
         item.name = leadingText(itemElement);
-        const XmlElement order = FindDescendantElement(itemElement, "ItemOrder");
-        const CString orderText = order ? GetNodeText(order) : CString();
+        const XmlElement order = index.Find(itemElement, "ItemOrder");
+        const CString orderText = order ? index.Text(order) : CString();
         item.order = orderText.IsEmpty() ? -1 : leadingNumber(orderText);
         for (int k = 1; k <= kRuleColumnCount; ++k)
-            readColumn(FindDescendantElement(itemElement, numbered("ColumnIndex%d", k)), k,
-                       item.columns[size_t(k - 1)]);
+            readColumn(index, index.Find(itemElement, numbered("ColumnIndex%d", k)), k, item.columns[size_t(k - 1)]);
+        if (index.Spent())
+            return;
         rule.items.push_back(std::move(item));
     }
     const int key = m_rules.empty() ? 0 : m_rules.rbegin()->first + 1;

@@ -114,7 +114,9 @@ uint32_t Get32(const uint8_t* p)
 // which spares a page-sized record one pass over its memory.
 uint8_t* NewDib(uint32_t width, uint32_t height, size_t& size, bool cleared = true)
 {
-    if (width == 0 || height == 0 || width > 1000000 || height > 1000000)
+    // No page past the program's own limit of a picture's pixels.
+    if (width == 0 || height == 0 || width > 1000000 || height > 1000000 ||
+        uint64_t(width) * height > (uint64_t(128) << 20))
         return nullptr;
     size = kInfoHeader + RowBytes(width) * height;
     auto* dib = static_cast<uint8_t*>(pixelmemory::Allocate(size));
@@ -209,8 +211,8 @@ QUARRIX_EXPORT int QUARRIX_ChangeResolution(QuarrixPageInfo* page, int xDpi, int
                 dst[x * 3 + c] = uint8_t((sum[c] + n / 2) / n);
         }
     }
-    Put32(dib + 24, uint32_t(xDpi * 10000 / 254));
-    Put32(dib + 28, uint32_t(yDpi * 10000 / 254));
+    Put32(dib + 24, uint32_t(int64_t(xDpi) * 10000 / 254));
+    Put32(dib + 28, uint32_t(int64_t(yDpi) * 10000 / 254));
     std::free(page->hDib);
     page->hDib = dib;
     page->dibSize = size;

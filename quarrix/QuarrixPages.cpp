@@ -3,6 +3,7 @@
 
 #include <tiffio.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,14 @@
 namespace {
 
 constexpr int32_t kMaxSide = 30000;
+// The program's own limit of a picture's pixels: a page past it is refused
+// before anything is allocated for it.
+constexpr int64_t kMaxPixels = int64_t(128) << 20;
+
+bool PageSizeAcceptable(int64_t w, int64_t h)
+{
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
 
 // Kept free of <algorithm>: its C++20 parts would pin the module in memory.
 int AtLeast(int least, int v)
@@ -74,8 +83,8 @@ bool DecodeBmp(const std::vector<uint8_t>& b, Pixels* out, bool headerOnly)
     }
     const bool topDown = h < 0;
     if (topDown)
-        h = -h;
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
+        h = h == INT32_MIN ? 0 : -h;
+    if (!PageSizeAcceptable(w, h))
         return false;
     if (!(compression == 0 || (compression == 3 && bits == 32)))
         return false;
@@ -84,7 +93,7 @@ bool DecodeBmp(const std::vector<uint8_t>& b, Pixels* out, bool headerOnly)
     out->width = w;
     out->height = h;
     out->bits = bits;
-    auto dpi = [](int32_t ppm) { return ppm > 0 ? (ppm * 254 / 1000 + 5) / 10 : 0; };
+    auto dpi = [](int32_t ppm) { return ppm > 0 ? int32_t((int64_t(ppm) * 254 / 1000 + 5) / 10) : 0; };
     out->xDpi = dpi(xppm);
     out->yDpi = dpi(yppm);
     if (headerOnly)
@@ -143,7 +152,7 @@ bool DecodeTiff(const char* path, int page, Pixels* out)
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
         TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
         TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-        ok = w > 0 && h > 0 && w <= uint32_t(kMaxSide) && h <= uint32_t(kMaxSide);
+        ok = PageSizeAcceptable(w, h);
     }
     std::vector<uint32_t> raster;
     if (ok) {
@@ -188,8 +197,8 @@ void* MakeDib(int32_t w, int32_t h, int32_t bits, const std::vector<uint8_t>& to
     dib[12] = 1;
     dib[14] = uint8_t(bits);
     put32(20, uint32_t(stride * size_t(h)));
-    put32(24, uint32_t(xDpi * 10000 / 254));
-    put32(28, uint32_t(yDpi * 10000 / 254));
+    put32(24, uint32_t(int64_t(xDpi) * 10000 / 254));
+    put32(28, uint32_t(int64_t(yDpi) * 10000 / 254));
     if (bits == 8) {
         put32(32, 256);
         for (int i = 0; i < 256; ++i)
@@ -221,7 +230,7 @@ bool PixelsOf(const QuarrixPageInfo* page, std::vector<uint8_t>* out, int32_t* b
     const auto* dib = static_cast<const uint8_t*>(page->hDib);
     const int32_t w = *width = int32_t(U32(dib + 4)), h = *height = int32_t(U32(dib + 8));
     *bits = U16(dib + 14);
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || (*bits != 24 && *bits != 8))
+    if (!PageSizeAcceptable(w, h) || (*bits != 24 && *bits != 8))
         return false;
     const size_t palette = *bits == 8 ? 256 * 4 : 0;
     const size_t stride = StrideOf(w, *bits);
@@ -325,7 +334,7 @@ QUARRIX_EXPORT int QUARRIX_ChangeSize(QuarrixPageInfo* page, int width, int heig
 {
     std::vector<uint8_t> src;
     int32_t bits = 0, sw = 0, sh = 0;
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || !PixelsOf(page, &src, &bits, &sw, &sh))
+    if (!PageSizeAcceptable(width, height) || !PixelsOf(page, &src, &bits, &sw, &sh))
         return 0;
     const int32_t bpp = bits / 8;
     std::vector<uint8_t> dst(size_t(width) * size_t(height) * size_t(bpp));

@@ -7,6 +7,12 @@
 #include "platform/image/CDib.h"
 #include "platform/io/CFile.h"
 
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QRegion>
+#include <QRectF>
+
+#include <algorithm>
 #include <vector>
 
 kvoFillDraw::kvoFillDraw() = default;
@@ -102,6 +108,32 @@ BOOL kvoFillDraw::GetDeviceRegion(CDC* dc, CRgn* out, kvoGraphicObject* object)
         return FALSE;
     kvoGeometryData device;
     object->GetOutline()->ToDevice(dc, &device);
+    // A region costs every row its outline spans. It only clips the fill on
+    // the device, so an outline reaching far past the DC's clip box (a
+    // damaged object, a huge zoom) is cut to a box around it first: the same
+    // pixels, at the cost of the box's rows.
+    RECT clip{};
+    if (device.GetCount() >= 3 && dc->GetClipBox(&clip) != ERROR) {
+        dc->LPtoDP(reinterpret_cast<POINT*>(&clip), 2);
+        constexpr int kMargin = 1024;
+        const QRectF box = QRectF(QPointF(std::min(clip.left, clip.right), std::min(clip.top, clip.bottom)),
+                                  QPointF(std::max(clip.left, clip.right), std::max(clip.top, clip.bottom)))
+                               .adjusted(-kMargin, -kMargin, kMargin, kMargin);
+        QPolygonF outline;
+        for (int i = 0; i < device.GetCount(); ++i)
+            outline << QPointF(device.GetData()[i].x, device.GetData()[i].y);
+        if (!box.contains(outline.boundingRect())) {
+            QPainterPath shape, within;
+            shape.addPolygon(outline);
+            shape.setFillRule(Qt::WindingFill);
+            within.addRect(box);
+            const QPainterPath cut = shape.intersected(within);
+            out->DeleteObject();
+            if (cut.isEmpty())
+                return FALSE;
+            return out->CreateFromQRegion(QRegion(cut.toFillPolygon().toPolygon(), cut.fillRule()));
+        }
+    }
     return device.CreateRegion(out);
 }
 

@@ -21,6 +21,9 @@ const std::vector<Target>& AllTargets()
         {"document", Document}, {"picture", Picture}, {"imagepool", ImagePool}, {"csv", Csv},
         {"ini", Ini},           {"registry", Registry}, {"gzip", Gzip},
         {"preview", DocumentPreview}, {"floorplan", FloorPlan}, {"objectfile", ObjectFile},
+        {"workbook", Workbook}, {"tiffmodule", TiffModule},
+        {"readingrule", ReadingRuleFile}, {"davlisting", DavListing},
+        {"picturefile", PictureFile}, {"userinfo", UserInfo}, {"linkfile", LinkFile},
     };
     return targets;
 }

@@ -35,5 +35,12 @@ int Gzip(const uint8_t* data, size_t size);
 int DocumentPreview(const uint8_t* data, size_t size);
 int FloorPlan(const uint8_t* data, size_t size);
 int ObjectFile(const uint8_t* data, size_t size);
+int Workbook(const uint8_t* data, size_t size);
+int TiffModule(const uint8_t* data, size_t size);
+int ReadingRuleFile(const uint8_t* data, size_t size);
+int DavListing(const uint8_t* data, size_t size);
+int PictureFile(const uint8_t* data, size_t size);
+int UserInfo(const uint8_t* data, size_t size);
+int LinkFile(const uint8_t* data, size_t size);
 
 } // namespace fuzz

@@ -1,7 +1,7 @@
 // Object files (*.dmv) from any bytes: read from disk as the palettes do;
-// an object that comes back with its stored preview is written to an object
-// file again and read once more. Objects are not drawn here: what drawing a
-// hostile object costs is the drawing code's matter, not the reader's.
+// an object that comes back is previewed as the palette previews it, and
+// one with its stored preview is written to an object file again and read
+// once more.
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
@@ -40,6 +40,7 @@ void RoundTrip(ObjectWorld& world, kvoGraphicObject* read, CDib* picture, const 
 {
     std::unique_ptr<kvoGraphicObject> object(read);
     std::unique_ptr<CDib> preview(picture);
+    delete CreateThumbNail(nullptr, object.get(), 60, 60);
     if (!preview)
         return;
     const std::string again = WriteScratch("object-again.dmv", nullptr, 0);

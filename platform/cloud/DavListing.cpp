@@ -93,6 +93,14 @@ bool ParseDavListing(const std::string& body, const std::string& folderPath, std
             e.name = path.substr(folder.size());
             if (!e.name.empty() && e.name.back() == '/')
                 e.name.pop_back();
+            // Directly inside: the name is the href's last segment. A slash
+            // spelt out in the href puts the entry in a sub-folder; an
+            // escaped one is a name, which the caller judges.
+            std::string raw = pathOf(href.text().get()), lastSegment;
+            if (!raw.empty() && raw.back() == '/')
+                raw.pop_back();
+            if (!PercentDecode(raw.substr(raw.rfind('/') + 1), lastSegment) || lastSegment != e.name)
+                return false;
         }
         for (pugi::xml_node propstat : response.children()) {
             if (strcmp(localName(propstat), "propstat") != 0)

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +42,54 @@ QImage HatchTile(int hatch, QRgb fg, QRgb bg, bool opaque)
 // Pixels a stroke may set beyond its reach estimate: rounding of the
 // rasterizer and the flattening of round caps and joins.
 constexpr int kStrokeSlack = 3;
+
+// Lines reach the rasteriser only within this far of what can be seen: no
+// page at any zoom comes near it, and Qt's fixed-point line drawing goes
+// wrong (even writes outside the image) with coordinates far beyond it.
+constexpr int kFarOut = 1 << 16;
+
+// The part of the segment a-b inside the box (Liang-Barsky); false when none.
+bool CutSegment(QPointF& a, QPointF& b, const QRectF& box)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF from = a;
+    a = QPointF(from.x() + t0 * dx, from.y() + t0 * dy);
+    b = QPointF(from.x() + t1 * dx, from.y() + t1 * dy);
+    return true;
+}
+
+// A line's runs inside the box, each an open polyline in the line's order.
+std::vector<QPolygonF> CutToBox(const QPoint* pts, int count, bool closed, const QRectF& box)
+{
+    std::vector<QPolygonF> runs;
+    const int segments = closed ? count : count - 1;
+    for (int i = 0; i < segments; ++i) {
+        QPointF a = pts[i], b = pts[(i + 1) % count];
+        if (!CutSegment(a, b, box))
+            continue;
+        if (runs.empty() || runs.back().constLast() != a)
+            runs.push_back(QPolygonF({a}));
+        runs.back() << b;
+    }
+    return runs;
+}
 
 QRect PointsBox(QPoint a, QPoint b)
 {
@@ -221,20 +270,40 @@ void CDC::StrokePolyline(const QPolygon& pts, bool closed, bool)
 
 void CDC::StrokeWithGaps(QPainter* p, const QPoint* pts, int count, bool closed)
 {
-    if (p->pen().style() != Qt::SolidLine && m_state.bkMode == OPAQUE) {
-        // The gaps of a styled line show the background colour.
-        QPen gap = p->pen();
-        gap.setStyle(Qt::SolidLine);
-        gap.setColor(QColor::fromRgb(ToQRgb(m_state.bkColor)));
-        const QPen fg = p->pen();
-        p->setPen(gap);
-        closed ? p->drawPolygon(pts, count) : p->drawPolyline(pts, count);
-        p->setPen(fg);
+    const auto stroke = [&](const auto* points, int n, bool shut) {
+        if (p->pen().style() != Qt::SolidLine && m_state.bkMode == OPAQUE) {
+            // The gaps of a styled line show the background colour.
+            QPen gap = p->pen();
+            gap.setStyle(Qt::SolidLine);
+            gap.setColor(QColor::fromRgb(ToQRgb(m_state.bkColor)));
+            const QPen fg = p->pen();
+            p->setPen(gap);
+            shut ? p->drawPolygon(points, n) : p->drawPolyline(points, n);
+            p->setPen(fg);
+        }
+        if (shut)
+            p->drawPolygon(points, n);
+        else
+            p->drawPolyline(points, n);
+    };
+    // Every line and outline of every record passes here: one reaching far
+    // past the visible pixels is cut to a box around them first, which
+    // leaves what can be seen as it was.
+    QRect reach;
+    if (count >= 2 && StrokeReachBox(p->pen(), true, &reach)) {
+        if (reach.isEmpty())
+            return;
+        const QRectF box = QRectF(reach).adjusted(-kFarOut, -kFarOut, kFarOut, kFarOut);
+        bool far = false;
+        for (int i = 0; i < count && !far; ++i)
+            far = !box.contains(QPointF(pts[i]));
+        if (far) {
+            for (const QPolygonF& run : CutToBox(pts, count, closed, box))
+                stroke(run.constData(), int(run.size()), false);
+            return;
+        }
     }
-    if (closed)
-        p->drawPolygon(pts, count);
-    else
-        p->drawPolyline(pts, count);
+    stroke(pts, count, closed);
 }
 
 BOOL CDC::LineTo(int x, int y)

@@ -15,6 +15,7 @@ namespace Emf {
 namespace {
 
 constexpr UINT ETO_PDY = 0x2000;
+constexpr UINT ETO_GLYPH_INDEX = 0x10;
 
 std::vector<QPointF> EllipsePoints(const QRectF& box, double from, double sweep, int steps)
 {
@@ -203,6 +204,11 @@ void Player::Text(const Record& r, bool wide)
         return;
     POINT ref = Map(r.I32(36), r.I32(40));
     uint32_t chars = r.U32(44), offString = r.U32(48), options = r.U32(52), offDx = r.U32(72);
+    // Glyph indexes belong to the font of the machine that wrote the record:
+    // read as characters of ours they would be neither its text nor glyph
+    // data any font here can vouch for.
+    if (options & ETO_GLYPH_INDEX)
+        return;
     size_t unit = wide ? 2 : 1;
     if (chars == 0 || chars > 16384 || !r.Has(offString, size_t(chars) * unit))
         return;

@@ -33,11 +33,15 @@ enum class SheetError {
 };
 
 // Limits past which nothing is unpacked: a workbook part, all parts together,
-// and the cells of the used range.
+// the tags, attributes and texts of all parts (each costs its parsed tree
+// tens of bytes), the cells of the used range and its columns (a property
+// list has no more than 256).
 struct SheetLimits {
     unsigned long long partBytes = 256ULL << 20;
     unsigned long long totalBytes = 512ULL << 20;
-    unsigned long long cells = 20ULL << 20;
+    unsigned long long markup = 6ULL << 20;
+    unsigned long long cells = 4ULL << 20;
+    unsigned long long columns = 256;
 };
 
 // Reads by the file's content, not its name: a zip is an .xlsx workbook, a

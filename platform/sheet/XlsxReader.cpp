@@ -29,7 +29,7 @@ public:
     bool Read(const std::string& name, std::string& bytes, SheetError& error)
     {
         bytes.clear();
-        if (unzLocateFile(m_zip.get(), name.c_str(), 2) != UNZ_OK) {
+        if (name.empty() || unzLocateFile(m_zip.get(), name.c_str(), 2) != UNZ_OK) {
             error = SheetError::NoSheet;
             return false;
         }
@@ -79,6 +79,15 @@ public:
         std::string bytes;
         if (!Read(name, bytes, error))
             return false;
+        // Each tag, attribute and text costs the parsed tree tens of bytes,
+        // whatever few bytes it takes in the file: their count is bounded
+        // before the tree is built.
+        m_markup += static_cast<unsigned long long>(std::count(bytes.begin(), bytes.end(), '<') +
+                                                    std::count(bytes.begin(), bytes.end(), '='));
+        if (m_markup > m_limits.markup) {
+            error = SheetError::TooLarge;
+            return false;
+        }
         if (!doc.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata) ||
             !doc.document_element()) {
             error = damaged;
@@ -91,6 +100,7 @@ private:
     std::unique_ptr<void, ZipCloser> m_zip;
     SheetLimits m_limits;
     unsigned long long m_total = 0;
+    unsigned long long m_markup = 0;
 };
 
 // Element names without their namespace prefix.
@@ -122,7 +132,8 @@ std::string attribute(const pugi::xml_node& n, std::string_view name)
     return std::string();
 }
 
-// A relationship target resolved against the folder of the part that names it.
+// A relationship target resolved against the folder of the part that names it;
+// empty (a name no part has) for a target that climbs out of the package.
 std::string resolve(const std::string& base, const std::string& target)
 {
     if (!target.empty() && target[0] == '/')
@@ -130,6 +141,8 @@ std::string resolve(const std::string& base, const std::string& target)
     std::string folder = base.substr(0, base.rfind('/') + 1);
     std::string rest = target;
     while (rest.compare(0, 3, "../") == 0) {
+        if (folder.empty())
+            return std::string();
         rest = rest.substr(3);
         folder.pop_back();
         folder = folder.substr(0, folder.rfind('/') + 1);
@@ -286,7 +299,14 @@ bool ReadXlsxActiveSheet(const CString& path, SheetTable& table, SheetError& err
         if (localName(r) != "row")
             continue;
         const std::string rowRef = attribute(r, "r");
-        const long long rowIndex = rowRef.empty() ? nextRow : std::atoll(rowRef.c_str()) - 1;
+        long long rowIndex = nextRow;
+        if (!rowRef.empty()) {
+            // Digits only, stopped past the last row: no overflow, however long.
+            rowIndex = 0;
+            for (size_t i = 0; i < rowRef.size() && rowIndex >= 0 && rowIndex <= 1048576; ++i)
+                rowIndex = rowRef[i] >= '0' && rowRef[i] <= '9' ? rowIndex * 10 + (rowRef[i] - '0') : -2;
+            --rowIndex;
+        }
         if (rowIndex < 0 || rowIndex >= 1048576) {
             error = SheetError::NoSheet;
             return false;
@@ -334,10 +354,20 @@ bool ReadXlsxActiveSheet(const CString& path, SheetTable& table, SheetError& err
             } else {
                 cell.kind = SheetCell::Other;   // truth values, errors, ISO dates
             }
+            if (column >= 16384) {
+                error = SheetError::NoSheet;
+                return false;
+            }
             minRow = std::min(minRow, row);
             maxRow = std::max(maxRow, row);
             minCol = std::min(minCol, column);
             maxCol = std::max(maxCol, column);
+            // The used range is checked as it grows, before it costs anything.
+            if (placed.size() >= limits.cells || (unsigned long long)(maxCol - minCol + 1) > limits.columns ||
+                (unsigned long long)(maxRow - minRow + 1) * (unsigned long long)(maxCol - minCol + 1) > limits.cells) {
+                error = SheetError::TooLarge;
+                return false;
+            }
             placed.push_back({row, column, std::move(cell)});
         }
     }

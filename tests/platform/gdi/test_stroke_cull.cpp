@@ -281,3 +281,42 @@ TEST(StrokeCulling, APdfKeepsStrokesOutsideTheClip)
 }
 
 } // namespace
+
+TEST(StrokeCull, LinesFarPastTheImageDrawWhatTheirVisiblePartDraws)
+{
+    // Each far line lies on the same straight line as its near twin, whose
+    // ends are just outside the image; mirrored and upright mappings alike.
+    constexpr int kFar = 1 << 30;
+    const struct {
+        const char* what;
+        POINT farFrom, farTo, nearFrom, nearTo;
+    } lines[] = {
+        {"level", {-kFar, 60}, {kFar, 60}, {-10, 60}, {130, 60}},
+        {"slanted", {-kFar / 8, 10 - kFar / 16}, {kFar / 8, 10 + kFar / 16}, {-20, 0}, {140, 80}},
+        {"upright", {30, -kFar}, {30, kFar}, {30, -10}, {30, 130}},
+    };
+    for (const auto& l : lines) {
+        for (int width : {0, 5}) {
+            for (bool mirrored : {false, true}) {
+                QImage drawn[2];
+                for (int k = 0; k < 2; ++k) {
+                    ImageDC t(kSize, kSize);
+                    t.dc.SetMapMode(MM_ANISOTROPIC);
+                    t.dc.SetWindowExt(kSize, kSize);
+                    t.dc.SetViewportExt(mirrored ? -kSize : kSize, kSize);
+                    t.dc.SetViewportOrg(mirrored ? kSize - 1 : 0, 0);
+                    CPen pen(PS_SOLID, width, RGB(200, 30, 90));
+                    t.dc.SelectObject(&pen);
+                    t.dc.MoveTo(k ? l.farFrom : l.nearFrom);
+                    t.dc.LineTo(k ? l.farTo : l.nearTo);
+                    t.dc.SelectStockObject(BLACK_PEN);
+                    t.dc.Flush();
+                    drawn[k] = t.image;
+                }
+                EXPECT_LE(CountDifferent(drawn[0], drawn[1], 0), kSize / 10)
+                    << l.what << " width " << width << (mirrored ? " mirrored" : "");
+                EXPECT_GT(CountDifferent(drawn[1], ImageDC(kSize, kSize).image, 0), kSize / 2) << l.what;
+            }
+        }
+    }
+}

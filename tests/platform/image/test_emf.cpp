@@ -321,6 +321,19 @@ TEST(Metafile, TextIsDrawnWithItsFontAndAdvances)
     };
     QImage tight = textPicture({});
     EXPECT_GT(darkIn(tight, QRect(10, 20, 80, 80)), 1500);
+    // The same record holding glyph indexes of the writer's font is skipped.
+    EmfWriter w;
+    w.Font(1, -40, u"ＭＳ ゴシック").Select(1).Rec(Emf::SETTEXTCOLOR, {0}).TextW(5, 10, u"\u25A0\u25A0");
+    Bytes glyphs = w.Finish();
+    for (size_t at = 0; at + 8 <= glyphs.size();) {
+        uint32_t type, size;
+        std::memcpy(&type, &glyphs[at], 4);
+        std::memcpy(&size, &glyphs[at + 4], 4);
+        if (type == Emf::EXTTEXTOUTW)
+            EmfWriter::Put32(glyphs, at + 52, 0x10);
+        at += size;
+    }
+    EXPECT_EQ(darkIn(Play(glyphs), QRect(0, 0, 200, 200)), 0);
     QImage spread = textPicture({70, 40});
     EXPECT_GT(darkIn(spread, QRect(150, 20, 50, 80)), 1000) << "the second square follows the advance";
     EXPECT_LT(darkIn(spread, QRect(100, 20, 40, 80)), 50);
