@@ -21,6 +21,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -134,12 +135,12 @@ TEST_F(InsertEditedPicture, CancelAndRefusalsInsertNothingAndLeaveNoTemporaryFil
     const struct {
         const char* name;
         bool cancel;
-        int editors;
+        int editors;  // an editor that cannot read its file never shows
         const char* message;
     } rows[] = {
         {"ok.png", true, 1, nullptr},
         {"anim.gif", false, 0, "画像ファイルではありません"},
-        {"broken.png", false, 1, "画像ファイルが不正です"},
+        {"broken.png", false, 0, "画像ファイルが不正です"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -84,10 +84,11 @@ def body(args):
     doc = os.path.join(folder, "edited.kzb")
     make_jpeg(photo)
     answers = "\n".join([photo, photo, photo, doc])
-    # The one box of the run is the cancel question: Yes.
+    # The start's company-information question says No, the editor's
+    # cancel question Yes; nothing else may ask.
     env = {"BRINKELT_FILEDIALOG_ANSWERS": answers,
            "BRINKELT_MESSAGEBOX_RECORD": os.path.join(folder, "boxes.txt"),
-           "BRINKELT_MESSAGEBOX_ANSWERS": "6"}
+           "BRINKELT_MESSAGEBOX_ANSWERS": "7,6"}
     with ui.Brinkelt(args.brinkelt, env=env) as app:
         try:
             ui.check(app.entry_enabled(INSERT, EDITED), "画像挿入(編集あり) is greyed")
@@ -155,11 +156,13 @@ def body(args):
             page_box = box(page)
             cx = ((t[0] + t[2]) / 2 - page_box[0]) / 254.0 * 72
             cy = ((t[1] + t[3]) / 2 - page_box[1]) / 254.0 * 72
-            out = subprocess.run(["convert", png, "-format", "%[pixel:p{%d,%d}]" % (cx, cy), "info:"],
+            out = subprocess.run(["convert", png, "-format", "%%[pixel:p{%d,%d}]" % (cx, cy), "info:"],
                                  capture_output=True, text=True, check=True).stdout
             values = out[out.index("(") + 1:out.index(")")].split(",")[:3]
             rgb = [round(float(v[:-1]) * 2.55) if v.endswith("%") else int(float(v)) for v in values]
-            ui.check(rgb[0] > rgb[1] + 60 and abs(rgb[1] - rgb[2]) <= 12, "the tinted centre reads %r" % rgb)
+            # Grey plus full red: red saturates, green and blue stay equal.
+            ui.check(rgb[0] >= 250 and rgb[0] - rgb[1] >= 40 and abs(rgb[1] - rgb[2]) <= 12,
+                     "the tinted centre reads %r" % rgb)
             print("tinted centre", rgb)
             app.click_entry(FILE, QUIT)
             code = app.end()
@@ -167,7 +170,8 @@ def body(args):
             ui.check(not temp_files(app.root), "left behind: %r" % temp_files(app.root))
             with open(os.path.join(folder, "boxes.txt"), encoding="utf-8") as f:
                 boxes = [line.split("\t")[2].strip() for line in f if line.strip()]
-            ui.check(boxes == ["画像編集を終了します。よろしいですか？"], "the boxes were %r" % boxes)
+            ui.check(len(boxes) == 2 and boxes[1] == "画像編集を終了します。よろしいですか？",
+                     "the boxes were %r" % boxes)
         except ui.Failure:
             shots.take("failed")
             raise
