@@ -261,7 +261,7 @@ TABLE = [
 EFFECTS = {
     57604: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
     32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
-    32869: "window", 1217: "window", 32865: "window", 32901: "window", 57664: "window",
+    32869: "window", 1217: "window", 32865: "window", 33044: "window", 32901: "window", 57664: "window",
     1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",
     32932: "tick", 32933: "tick", 33067: "tick",
     57634: "paste", 57637: "screen undo",
