@@ -23,17 +23,12 @@ bool IsDialogKey(int key)
 class KeySwallower : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
+    bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (IsDialogKey(key->key()) && watched->isWidgetType()) {
-                // A line edit or list still sees its own Enter; no window ends.
-                if (event->type() == QEvent::KeyPress) {
-                    event->accept();
-                    return true;
-                }
-            }
+        // Keys a child left unused reach its pane; Enter and Esc stop there.
+        if (event->type() == QEvent::KeyPress && IsDialogKey(static_cast<QKeyEvent*>(event)->key())) {
+            event->accept();
+            return true;
         }
         return false;
     }
