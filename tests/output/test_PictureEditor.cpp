@@ -241,6 +241,27 @@ TEST_F(PictureEditorTest, AClickWithoutMovingLeavesCropAndEraseGreyed)
     });
 }
 
+// There is no grab: a drag that leaves the work space ends there, keeping
+// the last corner seen inside.
+TEST_F(PictureEditorTest, LeavingTheWorkSpaceEndsTheDrag)
+{
+    Run(Picture(300, 200), [](dlgPictureEdit* e) {
+        Click(Tool(e, IDC_PE_CROP_RANGE));
+        dlgPictureEdit_WorkSpace* ws = e->GetWorkSpace();
+        QTest::mousePress(ws, Qt::LeftButton, {}, QPoint(250, 200));
+        QTest::mouseMove(ws, QPoint(300, 260));
+        QTest::mouseMove(ws, QPoint(700, 300));
+        Pump();
+        EXPECT_FALSE(ws->IsDragging());
+        const RECT s = e->GetEngine()->GetSelection();
+        EXPECT_EQ(CPoint(s.right, s.bottom), CPoint(300, 260));
+        EXPECT_TRUE(Tool(e, IDC_PE_CROP)->isEnabled());
+        QTest::mouseRelease(ws, Qt::LeftButton, {}, QPoint(700, 300));
+        EXPECT_EQ(CPoint(e->GetEngine()->GetSelection().right, e->GetEngine()->GetSelection().bottom),
+                  CPoint(300, 260));
+    });
+}
+
 TEST_F(PictureEditorTest, UndoAndRedoButtonsFollowTheHistory)
 {
     Run(Picture(300, 200), [](dlgPictureEdit* e) {
