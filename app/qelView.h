@@ -260,6 +260,11 @@ public:
     void InsertPictureFile();
     // 32901: a floor-plan file the same way.
     void InsertVorlanMetafile();
+    // 33044 (qelView_PictureEdit.cpp): a picture file passed through the
+    // picture editor, then inserted as 32865 does.
+    void InsertEditedPicture();
+    // The picture of a PDF page, through the editor the same way.
+    void InsertPdfPicture(const CString& path);
     // 693 (qelView_QRCode.cpp): a QR code made in its dialog, as a picture
     // centred on the view, selected, one undo step.
     void InsertQRCode();
@@ -378,6 +383,9 @@ private:
     void MapFaxCommands();
     void MapInsertCommands();
     void MapQRCodeCommand();
+    void MapPictureEditCommands();
+    // The editor on path; its result inserted on OK.
+    void EditAndInsertPicture(const CString& path);
     // A new object added to the current page centred on the logical point,
     // recorded as one undo step, selected alone when select is set.
     void AddCentred(kvoGraphicObject* obj, POINT logical, BOOL select);

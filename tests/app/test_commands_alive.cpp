@@ -95,7 +95,6 @@ protected:
 // The entries whose feature comes with other work: grey in every state.
 constexpr UINT kWaiting[] = {
     33042,  // two-colour output
-    33044,  // picture editor
     33069,  // pictures from PDF pages
     33039,  // property outline from the list
     33028,  // company information

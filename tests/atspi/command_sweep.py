@@ -40,7 +40,6 @@ HELP = "ヘルプ(H)"
 FRAME_TITLE = "ブリンケルトデザイナー3"
 TWO_COLOUR = 'waits for "Two-colour … output mode"'
 PALETTE_LIST = 'waits for "Palette list commands …"'
-PICTURE_EDITOR = 'waits for "Picture editor …"'
 PDF_PAGES = 'waits for "PDF pages to pictures …"'
 OUTLINES = 'waits for "Property outlines …"'
 COMPANY = 'waits for "Company-information wizard …"'
@@ -173,7 +172,7 @@ TABLE = [
     (92, INSERT, "間取り図パレット(M)", ALWAYS),
     (91, INSERT, "パース図パレット(P)", ALWAYS),
     (32865, INSERT, "各種画像ファイル(I)...", ALWAYS),
-    (33044, INSERT, "画像挿入(編集あり)(K)...", PICTURE_EDITOR),
+    (33044, INSERT, "画像挿入(編集あり)(K)...", ALWAYS),
     (32901, INSERT, "間取り図（メタファイル）(M)...", ALWAYS),
     (32968, INSERT, "スキャナやカメラ(S)...", ALWAYS),
     (33069, INSERT, "PDFから画像挿入(P)", PDF_PAGES),
@@ -262,7 +261,7 @@ TABLE = [
 EFFECTS = {
     57604: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
     32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
-    32869: "window", 1217: "window", 32865: "window", 32901: "window", 57664: "window",
+    32869: "window", 1217: "window", 32865: "window", 33044: "window", 32901: "window", 57664: "window",
     1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",
     32932: "tick", 32933: "tick", 33067: "tick",
     57634: "paste", 57637: "screen undo",

@@ -246,7 +246,8 @@ int main(int argc, char** argv)
                 return 1;
             }
             for (int look = 0; look < 5; ++look)
-                ok &= Save(InkLook(drawing, base, look), out + u'/' + looks[look]);
+                if (looks[look] != u"-")
+                    ok &= Save(InkLook(drawing, base, look), out + u'/' + looks[look]);
         } else {
             std::fprintf(stderr, "tbrender: unknown kind %s\n", qPrintable(f[0]));
             return 1;
