@@ -4,6 +4,7 @@
 #include "app/qelHelp.h"
 #include "app/qelLog.h"
 #include "app/qelProgramServices.h"
+#include "app/qelSymbolToolBar.h"
 #include "controls/CFolderFrame.h"
 #include "controls/CFolderTabCtrl.h"
 #include "controls/ControlMessages.h"
@@ -22,6 +23,7 @@
 #include "platform/io/CFile.h"
 #include "platform/system/DesktopMetrics.h"
 #include "platform/ui/MessageBox.h"
+#include "propbars/qelDialogBars.h"
 #include "resources/AppIds.h"
 #include "resources/DocumentIds.h"
 #include "resources/MainMenu.h"
@@ -156,6 +158,10 @@ qelMainFrame::~qelMainFrame()
     // The bars' clicks and the zoom box's close-ups stop reaching this frame.
     SetBarMainWindow(nullptr);
     m_pPageList.reset();
+    // The palette's parts were read into the document's picture pool: they
+    // go before the document.
+    if (auto* palette = dynamic_cast<qelSymbolToolBar*>(g_pDialogBars ? g_pDialogBars->GetCurrentBar() : nullptr))
+        palette->ReleaseTiles();
     // The document's objects point to the view's viewport: the view lets go
     // of the document, the document goes, then the view.
     m_pView->SetDocument(nullptr);

@@ -63,6 +63,7 @@ public:
     }
     // The view's commands come through the frame until the view routes its own.
     void SendViewCommand(UINT id) override { PostCommand(id); }
+    BOOL IsCommandEnabled(UINT id) override { return m_frame && m_frame->GetRoute().IsEnabled(id); }
     BOOL IsTextInputVisible() override
     {
         qelView* view = m_frame ? m_frame->GetPageView() : nullptr;

@@ -5,6 +5,7 @@
 #include "app/qelDocument.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
+#include "app/qelSymbolToolBar.h"
 #include "app/qelView.h"
 #include "drawing/model/kvoControlKitServices.h"
 #include "drawing/model/kvoDocument.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/PrintDialog.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,6 +58,17 @@ public:
         if (qelView* view = m_app.GetActiveKvoView())
             view->InsertObjectAt(CPoint(x, y), source);
     }
+    // Posted, as the select tool's drop on the favourites palette ends its
+    // gesture before the registration runs.
+    void PostViewCommand(UINT id) override
+    {
+        if (qelMainFrame* frame = m_app.GetMainWnd()) {
+            QPointer<qelMainFrame> target = frame;
+            QMetaObject::invokeMethod(
+                frame, [target, id] { if (target) target->OnCommand(id); }, Qt::QueuedConnection);
+        }
+    }
+    CWnd* GetCurrentPaletteBar() override { return ::CurrentPaletteBar(); }
     void ReloadFavoriteCategories() override
     {
         if (qelView* view = m_app.GetActiveKvoView())
@@ -342,7 +355,7 @@ void InstallProgramServices(qelApp& app)
     SetControlKitServices(g_controlKit.get());
     g_output = std::make_unique<OutputServices>(GetOutputServices());
     SetOutputServices(g_output.get());
-    g_palettes = std::make_unique<qelFloorPlanServices>();
+    g_palettes = std::make_unique<qelPaletteBarServices>();
     SetPaletteServices(g_palettes.get());
 }
 

@@ -1,37 +1,60 @@
 #include "app/qelSymbolToolBar.h"
 
 #include "app/qelApp.h"
+#include "app/qelView.h"
+#include "controls/CCommonFileDlg.h"
+#include "controls/CImageButtonEx.h"
+#include "drawing/model/CJRX.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoGraphicObject.h"
+#include "drawing/model/kvoGroup.h"
+#include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoLibrary.h"
+#include "drawing/model/kvoLineDraw.h"
+#include "drawing/model/kvoObjectFile.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoShellServices.h"
+#include "drawing/model/kvoSymbol.h"
 #include "drawing/view/kvoMouseTool.h"
 #include "drawing/view/kvoView.h"
 #include "library/qelFavorites.h"
 #include "library/qelOrderFile.h"
+#include "platform/gdi/CDC.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "propbars/qelBarHost.h"
 #include "propbars/qelBarTemplate.h"
 #include "propbars/qelDialogBars.h"
+#include "resources/cursors/cursor-palette-drag.xpm"
+#include "resources/ViewMenus.h"
 
+#include <QAbstractEventDispatcher>
 #include <QComboBox>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStyle>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
 constexpr int kKindFloorPlans = 1023;
 constexpr DWORD kKindRect = 3;
+constexpr DWORD kKindPicture = 0x103;
 
 using K = qelBarItemKind;
 
@@ -50,9 +73,10 @@ const qelBarItem kSymbolItems[] = {
 };
 const qelBarTemplate kSymbolTemplate{337, 80, 350, kSymbolItems, int(std::size(kSymbolItems))};
 
-// Buttons whose commands other parts of the program carry out; they stay
-// greyed until those handle them.
-const int kCommandButtons[] = {32968, 693, 1080, 1241, 1242, 33044, 33069};
+// Buttons whose commands go to the main window, where other parts of the
+// program carry them out; each follows its command's update state.
+const int kRoutedButtons[] = {32968, 693, 1241, 1242, 33044, 33069};
+constexpr int kAddMapButton = 1080;
 
 struct PaletteRow {
     int kind;
@@ -122,6 +146,54 @@ kvoDocument* HostDocument()
 
 qelDialogBar* MakeSymbolBar() { return new qelSymbolToolBar; }
 
+// The cursor while a part is dragged from the palette (resource 270).
+const QCursor& PaletteDragCursor()
+{
+    static const QCursor cursor(QPixmap(cursor_palette_drag_xpm), 0, 0);
+    return cursor;
+}
+
+// The file dialog's path buffer, terminator included.
+constexpr int kPathBuffer = 260;
+
+// The palette's context menus and their commands, which the view carries out.
+constexpr UINT kMenuFavorites = 379;
+constexpr UINT kMenuMaps = 627;
+constexpr UINT kIdDelete = 32946;
+constexpr UINT kIdMoveUp = 32948;
+constexpr UINT kIdMoveDown = 32949;
+constexpr UINT kIdRename = 32953;
+constexpr UINT kIdMoveLast = 32954;
+constexpr UINT kIdMoveFirst = 32955;
+constexpr UINT kIdOtherCategoryFirst = 1624;
+constexpr UINT kIdOtherCategoryLast = 1723;
+
+const std::string& MapFilter()
+{
+    static const std::string filter = [] {
+        const std::pair<const char*, const char*> pairs[] = {
+            {"利用可能な画像ファイル", "*.BMP;*.JPG;*.JPEG;*.WMF;*.EMF;*.DXF;*.TIF;*.PNG"},
+            {"ビットマップファイル(*.BMP)", "*.BMP"},
+            {"JPEGファイル(*.JPG;*.JPEG)", "*.JPG;*.JPEG"},
+            {"メタファイル(*.WMF)", "*.WMF"},
+            {"拡張メタファイル(*.EMF)", "*.EMF"},
+            {"DXFファイル(*.DXF)", "*.DXF"},
+            {"TIFFファイル(*.TIF)", "*.TIF"},
+            {"PNGファイル(*.PNG)", "*.PNG"},
+        };
+        std::string out;
+        for (const auto& [name, patterns] : pairs) {
+            out += CStringFromUtf8(name).GetString();
+            out += '\0';
+            out += patterns;
+            out += '\0';
+        }
+        out += '\0';
+        return out;
+    }();
+    return filter;
+}
+
 } // namespace
 
 const std::vector<CString>& PictureCategories()
@@ -186,27 +258,34 @@ void RegisterSymbolToolBar() { SetDialogBarMaker("qelSymbolToolBar", &MakeSymbol
 
 qelSymbolToolBar::qelSymbolToolBar() : qelDrawToolBar(kKindRect) { m_bDarkLook = TRUE; }
 
-qelSymbolToolBar::~qelSymbolToolBar()
+qelSymbolToolBar::~qelSymbolToolBar() { ReleaseTiles(); }
+
+void qelSymbolToolBar::ReleaseTiles()
 {
-    if (m_strCurrentFolder.IsEmpty() || !m_pPreview)
+    if (!m_pPreview)
         return;
-    // The tiles' order, followed by the listed names of files still there
-    // that could not be read, so that such a part is not dropped for good.
-    std::vector<CString> names;
-    std::set<CString> shown;
-    for (int i = 0; i < m_pPreview->GetItemCount(); ++i) {
-        names.push_back(m_pPreview->GetItem(i)->m_strName);
-        shown.insert(names.back());
-    }
-    std::vector<CString> listed;
-    ReadOrderFile(JoinPath(m_strCurrentFolder, kOrderFileName), listed);
-    for (const CString& name : listed)
-        if (!shown.count(name) && GetFileAttributes(JoinPath(m_strCurrentFolder, name + ".dmv")) !=
-                                       INVALID_FILE_ATTRIBUTES) {
-            names.push_back(name);
-            shown.insert(name);
+    if (!m_strCurrentFolder.IsEmpty()) {
+        // The tiles' order, followed by the listed names of files still there
+        // that could not be read, so that such a part is not dropped for good.
+        std::vector<CString> names;
+        std::set<CString> shown;
+        for (int i = 0; i < m_pPreview->GetItemCount(); ++i) {
+            names.push_back(m_pPreview->GetItem(i)->m_strName);
+            shown.insert(names.back());
         }
-    WriteOrderFile(JoinPath(m_strCurrentFolder, kOrderFileName), names);
+        std::vector<CString> listed;
+        ReadOrderFile(JoinPath(m_strCurrentFolder, kOrderFileName), listed);
+        for (const CString& name : listed)
+            if (!shown.count(name) && GetFileAttributes(JoinPath(m_strCurrentFolder, name + ".dmv")) !=
+                                           INVALID_FILE_ATTRIBUTES) {
+                names.push_back(name);
+                shown.insert(name);
+            }
+        WriteOrderFile(JoinPath(m_strCurrentFolder, kOrderFileName), names);
+        m_strCurrentFolder.Empty();
+    }
+    m_dragList.clear();
+    m_pPreview->RemoveAllItems();
 }
 
 BOOL qelSymbolToolBar::Create(QWidget* parent, UINT id)
@@ -225,11 +304,69 @@ BOOL qelSymbolToolBar::Create(QWidget* parent, UINT id)
         picture->setText(QStringLiteral("画像"));
     if (auto* pdf = qobject_cast<QPushButton*>(GetDlgItem(this, 33069)))
         pdf->setText(QStringLiteral("PDF"));
-    for (int button : kCommandButtons)
-        if (QWidget* w = GetDlgItem(this, button))
-            w->setEnabled(false);
+    UsePictureButtons();
+    for (int button : kRoutedButtons) {
+        auto send = [button] {
+            if (qelBarHost* host = g_pDialogBars ? g_pDialogBars->GetHost() : nullptr)
+                host->PostCommand(UINT(button));
+        };
+        QWidget* w = GetDlgItem(this, button);
+        if (auto* b = qobject_cast<QPushButton*>(w))
+            connect(b, &QPushButton::clicked, this, send);
+        else if (auto* image = qobject_cast<CImageButtonEx*>(w))
+            connect(image, &CImageButtonEx::clicked, this, send);
+    }
+    if (auto* add = qobject_cast<QPushButton*>(GetDlgItem(this, kAddMapButton)))
+        connect(add, &QPushButton::clicked, this, [this] { OnAddMap(); });
+    UpdateCommandButtons();
+    // As the tool bar's buttons: brought up to date whenever the program goes idle.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (isVisible())
+                UpdateCommandButtons();
+        });
     UseDarkLook();
     return TRUE;
+}
+
+void qelSymbolToolBar::UsePictureButtons()
+{
+    struct Picture {
+        int id;
+        UINT normal, hot, pressed;
+        const char* tip;
+    };
+    static const Picture kPictures[] = {
+        {33044, 2193, 2194, 2195, "PDF形式以外の画像ファイルを貼り付ける"},
+        {33069, 2197, 2198, 2199, "レインズなどのPDF書類から画像を貼り付ける"},
+    };
+    for (const Picture& p : kPictures) {
+        QWidget* old = GetDlgItem(this, p.id);
+        auto* button = new CImageButtonEx(this);
+        // Without the program's pictures (a test) the plain button stays.
+        if (!old || !button->LoadBitmaps(p.normal, p.hot, p.pressed)) {
+            delete button;
+            continue;
+        }
+        button->setGeometry(old->geometry());
+        button->setVisible(!old->isHidden());
+        delete old;
+        button->SizeToContent();
+        SetDlgCtrlID(button, p.id);
+        button->setAccessibleName(QString::fromUtf8(p.tip));
+        button->setToolTip(QString::fromUtf8(p.tip));
+    }
+}
+
+void qelSymbolToolBar::UpdateCommandButtons()
+{
+    qelBarHost* host = g_pDialogBars ? g_pDialogBars->GetHost() : nullptr;
+    for (int button : kRoutedButtons)
+        if (QWidget* w = GetDlgItem(this, button)) {
+            const bool on = host && host->IsCommandEnabled(UINT(button));
+            if (w->isEnabled() != on)
+                w->setEnabled(on);
+        }
 }
 
 void qelSymbolToolBar::Stretch()
@@ -461,6 +598,9 @@ void qelSymbolToolBar::RepositionControls()
 
 BOOL qelSymbolToolBar::BeginDrag(kvoGraphicObject* object, int count)
 {
+    grabMouse();
+    m_previousCursor = cursor();
+    setCursor(PaletteDragCursor());
     if (kvoView* view = ActiveView(); view && view->GetSelectedCount() > 0) {
         view->DeselectAll();
         view->Redraw();
@@ -468,10 +608,8 @@ BOOL qelSymbolToolBar::BeginDrag(kvoGraphicObject* object, int count)
     m_dragList.clear();
     for (int i = 0; object && i < count; ++i)
         m_dragList.push_back(object);
-    m_bDragging = !m_dragList.empty();
-    if (m_bDragging) {
-        grabMouse(Qt::DragCopyCursor);
-    }
+    m_bFirstMove = TRUE;
+    m_bDragging = TRUE;
     return 1;
 }
 
@@ -481,11 +619,28 @@ void qelSymbolToolBar::DragFeedback(QPoint barPoint)
     if (!m_bDragging || !view)
         return;
     const QPoint pixel = view->viewport()->mapFromGlobal(mapToGlobal(barPoint));
+    CClientDC dc(view->GetWindowSurface());
+    view->OnPrepareDC(&dc);
     POINT logical{pixel.x(), pixel.y()};
     CPoint out;
     view->DeviceToLogical(&out, &logical);
-    for (kvoGraphicObject* o : m_dragList)
+    // Each outline is drawn twice in the feedback style: once to take the
+    // last one away, once where the object is now.
+    for (kvoGraphicObject* o : m_dragList) {
+        if (!m_bFirstMove)
+            o->DrawLine(&dc, &kvoFeedbackLine);
         o->MoveTo(&out, 1);
+        o->DrawLine(&dc, &kvoFeedbackLine);
+    }
+    m_bFirstMove = FALSE;
+    view->viewport()->update();
+}
+
+void qelSymbolToolBar::StopDragging()
+{
+    m_bDragging = FALSE;
+    releaseMouse();
+    setCursor(m_previousCursor);
 }
 
 void qelSymbolToolBar::EndDrag(QPoint barPoint)
@@ -493,8 +648,7 @@ void qelSymbolToolBar::EndDrag(QPoint barPoint)
     if (!m_bDragging)
         return;
     if (rect().contains(barPoint)) {
-        m_bDragging = FALSE;
-        releaseMouse();
+        StopDragging();
         m_dragList.clear();
         if (kvoView* view = ActiveView())
             view->Redraw();
@@ -508,8 +662,7 @@ void qelSymbolToolBar::EndDrag(QPoint barPoint)
 
 kvoGraphicObject* qelSymbolToolBar::Drop(QPoint screenPoint)
 {
-    m_bDragging = FALSE;
-    releaseMouse();
+    StopDragging();
     kvoView* view = ActiveView();
     if (!view) {
         m_dragList.clear();
@@ -529,12 +682,17 @@ kvoGraphicObject* qelSymbolToolBar::Drop(QPoint screenPoint)
     POINT logical{pixel.x(), pixel.y()};
     CPoint at;
     view->DeviceToLogical(&at, &logical);
+    const bool pictures = m_strRootFolder == PaletteRootFolder(KVO_TOOL_SHAPE);
     kvoGraphicObject* last = nullptr;
     for (kvoGraphicObject* o : m_dragList) {
         kvoGraphicObject* copy = o->Clone();
         if (!copy)
             continue;
         page->AddChild(copy);
+        // A symbol from the picture palette is marked as such in the document.
+        if (pictures && (copy->GetKind() & KVO_KIND_SYMBOL_BIT))
+            if (auto* symbol = dynamic_cast<kvoSymbol*>(copy); symbol && symbol->GetJRX())
+                symbol->GetJRX()->SetExtensionWord(2);
         copy->MoveTo(&at, 1);
         copy->Recalc();
         view->SelectObject(copy, FALSE);
@@ -567,4 +725,249 @@ void qelSymbolToolBar::resizeEvent(QResizeEvent* event)
 {
     qelDrawToolBar::resizeEvent(event);
     RepositionControls();
+}
+
+void qelSymbolToolBar::ShowFolderSelectingLast(const CString& folder)
+{
+    if (!m_pPreview)
+        return;
+    int tile = 0, gapX = 0, gapY = 0;
+    GetTileSize(&tile, &gapX, &gapY);
+    m_pPreview->SetTileSize(tile, tile);
+    m_pPreview->m_nGapX = gapX;
+    m_pPreview->m_nGapY = gapY;
+    LoadFolder(folder);
+    m_pPreview->ResetScrollSizes();
+    m_pPreview->LayoutItems();
+    const int last = m_pPreview->GetItemCount() - 1;
+    m_pPreview->SetSelection(last);
+    if (last >= 0)
+        m_pPreview->ScrollToItem(last);
+    m_pPreview->viewport()->update();
+}
+
+void qelSymbolToolBar::OnAddMap()
+{
+    qelApp* app = AfxGetApp();
+    qelView* view = app ? app->GetActiveKvoView() : nullptr;
+    if (!view)
+        return;
+    CString start = app->m_strMapFolder;
+    if (app->m_linkFile.IsLoaded() && !app->m_linkFile.GetMapFolder().IsEmpty())
+        start = app->m_linkFile.GetMapFolder();
+    CString path, title;
+    if (CCommonFileDlg::Open(window(), path, title, CStringFromUtf8("地図の画像を選択"), MapFilter().c_str(), start,
+                             kPathBuffer) != 0)
+        return;
+    app->SetMapFolder(path, TRUE);
+    const CString folder = JoinPath(PaletteRootFolder(KVO_TOOL_MAP), CStringFromUtf8("デフォルト"));
+    CreateFolderTree(folder);
+    const char* unique = kvoLibrary::GetUniqueFileName(folder, CStringFromUtf8("新規"), "dmv", 0);
+    if (!unique)
+        return;
+    const CString name = unique;
+    const CString part = JoinPath(folder, name + ".dmv");
+    if (!view->ImageToObjectFile(path, part, name))
+        return;
+    if (!AppendOrderFile(JoinPath(folder, kOrderFileName), name, TRUE)) {
+        // An unlisted part would never show: it is taken back.
+        QFile::remove(ToQString(part));
+        AfxMessageBox(CStringFromUtf8("地図の一覧を書き込めないため、追加できませんでした。"));
+        return;
+    }
+    SwitchPalette();
+    if (m_pPreview) {
+        const int last = m_pPreview->GetItemCount() - 1;
+        m_pPreview->SetSelection(last);
+        if (last >= 0)
+            m_pPreview->ScrollToItem(last);
+        m_pPreview->viewport()->update();
+    }
+    view->SetKeepTool(TRUE);
+}
+
+void qelSymbolToolBar::OnPreviewRightClick(QPoint point)
+{
+    const BOOL favorites = m_nPaletteKind == KVO_TOOL_FAVORITE;
+    if (!favorites && m_nPaletteKind != KVO_TOOL_MAP)
+        return;
+    QMenu menu(this);
+    FillPaletteMenu(&menu);
+    qelBarHost* host = g_pDialogBars ? g_pDialogBars->GetHost() : nullptr;
+    std::function<void(QMenu*)> update = [&](QMenu* m) {
+        for (QAction* a : m->actions()) {
+            if (a->menu())
+                update(a->menu());
+            else if (!a->isSeparator())
+                a->setEnabled(host && host->IsCommandEnabled(a->data().toUInt()));
+        }
+    };
+    update(&menu);
+    const QPoint global = m_pPreview ? m_pPreview->viewport()->mapToGlobal(point) : mapToGlobal(point);
+    const UINT command = qelView::PresentMenu(&menu, global);
+    if (command && host)
+        host->PostCommand(command);
+}
+
+void qelSymbolToolBar::FillPaletteMenu(QMenu* menu)
+{
+    using MK = MenuEntryKind;
+    static const MenuEntry kFavoriteMenu[] = {
+        {MK::PopupBegin, 0, "パレット"},
+        {MK::Item, kIdDelete, "削除"},
+        {MK::PopupBegin, 0, "移動"},
+        {MK::Item, kIdMoveFirst, "先頭へ移動"},
+        {MK::Item, kIdMoveUp, "上へ移動"},
+        {MK::Item, kIdMoveDown, "下へ移動"},
+        {MK::Item, kIdMoveLast, "最後へ移動"},
+        {MK::PopupEnd, 0, nullptr},
+        {MK::PopupBegin, 0, "別の分類へ移動"},
+        {MK::Item, ID_FAVORITE_DUMMY, "ダミー"},
+        {MK::PopupEnd, 0, nullptr},
+        {MK::Item, kIdRename, "名前変更"},
+        {MK::PopupEnd, 0, nullptr},
+    };
+    static const MenuEntry kMapMenu[] = {
+        {MK::PopupBegin, 0, "パレット"},
+        {MK::Item, kIdDelete, "削除"},
+        {MK::PopupBegin, 0, "移動"},
+        {MK::Item, kIdMoveFirst, "先頭へ移動"},
+        {MK::Item, kIdMoveUp, "上へ移動"},
+        {MK::Item, kIdMoveDown, "下へ移動"},
+        {MK::Item, kIdMoveLast, "最後へ移動"},
+        {MK::PopupEnd, 0, nullptr},
+        {MK::Item, kIdRename, "名前変更"},
+        {MK::PopupEnd, 0, nullptr},
+    };
+    const BOOL favorites = m_nPaletteKind == KVO_TOOL_FAVORITE;
+    const MenuEntry* entries = favorites ? kFavoriteMenu : kMapMenu;
+    const int count = favorites ? int(std::size(kFavoriteMenu)) : int(std::size(kMapMenu));
+    menu->setObjectName(QString::number(favorites ? kMenuFavorites : kMenuMaps));
+    menu->setAccessibleName(QString::fromUtf8(entries[0].text));
+    FillMenuEntries(menu, entries, count, 1);
+    if (!favorites)
+        return;
+    QMenu* other = menu->findChild<QMenu*>(QStringLiteral("別の分類へ移動"));
+    if (!other)
+        return;
+    qelApp* app = AfxGetApp();
+    qelView* view = app ? app->GetActiveKvoView() : nullptr;
+    std::vector<CString> categories;
+    if (view) {
+        view->ReloadFavoriteCategories();
+        categories = view->GetFavoriteCategories();
+    } else {
+        categories = LoadFavoriteCategories(PaletteRootFolder(KVO_TOOL_FAVORITE));
+    }
+    const int room = int(kIdOtherCategoryLast - kIdOtherCategoryFirst) + 1;
+    for (int i = 0; i < int(categories.size()) && i < room; ++i) {
+        QAction* a = other->addAction(ToQString(categories[size_t(i)]));
+        a->setData(kIdOtherCategoryFirst + UINT(i));
+        a->setObjectName(QString::number(kIdOtherCategoryFirst + UINT(i)));
+    }
+    for (QAction* a : other->actions())
+        if (a->data().toUInt() == ID_FAVORITE_DUMMY)
+            other->removeAction(a);
+}
+
+// --- the drawing library's questions about the palette bar ---------------------------------
+
+namespace {
+
+qelSymbolToolBar* AsPaletteBar(CWnd* bar)
+{
+    return dynamic_cast<qelSymbolToolBar*>(reinterpret_cast<QWidget*>(bar));
+}
+
+} // namespace
+
+CWnd* CurrentPaletteBar()
+{
+    qelDialogBar* bar = g_pDialogBars ? g_pDialogBars->GetCurrentBar() : nullptr;
+    auto* palette = dynamic_cast<qelSymbolToolBar*>(bar);
+    return palette ? reinterpret_cast<CWnd*>(static_cast<QWidget*>(palette)) : nullptr;
+}
+
+BOOL qelPaletteBarServices::IsSymbolToolBar(CWnd* bar)
+{
+    return AsPaletteBar(bar) != nullptr;
+}
+
+int qelPaletteBarServices::GetPaletteToolId(CWnd* bar)
+{
+    qelSymbolToolBar* palette = AsPaletteBar(bar);
+    return palette ? palette->GetPaletteKind() : 0;
+}
+
+BOOL qelPaletteBarServices::GetPreviewWindow(CWnd* bar, BOOL* visible, RECT* client)
+{
+    qelSymbolToolBar* palette = AsPaletteBar(bar);
+    qelObjectPreviewView* preview = palette ? palette->GetPreview() : nullptr;
+    if (!preview)
+        return FALSE;
+    if (visible)
+        *visible = preview->isVisible();
+    if (client) {
+        const QRect r(preview->mapToGlobal(QPoint(0, 0)), preview->size());
+        *client = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    return TRUE;
+}
+
+int qelPaletteBarServices::GetCategorySelection(CWnd* bar)
+{
+    qelSymbolToolBar* palette = AsPaletteBar(bar);
+    if (!palette || !palette->GetCategoryCombo())
+        return -1;
+    // Without any category the drop asks for a new one (the entry past the
+    // last) rather than naming none.
+    return std::max(0, palette->GetCategoryCombo()->currentIndex());
+}
+
+// --- a catalogue record dropped onto the favourites ----------------------------------------
+
+void qelSymbolToolBar::OnExplorerDrop(const QByteArray& data, QPoint)
+{
+    qelCatalogRecord record;
+    qelCatalogLayout* layout = qelView::GetCatalogLayout();
+    kvoView* view = ActiveView();
+    const int selected = m_pCombo ? m_pCombo->currentIndex() : -1;
+    // Only a favourites category keeps such parts; without one there is
+    // nowhere to keep it.
+    if (m_nPaletteKind != KVO_TOOL_FAVORITE || !layout || !view || selected < 0 || !ParseCatalogRecord(data.constData(), size_t(data.size()), record))
+        return;
+    std::unique_ptr<kvoGraphicObject> group(layout->CreateObjects(record, view->GetViewport()));
+    if (!group)
+        return;
+    CString name = record.fields.size() > 2 ? record.fields[2] : CString();
+    if (name.IsEmpty())
+        name = CStringFromUtf8("無題");
+    // The name comes from outside: it never leaves the category's folder.
+    for (int at; (at = FindForbiddenNameChar(name)) >= 0;)
+        name.SetAt(at, '_');
+    const CString category = FromQString(m_pCombo->itemText(selected));
+    const CString folder = JoinPath(PaletteRootFolder(KVO_TOOL_FAVORITE), category);
+    const CString path = JoinPath(folder, name + ".dmv");
+    const BOOL exists = GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES;
+    if (exists) {
+        CString text;
+        text.Format(CStringFromUtf8("%sは既に%sに存在します。上書きしますか?"), name.GetString(), category.GetString());
+        if (MessageBox(window(), text, CStringFromUtf8("お気に入りへの登録"), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            return;
+    }
+    kvoGraphicObject* picture = nullptr;
+    if (auto* g = dynamic_cast<kvoGroup*>(group.get()))
+        for (int i = 0; i < g->GetChildCount(); ++i)
+            if (kvoGraphicObject* child = g->GetChild(i); child && child->GetKind() == kKindPicture)
+                picture = child;
+    CDib* thumbnail = picture ? CreateThumbNail(nullptr, picture, 60, 60) : nullptr;
+    if (!WriteObjectFile(path, group.get(), HostDocument(), name, name, thumbnail))
+        return;
+    if (!exists && !AppendOrderFile(JoinPath(folder, kOrderFileName), name, TRUE)) {
+        // An unlisted part would never show: it is taken back.
+        QFile::remove(ToQString(path));
+        return;
+    }
+    ShowFolderSelectingLast(folder);
+    m_strCurrentFolder = WithSeparator(folder);
 }

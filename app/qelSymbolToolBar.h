@@ -5,13 +5,18 @@
 // the chosen category as tiles. One bar serves every palette; which one it
 // shows is the palette kind, the id of the palette tool.
 
+#include "drawing/model/qelQVTObject.h"
 #include "library/qelObjectPreviewView.h"
 #include "propbars/qelDialogBar.h"
 #include "propbars/qelPaletteBar.h"
 
+#include <QCursor>
+
 #include <vector>
 
+class CWnd;
 class QComboBox;
+class QMenu;
 
 // The categories of the picture and portrait palettes, in their order.
 const std::vector<CString>& PictureCategories();
@@ -44,6 +49,9 @@ public:
     void RepositionControls() override;
     // The palette is filled again even when the kind stays.
     void ReloadPalette(int kind);
+    // Writes the shown category's order file and lets go of the tiles,
+    // whose pictures live in the document's pool: before the document goes.
+    void ReleaseTiles();
 
     void OnSelectCategory();
     // Tiles of the folder's object files in its listed order; FALSE only for
@@ -53,6 +61,21 @@ public:
     // Tile side: a line of the default font and 62 pixels.
     void GetTileSize(int* tile, int* gapX, int* gapY) const;
     void ShowControls(unsigned flags);
+    // Greys each button whose command nobody on the main window's route
+    // runs now; the map palette's 追加 is the bar's own.
+    void UpdateCommandButtons();
+    // 追加 of the map palette: a picture file becomes a new map part,
+    // listed last and selected.
+    void OnAddMap();
+    // The folder's tiles with the last one selected and scrolled to.
+    void ShowFolderSelectingLast(const CString& folder);
+    // The favourites palette's menu 379 (with 別の分類へ移動 listing the
+    // categories as 1624 + i) and the map palette's 627; the others have none.
+    void OnPreviewRightClick(QPoint point) override;
+    void FillPaletteMenu(QMenu* menu);
+    // A catalogue record dropped onto the tiles becomes a part of the chosen
+    // category, asking before it replaces one of the same name.
+    void OnExplorerDrop(const QByteArray& data, QPoint point) override;
 
     // qelObjectPreviewOwner: a click on a tile starts a drag of its object.
     BOOL BeginDrag(kvoGraphicObject* object, int count) override;
@@ -83,6 +106,10 @@ private:
     void FillSelected();
     // The bar reaches down to 20 pixels above the area's bottom.
     void Stretch();
+    // Capture and cursor given back.
+    void StopDragging();
+    // The picture and PDF buttons drawn from the program's pictures.
+    void UsePictureButtons();
 
     QWidget* m_pPlaceholder = nullptr;
     qelObjectPreviewView* m_pPreview = nullptr;
@@ -91,9 +118,27 @@ private:
     CString m_strCurrentFolder;
     int m_nPaletteKind = 3009;
     BOOL m_bDragging = FALSE;
+    // No outline drawn yet in this drag.
+    BOOL m_bFirstMove = TRUE;
+    QCursor m_previousCursor;
     // The tiles' objects being dragged; the tiles own them.
     std::vector<kvoGraphicObject*> m_dragList;
 };
 
 // Gives the owner of the bars the maker of the palette bar's rows.
 void RegisterSymbolToolBar();
+
+// The bar shown now when it is the palette bar, as the drawing library
+// passes windows; NULL otherwise.
+CWnd* CurrentPaletteBar();
+
+// The palette services with the palette bar's answers: whether a window is
+// the palette bar, its palette, its tiles' window on the screen and its
+// chosen category.
+class qelPaletteBarServices : public qelFloorPlanServices {
+public:
+    BOOL IsSymbolToolBar(CWnd* bar) override;
+    int GetPaletteToolId(CWnd* bar) override;
+    BOOL GetPreviewWindow(CWnd* bar, BOOL* visible, RECT* client) override;
+    int GetCategorySelection(CWnd* bar) override;
+};

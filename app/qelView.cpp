@@ -194,6 +194,7 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
     MapSettingsCommands();
     MapInsertCommands();
     MapTextEditCommands();
+    MapFavoriteCommands();
 }
 
 qelView::~qelView()

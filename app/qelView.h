@@ -227,6 +227,10 @@ public:
     void SetTextInputObject(kvoGraphicObject* obj) { m_pTextInputObject = obj; }
     kvoGraphicObject* GetTextInputObject() const { return m_pTextInputObject; }
     BOOL ReloadFavoriteCategories();
+    // The picture file as an object file holding one picture object, the
+    // name as both its texts; FALSE (after telling the user when the
+    // picture could not be read) when nothing was written.
+    BOOL ImageToObjectFile(const char* picture, const char* objectFile, const char* name);
     const std::vector<CString>& GetFavoriteCategories() const { return m_favoriteCategories; }
     BOOL OnBackspace();
     BOOL OnCancelStep();
@@ -283,6 +287,7 @@ public:
     // The catalogue layout the view hands records to; none (the default)
     // refuses catalogue records. Returns the old one.
     static qelCatalogLayout* SetCatalogLayout(qelCatalogLayout* layout);
+    static qelCatalogLayout* GetCatalogLayout();
     // point in client pixels; control: Ctrl held. The effect of the drag.
     UINT OnDragEnter(const QMimeData* data, CPoint point);
     UINT OnDragOver(const QMimeData* data, CPoint point);
@@ -386,6 +391,10 @@ private:
     void MapPictureEditCommands();
     // The editor on path; its result inserted on OK.
     void EditAndInsertPicture(const CString& path);
+    void MapFavoriteCommands();
+    // お気に入りの登録 of the selected object into category id - 1524; the
+    // entry past the last category makes a new category first.
+    void AddToFavorites(UINT id);
     // A new object added to the current page centred on the logical point,
     // recorded as one undo step, selected alone when select is set.
     void AddCentred(kvoGraphicObject* obj, POINT logical, BOOL select);

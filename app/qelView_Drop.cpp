@@ -156,6 +156,11 @@ qelCatalogLayout* qelView::SetCatalogLayout(qelCatalogLayout* layout)
     return old;
 }
 
+qelCatalogLayout* qelView::GetCatalogLayout()
+{
+    return g_catalogLayout;
+}
+
 std::vector<CString> qelView::DroppedFiles(const QMimeData* data)
 {
     std::vector<CString> files;

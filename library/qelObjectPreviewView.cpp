@@ -354,8 +354,14 @@ void qelObjectPreviewView::DrawItem(QPainter& painter, qelObjectPreviewItem& ite
                                                               caption.width());
         painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, text);
     }
-    if (item.m_pPicture && !item.m_pPicture->IsEmpty())
+    // Pictures are scaled to the tile smoothly: a plain scale drops whole
+    // columns, such as the outline at a picture's right edge.
+    if (item.m_pPicture && !item.m_pPicture->IsEmpty()) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(ToQRect(item.m_pictureRect), item.m_pPicture->ToImage());
+        painter.restore();
+    }
     if (item.m_bSelected) {
         painter.setPen(QPen(QColor(255, 0, 0), 1));
         painter.setBrush(Qt::NoBrush);

@@ -31,6 +31,9 @@ public:
     virtual void PostCommand(UINT id) = 0;
     // A command sent to the active view.
     virtual void SendViewCommand(UINT id) = 0;
+    // Whether a command the bar sends would run now; one nobody runs stays
+    // greyed.
+    virtual BOOL IsCommandEnabled(UINT) { return FALSE; }
     // The in-place text input of the view is open: the bar leaves the focus.
     virtual BOOL IsTextInputVisible() { return FALSE; }
     // The application's last image-import folder, and a new one remembered

@@ -126,6 +126,14 @@ public:
     int GetMirror() const { return m_nMirror; }
     void SetMirror(int flags);
     const BYTE* GetExtension() const { return m_extension; }
+    // The extension's first 16-bit field, low byte first; the picture
+    // palette marks the symbols it inserts with 2.
+    int GetExtensionWord() const { return m_extension[0] | (m_extension[1] << 8); }
+    void SetExtensionWord(int value)
+    {
+        m_extension[0] = BYTE(value & 0xFF);
+        m_extension[1] = BYTE((value >> 8) & 0xFF);
+    }
 
 protected:
     BOOL WriteTail(CFile* file, uint64_t start) override;

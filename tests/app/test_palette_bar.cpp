@@ -5,21 +5,32 @@
 
 #include "app/qelApp.h"
 #include "app/qelSymbolToolBar.h"
+#include "app/qelView.h"
 #include "drawing/model/kvoObjectFile.h"
+#include "drawing/model/CJRX.h"
+#include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoRect.h"
+#include "drawing/model/kvoSymbol.h"
+#include "drawing/model/kvoSymbolDraw.h"
 #include "drawing/view/kvoShapeTool.h"
 #include "library/qelFavorites.h"
 #include "library/qelOrderFile.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/MessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QFile>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 
 namespace {
@@ -27,6 +38,8 @@ namespace {
 CString U(const char* utf8) { return FromQString(QString::fromUtf8(utf8)); }
 
 std::string Utf8(const CString& s) { return ToQString(s).toStdString(); }
+
+bool FileExistsAt(const CString& path) { return GetFileAttributes(path) != INVALID_FILE_ATTRIBUTES; }
 
 std::string FileText(const CString& path)
 {
@@ -162,9 +175,6 @@ TEST_F(PaletteBar, EachPaletteToolListsItsCategoriesAndControls)
             EXPECT_TRUE(Shown(id)) << id;
         for (int id : row.hidden)
             EXPECT_FALSE(Shown(id)) << id;
-        // Buttons whose work lives elsewhere are greyed, never dead.
-        for (int id : {32968, 693, 1080, 1241, 1242, 33044, 33069})
-            EXPECT_FALSE(GetDlgItem(Palette(), id)->isEnabled()) << id;
     }
     Open(KVO_TOOL_SHAPE);
     EXPECT_EQ(Categories(), pictures);
@@ -313,6 +323,260 @@ TEST_F(PaletteBar, ATileDraggedOntoThePageLeavesOneSelectedCopyAtThePoint)
     // One undo takes it away again.
     GetCareTaker().Undo();
     EXPECT_EQ(Objects().size(), before);
+}
+
+TEST_F(PaletteBar, ADragShowsItsOutlineAndItsCursorUntilItEnds)
+{
+    WriteParts(JoinPath(common, U("図形/看板")), {"売地"});
+    host.area.move(view->geometry().right() + 50, 0);
+    Open(KVO_TOOL_SHAPE);
+    Choose(1);
+    qelSymbolToolBar* bar = Palette();
+    const Qt::CursorShape idle = bar->cursor().shape();
+    view->Redraw();
+    QCoreApplication::processEvents();
+    const QImage before = view->GetClientImage().copy();
+    ASSERT_TRUE(bar->BeginDrag(bar->GetPreview()->GetItem(0)->m_pObject, 1));
+    EXPECT_EQ(bar->cursor().shape(), Qt::BitmapCursor);
+    const auto at = [&](QPoint pixel) { return bar->mapFromGlobal(view->viewport()->mapToGlobal(pixel)); };
+    bar->DragFeedback(at(QPoint(200, 150)));
+    const QImage first = view->GetClientImage().copy();
+    EXPECT_NE(first, before) << "no outline drawn";
+    bar->DragFeedback(at(QPoint(260, 190)));
+    const QImage second = view->GetClientImage().copy();
+    EXPECT_NE(second, first) << "the outline did not follow";
+    // Back where it was drawn first: the second outline is taken away again.
+    bar->DragFeedback(at(QPoint(200, 150)));
+    EXPECT_EQ(view->GetClientImage(), first);
+    // Cancelled on the bar: the page as it was, the cursor back.
+    bar->EndDrag(QPoint(5, 5));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->GetClientImage(), before);
+    EXPECT_EQ(bar->cursor().shape(), idle);
+}
+
+TEST_F(PaletteBar, ASymbolFromThePicturePaletteIsMarked)
+{
+    // A symbol of one triangle, kept as a part in a picture and a favourites category.
+    auto* design = new CJRXEx;
+    const POINT pts[3] = {{0, 100}, {50, 0}, {100, 100}};
+    design->SetPoints(pts, 3);
+    design->SetHeaderWord(5, 1000);
+    design->SetHeaderWord(6, 1000);
+    design->SetHeaderWord(7, 100);
+    design->SetHeaderWord(8, 100);
+    auto* polygon = new CJRXPolygon;
+    const int idx[3] = {0, 1, 2};
+    polygon->SetIndices(idx, 3);
+    polygon->brush = LOGBRUSH{BS_SOLID, RGB(0, 0, 200), 0};
+    design->AddPolygon(polygon);
+    const RECT r{0, 0, 400, 400};
+    kvoSymbol symbol(&r, nullptr, 0x311);
+    auto* fill = new kvoSymbolDraw;
+    fill->SetSymbol(design);
+    symbol.SetFillDraw(fill);
+    ASSERT_TRUE(CreateFolderTree(JoinPath(FavoritesRoot(common), U("住宅"))));
+    for (const char* folder : {"図形/看板", "お気に入り/住宅"}) {
+        ASSERT_TRUE(CreateFolderTree(JoinPath(common, U(folder))));
+        ASSERT_TRUE(WriteObjectFile(JoinPath(JoinPath(common, U(folder)), "mark.dmv"), &symbol, doc.get(), "mark",
+                                    "mark", nullptr));
+    }
+    host.area.move(view->geometry().right() + 50, 0);
+    struct Row {
+        int tool;
+        int category;
+        int word;
+    };
+    for (const Row& row : {Row{KVO_TOOL_SHAPE, 1, 2}, Row{KVO_TOOL_FAVORITE, 0, 0}}) {
+        SCOPED_TRACE(row.tool);
+        Open(row.tool);
+        Choose(row.category);
+        qelSymbolToolBar* bar = Palette();
+        ASSERT_EQ(bar->GetPreview()->GetItemCount(), 1);
+        ASSERT_TRUE(bar->BeginDrag(bar->GetPreview()->GetItem(0)->m_pObject, 1));
+        bar->EndDrag(bar->mapFromGlobal(view->viewport()->mapToGlobal(QPoint(300, 200))));
+        auto* dropped = dynamic_cast<kvoSymbol*>(Objects().back());
+        ASSERT_NE(dropped, nullptr);
+        ASSERT_NE(dropped->GetJRX(), nullptr);
+        EXPECT_EQ(dropped->GetJRX()->GetExtensionWord(), row.word);
+        // The mark is stored with the object.
+        const CString saved = JoinPath(FromQString(dir.path()), "saved.dmv");
+        ASSERT_TRUE(WriteObjectFile(saved, dropped, doc.get(), "s", "s", nullptr));
+        kvoGraphicObject* read = nullptr;
+        ASSERT_TRUE(ReadObjectFile(saved, &read, doc.get(), nullptr, nullptr, nullptr));
+        std::unique_ptr<kvoGraphicObject> owned(read);
+        auto* back = dynamic_cast<kvoSymbol*>(read);
+        ASSERT_TRUE(back && back->GetJRX());
+        EXPECT_EQ(back->GetJRX()->GetExtensionWord(), row.word);
+    }
+}
+
+// The catalogue's layout as a stand-in: one rectangle per record.
+class OneRectLayout : public qelCatalogLayout {
+public:
+    kvoGraphicObject* CreateObjects(const qelCatalogRecord&, kvoViewport*) override
+    {
+        ++made;
+        const RECT r{0, 0, 500, 300};
+        auto* group = new kvoGroup(&r, nullptr, 0);
+        group->AddChild(new kvoRect(&r, nullptr, 0x311));
+        return group;
+    }
+    void InsertProductData(const qelCatalogRecord&, qelView*, POINT) override {}
+    int made = 0;
+};
+
+TEST_F(PaletteBar, ACatalogueRecordDroppedOnTheFavouritesBecomesAPart)
+{
+    const CString folder = JoinPath(FavoritesRoot(common), U("住宅"));
+    ASSERT_TRUE(CreateFolderTree(folder));
+    ASSERT_TRUE(CreateFolderTree(JoinPath(common, U("図形/看板"))));
+    OneRectLayout layout;
+    qelCatalogLayout* old = qelView::SetCatalogLayout(&layout);
+    std::vector<std::string> asked;
+    int answer = IDNO;
+    SetMessageBoxHook([&](const MessageBoxCall& call) {
+        asked.push_back(Utf8(call.text) + "|" + Utf8(call.caption));
+        return answer;
+    });
+    // Zero-ended texts in code page 932, the third the name.
+    auto record = [](const char* name) {
+        return QByteArray("/pictures/p.jpg") + '\0' + "A-1" + '\0' + QByteArray(U(name).GetString()) + '\0';
+    };
+    // Not on another palette.
+    Open(KVO_TOOL_SHAPE);
+    Choose(1);
+    Palette()->OnExplorerDrop(record("南町の家"), QPoint(5, 5));
+    EXPECT_EQ(layout.made, 0);
+
+    Open(KVO_TOOL_FAVORITE);
+    Palette()->OnExplorerDrop(record("南町の家"), QPoint(5, 5));
+    Palette()->OnExplorerDrop(record(""), QPoint(5, 5));
+    // A name from outside stays inside the category.
+    Palette()->OnExplorerDrop(record("../../外"), QPoint(5, 5));
+    EXPECT_TRUE(FileExistsAt(JoinPath(folder, U("南町の家.dmv"))));
+    EXPECT_TRUE(FileExistsAt(JoinPath(folder, U("無題.dmv"))));
+    EXPECT_TRUE(FileExistsAt(JoinPath(folder, U(".._.._外.dmv"))));
+    EXPECT_EQ(FileText(JoinPath(folder, "info.txt")), std::string(U("南町の家\r\n無題\r\n.._.._外\r\n").GetString()));
+    EXPECT_EQ(Tiles(), (std::vector<std::string>{"南町の家", "無題", ".._.._外"}));
+    EXPECT_EQ(Palette()->GetPreview()->GetSelectedIndex(), 2);
+    EXPECT_TRUE(asked.empty());
+
+    // The same name again: asked; No keeps the old part, Yes replaces it
+    // without listing it twice.
+    const std::string before = FileText(JoinPath(folder, U("南町の家.dmv")));
+    for (int reply : {IDNO, IDYES}) {
+        answer = reply;
+        asked.clear();
+        Palette()->OnExplorerDrop(record("南町の家"), QPoint(5, 5));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], "南町の家は既に住宅に存在します。上書きしますか?|お気に入りへの登録");
+    }
+    EXPECT_EQ(FileText(JoinPath(folder, "info.txt")), std::string(U("南町の家\r\n無題\r\n.._.._外\r\n").GetString()));
+    EXPECT_EQ(layout.made, 5);
+    SetMessageBoxHook(nullptr);
+    qelView::SetCatalogLayout(old);
+}
+
+TEST_F(PaletteBar, CommandButtonsFollowTheRouteAndSendTheirCommands)
+{
+    Open(KVO_TOOL_SHAPE);
+    qelSymbolToolBar* bar = Palette();
+    const int routed[] = {32968, 693, 1241, 1242, 33044, 33069};
+    // Nobody runs any of them yet: all greyed, never dead.
+    bar->UpdateCommandButtons();
+    for (int id : routed)
+        EXPECT_FALSE(GetDlgItem(bar, id)->isEnabled()) << id;
+    host.enabledCommands = {693, 32968};
+    bar->UpdateCommandButtons();
+    for (int id : routed)
+        EXPECT_EQ(GetDlgItem(bar, id)->isEnabled(), id == 693 || id == 32968) << id;
+    // The map palette's 追加 is the bar's own work.
+    EXPECT_TRUE(GetDlgItem(bar, 1080)->isEnabled());
+    qobject_cast<QPushButton*>(GetDlgItem(bar, 693))->click();
+    EXPECT_EQ(host.posted, std::vector<UINT>{693});
+    // Going greyed again once the route stops running it.
+    host.enabledCommands.clear();
+    bar->UpdateCommandButtons();
+    EXPECT_FALSE(GetDlgItem(bar, 693)->isEnabled());
+}
+
+TEST_F(PaletteBar, OnlyTheFavouritesAndMapPalettesHaveContextMenus)
+{
+    for (const char* name : {"住宅", "店舗", "季節"})
+        ASSERT_TRUE(CreateFolderTree(JoinPath(FavoritesRoot(common), U(name))));
+    std::vector<std::string> categories;
+    for (const CString& name : LoadFavoriteCategories(FavoritesRoot(common)))
+        categories.push_back(Utf8(name));
+    host.enabledCommands = {32946, 32953, 1624};
+    struct Shown {
+        int calls = 0;
+        std::string name;
+        std::vector<std::pair<UINT, std::string>> other;  // 別の分類へ移動
+        std::vector<UINT> ids;
+        std::set<UINT> enabled;
+    } shown;
+    const auto old = qelView::SetMenuPresenter([&](QMenu* menu, QPoint) -> UINT {
+        ++shown.calls;
+        shown = Shown{shown.calls, menu->objectName().toStdString(), {}, {}, {}};
+        std::function<void(QMenu*)> walk = [&](QMenu* m) {
+            for (QAction* a : m->actions()) {
+                if (a->menu()) {
+                    walk(a->menu());
+                } else if (!a->isSeparator()) {
+                    shown.ids.push_back(a->data().toUInt());
+                    if (a->isEnabled())
+                        shown.enabled.insert(a->data().toUInt());
+                    if (m->objectName() == QStringLiteral("別の分類へ移動"))
+                        shown.other.emplace_back(a->data().toUInt(), a->text().toStdString());
+                }
+            }
+        };
+        walk(menu);
+        return 32946;
+    });
+    struct Row {
+        int tool;
+        const char* menu;  // nullptr: none
+        size_t others;
+    };
+    const Row rows[] = {
+        {KVO_TOOL_FAVORITE, "379", 3},
+        {KVO_TOOL_MAP, "627", 0},
+        {KVO_TOOL_SHAPE, nullptr, 0},
+        {KVO_TOOL_PORTRAIT, nullptr, 0},
+        {KVO_TOOL_COMPANY, nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tool);
+        Open(row.tool);
+        shown.calls = 0;
+        host.posted.clear();
+        Palette()->OnPreviewRightClick(QPoint(10, 10));
+        if (!row.menu) {
+            EXPECT_EQ(shown.calls, 0);
+            EXPECT_TRUE(host.posted.empty());
+            continue;
+        }
+        EXPECT_EQ(shown.calls, 1);
+        EXPECT_EQ(shown.name, row.menu);
+        for (UINT id : {32946u, 32955u, 32948u, 32949u, 32954u, 32953u})
+            EXPECT_NE(std::find(shown.ids.begin(), shown.ids.end(), id), shown.ids.end()) << id;
+        EXPECT_EQ(std::find(shown.ids.begin(), shown.ids.end(), 32945u), shown.ids.end()) << "the placeholder stays";
+        ASSERT_EQ(shown.other.size(), row.others);
+        for (size_t i = 0; i < shown.other.size(); ++i) {
+            EXPECT_EQ(shown.other[i].first, 1624u + i);
+            EXPECT_EQ(shown.other[i].second, categories[i]);
+        }
+        // Each entry follows the route: only those somebody runs are live.
+        std::set<UINT> expected = {32946, 32953};
+        if (row.others)
+            expected.insert(1624);
+        EXPECT_EQ(shown.enabled, expected);
+        // The chosen entry goes to the main window.
+        EXPECT_EQ(host.posted, std::vector<UINT>{32946});
+    }
+    qelView::SetMenuPresenter(old);
 }
 
 } // namespace

@@ -864,7 +864,7 @@ ID_GUIDE_DELETE_ALL = 32841
 # The favourites submenu's categories (from 1524; with none yet, its one
 # entry makes the first).
 FAVOURITE_ID = 1524
-FAVOURITE_RULE = OBJECT_FILES
+FAVOURITE_RULE = lambda s: None if s["sel"] == 1 else "not exactly one object selected"
 
 # Every key of the frame's table, pressed in the one-rectangle state with
 # the select tool: (key, id, setup, kind). The kind is one of EFFECTS' (the

@@ -1,9 +1,8 @@
 """The QR code, the text-and-shape picker and the locked-object guide, as a
 person meets them.
 
-A QR code: command 693 (the picture palette's "QRコード", whose bar is still
-to come, so the command is sent to the main window the way a second start
-sends one) opens "QRコードの編集"; a URL typed and OK put one selected
+A QR code: 挿入 > 画像パレット shows the palette bar, whose "QRコード"
+opens "QRコードの編集"; a URL typed and OK put one selected
 picture at the centre of the page view, the saved page rendered by kzbtool
 decodes to the URL (zbarimg), and one undo takes the picture away.
 The picker: the navigation palette's "文字図形" opens "文字・図形" with twelve
@@ -15,8 +14,6 @@ checks that button. The guide: a locked rectangle clicked shows
 import glob
 import os
 import re
-import socket
-import struct
 import subprocess
 import sys
 import time
@@ -34,24 +31,6 @@ HELP = "ヘルプ(H)"
 UNDO = "元に戻す(U)\tCtrl+Z"
 GUIDANCE = "操作ガイダンスを全て表示"
 URL = "https://example.jp/bukken/123"
-
-WM_COMMAND = 0x0111
-ID_INSERT_QRCODE = 693
-
-
-def send_command(app, command):
-    """A menu command posted to the main window over the channel a second
-    start uses: the user-private socket of the program's process."""
-    def socket_path():
-        found = glob.glob(os.path.join(app.root, "**", "qelwnd-%d" % app.process.pid), recursive=True)
-        return found[0] if found else None
-    path = ui.wait_for("the main window's channel", socket_path, timeout=30)
-    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-    try:
-        s.connect(path)
-        s.sendall(struct.pack("<IQqI", WM_COMMAND, command, 0, 0))
-    finally:
-        s.close()
 
 
 def page_rect(app):
@@ -80,7 +59,11 @@ def black_box(shot, rect):
 
 
 def qr_code(app, shots, root):
-    send_command(app, ID_INSERT_QRCODE)
+    app.choose(INSERT, "画像パレット(E)")
+    bar = app.widget("QRコード", role=pyatspi.ROLE_PUSH_BUTTON)
+    ui.wait_for("QRコード to come alive", lambda: ui.is_enabled(bar))
+    shots.take("picture-palette")
+    ui.click(*ui.centre(bar))
     dialog = app.window("QRコードの編集")
     time.sleep(0.5)
     ok = app.widget("OK", role=pyatspi.ROLE_PUSH_BUTTON, under=dialog)

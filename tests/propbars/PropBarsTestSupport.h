@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QWidget>
 
+#include <set>
+
 class TestBarHost : public qelBarHost {
 public:
     QWidget* GetBarArea() override { return &area; }
@@ -28,6 +30,7 @@ public:
     int GetClientBottom() override { return area.height(); }
     void PostCommand(UINT id) override { posted.push_back(id); }
     void SendViewCommand(UINT id) override { viewCommands.push_back(id); }
+    BOOL IsCommandEnabled(UINT id) override { return enabledCommands.count(id) != 0; }
     CString GetImageImportFolder() override { return imageFolder; }
     void SetImageImportFolder(const char* path, BOOL save) override
     {
@@ -40,6 +43,7 @@ public:
     kvoDocument* document = nullptr;
     std::vector<UINT> posted;
     std::vector<UINT> viewCommands;
+    std::set<UINT> enabledCommands;
     CString imageFolder;
     BOOL imageFolderSaved = FALSE;
 };
