@@ -17,27 +17,27 @@ const char* const kConfirmationTemplate = R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD 
 <body bgcolor="#ffffff">
 <p><b>以下の内容で登録します。よろしければ「登録」を押してください。</b></p>
 <table border="1" cellspacing="0" cellpadding="4" width="100%">
-<tr><th align="left" width="30%" bgcolor="#dde8f4">会社名</th><td><%=Company=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">本支店名</th><td><%=Branch=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">URL</th><td><%=URL=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">E-mail</th><td><%=Email=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">電話番号</th><td><%=TEL=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">FAX番号</th><td><%=FAX=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">郵便番号</th><td><%=ZIP=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">所在地</th><td><%=Location=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">最寄駅</th><td><%=line&station=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">簡易地図</th><td><%=map=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">営業時間</th><td><%=BusinessHours=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">定休日</th><td><%=RegularHoliday=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">ロゴマーク</th><td><%=logo=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">免許/許可番号</th><td><%=License=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">加盟団体</th><td><%=JoiningGroup=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>会社名</b></td><td><%=Company=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>本支店名</b></td><td><%=Branch=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>URL</b></td><td><%=URL=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>E-mail</b></td><td><%=Email=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>電話番号</b></td><td><%=TEL=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>FAX番号</b></td><td><%=FAX=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>郵便番号</b></td><td><%=ZIP=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>所在地</b></td><td><%=Location=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>最寄駅</b></td><td><%=line&station=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>簡易地図</b></td><td><%=map=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>営業時間</b></td><td><%=BusinessHours=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>定休日</b></td><td><%=RegularHoliday=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>ロゴマーク</b></td><td><%=logo=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>免許/許可番号</b></td><td><%=License=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>加盟団体</b></td><td><%=JoiningGroup=%></td></tr>
 </table>
 <p><b>担当者情報</b></p>
 <table border="1" cellspacing="0" cellpadding="4" width="100%">
-<tr><th align="left" width="30%" bgcolor="#dde8f4">担当者</th><td><%=FamilyName=%> <%=FirstName=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">携帯番号</th><td><%=PortableNumber=%></td></tr>
-<tr><th align="left" bgcolor="#dde8f4">似顔絵</th><td><%=Portrait=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>担当者</b></td><td><%=FamilyName=%> <%=FirstName=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>携帯番号</b></td><td><%=PortableNumber=%></td></tr>
+<tr><td width="150" bgcolor="#dde8f4"><b>似顔絵</b></td><td><%=Portrait=%></td></tr>
 </table>
 </body>
 </html>

@@ -77,7 +77,7 @@ dlgUserInputMainSheet::dlgUserInputMainSheet(QWidget* parent) : QDialog(parent)
     setProperty("controlId", IDD_USERINPUT_SHEET);
     setAccessibleName(caption);
     setWindowTitle(caption);
-    setFixedSize(720, 470);
+    setFixedSize(760, 480);
 
     m_template = readTemplate();
     // The page and its previews go into a folder of this wizard's own, gone

@@ -215,7 +215,7 @@ dlgUserInputPage2::dlgUserInputPage2(QWidget* parent) : dlgUserInputPage(IDD_USE
         grid->addLayout(notes, row, 4);
         ++row;
     };
-    auto addPicture = [&](QGridLayout* g, int& r, const PictureRow& p) {
+    auto addPicture = [&](QGridLayout* g, int& r, const PictureRow& p, int editSpan) {
         QLabel* l = label(p.label, this);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QLineEdit* edit = lineEdit(p.edit, p.label, this);
@@ -226,9 +226,9 @@ dlgUserInputPage2::dlgUserInputPage2(QWidget* parent) : dlgUserInputPage(IDD_USE
         browse->setAccessibleName(QString::fromUtf8(p.label) + browse->text());
         clear->setAccessibleName(QString::fromUtf8(p.label) + clear->text());
         g->addWidget(l, r, 0);
-        g->addWidget(edit, r, 1, 1, 2);
-        g->addWidget(browse, r, 3);
-        g->addWidget(clear, r, 4);
+        g->addWidget(edit, r, 1, 1, editSpan);
+        g->addWidget(browse, r, 1 + editSpan);
+        g->addWidget(clear, r, 2 + editSpan);
         ++r;
         const unsigned id = p.edit;
         connect(browse, &QPushButton::clicked, this, [this, id] { Browse(id); });
@@ -236,8 +236,8 @@ dlgUserInputPage2::dlgUserInputPage2(QWidget* parent) : dlgUserInputPage(IDD_USE
     };
     addMultiLine(IDC_UI_LICENSE, "免許/許可番号：", "例) 国土交通大臣 (1) 第1111号");
     addMultiLine(IDC_UI_GROUP, "加盟団体：", "例) 社団法人 桜ヶ丘宅地建物取引業協会");
-    addPicture(grid, row, kMapRow);
-    addPicture(grid, row, kLogoRow);
+    addPicture(grid, row, kMapRow, 1);
+    addPicture(grid, row, kLogoRow, 1);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
 
@@ -264,7 +264,7 @@ dlgUserInputPage2::dlgUserInputPage2(QWidget* parent) : dlgUserInputPage(IDD_USE
     ++prow;
     addName(IDC_UI_PORTABLE, "携帯番号：", "例) 090-1111-2222", 0);
     ++prow;
-    addPicture(pgrid, prow, kPortraitRow);
+    addPicture(pgrid, prow, kPortraitRow, 2);
     pgrid->setColumnStretch(1, 1);
     layout->addWidget(person);
     layout->addStretch();

@@ -5,6 +5,7 @@
 #include "platform/image/CDib.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/MessageBox.h"
+#include "propertydata/CompanyInfoSeed.h"
 #include "propertydata/dlgUserInputMainSheet.h"
 #include "propertydata/dlgUserInputPages.h"
 #include "resources/PropertyDataIds.h"
@@ -310,4 +311,31 @@ TEST_F(CompanyWizardTest, PreviewsAreJpegFilesOfTheFittedSize)
         EXPECT_EQ(reader.format(), "jpeg");
         EXPECT_EQ(reader.size(), c.size);
     }
+}
+
+TEST_F(CompanyWizardTest, TheShippedTemplateMakesAValidPageInCodePage932)
+{
+    ASSERT_TRUE(SeedCompanyInfoFolder());
+    // A folder that is there already is left as the user keeps it.
+    ASSERT_TRUE(QFile::remove(path("自社情報/User.html")));
+    EXPECT_FALSE(SeedCompanyInfoFolder());
+    EXPECT_FALSE(QFileInfo::exists(path("自社情報/User.html")));
+    ASSERT_TRUE(WriteBytes(path("自社情報/User.html"), CompanyInfoTemplateText().GetString()));
+
+    dlgUserInputMainSheet sheet;
+    sheet.GetRecord().Company = "桜ヶ丘不動産 <b>&"_sj;
+    sheet.GetRecord().License = "一\r\n二"_sj;
+    sheet.Choice(dlgUserInputMainSheet::kLogo) = FromQString(picture("logo.png", 40, 20));
+    ASSERT_TRUE(sheet.BuildConfirmationPage());
+    const QString page = ToQString(sheet.GetPagePath());
+    int code = -1;
+    RunTool("xmllint", {"--html", "--noout", page}, &code);
+    EXPECT_EQ(code, 0);
+    const QByteArray utf8 = RunTool("iconv", {"-f", "CP932", "-t", "UTF-8", page}, &code);
+    EXPECT_EQ(code, 0);
+    const QString text = QString::fromUtf8(utf8);
+    EXPECT_TRUE(text.contains(QStringLiteral("桜ヶ丘不動産 &lt;b&gt;&amp;")));
+    EXPECT_TRUE(text.contains(QStringLiteral("一<BR>二")));
+    EXPECT_TRUE(text.contains("<img src=\"" + ToQString(sheet.GetPreviewPath(dlgUserInputMainSheet::kLogo)) + "\">"));
+    EXPECT_FALSE(text.contains("<%="));
 }
