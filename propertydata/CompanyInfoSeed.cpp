@@ -1,7 +1,13 @@
 #include "propertydata/CompanyInfoSeed.h"
 
+#include "drawing/model/kvoObjectFile.h"
+#include "drawing/model/kvoRect.h"
+#include "platform/image/CDib.h"
 #include "platform/system/FileSystem.h"
 #include "propertydata/PropertyDataRecords.h"
+
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -43,6 +49,49 @@ const char* const kConfirmationTemplate = R"(<!DOCTYPE HTML PUBLIC "-//W3C//DTD 
 </html>
 )";
 
+// The 60 x 60 preview of a default picture, drawn here: a street map, a
+// logo mark or a face.
+CDib* defaultPreview(int kind)
+{
+    QImage image(60, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    switch (kind) {
+    case 0:
+        p.setPen(QPen(QColor(150, 150, 150), 5));
+        p.drawLine(0, 22, 60, 22);
+        p.drawLine(34, 0, 34, 60);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(220, 60, 40));
+        p.drawEllipse(QPointF(44, 36), 6, 6);
+        break;
+    case 1:
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 70, 140));
+        p.drawRoundedRect(8, 8, 44, 44, 8, 8);
+        p.setBrush(QColor(240, 140, 40));
+        p.drawPolygon(QPolygonF({QPointF(18, 40), QPointF(30, 18), QPointF(42, 40)}));
+        break;
+    default:
+        p.setPen(QPen(QColor(60, 60, 60), 2));
+        p.setBrush(QColor(250, 220, 190));
+        p.drawEllipse(QPointF(30, 30), 20, 23);
+        p.setBrush(QColor(60, 60, 60));
+        p.drawEllipse(QPointF(23, 26), 2, 2);
+        p.drawEllipse(QPointF(37, 26), 2, 2);
+        p.drawArc(QRectF(22, 32, 16, 10), 200 * 16, 140 * 16);
+        break;
+    }
+    p.end();
+    auto* dib = new CDib;
+    if (!dib->CreateFromImage(image, 24)) {
+        delete dib;
+        return nullptr;
+    }
+    return dib;
+}
+
 } // namespace
 
 CString CompanyInfoTemplateText()
@@ -59,6 +108,17 @@ BOOL SeedCompanyInfoFolder()
         return FALSE;
     if (!CreateFolderTree(folder))
         return FALSE;
+    // The pictures the wizard falls back to when a stored one has gone: an
+    // object file per kind, a frame the size of the preview.
+    const CString defaults = folder + "/デフォルト"_sj;
+    CreateFolderTree(defaults);
+    const char* const kinds[] = {"簡易地図", "ロゴ", "似顔絵"};
+    for (int i = 0; i < 3; ++i) {
+        const RECT frame{0, 0, 600, 600};
+        kvoRect object(&frame, nullptr, 0x311);
+        const CString kind = CStringFromUtf8(kinds[i]);
+        WriteObjectFile(defaults + "/" + kind + ".dmv", &object, nullptr, kind, " ", defaultPreview(i));
+    }
     const CString page = CompanyInfoTemplateText();
     return WriteFileAtomically(folder + "/User.html", std::string(page.GetString(), size_t(page.GetLength()))) ? TRUE
                                                                                                                 : FALSE;

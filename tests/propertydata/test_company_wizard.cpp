@@ -316,6 +316,13 @@ TEST_F(CompanyWizardTest, PreviewsAreJpegFilesOfTheFittedSize)
 TEST_F(CompanyWizardTest, TheShippedTemplateMakesAValidPageInCodePage932)
 {
     ASSERT_TRUE(SeedCompanyInfoFolder());
+    // The default pictures give previews of their own.
+    for (const char* kind : {"簡易地図", "ロゴ", "似顔絵"}) {
+        dlgUserInputMainSheet sheet;
+        const CString source = cpath(QStringLiteral("自社情報/デフォルト/%1.dmv").arg(QString::fromUtf8(kind)));
+        EXPECT_FALSE(sheet.MakeImageTag(source, dlgUserInputMainSheet::kMap).IsEmpty()) << kind;
+        EXPECT_EQ(QImageReader(ToQString(sheet.GetPreviewPath(dlgUserInputMainSheet::kMap))).size(), QSize(100, 100));
+    }
     // A folder that is there already is left as the user keeps it.
     ASSERT_TRUE(QFile::remove(path("自社情報/User.html")));
     EXPECT_FALSE(SeedCompanyInfoFolder());
