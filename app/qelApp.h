@@ -129,6 +129,9 @@ public:
     // The company-information wizard on an empty record; TRUE with OK.
     using CompanyInfoWizard = std::function<BOOL(CUserInfo& info)>;
     void SetCompanyInfoWizard(CompanyInfoWizard wizard);
+    // The wizard over owner: the hook when set, else dlgUserInputMainSheet,
+    // from an empty record with startEmpty. TRUE when it ended with "登録".
+    BOOL RunCompanyInfoWizard(QWidget* owner, BOOL startEmpty);
     // The paper settings of a new blank document; TRUE when they changed it.
     using PaperFormRunner = std::function<BOOL(qelView* view)>;
     void SetPaperFormRunner(PaperFormRunner runner);

@@ -18,6 +18,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WaitCursor.h"
+#include "propertydata/dlgUserInputMainSheet.h"
 #include "resources/AppIds.h"
 #include "resources/MainMenu.h"
 #include "resources/navi/NaviIds.h"
@@ -95,6 +96,23 @@ void qelApp::SetCompanyInfoWizard(CompanyInfoWizard wizard)
     m_companyInfoWizard = std::move(wizard);
 }
 
+BOOL qelApp::RunCompanyInfoWizard(QWidget* owner, BOOL startEmpty)
+{
+    if (m_companyInfoWizard) {
+        CUserInfo entered;
+        if (startEmpty) {
+            for (int i = 0; i < CUserInfo::kFieldCount; ++i)
+                entered.Field(i).Empty();
+        } else {
+            entered.Load();
+        }
+        return m_companyInfoWizard(entered);
+    }
+    dlgUserInputMainSheet wizard(owner);
+    wizard.SetStartEmpty(startEmpty);
+    return wizard.DoModal() == IDOK;
+}
+
 void qelApp::SetPaperFormRunner(PaperFormRunner runner)
 {
     m_paperFormRunner = std::move(runner);
@@ -150,10 +168,7 @@ void qelApp::ShowMainMenu(BOOL login)
     if (!m_userInfo.Exists()) {
         if (MessageBox(nullptr, CStringFromUtf8(kCompanyInfoQuestion), CStringFromUtf8(kCompanyInfoCaption), MB_YESNO)
             == IDYES) {
-            CUserInfo entered;
-            for (int i = 0; i < CUserInfo::kFieldCount; ++i)
-                entered.Field(i).Empty();
-            if (m_companyInfoWizard && m_companyInfoWizard(entered))
+            if (RunCompanyInfoWizard(nullptr, TRUE))
                 newCompanyInfo = TRUE;
         } else {
             m_userInfo.Reset();

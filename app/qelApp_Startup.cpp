@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WaitCursor.h"
+#include "propertydata/CompanyInfoSeed.h"
 #include "resources/AppIds.h"
 
 #include <unistd.h>
@@ -126,6 +127,7 @@ BOOL qelApp::InitInstance()
     CAboutDlg::SeedCurrentVersion();
     // The company information, until the start screen reads it each time it opens.
     SetCommonDataFolder(m_strCommonDataFolder);
+    SeedCompanyInfoFolder();
     m_userInfo.Load();
     m_services->LoadCursors();
     m_services->InitializeGraphics();

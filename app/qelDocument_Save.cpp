@@ -10,6 +10,8 @@
 #include "platform/system/FileSystem.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
+#include "drawing/model/kvoCanvas.h"
+#include "propertydata/PropertyDataRecords.h"
 #include "resources/DocumentIds.h"
 
 #include <algorithm>
@@ -307,6 +309,10 @@ BOOL qelDocument::OnSaveDocument(const char* path, BOOL)
         app->m_lstDeleteAtExit.push_back(temp);
     WriteLog("SaveTempFileName:" + temp);
 
+    // A linked start stores each link token with its value as the default,
+    // so that the file shows the value without the link file.
+    if (app && app->m_linkFile.IsLoaded())
+        FoldLinkValuesForSave(GetCanvas(), app->m_linkFile);
     if (!kvoDocument::OnSaveDocument(temp)) {
         DeleteFile(temp);
         ReportSaveFailure(path, GetErrorMessage());

@@ -138,6 +138,9 @@ public:
     // 32968 (TRUE) and 32965: the picture wizard for scanners or a picture
     // file; its picture goes onto the current page (qelMainFrame_Wizard.cpp).
     void OnPictureWizard(BOOL scanner);
+    // 自社情報登録・編集: the wizard; on "登録" the application's record is
+    // read again and the view shows it with the company tool.
+    void OnCompanyInfo() override;
     // Points printer at the application's printer (the chosen one).
     static void UseApplicationPrinter(QPrinter* printer);
 

@@ -1,7 +1,10 @@
-// スキャナやカメラ: the picture wizard's result on the current page.
+// スキャナやカメラ: the picture wizard's result on the current page; and the
+// company-information wizard.
 #include "app/qelMainFrame.h"
 
 #include "app/CTextureWizard.h"
+#include "app/qelApp.h"
+#include "app/qelView.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoPaper.h"
@@ -44,4 +47,18 @@ void qelMainFrame::OnPictureWizard(BOOL scanner)
     if (kvoPropertyBarServices* bars = GetPropertyBarServices())
         if (auto* select = dynamic_cast<qelSelectToolBar*>(bars->GetCurrentBar()))
             select->UpdateDocumentInfo();
+}
+
+void qelMainFrame::OnCompanyInfo()
+{
+    qelApp* app = AfxGetApp();
+    if (!app || !app->RunCompanyInfoWizard(this, FALSE))
+        return;
+    app->m_userInfo.Load();
+    qelView* view = GetActiveKvoView();
+    if (!view)
+        return;
+    // The command has put the view on the company tool already; texts and
+    // banners holding a company token show the new values.
+    view->Redraw();
 }

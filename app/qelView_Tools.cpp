@@ -381,11 +381,11 @@ void qelView::MapSettingsCommands()
         RunPaletteCommand(ID_NAVI_COMPANY_PALETTE);
         m_pHost->OnCompanyInfo();
     });
-    // The floor-plan editor, the map program and the company-information
-    // wizard are not in this program yet: their entries stay grey rather
-    // than only switching the palette.
-    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM, ID_COMPANY_INFO_EDIT})
+    // The floor-plan editor and the map program are not in this program
+    // yet: their entries stay grey rather than only switching the palette.
+    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM})
         MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapUpdate(ID_COMPANY_INFO_EDIT, [](CCmdUI* ui) { ui->Enable(TRUE); });
 
     // The cloud share.
     MapCommand(ID_SHARE_SETTINGS, [](UINT) {

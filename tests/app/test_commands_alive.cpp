@@ -97,7 +97,6 @@ constexpr UINT kWaiting[] = {
     33042,  // two-colour output
     33069,  // pictures from PDF pages
     33039,  // property outline from the list
-    33028,  // company information
     33026,  // the map program
     33027,  // a new floor plan
     32978, 57856, 57639,  // no object server

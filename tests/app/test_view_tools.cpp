@@ -245,9 +245,10 @@ TEST_F(ViewTools, APaletteDeselectsOrKeepsAsItsRowSays)
 TEST_F(ViewTools, TheEntriesThatOpenOtherPartsRunTheirPaletteFirst)
 {
     // Greyed while the programs they open are missing; their handlers still
-    // switch the palette first.
-    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM, ID_COMPANY_INFO_EDIT})
+    // switch the palette first. The company-information wizard is always there.
+    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM})
         EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_TRUE(Enabled(ID_COMPANY_INFO_EDIT));
     auto runHandler = [this](UINT id) { (*view->FindHandler(id))(id); };
     NamedBar symbolBar("qelSymbolToolBar");
     bars.current = &symbolBar;

@@ -42,7 +42,6 @@ TWO_COLOUR = 'waits for "Two-colour … output mode"'
 PALETTE_LIST = 'waits for "Palette list commands …"'
 PDF_PAGES = 'waits for "PDF pages to pictures …"'
 OUTLINES = 'waits for "Property outlines …"'
-COMPANY = 'waits for "Company-information wizard …"'
 OBJECT_FILES = 'waits for "Object files, the tile view …"'
 FLOOR_PALETTE = 'waits for "Floor-plan palette and archive …"'
 NO_OLE = "no object server"
@@ -181,7 +180,7 @@ TABLE = [
     (33039, INSERT, "物件一覧から物件概要を作成(Y)...", OUTLINES),
     (33027, INSERT, "間取り図新規作成(D)...", FLOOR_PALETTE),
     (33026, INSERT, "zovazeを起動(H)...", PDF_PAGES),
-    (33028, INSERT, "自社情報登録・編集(J)...", COMPANY),
+    (33028, INSERT, "自社情報登録・編集(J)...", ALWAYS),
     (32844, ARRANGE, "最前面に移動(T)\tCtrl+Shift+J", only_in("already in front", "locked")),
     (1229, ARRANGE, "前面に移動(F)\tCtrl+J", "nothing overlapping in front"),
     (1227, ARRANGE, "背面に移動(B)\tCtrl+K", "nothing overlapping behind"),
@@ -259,7 +258,7 @@ TABLE = [
 # "select": the select tool), "paste" (the paste entry is alive after it). Ids left out are
 # not done in the effect run, with the reason given.
 EFFECTS = {
-    57604: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
+    57604: "window", 33028: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
     32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
     32869: "window", 1217: "window", 32865: "window", 33044: "window", 32901: "window", 57664: "window",
     1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",

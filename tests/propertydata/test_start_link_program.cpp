@@ -44,6 +44,9 @@ QString MainWindowLine(const QString& root, const QString& linkFile)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("BRINKELT_ROOT", root);
     env.insert("BRINKELT_MESSAGEBOX_RECORD", root + "/messageboxes.txt");
+    // No to the company question, which is the first box: yes would open
+    // the company-information wizard.
+    env.insert("BRINKELT_MESSAGEBOX_ANSWERS", "7");
     env.insert("QT_QPA_PLATFORM", "xcb");
     p.setProcessEnvironment(env);
     p.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", "sh", "-c", kScript, "sh", BRINKELT_BINARY, linkFile,
