@@ -272,7 +272,7 @@ EFFECTS = {
     32997: "screen select", 92: "screen select", 91: "screen select", 32859: "screen select",
     1021: "screen select",
     778: "screen undo", 57635: "screen undo", 803: "screen undo", 1213: "screen undo",
-    32908: "screen undo", 1187: "screen undo", 32889: "screen undo", 802: "screen select",
+    32908: "screen undo", 1187: "screen", 32889: "screen undo", 802: "screen select",
 }
 NOT_DONE = {
     33074: "talks to the cloud-share program, which this run does not start",
@@ -504,21 +504,12 @@ def effect_run(app, shots, report, failures, tmp):
     for id_, where, entry, rule in TABLE:
         if where in ("toolbar", "navi") or id_ not in EFFECTS:
             continue
-        # Deleting a page wants a second one: a blank page is added for it
-        # and taken back after, so the keys' part finds the one page with
-        # its rectangle.
-        second_page = id_ == 1217
-        if second_page:
-            app.choose(PAGE, "白紙ページを追加(N)")
         menu = menu_states(app, where)
         if not menu.get(entry, (False, False))[0]:
             report.append("%5d  effect   greyed here, not done" % id_)
-        else:
-            one_effect(app, shots, report, failures, tmp, id_, EFFECTS[id_], where, entry,
-                       lambda: do_entry(app, where, entry), "effect", menu)
-        if second_page:
-            app.choose(EDIT, "元に戻す(U)\tCtrl+Z")
-            click_page(app, 50, 32)
+            continue
+        one_effect(app, shots, report, failures, tmp, id_, EFFECTS[id_], where, entry,
+                   lambda: do_entry(app, where, entry), "effect", menu)
     for id_, why in sorted(NOT_DONE.items()):
         report.append("%5d  effect   not done: %s" % (id_, why))
 
@@ -982,9 +973,30 @@ def key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
         failures.append("key %s (%d) is enabled but shows no effect" % (keys, id_))
 
 
+def one_page_again(app, shots):
+    """The menu's part leaves the blank page 1187 added after the
+    rectangle's page, shown, and the parts after it drew there: it goes, so
+    the keys work on the one page with its rectangle, as the states read
+    in the table say."""
+    if not app.entry_enabled(PAGE, "ページ削除(G)..."):
+        return
+    app.click_entry(PAGE, "ページ削除(G)...")
+    box = app.window("ブリンケルトデザイナー3", timeout=30)
+    question = " ".join(a.name for a in ui.walk(box, limit=6) if a.getRole() == pyatspi.ROLE_LABEL)
+    if "(2ページ)" not in question:
+        shots.take("failed-one-page")
+        ui.key("Escape")
+        raise ui.Failure("the blank second page is not the one shown before the keys: %r" % question)
+    # Yes is the question's default answer.
+    ui.key("Return")
+    app.no_window("ブリンケルトデザイナー3")
+    time.sleep(0.5)
+
+
 def frame_keys(app, shots, report, failures, tmp):
     """Each key of the frame's table: its effect, or its entry's reason
     and nothing done."""
+    one_page_again(app, shots)
     rows = {}
     for id_, where, entry, rule in TABLE:
         if where not in ("toolbar", "navi"):
