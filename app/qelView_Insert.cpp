@@ -110,6 +110,7 @@ void qelView::MapInsertCommands()
     MapCommand(ID_INSERT_PLAN_METAFILE, [this](UINT) { InsertVorlanMetafile(); });
     MapUpdate(ID_INSERT_PLAN_METAFILE, [this](CCmdUI* ui) { ui->Enable(GetDocument() && GetCurrentPage()); });
     MapQRCodeCommand();
+    MapOutlineCommand();
 }
 
 BOOL qelView::ChooseImageStartFolder(CString& folder)
