@@ -71,6 +71,13 @@ CString CheckRuleName(const CString& name)
 
 namespace {
 
+// The pair's own accept and reject give way to the dialog's handlers.
+void TakeOverOkCancel(QDialog* dialog)
+{
+    for (int id : {IDOK, IDCANCEL})
+        QObject::disconnect(GetDlgItem(dialog, id), nullptr, dialog, nullptr);
+}
+
 QString utf8(const char* s)
 {
     return QString::fromUtf8(s);
@@ -161,6 +168,7 @@ dlgThingSampleRuleSelect::dlgThingSampleRuleSelect(QWidget* parent) : QDialog(pa
     row->addWidget(m_pCombo, 1);
     layout->addLayout(row);
     layout->addLayout(AddOkCancelButtons(this));
+    TakeOverOkCancel(this);
     connect(static_cast<QPushButton*>(GetDlgItem(this, IDOK)), &QPushButton::clicked, this, [this] { OnOK(); });
     connect(static_cast<QPushButton*>(GetDlgItem(this, IDCANCEL)), &QPushButton::clicked, this,
             [this] { OnCancel(); });
@@ -216,6 +224,7 @@ dlgThingSampleExMainOption::dlgThingSampleExMainOption(QWidget* parent) : QDialo
     layout->addWidget(m_pBreak);
     layout->addWidget(m_pNonValue);
     layout->addLayout(AddOkCancelButtons(this));
+    TakeOverOkCancel(this);
     connect(static_cast<QPushButton*>(GetDlgItem(this, IDOK)), &QPushButton::clicked, this, [this] { OnOK(); });
     connect(static_cast<QPushButton*>(GetDlgItem(this, IDCANCEL)), &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -244,6 +253,7 @@ dlgThingSampleRuleInport::dlgThingSampleRuleInport(QWidget* parent) : QDialog(pa
     layout->addWidget(m_pName);
     layout->addWidget(NamedLabel("例）賃貸マンション等", this));
     layout->addLayout(AddOkCancelButtons(this));
+    TakeOverOkCancel(this);
     connect(static_cast<QPushButton*>(GetDlgItem(this, IDOK)), &QPushButton::clicked, this, [this] { OnOK(); });
     connect(static_cast<QPushButton*>(GetDlgItem(this, IDCANCEL)), &QPushButton::clicked, this,
             [this] { OnCancel(); });

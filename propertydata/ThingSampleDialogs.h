@@ -90,8 +90,7 @@ public:
     int DoModal();
     void OnOK();
     void OnCancel();
-
-protected:
+    // Esc and the close box ask as "キャンセル" does.
     void reject() override { OnCancel(); }
 
 private:

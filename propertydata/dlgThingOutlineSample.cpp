@@ -11,6 +11,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+// The pair's own accept and reject give way to the dialog's handlers.
+void TakeOverOkCancel(QDialog* dialog)
+{
+    for (int id : {IDOK, IDCANCEL})
+        QObject::disconnect(GetDlgItem(dialog, id), nullptr, dialog, nullptr);
+}
+
+} // namespace
+
 dlgThingOutlineSample::dlgThingOutlineSample(QWidget* parent) : QDialog(parent)
 {
     const QString caption = QStringLiteral("物件概要枠の作成");
@@ -35,6 +46,7 @@ dlgThingOutlineSample::dlgThingOutlineSample(QWidget* parent) : QDialog(parent)
     m_pEdit->setMinimumSize(420, 260);
     layout->addWidget(m_pEdit, 1);
     layout->addLayout(AddOkCancelButtons(this));
+    TakeOverOkCancel(this);
     m_pOK = static_cast<QPushButton*>(GetDlgItem(this, IDOK));
     // Enter breaks a line in the text, as the edit accepts it.
     m_pOK->setDefault(false);
