@@ -12,7 +12,7 @@
 #include "drawing/model/kvoPaper.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/ControlId.h"
-#include "propertydata/PropertyDataRecords.h"
+#include "propertydata/ReadingRule.h"
 #include "resources/OutlineIds.h"
 #include "resources/navi/NaviIds.h"
 
@@ -37,8 +37,8 @@ protected:
         frame = app.GetMainWnd();
         frame->resize(1024, 768);
         frame->show();
-        SetCommonDataFolder(app.m_strCommonDataFolder);
-        const QString rules = ToQString(app.m_strCommonDataFolder) + "表示ルール";
+        // The rule folder follows the fresh data root.
+        const QString rules = ToQString(GetRuleFolder());
         QDir().mkpath(rules);
         QFile::copy(QStringLiteral(BRINKELT_SOURCE_DIR "/resources/commondata/表示ルール/自動作成.xml"),
                     rules + "/自動作成.xml");
