@@ -2,6 +2,7 @@
 // instance, the online updater, folders and settings, the TIFF module and
 // the launcher parameters; and the application's own commands.
 #include "app/qelApp.h"
+#include "app/qelStarterSet.h"
 
 #include "app/CAboutDlg.h"
 #include "app/qelLog.h"
@@ -128,6 +129,7 @@ BOOL qelApp::InitInstance()
     // The company information, until the start screen reads it each time it opens.
     SetCommonDataFolder(m_strCommonDataFolder);
     SeedCompanyInfoFolder();
+    SeedStarterSet(StarterSetFolder(), m_strCommonDataFolder);
     m_userInfo.Load();
     m_services->LoadCursors();
     m_services->InitializeGraphics();

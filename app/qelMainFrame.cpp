@@ -113,6 +113,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     MapHelpCommands(m_appCommands, [this] { return static_cast<QWidget*>(this); });
     MapGuidanceCommand();
     MapFavoriteCommands();
+    MapOutlineCommands();
     for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
         MapCommand(id, [this](UINT command) { OnDocumentCommand(command); });
     m_appCommands.MapCommand(ID_FILE_OPEN, [this](UINT command) { OnDocumentCommand(command); });

@@ -234,6 +234,9 @@ private:
     void MapGuidanceCommand();
     // お気に入りの整理 (qelMainFrame_Favorites.cpp).
     void MapFavoriteCommands();
+    // 物件一覧から物件概要を作成 (qelMainFrame_Outline.cpp).
+    void MapOutlineCommands();
+    void OnOutlineFromList();
     // The frame's keys: each sends its command along the route.
     void CreateAccelerators();
     // The view's scroll sizes for its client area, then focus and redraw.

@@ -7,6 +7,7 @@
 #include "drawing/view/kvoRulerBar.h"
 #include "drawing/view/kvoView.h"
 #include "platform/ui/MessageBox.h"
+#include "propertydata/ThingSampleDialogs.h"
 #include "resources/navi/NaviIds.h"
 
 #include <QAbstractEventDispatcher>
@@ -36,6 +37,11 @@ public:
     {
         if (m_frame)
             m_frame->OnCommand(id);
+    }
+    int RunOutlineDialog() override
+    {
+        dlgThingSampleOpen dialog(m_frame);
+        return dialog.DoModal();
     }
 
 private:

@@ -272,6 +272,13 @@ public:
     // 693 (qelView_QRCode.cpp): a QR code made in its dialog, as a picture
     // centred on the view, selected, one undo step.
     void InsertQRCode();
+    // --- property outlines (qelView_Outline.cpp) ---
+    // 151: a sample chosen and edited in "物件概要枠の作成", as text.
+    void OnInsertOutline();
+    // The outline text as a new text object centred on the view and moved
+    // by offset along both axes, selected alone, one undo step. FALSE when
+    // there is no page to take it.
+    BOOL InsertOutlineText(const CString& text, int offset);
     // A new picture object loaded from path into pool (the document's image
     // pool when NULL) and sized to its picture; NULL when the file does not
     // read as one.
@@ -395,6 +402,7 @@ private:
     // お気に入りの登録 of the selected object into category id - 1524; the
     // entry past the last category makes a new category first.
     void AddToFavorites(UINT id);
+    void MapOutlineCommand();
     // A new object added to the current page centred on the logical point,
     // recorded as one undo step, selected alone when select is set.
     void AddCentred(kvoGraphicObject* obj, POINT logical, BOOL select);

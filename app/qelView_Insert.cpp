@@ -111,6 +111,7 @@ void qelView::MapInsertCommands()
     MapUpdate(ID_INSERT_PLAN_METAFILE, [this](CCmdUI* ui) { ui->Enable(GetDocument() && GetCurrentPage()); });
     MapQRCodeCommand();
     MapPictureEditCommands();
+    MapOutlineCommand();
 }
 
 BOOL qelView::ChooseImageStartFolder(CString& folder)

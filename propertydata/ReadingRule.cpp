@@ -340,9 +340,11 @@ CString CPairWordRuleEx::DeleteRule(const char* name)
     const auto it = find(name);
     if (it == m_rules.end())
         return CString();
+    // A file that stays keeps its rule, so that nothing is told of a deletion that did not happen.
+    if (!DeleteFile(it->second.path) && GetFileAttributes(it->second.path) != INVALID_FILE_ATTRIBUTES)
+        return CString();
     auto next = std::next(it);
     const CString shown = next != m_rules.end() ? next->second.name : m_rules.begin()->second.name;
-    DeleteFile(it->second.path);
     m_rules.erase(it);
     return shown;
 }

@@ -84,7 +84,7 @@ public:
     bool SaveRule(const char* name);
     bool SaveAllRules();
     // Deletes the rule's file and the rule; the name of the rule to show
-    // next, or empty when there was no such rule.
+    // next, or empty when there was no such rule or its file stayed.
     CString DeleteRule(const char* name);
 
     const std::map<int, ReadingRule>& GetRules() const { return m_rules; }

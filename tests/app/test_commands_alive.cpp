@@ -96,7 +96,6 @@ protected:
 constexpr UINT kWaiting[] = {
     33042,  // two-colour output
     33069,  // pictures from PDF pages
-    33039,  // property outline from the list
     33026,  // the map program
     33027,  // a new floor plan
     32978, 57856, 57639,  // no object server
@@ -155,7 +154,7 @@ TEST_F(CommandsAlive, NaviButtonsWhoseCommandsNobodyRunsAreGreyed)
         bool enabled;
     } cases[] = {
         {IDC_NAVI_MAINMENU, true}, {IDC_NAVI_PICTURES, true}, {IDC_NAVI_FAVOURITES, true},
-        {IDC_NAVI_TWOCOLOUR, false}, {IDC_NAVI_OUTLINE, false}, {IDC_NAVI_TEXTSHAPE, true},
+        {IDC_NAVI_TWOCOLOUR, false}, {IDC_NAVI_OUTLINE, true}, {IDC_NAVI_TEXTSHAPE, true},
         {IDC_NAVI_NEWPLAN, false},
     };
     for (const auto& c : cases) {

@@ -41,7 +41,6 @@ FRAME_TITLE = "ブリンケルトデザイナー3"
 TWO_COLOUR = 'waits for "Two-colour … output mode"'
 PALETTE_LIST = 'waits for "Palette list commands …"'
 PDF_PAGES = 'waits for "PDF pages to pictures …"'
-OUTLINES = 'waits for "Property outlines …"'
 OBJECT_FILES = 'waits for "Object files, the tile view …"'
 FLOOR_PALETTE = 'waits for "Floor-plan palette and archive …"'
 NO_OLE = "no object server"
@@ -176,8 +175,8 @@ TABLE = [
     (32968, INSERT, "スキャナやカメラ(S)...", ALWAYS),
     (33069, INSERT, "PDFから画像挿入(P)", PDF_PAGES),
     (57856, INSERT, "他アプリケーションの図・表・文書(J)...", NO_OLE),
-    (151, INSERT, "物件概要を入力(G)...", OUTLINES),
-    (33039, INSERT, "物件一覧から物件概要を作成(Y)...", OUTLINES),
+    (151, INSERT, "物件概要を入力(G)...", ALWAYS),
+    (33039, INSERT, "物件一覧から物件概要を作成(Y)...", ALWAYS),
     (33027, INSERT, "間取り図新規作成(D)...", FLOOR_PALETTE),
     (33026, INSERT, "zovazeを起動(H)...", PDF_PAGES),
     (33028, INSERT, "自社情報登録・編集(J)...", ALWAYS),
@@ -246,7 +245,7 @@ TABLE = [
     (1216, "navi", "似顔絵", ALWAYS),
     (124, "navi", "地図", ALWAYS),
     (11700, "navi", "文字図形", ALWAYS),
-    (151, "navi", "物件概要", OUTLINES),
+    (151, "navi", "物件概要", ALWAYS),
     (32997, "navi", "自社情報", ALWAYS),
     (32944, "navi", "お気に入り", ALWAYS),
     (33042, "navi", "2色・単色刷", TWO_COLOUR),
@@ -261,6 +260,7 @@ EFFECTS = {
     57604: "window", 33028: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
     32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
     32869: "window", 1217: "window", 32865: "window", 33044: "window", 32901: "window", 57664: "window",
+    151: "window", 33039: "window",
     1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",
     32932: "tick", 32933: "tick", 33067: "tick",
     57634: "paste", 57637: "screen undo",
