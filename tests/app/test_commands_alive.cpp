@@ -94,7 +94,6 @@ protected:
 
 // The entries whose feature comes with other work: grey in every state.
 constexpr UINT kWaiting[] = {
-    33042,  // two-colour output
     33044,  // picture editor
     33069,  // pictures from PDF pages
     33039,  // property outline from the list
@@ -157,7 +156,7 @@ TEST_F(CommandsAlive, NaviButtonsWhoseCommandsNobodyRunsAreGreyed)
         bool enabled;
     } cases[] = {
         {IDC_NAVI_MAINMENU, true}, {IDC_NAVI_PICTURES, true}, {IDC_NAVI_FAVOURITES, true},
-        {IDC_NAVI_TWOCOLOUR, false}, {IDC_NAVI_OUTLINE, false}, {IDC_NAVI_TEXTSHAPE, true},
+        {IDC_NAVI_TWOCOLOUR, true}, {IDC_NAVI_OUTLINE, false}, {IDC_NAVI_TEXTSHAPE, true},
         {IDC_NAVI_NEWPLAN, false},
     };
     for (const auto& c : cases) {
