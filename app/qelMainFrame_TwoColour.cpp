@@ -55,14 +55,18 @@ protected:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return QObject::eventFilter(watched, event);
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->isAutoRepeat())
-            return QObject::eventFilter(watched, event);
         if (key->key() == Qt::Key_Alt) {
+            if (key->isAutoRepeat())
+                return true;
             if (event->type() == QEvent::KeyPress)
                 m_bar->show();
             else if (!m_bar->activeAction())
                 m_bar->hide();
-        } else if (key->key() == Qt::Key_F10 && event->type() == QEvent::KeyPress) {
+            // The bar's own Alt handling would take the keys into a bar
+            // that is hidden again.
+            return true;
+        }
+        if (key->key() == Qt::Key_F10 && event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
             m_bar->show();
             if (!m_bar->actions().isEmpty())
                 m_bar->setActiveAction(m_bar->actions().constFirst());
@@ -225,6 +229,8 @@ void qelMainFrame::SwitchView(BOOL toEdit)
             app->m_waitInfoDialog.DestroyWindow();
         SetView(m_pStencil);
         m_pStencil->show();
+        // The wait window had the keyboard: the keys come back to this window.
+        activateWindow();
         m_pStencil->setFocus();
         setWindowTitle(QString::fromUtf8("2色・単色出力 - ") + QString::fromUtf8(kAppTitleUtf8));
         return;

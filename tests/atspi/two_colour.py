@@ -54,7 +54,8 @@ def enter(app, shots, how):
     if how == "menu":
         app.click_entry(FILE, ENTRY)
     elif how == "palette":
-        button = app.widget("2色・単色刷", role=pyatspi.ROLE_PUSH_BUTTON)
+        palette = app.widget("ナビパレット")
+        button = ui.wait_for("the palette's button", lambda: ui.find(palette, name="2色・単色刷", showing=True))
         ui.click(*ui.centre(button))
     else:
         ui.key(how)
@@ -131,6 +132,9 @@ def run(args):
             editing = app.title()
             ui.check(app.entry_enabled(FILE, ENTRY), "2色・単色出力 is greyed")
             enter(app, shots, "menu")
+            leave(app, shots, "ctrl+l")
+            ui.check(app.title() == editing, "the title after leaving is %r" % app.title())
+            enter(app, shots, "palette")
             # Alt held shows the menu bar with the mode's popup.
             ui.xdotool("keydown", "alt")
             time.sleep(0.8)
@@ -139,9 +143,7 @@ def run(args):
             shots.take("alt-held")
             ui.xdotool("keyup", "alt")
             ui.check(popup is not None and shown, "Alt does not show %s" % POPUP)
-            leave(app, shots, "ctrl+l")
-            ui.check(app.title() == editing, "the title after leaving is %r" % app.title())
-            enter(app, shots, "palette")
+            time.sleep(0.5)
             leave(app, shots, "ctrl+n")
             enter(app, shots, "ctrl+l")
 
