@@ -305,7 +305,7 @@ void qelMainFrame::OnTwoColourPrint()
     RunTwoColourOutput(m_pStencil, m_pView, [this] {
         // Without the EPS device no page image can be made: nothing is
         // printed rather than blank pages.
-        std::unique_ptr<CBitmap> probe(m_pView->RenderPageDib(m_pView->GetSeparationPage(), 1));
+        std::unique_ptr<CBitmap> probe(m_pView->RenderPageDib(m_pView->GetSeparationPage(), 96));
         if (!probe) {
             AfxMessageBox(CStringFromUtf8(kNoPageImageUtf8), MB_ICONERROR);
             return;
