@@ -188,6 +188,9 @@ int RunEpsDialog(QWidget* parent, EpsDialogValues& values)
     dialog.m_nWidthMm = values.widthMm;
     dialog.m_nHeightMm = values.heightMm;
     dialog.m_bCropMarks = values.cropMarks;
+    dialog.m_nSeparationMode = values.separationMode;
+    dialog.m_nSeparationOutput = values.separationOutput;
+    dialog.m_nSeparationInk = values.separationColour1;
     const int answer = dialog.DoModal();
     if (answer == IDOK) {
         values.color = dialog.m_nColor;

@@ -3,6 +3,7 @@
 #include "app/IStencilView.h"
 #include "app/qelApp.h"
 #include "app/qelMainFrame.h"
+#include "app/qelStencilView.h"
 #include "controls/CImageButtonEx.h"
 #include "controls/nqNaviPalette.h"
 #include "controls/nqToolBar.h"
@@ -60,7 +61,7 @@ StencilTargets DefaultStencilTargets()
     t.view = []() -> IStencilView* {
         qelApp* app = AfxGetApp();
         qelMainFrame* frame = app ? app->GetMainWnd() : nullptr;
-        return frame ? dynamic_cast<IStencilView*>(frame->GetDocumentView()) : nullptr;
+        return frame ? frame->GetStencilView() : nullptr;
     };
     t.canvas = []() -> kvoCanvas* {
         qelApp* app = AfxGetApp();

@@ -114,6 +114,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     MapGuidanceCommand();
     MapFavoriteCommands();
     MapOutlineCommands();
+    MapTwoColourCommands();
     for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
         MapCommand(id, [this](UINT command) { OnDocumentCommand(command); });
     m_appCommands.MapCommand(ID_FILE_OPEN, [this](UINT command) { OnDocumentCommand(command); });
@@ -355,6 +356,12 @@ void qelMainFrame::closeEvent(QCloseEvent* event)
     if (m_pPageList) {
         event->ignore();
         OnPageList();
+        return;
+    }
+    // So does closing the two-colour mode.
+    if (m_pStencil) {
+        event->ignore();
+        OnTwoColourMode();
         return;
     }
     RecordForTests();

@@ -15,11 +15,15 @@
 #include <vector>
 
 class CCmdUI;
+class CdlgStencilHelp;
+class CdlgTowColorPageCtrl;
+class CdlgbarTowColorCtrl;
 class CFolderFrame;
 class CFolderFrameHost;
 class QComboBox;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class QMenuBar;
 class QPrinter;
 class QStatusBar;
@@ -31,6 +35,7 @@ class kvoView;
 class nqNaviPalette;
 class nqToolBar;
 class qelApp;
+class qelStencilView;
 
 // The page list that stands in place of the editing view (command 1188).
 // The frame makes one through the installed factory on each switch and
@@ -69,7 +74,7 @@ public:
     // The editing view in the folder frame.
     qelView* GetPageView() const { return m_pView; }
     // The active drawing view: the editing view while it is shown.
-    qelView* GetActiveKvoView() const { return m_pPageList ? nullptr : m_pView; }
+    qelView* GetActiveKvoView() const { return m_pPageList || m_pStencil ? nullptr : m_pView; }
     // The page list while it fills the window, else NULL.
     qelPageList* GetPageList() const { return m_pPageList.get(); }
     qelCommandRoute& GetRoute() { return m_route; }
@@ -168,6 +173,29 @@ public:
     nqToolBar* GetMainToolBar() const { return m_pToolBar; }
     QDockWidget* GetPropertyBarDock() const { return m_pPropDock; }
 
+    // --- the two-colour output mode (qelMainFrame_TwoColour.cpp) ---
+    // Makes the mode's view; NULL: it could not be made. Tests install one.
+    using StencilViewFactory = std::function<qelStencilView*(QWidget* parent)>;
+    static StencilViewFactory SetStencilViewFactory(StencilViewFactory factory);
+    // 33042: into the mode, or back to editing.
+    void OnTwoColourMode();
+    // TRUE: back to the editing view.
+    void SwitchView(BOOL toEdit);
+    // TRUE appends the popup "2色刷り" to the menu bar, FALSE removes it.
+    void SetTwoColourMenu(BOOL on);
+    void OnTwoColourPrint();
+    void OnTwoColourImage();
+    void OnTwoColourEps();
+    void OnTwoColourPdf();
+    void OnTwoColourHelp();
+    // The mode's view while the mode is on, else NULL.
+    qelStencilView* GetStencilView() const { return m_pStencil; }
+    QToolBar* GetTwoColourBar() const { return m_pTwoColourBar; }
+    CdlgbarTowColorCtrl* GetColourBar() const { return m_pColourBar; }
+    CdlgTowColorPageCtrl* GetStencilPageBar() const { return m_pStencilPageBar; }
+    CdlgStencilHelp* GetStencilHelp() const { return m_pStencilHelp; }
+    QMenu* GetTwoColourPopup() const { return m_pTwoColourPopup; }
+
     // --- the document's side of the window (qelMainFrame_Document.cpp) ---
     kvoGuideSource* GetHorzGuides() override;
     kvoGuideSource* GetVertGuides() override;
@@ -237,6 +265,10 @@ private:
     // 物件一覧から物件概要を作成 (qelMainFrame_Outline.cpp).
     void MapOutlineCommands();
     void OnOutlineFromList();
+    void MapTwoColourCommands();
+    void CreateTwoColourBars();
+    // What the command route offers first: the active view.
+    qelCmdTarget* RouteView();
     // The frame's keys: each sends its command along the route.
     void CreateAccelerators();
     // The view's scroll sizes for its client area, then focus and redraw.
@@ -257,7 +289,7 @@ private:
     qelView* m_pView = nullptr;
     qelCmdTarget* m_pDocCommands = nullptr;
     qelCmdTarget m_appCommands;
-    qelCommandRoute m_route{[this] { return std::vector<qelCmdTarget*>{m_pView, m_pDocCommands, this, &m_appCommands}; }};
+    qelCommandRoute m_route{[this] { return std::vector<qelCmdTarget*>{RouteView(), m_pDocCommands, this, &m_appCommands}; }};
     QComboBox* m_pZoomCombo = nullptr;
     CFolderFrame* m_pFolder = nullptr;
     CString m_strTitle;
@@ -272,4 +304,12 @@ private:
     std::unique_ptr<CFolderFrameHost> m_pFolderHost;
     QPageLayout m_printerPaper;
     BOOL m_bFirstShow = TRUE;
+    qelStencilView* m_pStencil = nullptr;
+    QToolBar* m_pTwoColourBar = nullptr;
+    CdlgbarTowColorCtrl* m_pColourBar = nullptr;
+    CdlgTowColorPageCtrl* m_pStencilPageBar = nullptr;
+    QMenu* m_pTwoColourPopup = nullptr;
+    CdlgStencilHelp* m_pStencilHelp = nullptr;
+    // Shows the hidden menu bar while Alt is held, and on F10.
+    QObject* m_pMenuKeys = nullptr;
 };

@@ -69,8 +69,8 @@ void qelMainFrame::CreateMainMenu(QWidget* toolBar)
 void qelMainFrame::CreateAccelerators()
 {
     // The frame's keys; each sends its command along the route, where a
-    // command nobody handles does nothing. Ctrl+N makes a new document, as
-    // its menu entry says; Ctrl+L alone switches the output colours.
+    // command nobody handles does nothing. Ctrl+N, like Ctrl+L, enters and
+    // leaves the two-colour output: 新規作成 only shows the key's text.
     const struct {
         QKeyCombination keys;
         UINT id;
@@ -99,7 +99,7 @@ void qelMainFrame::CreateAccelerators()
         {Qt::Key_F1, ID_HELP_MANUAL},
         {Qt::Key_F6, ID_NEXT_PANE},
         {Qt::SHIFT | Qt::Key_F6, ID_PREV_PANE},
-        {Qt::CTRL | Qt::Key_N, ID_FILE_NEW},
+        {Qt::CTRL | Qt::Key_N, ID_NAVI_TWOCOLOUR},
         {Qt::CTRL | Qt::Key_L, ID_NAVI_TWOCOLOUR},
         {Qt::Key_PageUp, ID_ZOOM_IN},
         {Qt::Key_PageDown, ID_ZOOM_OUT},

@@ -77,7 +77,7 @@ QString qelMainFrame::GetStatusPaneText(int pane) const
 void qelMainFrame::UpdateStatusBar()
 {
     kvoCanvas* canvas = m_pDocument ? m_pDocument->GetCanvas() : nullptr;
-    if (!m_pStatusBar || !canvas || !canvas->GetCurrentPage())
+    if (!m_pStatusBar || !canvas || !canvas->GetCurrentPage() || m_pStencil)
         return;
     CString text;
     text.Format(CStringFromUtf8("ページ： %d/%d "), CurrentPageNumber(canvas), canvas->GetPageCount());

@@ -106,6 +106,7 @@ public:
     void SetFitToPaper(BOOL on) override { m_app.m_bFitToPaper = on; }
     int GetOldImageMode() override { return int(m_app.m_dwDIOLDMode); }
     int GetPrintMode() override { return int(m_app.m_dwDIPRINTMode); }
+    int GetTwoColorFlag() override { return qelView::GetTextDrawFlag(); }
     void LoadGuidanceFlag() override { m_app.LoadGuidanceFlag(); }
     void SaveGuidanceFlag() override { m_app.SaveGuidanceFlag(); }
     void UpdateGuidanceMenu() override

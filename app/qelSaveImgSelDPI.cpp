@@ -1,5 +1,6 @@
 #include "app/qelSaveImgSelDPI.h"
 
+#include "controls/CCustomEdit.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/MessageBox.h"
 
@@ -130,7 +131,8 @@ qelSaveImgSelDPI::qelSaveImgSelDPI(QWidget* parent, const CString& title, const 
         else
             customRow->addWidget(radio);
     }
-    m_edit = new QLineEdit(group);
+    // A click selects the whole value, ready to be typed over.
+    m_edit = new CEditSelAlways(group);
     m_edit->setMaxLength(3);
     m_edit->setFixedWidth(m_edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     m_edit->setAccessibleName(QStringLiteral("任意の解像度"));

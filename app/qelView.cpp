@@ -13,6 +13,7 @@
 #include "drawing/view/kvoRectTool.h"
 #include "drawing/view/kvoSelectTool.h"
 #include "library/qelFavorites.h"
+#include "output/CTwoColorSeparator.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ControlId.h"
 #include "propbars/qelTextInputCtrl.h"
@@ -201,6 +202,7 @@ qelView::~qelView()
 {
     // The key manager is a member: the base must not reach it any more.
     SetKeyManager(nullptr);
+    LeaveTwoColourMode();
     DropBalloonText();
     m_dragPreview.DeleteAll();
     m_favoriteCategories.clear();

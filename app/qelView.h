@@ -20,8 +20,10 @@
 #include <memory>
 #include <vector>
 
+class CBitmap;
 class CFolderFrame;
 class CToolTipCtrlEx;
+class CTwoColorSeparator;
 class QDialog;
 class QMenu;
 class QMimeData;
@@ -177,6 +179,11 @@ struct EpsDialogValues {
     int widthMm = 0;
     int heightMm = 0;
     BOOL cropMarks = TRUE;
+    // The two-colour mode's settings shown beside the preview; mode -1
+    // outside the mode.
+    int separationMode = -1;
+    int separationOutput = 0;
+    int separationColour1 = 1;
 };
 
 class qelView : public kvoView, public qelCmdTarget {
@@ -334,6 +341,50 @@ public:
     void RenderPageTrueSize(CDC* dc, kvoCanvas* canvas, kvoPaper* page, int = 0, int = 0);
     void RenderEpsPage(CDC* dc, kvoGraphicObject* object, DWORD paperMask);
 
+    // --- the two-colour output mode (qelView_TwoColour.cpp) ---
+    // A new separation engine and the text drawing's two-colour form; leaving
+    // drops the engine and puts the normal form back.
+    void EnterTwoColourMode();
+    void LeaveTwoColourMode();
+    BOOL IsTwoColourMode() const { return m_pSeparator != nullptr; }
+    // The text library's switch: 0 while a view is in the mode, else 1.
+    static int GetTextDrawFlag();
+    // The setters are FALSE and the getters 0 outside the mode.
+    BOOL SetSeparationValues(int output, int mode, int colour1);
+    BOOL SetSeparationOutput(int output);
+    BOOL SetSeparationColour1(int colour1);
+    int GetSeparationMode() const;
+    int GetSeparationOutput() const;
+    int GetSeparationColour1() const;
+    // The engine's preview, colour-2 plate and red plate (owned by it).
+    BOOL GetSeparationBitmaps(CBitmap** preview, CBitmap** plate2, CBitmap** plate1);
+    // The output as it would print with colour 1 in black.
+    BOOL GetMonochromeBitmap(CBitmap** out);
+    BOOL RebuildSeparationBitmaps();
+    // Page index (0-based, live pages) at 96 dpi to the engine; FALSE,
+    // changing nothing, for an index that names no page.
+    BOOL SetSeparationPage(int index);
+    int GetSeparationPage() const { return m_nSeparationPage; }
+    // The page drawn through the EPS device at dpi; NULL when the device or
+    // the page is missing. The caller owns it.
+    CBitmap* RenderPageDib(int index, int dpi);
+    // The page drawn as on screen at 100 % and dpi; NULL without the page.
+    CBitmap* RenderScreenPageDib(int index, int dpi);
+    // Printing: the current page separated at 300 dpi; FALSE when its image
+    // could not be made. On screen the page as the editing view paints it.
+    BOOL DrawTwoColour(CDC* dc);
+    void OnPrint(CDC* dc, kvoPrintInfo* info) override;
+    // TRUE when the last two-colour print stopped for want of a page image.
+    BOOL TwoColourPrintFailed() const { return m_bTwoColourPrintFailed; }
+    // The separated page (0-based) as an image, an EPS file or a one-page
+    // PDF; FALSE at once outside the mode or for an index naming no page.
+    BOOL SaveTwoColourImage(int index);
+    BOOL ExportTwoColourEps(int index);
+    BOOL ExportTwoColourPdf();
+    // The separated output at the page's size, with the crop marks of an
+    // oversize paper, in place of the page on an EPS page.
+    void RenderTwoColourEpsPage(CDC* dc, CTwoColorSeparator* output, CSize pageSize, DWORD paperMask);
+
     // --- messages, as the window delivers them (client pixels) ---
     void OnLButtonDown(UINT nFlags, CPoint point);
     void OnLButtonUp(UINT nFlags, CPoint point);
@@ -422,6 +473,15 @@ private:
     std::unique_ptr<kvoImagePool> m_pPreviewPool;
     QTimer* m_pDragScrollTimer = nullptr;
     CPoint m_ptDragClient{0, 0};
+    // The exports' bodies: page (NULL: the current page; the PDF's: all
+    // pages) and, in the two-colour mode, the separation of each image.
+    struct TwoColourOutput;
+    void SaveImageOfPage(kvoPaper* page, const TwoColourOutput* separate);
+    void ExportEpsOfPage(kvoPaper* page, const TwoColourOutput* separate);
+    void ExportPdfOfPages(kvoPaper* only, const TwoColourOutput* separate);
+    // The white area and crop marks of an oversize mask, then content in
+    // the mapping of the EPS page (window extent, viewport extent, offset).
+    void RenderEpsMarked(CDC* dc, DWORD paperMask, const std::function<void(CSize, CSize, POINT)>& content);
     // Draws what (page or canvas) with window extent onto viewport extent,
     // the printer description in attributeMode with dc, at 100 %.
     void RenderMapped(CDC* dc, kvoGraphicObject* what, CSize window, CSize viewport, int attributeMode, POINT offset);
@@ -509,6 +569,12 @@ private:
     Qt::KeyboardModifiers m_keyModifiers;
     bool m_barsWatched = false;
     qelDialogBar* m_pPaletteBar = nullptr;
+    // The two-colour state.
+    std::unique_ptr<CTwoColorSeparator> m_pSeparator;
+    int m_nSeparationPage = 0;
+    BOOL m_bTwoColourPrintFailed = FALSE;
+    // A local engine with the view's three settings and the page image.
+    std::unique_ptr<CTwoColorSeparator> LocalSeparator(CBitmap* pageImage);
 };
 
 // The text input's control id.

@@ -21,6 +21,7 @@
 #include "drawing/model/kvoShellServices.h"
 #include "output/EpsPrinter.h"
 #include "output/JpegWriter.h"
+#include "output/CTwoColorSeparator.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/image/CBaseImage.h"
 #include "platform/image/CDib.h"
@@ -291,6 +292,45 @@ void RemoveOwnFile(const CString& path)
 
 } // namespace
 
+// The two-colour mode's side of an export: which page, and the view's three
+// settings, with which a local engine turns each page image into the chosen
+// output before it is written.
+struct qelView::TwoColourOutput {
+    int index = 0;
+    int output = 0;
+    int mode = 1;
+    int colour1 = 1;
+
+    std::unique_ptr<CTwoColorSeparator> Engine(CBitmap* pageImage) const
+    {
+        auto engine = std::make_unique<CTwoColorSeparator>();
+        engine->m_nOutput = output;
+        engine->m_nMode = mode;
+        engine->m_nInk = colour1;
+        if (!engine->SetPageImage(pageImage))
+            return nullptr;
+        return engine;
+    }
+    // The page drawn into the memory DC's bitmap, replaced by its output.
+    BOOL Separate(CDC* memory, CBitmap& bitmap, int width, int height) const
+    {
+        memory->Flush();
+        auto* copy = new CBitmap;
+        if (!bitmap.Bitmap() || !copy->CreateFromImage(bitmap.Bitmap()->image)) {
+            delete copy;
+            return FALSE;
+        }
+        std::unique_ptr<CTwoColorSeparator> engine = Engine(copy);
+        if (!engine)
+            return FALSE;
+        memory->SetMapMode(MM_TEXT);
+        memory->SetWindowOrg(0, 0);
+        memory->SetViewportOrg(0, 0);
+        engine->DrawOutput(memory, 0, 0, width, height);
+        return TRUE;
+    }
+};
+
 qelView::EpsDialogRunner qelView::SetEpsDialogRunner(EpsDialogRunner runner)
 {
     EpsDialogRunner old = std::move(g_epsDialog);
@@ -368,6 +408,25 @@ void qelView::RenderPageTrueSize(CDC* dc, kvoCanvas* canvas, kvoPaper* page, int
 
 void qelView::RenderEpsPage(CDC* dc, kvoGraphicObject* object, DWORD paperMask)
 {
+    RenderEpsMarked(dc, paperMask, [&](CSize window, CSize viewport, POINT offset) {
+        RenderMapped(dc, object, window, viewport, 1, offset);
+    });
+}
+
+void qelView::RenderTwoColourEpsPage(CDC* dc, CTwoColorSeparator* output, CSize pageSize, DWORD paperMask)
+{
+    RenderEpsMarked(dc, paperMask, [&](CSize window, CSize viewport, POINT offset) {
+        dc->SetMapMode(MM_ANISOTROPIC);
+        dc->SetWindowExt(window.cx, window.cy);
+        dc->SetViewportExt(viewport.cx, viewport.cy);
+        dc->SetWindowOrg(-offset.x, -offset.y);
+        if (output)
+            output->DrawOutput(dc, 0, 0, pageSize.cx, pageSize.cy);
+    });
+}
+
+void qelView::RenderEpsMarked(CDC* dc, DWORD paperMask, const std::function<void(CSize, CSize, POINT)>& content)
+{
     if (!dc)
         return;
     const int w = dc->GetDeviceCaps(HORZRES), h = dc->GetDeviceCaps(VERTRES);
@@ -391,19 +450,29 @@ void qelView::RenderEpsPage(CDC* dc, kvoGraphicObject* object, DWORD paperMask)
             dc->Polyline(segment.data(), int(segment.size()));
         dc->SelectObject(oldPen);
     }
-    RenderMapped(dc, object, window, CSize(w, h), 1, offset);
+    content(window, CSize(w, h), offset);
 }
 
 // --- image ---
 
 void qelView::OnSaveAsImage()
 {
+    SaveImageOfPage(nullptr, nullptr);
+}
+
+void qelView::SaveImageOfPage(kvoPaper* page, const TwoColourOutput* separate)
+{
     if (!EpsDeviceInstalled()) {
-        OnSaveAsImage_OLDTYPE();
+        // A separated page has no older way out: it would come out unseparated.
+        if (separate)
+            ShowError(this, kNoEpsDeviceUtf8);
+        else
+            OnSaveAsImage_OLDTYPE();
         return;
     }
     kvoCanvas* canvas = GetCanvas();
-    kvoPaper* page = GetCurrentPage();
+    if (!page)
+        page = GetCurrentPage();
     if (!GetParentFrame() || !canvas || !page)
         return;
     qelApp* app = AfxGetApp();
@@ -451,9 +520,10 @@ void qelView::OnSaveAsImage()
                     ImageDrawModes modes;
                     RenderPageToBitmap(&target.memory, canvas, page, width, height);
                 }
+                const BOOL separated = !separate || separate->Separate(&target.memory, target.bitmap, width, height);
                 target.Finish();
                 QuarrixPageInfo record;
-                if (CreatePageDibFromBitmap(&record, target.bitmap, dpi, dpi, 0, 0))
+                if (separated && CreatePageDibFromBitmap(&record, target.bitmap, dpi, dpi, 0, 0))
                     records.push_back(record);
             }
             ReleaseEpsPrinterDC(eps.info);
@@ -536,11 +606,21 @@ void qelView::OnSaveAsImage_OLDTYPE()
 
 void qelView::OnExportEps()
 {
+    ExportEpsOfPage(nullptr, nullptr);
+}
+
+void qelView::ExportEpsOfPage(kvoPaper* page, const TwoColourOutput* separate)
+{
     setFocus();
     kvoCanvas* canvas = GetCanvas();
-    kvoPaper* page = GetCurrentPage();
+    if (!page)
+        page = GetCurrentPage();
     if (!GetParentFrame() || !canvas || !page)
         return;
+    if (separate && !EpsDeviceInstalled()) {
+        ShowError(this, kNoEpsDeviceUtf8);
+        return;
+    }
     DWORD mask = PaperMaskOf(page);
     const CSize size = page->GetPaperSize();
     // Puts the program's defaults into the device's settings.
@@ -553,6 +633,11 @@ void qelView::OnExportEps()
     values.widthMm = size.cx / 10;
     values.heightMm = size.cy / 10;
     values.cropMarks = TRUE;
+    if (separate) {
+        values.separationMode = separate->mode;
+        values.separationOutput = separate->output;
+        values.separationColour1 = separate->colour1;
+    }
     {
         // The preview: the page at 96 dpi in a temporary bitmap file.
         QTemporaryFile preview(QDir::tempPath() + "/VWEPSXXXXXX.tmp");
@@ -568,11 +653,12 @@ void qelView::OnExportEps()
             PageBitmap target;
             const int w = device->GetDeviceCaps(HORZRES), h = device->GetDeviceCaps(VERTRES);
             if (target.Create(device, w, h)) {
-                RenderPageTrueSize(&target.memory, canvas, nullptr);
+                RenderPageTrueSize(&target.memory, canvas, separate ? page : nullptr);
+                const BOOL separated = !separate || separate->Separate(&target.memory, target.bitmap, w, h);
                 target.Finish();
                 std::vector<QuarrixPageInfo> records(1);
                 const int dpi = device->GetDeviceCaps(LOGPIXELSX);
-                if (CreatePageDibFromBitmap(&records[0], target.bitmap, dpi, device->GetDeviceCaps(LOGPIXELSY), 96,
+                if (separated && CreatePageDibFromBitmap(&records[0], target.bitmap, dpi, device->GetDeviceCaps(LOGPIXELSY), 96,
                                             96))
                     WritePages(values.previewFile, QUARRIX_WRITE_BMP, records);
                 else
@@ -589,6 +675,16 @@ void qelView::OnExportEps()
     if (answer != IDOK)
         return;
 
+    // The separated page goes onto the EPS page as a 300-dpi image.
+    std::unique_ptr<CTwoColorSeparator> engine;
+    if (separate) {
+        CWaitCursor wait;
+        engine = separate->Engine(RenderPageDib(separate->index, 300));
+        if (!engine) {
+            ShowError(this, kEpsFailedUtf8);
+            return;
+        }
+    }
     CString output;
     {
         CWaitCursor wait;
@@ -612,7 +708,10 @@ void qelView::OnExportEps()
         }
         {
             ImageDrawModes modes(TRUE);
-            RenderEpsPage(job, canvas, mask);
+            if (engine)
+                RenderTwoColourEpsPage(job, engine.get(), page->GetPaperSize(), mask);
+            else
+                RenderEpsPage(job, canvas, mask);
         }
         if (!EndEpsPage(eps.info)) {
             AbortEpsPrintJob(eps.info);
@@ -650,6 +749,11 @@ void qelView::OnExportEps()
 
 void qelView::OnExportPdf()
 {
+    ExportPdfOfPages(nullptr, nullptr);
+}
+
+void qelView::ExportPdfOfPages(kvoPaper* only, const TwoColourOutput* separate)
+{
     if (!EpsDeviceInstalled()) {
         ShowError(this, kNoEpsDeviceUtf8);
         return;
@@ -683,7 +787,7 @@ void qelView::OnExportPdf()
         DWORD mask = 0x20;
         for (int i = 0; i < count && eps.info; ++i) {
             kvoPaper* page = canvas->GetPage(i);
-            if (!page)
+            if (!page || (only && page != only))
                 continue;
             BOOL found = FALSE;
             const DWORD own = PaperMaskOf(page, &found);
@@ -702,9 +806,11 @@ void qelView::OnExportPdf()
                 ImageDrawModes modes;
                 RenderPageTrueSize(&target.memory, canvas, page);
             }
+            const int w = device->GetDeviceCaps(HORZRES), h = device->GetDeviceCaps(VERTRES);
+            const BOOL separated = !separate || separate->Separate(&target.memory, target.bitmap, w, h);
             target.Finish();
             QuarrixPageInfo record;
-            if (!CreatePageDibFromBitmap(&record, target.bitmap, device->GetDeviceCaps(LOGPIXELSX),
+            if (!separated || !CreatePageDibFromBitmap(&record, target.bitmap, device->GetDeviceCaps(LOGPIXELSX),
                                          device->GetDeviceCaps(LOGPIXELSY), 0, 0)) {
                 failed = TRUE;
                 break;
@@ -721,4 +827,73 @@ void qelView::OnExportPdf()
         ShowError(this, kPdfNoMemoryUtf8);
     else if (!written)
         ShowError(this, kPdfFailedUtf8);
+}
+
+// --- the two-colour mode's exports ---
+
+BOOL qelView::SaveTwoColourImage(int index)
+{
+    kvoCanvas* canvas = GetCanvas();
+    kvoPaper* page = canvas && index >= 0 && index < canvas->GetPageCount() ? canvas->GetPage(index) : nullptr;
+    if (!m_pSeparator || !page)
+        return FALSE;
+    const TwoColourOutput separate{index, GetSeparationOutput(), GetSeparationMode(), GetSeparationColour1()};
+    SaveImageOfPage(page, &separate);
+    return TRUE;
+}
+
+BOOL qelView::ExportTwoColourEps(int index)
+{
+    kvoCanvas* canvas = GetCanvas();
+    kvoPaper* page = canvas && index >= 0 && index < canvas->GetPageCount() ? canvas->GetPage(index) : nullptr;
+    if (!m_pSeparator || !page)
+        return FALSE;
+    const TwoColourOutput separate{index, GetSeparationOutput(), GetSeparationMode(), GetSeparationColour1()};
+    ExportEpsOfPage(page, &separate);
+    return TRUE;
+}
+
+BOOL qelView::ExportTwoColourPdf()
+{
+    kvoCanvas* canvas = GetCanvas();
+    const int index = m_nSeparationPage;
+    kvoPaper* page = canvas && index >= 0 && index < canvas->GetPageCount() ? canvas->GetPage(index) : nullptr;
+    if (!m_pSeparator || !page)
+        return FALSE;
+    const TwoColourOutput separate{index, GetSeparationOutput(), GetSeparationMode(), GetSeparationColour1()};
+    ExportPdfOfPages(page, &separate);
+    return TRUE;
+}
+
+CBitmap* qelView::RenderPageDib(int index, int dpi)
+{
+    if (!EpsDeviceInstalled())
+        return nullptr;
+    kvoCanvas* canvas = GetCanvas();
+    kvoPaper* page = canvas && index >= 0 && index < canvas->GetPageCount() ? canvas->GetPage(index) : nullptr;
+    if (!GetParentFrame() || !canvas || !GetCurrentPage() || !page || dpi <= 0)
+        return nullptr;
+    EpsConnection eps;
+    CDC* device = eps.info ? CreateEpsPrinterDC(eps.info, kPrintColor, PaperMaskOf(page), kPortrait, 0, nullptr)
+                           : nullptr;
+    if (!device)
+        return nullptr;
+    const int width =
+        int(int64_t(device->GetDeviceCaps(HORZRES)) * dpi / std::max(1, device->GetDeviceCaps(LOGPIXELSX)));
+    const int height =
+        int(int64_t(device->GetDeviceCaps(VERTRES)) * dpi / std::max(1, device->GetDeviceCaps(LOGPIXELSY)));
+    std::unique_ptr<CBitmap> image;
+    PageBitmap target;
+    if (target.Create(device, width, height)) {
+        {
+            ImageDrawModes modes;
+            RenderPageToBitmap(&target.memory, canvas, page, width, height);
+        }
+        target.Finish();
+        image = std::make_unique<CBitmap>();
+        if (!target.bitmap.Bitmap() || !image->CreateFromImage(target.bitmap.Bitmap()->image))
+            image.reset();
+    }
+    ReleaseEpsPrinterDC(eps.info);
+    return image.release();
 }

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QRegion>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -243,6 +244,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The printed page at 100 %, with the added margin or fitted to the
+    // paper as the settings say; content draws the page (the canvas when
+    // empty) in the mapping made for it.
+    void DrawPrinted(CDC* dc, const std::function<void(CDC*)>& content);
 
 private:
     friend class kvoViewSurface;

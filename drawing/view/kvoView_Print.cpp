@@ -128,7 +128,18 @@ void kvoView::OnEndPrinting(CDC*, kvoPrintInfo*)
 
 void kvoView::DrawPrinted(CDC* dc)
 {
+    DrawPrinted(dc, nullptr);
+}
+
+void kvoView::DrawPrinted(CDC* dc, const std::function<void(CDC*)>& content)
+{
     kvoCanvas* canvas = GetCanvas();
+    auto draw = [&] {
+        if (content)
+            content(dc);
+        else
+            canvas->OnDrawContent(dc);
+    };
     // The screen zoom comes back exactly as it was, fractions included.
     const double zoom = m_viewport.m_zoom;
     m_viewport.m_zoom = 100.0;
@@ -136,7 +147,7 @@ void kvoView::DrawPrinted(CDC* dc)
     const BOOL addBlank = shell->GetAddBlankFlag();
     const BOOL fit = shell->GetFitToPaper();
     if (!addBlank && !fit) {
-        canvas->OnDrawContent(dc);
+        draw();
         m_viewport.m_zoom = zoom;
         return;
     }
@@ -163,7 +174,7 @@ void kvoView::DrawPrinted(CDC* dc)
         dc->SetWindowOrg(winOrg.x - dx, winOrg.y - dy);
         dc->SetViewportExt(int(int64_t(vpExt.cx) * Wp / W) - cornerX, int(int64_t(vpExt.cy) * Hp / H) - cornerY);
     }
-    canvas->OnDrawContent(dc);
+    draw();
     dc->SetMapMode(mode);
     dc->SetWindowExt(winExt);
     dc->SetViewportExt(vpExt);

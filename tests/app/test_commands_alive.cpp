@@ -94,7 +94,6 @@ protected:
 
 // The entries whose feature comes with other work: grey in every state.
 constexpr UINT kWaiting[] = {
-    33042,  // two-colour output
     33069,  // pictures from PDF pages
     33026,  // the map program
     33027,  // a new floor plan
@@ -154,7 +153,7 @@ TEST_F(CommandsAlive, NaviButtonsWhoseCommandsNobodyRunsAreGreyed)
         bool enabled;
     } cases[] = {
         {IDC_NAVI_MAINMENU, true}, {IDC_NAVI_PICTURES, true}, {IDC_NAVI_FAVOURITES, true},
-        {IDC_NAVI_TWOCOLOUR, false}, {IDC_NAVI_OUTLINE, true}, {IDC_NAVI_TEXTSHAPE, true},
+        {IDC_NAVI_TWOCOLOUR, true}, {IDC_NAVI_OUTLINE, true}, {IDC_NAVI_TEXTSHAPE, true},
         {IDC_NAVI_NEWPLAN, false},
     };
     for (const auto& c : cases) {

@@ -784,6 +784,164 @@ TEST_F(Export, TheFileMenuEntriesReachTheView)
     EXPECT_TRUE(QFile::exists(Path("menu.PDF")));
 }
 
+TEST_F(Export, AClickOnTheResolutionSelectsItsWholeValue)
+{
+    QString selected;
+    qelSaveImgSelDPI::SetPresenter([&](qelSaveImgSelDPI& d) {
+        d.show();
+        d.ModeButtons()->button(2)->click();
+        QTest::mouseClick(d.DpiEdit(), Qt::LeftButton, {}, QPoint(3, d.DpiEdit()->height() / 2));
+        selected = d.DpiEdit()->selectedText();
+        return IDCANCEL;
+    });
+    view->OnSaveAsImage();
+    EXPECT_EQ(selected, "200");
+}
+
+// --- the two-colour mode's outputs ---
+
+// The colour of the page's square (10 to 20 mm) in a picture at dpi.
+QColor SquareColour(const QImage& image, int dpi)
+{
+    const int at = int(15 / 25.4 * dpi);
+    return image.pixelColor(at, at);
+}
+
+bool Grey(const QColor& c)
+{
+    return std::abs(c.red() - c.green()) < 30 && std::abs(c.green() - c.blue()) < 30;
+}
+
+TEST_F(Export, TheTwoColourImageIsTheChosenPageAsSeparated)
+{
+    AddPages(1);
+    view->EnterTwoColourMode();
+    const struct {
+        const char* name;
+        int output;
+        bool red;
+    } cases[] = {{"as-printed.BMP", 0, true}, {"red-plate.BMP", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(view->SetSeparationValues(c.output, 1, 1));
+        AnswerImageDialog(Path(c.name), 0);
+        // The square is on the first page while the second one is shown.
+        doc->GetCanvas()->SetCurrentPage(1);
+        EXPECT_TRUE(view->SaveTwoColourImage(0));
+        EXPECT_TRUE(messages.empty());
+        QImage image(Path(c.name));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.width(), Pixels(2100, 96));
+        const QColor square = SquareColour(image, 96);
+        if (c.red) {
+            EXPECT_GT(square.red(), 150);
+            EXPECT_LT(square.green(), 100);
+        } else {
+            EXPECT_TRUE(Grey(square)) << square.name().toStdString();
+            EXPECT_LT(square.red(), 200);
+        }
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(Qt::white));
+    }
+    view->LeaveTwoColourMode();
+}
+
+TEST_F(Export, TheTwoColourEpsAndPdfHoldTheSeparatedPage)
+{
+    AddPages(2);
+    view->EnterTwoColourMode();
+    ASSERT_TRUE(view->SetSeparationValues(2, 1, 1));
+    ASSERT_TRUE(view->SetSeparationPage(0));
+    std::vector<EpsDialogValues> shown;
+    qelView::SetEpsDialogRunner([&](EpsDialogValues& v) {
+        shown.push_back(v);
+        v.cropMarks = FALSE;
+        return IDOK;
+    });
+    answers = {Path("plate"), Path("plate")};
+    EXPECT_TRUE(view->ExportTwoColourEps(0));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].separationMode, 1);
+    EXPECT_EQ(shown[0].separationOutput, 2);
+    EXPECT_EQ(shown[0].separationColour1, 1);
+    const QString eps = Path("plate.EPS");
+    ASSERT_TRUE(QFile::exists(eps));
+    const QString box = Tool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", eps});
+    EXPECT_TRUE(box.contains("%%HiResBoundingBox")) << box.toStdString();
+
+    EXPECT_TRUE(view->ExportTwoColourPdf());
+    EXPECT_TRUE(messages.empty());
+    const QString pdf = Path("plate.PDF");
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(Tool("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+1")));
+    Tool("pdftoppm", {"-r", "50", "-singlefile", pdf, Path("plate")});
+    const QImage picture(Path("plate.ppm"));
+    ASSERT_FALSE(picture.isNull());
+    const QColor square = SquareColour(picture, 50);
+    EXPECT_TRUE(Grey(square)) << square.name().toStdString();
+    EXPECT_LT(square.red(), 200);
+    view->LeaveTwoColourMode();
+}
+
+TEST_F(Export, PrintingATwoColourPageMakesItCurrentAndPrintsItsPlate)
+{
+    AddPages(4);
+    // The square goes onto page 3.
+    doc->GetCanvas()->SetCurrentPage(2);
+    AddRect(100, 100, 200, 200);
+    doc->GetCanvas()->SetCurrentPage(0);
+    view->EnterTwoColourMode();
+    ASSERT_TRUE(view->SetSeparationValues(2, 1, 1));
+    const QString pdf = Path("printed.pdf");
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        CDC dc;
+        ASSERT_TRUE(dc.CreateForPrinter(&printer));
+        ASSERT_GT(dc.StartDoc("two-colour"), 0);
+        kvoPrintInfo info;
+        info.m_nFromPage = 1;
+        info.m_nToPage = 5;
+        info.m_nCurPage = 3;
+        ASSERT_GT(dc.StartPage(), 0);
+        view->OnPrepareDC(&dc, &info);
+        view->OnPrint(&dc, &info);
+        dc.EndPage();
+        dc.EndDoc();
+        EXPECT_EQ(view->GetCurrentPage(), doc->GetCanvas()->GetPage(2));
+        EXPECT_FALSE(view->TwoColourPrintFailed());
+        EXPECT_TRUE(info.m_bContinuePrinting);
+    }
+    Tool("pdftoppm", {"-r", "50", "-singlefile", pdf, Path("printed")});
+    const QImage picture(Path("printed.ppm"));
+    ASSERT_FALSE(picture.isNull());
+    const QColor square = SquareColour(picture, 50);
+    EXPECT_TRUE(Grey(square)) << square.name().toStdString();
+    EXPECT_LT(square.red(), 200);
+
+    // Without the EPS device no page image: the print stops instead of
+    // going on with blank pages.
+    SetEpsInstalled(false);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(Path("none.pdf"));
+    CDC dc;
+    ASSERT_TRUE(dc.CreateForPrinter(&printer));
+    ASSERT_GT(dc.StartDoc("two-colour"), 0);
+    kvoPrintInfo info;
+    info.m_nCurPage = 1;
+    ASSERT_GT(dc.StartPage(), 0);
+    view->OnPrepareDC(&dc, &info);
+    view->OnPrint(&dc, &info);
+    dc.EndPage();
+    dc.AbortDoc();
+    EXPECT_TRUE(view->TwoColourPrintFailed());
+    EXPECT_FALSE(info.m_bContinuePrinting);
+    EXPECT_EQ(std::unique_ptr<CBitmap>(view->RenderPageDib(0, 300)), nullptr);
+    view->LeaveTwoColourMode();
+}
+
 } // namespace
 
 // Under Xvfb (BRINKELT_SHOTS names a folder) the image-save dialog is shown

@@ -38,7 +38,6 @@ HELP = "ヘルプ(H)"
 # Reasons of the entries whose feature comes with other work, by the start
 # of that work's title.
 FRAME_TITLE = "ブリンケルトデザイナー3"
-TWO_COLOUR = 'waits for "Two-colour … output mode"'
 PALETTE_LIST = 'waits for "Palette list commands …"'
 PDF_PAGES = 'waits for "PDF pages to pictures …"'
 OBJECT_FILES = 'waits for "Object files, the tile view …"'
@@ -117,7 +116,7 @@ TABLE = [
     (33003, FILE, "EPSファイル出力(E)...", ALWAYS),
     (33010, FILE, "PDFファイル出力(B)...", ALWAYS),
     (32987, FILE, "TRONVEXで送る(F)...", ALWAYS),
-    (33042, FILE, "2色・単色出力(L)...\tCtrl+L", TWO_COLOUR),
+    (33042, FILE, "2色・単色出力(L)...\tCtrl+L", ALWAYS),
     (57607, FILE, "印刷(P)...\tCtrl+P", ALWAYS),
     (57609, FILE, "印刷プレビュー(V)", ALWAYS),
     (57606, FILE, "プリンタの設定(R)...", ALWAYS),
@@ -248,7 +247,7 @@ TABLE = [
     (151, "navi", "物件概要", ALWAYS),
     (32997, "navi", "自社情報", ALWAYS),
     (32944, "navi", "お気に入り", ALWAYS),
-    (33042, "navi", "2色・単色刷", TWO_COLOUR),
+    (33042, "navi", "2色・単色刷", ALWAYS),
 ]
 
 # How the effect of an id is seen and taken back: "window" (a window opens,
@@ -288,6 +287,7 @@ NOT_DONE = {
     57603: "writes the document (done by the save-as run of main_frame)",
     57609: "print preview takes the window: done by its own script",
     1188: "the page list takes the window: done by its own script",
+    33042: "the two-colour mode takes the window: done by its own script",
     32847: "the select tool is already current",
     1182: "done as part of building the states",
     57643: "done as part of taking effects back",
@@ -863,7 +863,7 @@ FAVOURITE_RULE = lambda s: None if s["sel"] == 1 else "not exactly one object se
 # nothing) or "leaves" (the document is left for the start screen: done last
 # in a run, by leave_by_key) or "not done" (NOT_DONE gives where it is done). The setup makes the effect visible: "zoomed" (a zoom in first),
 # "deleted" (the rectangle deleted first), "undone" (deleted and undone),
-# "deselected", "rect tool". Esc, F2 and the keys without an entry are
+# "deselected", "rect tool". A "mode" key is pressed again to go back. Esc, F2 and the keys without an entry are
 # done by keys_run.
 KEYS = [
     ("Prior", 32876, None, "screen select home"),
@@ -884,12 +884,12 @@ KEYS = [
     ("ctrl+k", 1227, None, "greyed"),
     ("ctrl+shift+k", 32845, None, "greyed"),
     ("F1", 32956, None, "not done"),
-    ("ctrl+l", 33042, None, "greyed"),
+    ("ctrl+l", 33042, None, "screen mode"),
     ("ctrl+s", 57603, None, "window"),
     ("ctrl+p", 57607, None, "window"),
     ("ctrl+i", 32980, None, "window"),
     ("ctrl+o", 33035, None, "leaves"),
-    ("ctrl+n", 57600, None, "leaves"),
+    ("ctrl+n", 33042, None, "screen mode"),
 ]
 # Keys whose command has no entry: F6 and Shift+F6 move between split
 # panes, which the window does not have.
@@ -962,6 +962,9 @@ def key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
             choose_key(app, "ctrl+b")
         if "home" in kind:
             choose_key(app, "Home")
+        if "mode" in kind:
+            choose_key(app, keys)
+            time.sleep(1)
     gone = gone_windows(windows, showing_windows(app))
     if gone:
         shots.take("gone-key-%d" % id_)
@@ -1228,7 +1231,7 @@ def states_phase(args, shots, report, failures):
         os.makedirs(tmp)
         try:
             build_and_read(app, shots, report, failures)
-            leave_by_key(app, shots, report, failures, "ctrl+n")
+            leave_by_key(app, shots, report, failures, "ctrl+o")
         except ui.Failure:
             shots.take("failed-states")
             raise
