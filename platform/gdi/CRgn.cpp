@@ -88,6 +88,26 @@ private:
     size_t m_total = 0;
 };
 
+// Qt scan-converts at most 100,000 rows: past that it gives an empty region
+// (and loses its edge table). No device is that tall, so a polygon spanning
+// more rows is cut to the rows a device can have first; within them the
+// region is the same.
+constexpr int kFirstRow = -16384;
+constexpr int kLastRow = 81919;
+
+QPolygon ToScanRange(const QPolygon& polygon, Qt::FillRule rule)
+{
+    const QRect bounds = polygon.boundingRect();
+    if (int64_t(bounds.bottom()) - bounds.top() < kLastRow - kFirstRow)
+        return polygon;
+    QPainterPath shape;
+    shape.addPolygon(QPolygonF(polygon));
+    shape.setFillRule(rule);
+    QPainterPath rows;
+    rows.addRect(QRectF(QPointF(bounds.left(), kFirstRow), QPointF(double(bounds.right()) + 1, kLastRow)));
+    return shape.intersected(rows).toFillPolygon().toPolygon();
+}
+
 size_t HashPoints(const QPolygon& points, Qt::FillRule rule)
 {
     uint64_t h = 1469598103934665603ull ^ uint64_t(rule);
@@ -107,7 +127,7 @@ QRegion PolygonRegion(const QPolygon& polygon, Qt::FillRule rule)
     QRegion region;
     if (memo.Find(hash, polygon, rule, &region))
         return region;
-    region = QRegion(polygon, rule);
+    region = QRegion(ToScanRange(polygon, rule), rule);
     memo.Keep(hash, polygon, rule, region);
     return region;
 }

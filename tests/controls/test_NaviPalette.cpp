@@ -377,6 +377,18 @@ TEST(NaviPictures, RenderedAtTheirSizesUnderTheirIds)
         wanted.push_back({id, "36x36"});
     wanted.push_back({34041, "480x130"});
     wanted.push_back({2172, "710x560"});
+    // The picture palette's two picture buttons, the picture editor's
+    // buttons and the outline start's two pictures.
+    for (int id : {2193, 2194, 2195, 2197, 2198, 2199})
+        wanted.push_back({id, "119x46"});
+    for (int id : {2181, 2182, 2184, 2185, 2186, 2188, 2189, 2190, 2192, 2204, 2205, 2206, 2207, 2208, 2209, 2210, 2211})
+        wanted.push_back({id, "24x24"});
+    for (int id = 2212; id <= 2219; ++id)
+        wanted.push_back({id, "35x23"});
+    for (int id = 2220; id <= 2223; ++id)
+        wanted.push_back({id, "90x25"});
+    wanted.push_back({2300, "160x100"});
+    wanted.push_back({2301, "160x100"});
     for (const auto& [id, size] : wanted) {
         SCOPED_TRACE(id);
         QProcess identify;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainterPath>
 #include <QPolygon>
 
 #include <atomic>
@@ -307,6 +308,49 @@ TEST(Regions, PolygonRegionsKeptForRepaintsStayTheirOwn)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(Regions, APolygonReachingFarPastAnyDeviceKeepsItsRowsOnTheDevice)
+{
+    // Qt gives up on polygons over 100,000 rows tall (an empty region, its
+    // edge table lost); a damaged or hugely zoomed object reaches that far.
+    // Within the rows a device has, the region is the polygon's.
+    const struct {
+        const char* name;
+        std::vector<POINT> points;
+        int mode;
+    } cases[] = {
+        {"a tall quad", {{10, -2000000}, {60, -2000000}, {60, 3000000}, {10, 3000000}}, WINDING},
+        {"a wedge from far above", {{0, -900000000}, {1000, 100}, {0, 900}}, ALTERNATE},
+        {"a star spanning two million rows",
+         {{500, -1000000}, {790, 900000}, {20, -300000}, {980, -300000}, {210, 900000}}, ALTERNATE},
+        {"the same star, winding",
+         {{500, -1000000}, {790, 900000}, {20, -300000}, {980, -300000}, {210, 900000}}, WINDING},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CRgn region;
+        ASSERT_TRUE(region.CreatePolygonRgn(c.points.data(), int(c.points.size()), c.mode));
+        EXPECT_FALSE(region.Region().isEmpty());
+        QPainterPath exact;
+        QPolygonF outline;
+        for (const POINT& p : c.points)
+            outline << QPointF(p.x, p.y);
+        exact.addPolygon(outline);
+        exact.setFillRule(c.mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+        // Cut edges may move by a pixel: probes within one of an edge are
+        // not counted.
+        int wrong = 0;
+        for (int y = -16000; y < 81000; y += 997)
+            for (int x = -50; x < 1100; x += 37) {
+                const bool in = exact.contains(QPointF(x + 0.5, y + 0.5));
+                if (exact.contains(QPointF(x - 1.5, y + 0.5)) != in || exact.contains(QPointF(x + 2.5, y + 0.5)) != in)
+                    continue;
+                if (bool(region.PtInRegion(POINT{x, y})) != in)
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 TEST(Regions, RectanglesCombineAndMove)
