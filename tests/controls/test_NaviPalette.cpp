@@ -123,8 +123,10 @@ const Place kPlaces[] = {
 
 TEST_F(NaviPalette, ElevenButtonsStandInTheirRowsSizedByTheirPicturesNoneChecked)
 {
-    // The palette's 45 and the 50 of the picker and the guides beside them.
-    EXPECT_EQ(registered, 45 + 50);
+    // The palette's 45, the 50 of the picker and the guides beside them, and
+    // the 37 of the picture palette's buttons, the picture editor and the
+    // outline start.
+    EXPECT_EQ(registered, 45 + 50 + 37);
     int buttons = 0;
     for (QObject* child : palette->children())
         buttons += qobject_cast<CImageButtonEx*>(child) != nullptr;
