@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -480,14 +481,14 @@ void CJRXEx::Mirror()
 {
     if (!m_nMirror || m_work.empty())
         return;
-    LONG maxX = LONG_MIN, maxY = LONG_MIN;
+    LONG maxX = std::numeric_limits<LONG>::min(), maxY = std::numeric_limits<LONG>::min();
     for (const POINT& p : m_work) {
         maxX = std::max(maxX, p.x);
         maxY = std::max(maxY, p.y);
     }
     // Mirrored about its own box: the mirrored axis keeps its maximum.
     auto mirror = [this](LONG POINT::*axis, LONG oldMax) {
-        LONG newMax = LONG_MIN;
+        LONG newMax = std::numeric_limits<LONG>::min();
         for (POINT& p : m_work) {
             p.*axis = -(p.*axis);
             newMax = std::max(newMax, p.*axis);

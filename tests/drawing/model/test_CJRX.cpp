@@ -209,6 +209,35 @@ TEST(CJRX, LayoutScalesMirrorsAndTurns)
     EXPECT_NEAR(s.GetPoint(3).y, 100, 1);
 }
 
+TEST(CJRX, AMirroredDrawingWithMarginsStaysWhereItWas)
+{
+    // The drawing keeps 20 units free on each side of its 100 x 100 box:
+    // mirrored, it covers the same span, in either direction.
+    CJRXEx s;
+    BuildSample(s);
+    const POINT inner[5] = {{20, 30}, {20, 70}, {80, 70}, {80, 30}, {40, 35}};
+    s.SetPoints(inner, 5);
+    const RECT box{0, 0, 100, 100};
+    for (int mirror : {CJRXEx::kMirrorHorizontal, CJRXEx::kMirrorVertical, 3}) {
+        SCOPED_TRACE(mirror);
+        s.SetMirror(mirror);
+        ASSERT_TRUE(s.Layout(&box, 0));
+        LONG left = 1000, right = -1000, top = 1000, bottom = -1000;
+        for (int i = 0; i < 4; ++i) {
+            left = std::min(left, s.GetPoint(i).x);
+            right = std::max(right, s.GetPoint(i).x);
+            top = std::min(top, s.GetPoint(i).y);
+            bottom = std::max(bottom, s.GetPoint(i).y);
+        }
+        EXPECT_EQ(left, 20);
+        EXPECT_EQ(right, 80);
+        EXPECT_EQ(top, 30);
+        EXPECT_EQ(bottom, 70);
+        EXPECT_EQ(s.GetPoint(4).x, mirror & CJRXEx::kMirrorHorizontal ? 60 : 40);
+        EXPECT_EQ(s.GetPoint(4).y, mirror & CJRXEx::kMirrorVertical ? 65 : 35);
+    }
+}
+
 TEST(CJRX, DrawFillsTheRectangleWithThePolygons)
 {
     CJRXEx s;
