@@ -26,12 +26,12 @@ std::vector<CString> Row(std::initializer_list<const char*> cells)
     return row;
 }
 
-RuleItem Item(const char* name, std::initializer_list<std::pair<int, const char*>> spec)
+RuleItem Item(const char* name, std::initializer_list<std::pair<int, const char*>> units)
 {
     RuleItem item;
     item.name = S(name);
     size_t k = 0;
-    for (const auto& [column, unit] : spec) {
+    for (const auto& [column, unit] : units) {
         item.columns[k].column = column;
         item.columns[k].unit = S(unit);
         ++k;
