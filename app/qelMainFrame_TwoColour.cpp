@@ -106,9 +106,14 @@ void qelMainFrame::MapTwoColourCommands()
                                                                  {ID_TWOCOLOUR_PDF, &qelMainFrame::OnTwoColourPdf}};
     for (const auto& [id, handler] : outputs) {
         MapCommand(id, [this, h = handler](UINT) { (this->*h)(); });
-        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(m_pStencil != nullptr); });
+        // Printing the separated pages through the print dialog still ends
+        // the program in one of Qt's drawing threads: greyed until that is
+        // mended, so no unsaved work is lost to it.
+        MapUpdate(id, [this, id = id](CCmdUI* ui) { ui->Enable(m_pStencil != nullptr && id != ID_TWOCOLOUR_PRINT); });
     }
     MapCommand(ID_TWOCOLOUR_HELP, [this](UINT) { OnTwoColourHelp(); });
+    // Ctrl+P would print the separated pages the same way.
+    MapUpdate(ID_FILE_PRINT, [this](CCmdUI* ui) { ui->Enable(m_pStencil == nullptr); });
 }
 
 void qelMainFrame::CreateTwoColourBars()

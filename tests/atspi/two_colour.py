@@ -123,9 +123,16 @@ def run(args):
             x, y, w, h = ui.extents(view)
             before = crop_pixels(x, y, w, h, os.path.join(work, "before.ppm"))
             bar_button(app, "次ページ　>")
-            time.sleep(1.5)
-            after = crop_pixels(x, y, w, h, os.path.join(work, "after.ppm"))
-            changed = sum(1 for i in range(0, min(len(before), len(after)), 3) if before[i:i + 3] != after[i:i + 3])
+            # The next page is separated before it shows: on a loaded
+            # machine under the sanitizers that takes seconds.
+            end = time.time() + 30
+            while True:
+                time.sleep(1.0)
+                after = crop_pixels(x, y, w, h, os.path.join(work, "after.ppm"))
+                changed = sum(1 for i in range(0, min(len(before), len(after)), 3)
+                              if before[i:i + 3] != after[i:i + 3])
+                if changed > 1000 or time.time() > end:
+                    break
             print("preview pixels changed by the next page: %d" % changed, flush=True)
             ui.check(changed > 1000, "the next page did not change the preview")
             shots.take("page-2")
