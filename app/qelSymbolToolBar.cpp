@@ -1,6 +1,7 @@
 #include "app/qelSymbolToolBar.h"
 
 #include "app/qelApp.h"
+#include "app/qelFileFilter.h"
 #include "app/qelView.h"
 #include "controls/CCommonFileDlg.h"
 #include "controls/CImageButtonEx.h"
@@ -170,27 +171,16 @@ constexpr UINT kIdOtherCategoryLast = 1723;
 
 const std::string& MapFilter()
 {
-    static const std::string filter = [] {
-        const std::pair<const char*, const char*> pairs[] = {
-            {"利用可能な画像ファイル", "*.BMP;*.JPG;*.JPEG;*.WMF;*.EMF;*.DXF;*.TIF;*.PNG"},
-            {"ビットマップファイル(*.BMP)", "*.BMP"},
-            {"JPEGファイル(*.JPG;*.JPEG)", "*.JPG;*.JPEG"},
-            {"メタファイル(*.WMF)", "*.WMF"},
-            {"拡張メタファイル(*.EMF)", "*.EMF"},
-            {"DXFファイル(*.DXF)", "*.DXF"},
-            {"TIFFファイル(*.TIF)", "*.TIF"},
-            {"PNGファイル(*.PNG)", "*.PNG"},
-        };
-        std::string out;
-        for (const auto& [name, patterns] : pairs) {
-            out += CStringFromUtf8(name).GetString();
-            out += '\0';
-            out += patterns;
-            out += '\0';
-        }
-        out += '\0';
-        return out;
-    }();
+    static const std::string filter = FileDialogFilter({
+        {"利用可能な画像ファイル", "*.BMP;*.JPG;*.JPEG;*.WMF;*.EMF;*.DXF;*.TIF;*.PNG"},
+        {"ビットマップファイル(*.BMP)", "*.BMP"},
+        {"JPEGファイル(*.JPG;*.JPEG)", "*.JPG;*.JPEG"},
+        {"メタファイル(*.WMF)", "*.WMF"},
+        {"拡張メタファイル(*.EMF)", "*.EMF"},
+        {"DXFファイル(*.DXF)", "*.DXF"},
+        {"TIFFファイル(*.TIF)", "*.TIF"},
+        {"PNGファイル(*.PNG)", "*.PNG"},
+    });
     return filter;
 }
 

@@ -5,6 +5,7 @@
 #include "app/qelView.h"
 
 #include "app/qelApp.h"
+#include "app/qelFileFilter.h"
 #include "app/qelShellUtil.h"
 #include "controls/CCommonFileDlg.h"
 #include "drawing/model/kvoCareTaker.h"
@@ -46,35 +47,9 @@ void Tell(const char* utf8)
     AfxMessageBox(CStringFromUtf8(utf8));
 }
 
-bool EndsWithNoCase(const CString& path, const char* ending)
-{
-    const size_t n = size_t(path.GetLength()), m = std::strlen(ending);
-    if (n < m)
-        return false;
-    for (size_t i = 0; i < m; ++i)
-        if (std::toupper(static_cast<unsigned char>(path.GetString()[n - m + i])) !=
-            std::toupper(static_cast<unsigned char>(ending[i])))
-            return false;
-    return true;
-}
-
-// A filter of name and pattern pairs as the file dialog class takes it.
-std::string Filter(std::initializer_list<std::pair<const char*, const char*>> pairs)
-{
-    std::string out;
-    for (const auto& [name, patterns] : pairs) {
-        out += CStringFromUtf8(name).GetString();
-        out += '\0';
-        out += patterns;
-        out += '\0';
-    }
-    out += '\0';
-    return out;
-}
-
 const std::string& PictureFilter()
 {
-    static const std::string filter = Filter({
+    static const std::string filter = FileDialogFilter({
         {"利用可能な画像ファイル", "*.BMP;*.QVT;*.JPG;*.JPEG;*.WMF;*.EMF;*.DXF;*.TIF;*.PNG"},
         {"ビットマップファイル(*.BMP)", "*.BMP"},
         {"間取り図メタファイル(*.QVT)", "*.QVT"},
@@ -238,7 +213,7 @@ void qelView::InsertVorlanMetafile()
         return;
     qelApp* app = AfxGetApp();
     CString path, title;
-    const std::string filter = Filter({{"間取り図メタファイル(*.QVT)", "*.QVT"}});
+    const std::string filter = FileDialogFilter({{"間取り図メタファイル(*.QVT)", "*.QVT"}});
     if (CCommonFileDlg::Open(window(), path, title, CStringFromUtf8("間取り図/オフィスレイアウトを取り込む"),
                              filter.c_str(), app ? app->m_strQvtFolder : CString(), kPathBuffer) != 0)
         return;

@@ -5,6 +5,7 @@
 #include "app/qelView.h"
 
 #include "app/qelApp.h"
+#include "app/qelFileFilter.h"
 #include "controls/CCommonFileDlg.h"
 #include "drawing/model/kvoImage.h"
 #include "output/CPictureEditEngine.h"
@@ -21,38 +22,15 @@ namespace {
 
 constexpr int kPathBuffer = 512;
 
-bool EndsWithNoCase(const CString& path, const char* ending)
-{
-    const size_t n = size_t(path.GetLength()), m = std::strlen(ending);
-    if (n < m)
-        return false;
-    for (size_t i = 0; i < m; ++i)
-        if (std::toupper(static_cast<unsigned char>(path.GetString()[n - m + i])) !=
-            std::toupper(static_cast<unsigned char>(ending[i])))
-            return false;
-    return true;
-}
-
 const std::string& EditedPictureFilter()
 {
-    static const std::string filter = [] {
-        const std::pair<const char*, const char*> pairs[] = {
-            {"利用可能な画像ファイル", "*.BMP;*.JPG;*.JPEG;*.TIF;*.PNG"},
-            {"ビットマップファイル(*.BMP)", "*.BMP"},
-            {"JPEGファイル(*.JPG;*.JPEG)", "*.JPG;*.JPEG"},
-            {"TIFFファイル(*.TIF)", "*.TIF"},
-            {"PNGファイル(*.PNG)", "*.PNG"},
-        };
-        std::string out;
-        for (const auto& [name, patterns] : pairs) {
-            out += CStringFromUtf8(name).GetString();
-            out += '\0';
-            out += patterns;
-            out += '\0';
-        }
-        out += '\0';
-        return out;
-    }();
+    static const std::string filter = FileDialogFilter({
+        {"利用可能な画像ファイル", "*.BMP;*.JPG;*.JPEG;*.TIF;*.PNG"},
+        {"ビットマップファイル(*.BMP)", "*.BMP"},
+        {"JPEGファイル(*.JPG;*.JPEG)", "*.JPG;*.JPEG"},
+        {"TIFFファイル(*.TIF)", "*.TIF"},
+        {"PNGファイル(*.PNG)", "*.PNG"},
+    });
     return filter;
 }
 
