@@ -106,13 +106,11 @@ void qelMainFrame::MapTwoColourCommands()
                                                                  {ID_TWOCOLOUR_PDF, &qelMainFrame::OnTwoColourPdf}};
     for (const auto& [id, handler] : outputs) {
         MapCommand(id, [this, h = handler](UINT) { (this->*h)(); });
-        // Printing the separated pages through the print dialog still ends
-        // the program in one of Qt's drawing threads: greyed until that is
-        // mended, so no unsaved work is lost to it.
-        MapUpdate(id, [this, id = id](CCmdUI* ui) { ui->Enable(m_pStencil != nullptr && id != ID_TWOCOLOUR_PRINT); });
+        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(m_pStencil != nullptr); });
     }
     MapCommand(ID_TWOCOLOUR_HELP, [this](UINT) { OnTwoColourHelp(); });
-    // Ctrl+P would print the separated pages the same way.
+    // In the mode the bar's 印刷 prints, after its choice of output: Ctrl+P
+    // would print without it.
     MapUpdate(ID_FILE_PRINT, [this](CCmdUI* ui) { ui->Enable(m_pStencil == nullptr); });
 }
 
@@ -301,6 +299,9 @@ void RunTwoColourOutput(qelStencilView* stencil, qelView* view, F output)
     view->SetSeparationColour1(colour1);
     view->RebuildSeparationBitmaps();
     stencil->update();
+    // The output's dialogs had the keyboard: Ctrl+N and the rest come back here.
+    stencil->window()->activateWindow();
+    stencil->setFocus();
 }
 
 } // namespace
@@ -315,7 +316,8 @@ void qelMainFrame::OnTwoColourPrint()
             AfxMessageBox(CStringFromUtf8(kNoPageImageUtf8), MB_ICONERROR);
             return;
         }
-        OnCommand(ID_FILE_PRINT);
+        // Straight to the print: the route greys Ctrl+P's command in the mode.
+        OnFilePrint();
         if (m_pView->TwoColourPrintFailed())
             AfxMessageBox(CStringFromUtf8(kNoPageImageUtf8), MB_ICONERROR);
     });

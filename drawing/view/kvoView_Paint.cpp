@@ -219,7 +219,9 @@ void kvoView::RenderKept(CDC* dc, const QRect& part)
 
 void kvoView::DrawScreen(CDC* dc)
 {
-    if (kvoFrameWnd* frame = kvoFrameWnd::FrameOf(this))
+    // A hidden view (the editing view behind the two-colour preview, drawn
+    // for a print) must not bring its rulers back.
+    if (kvoFrameWnd* frame = kvoFrameWnd::FrameOf(this); frame && isVisible())
         frame->SyncRulers();
     EnsureBackBuffer();
     const CSize client = ClientSize();

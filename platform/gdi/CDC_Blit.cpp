@@ -209,6 +209,7 @@ BOOL CDC::Blit(const QRect& d, const QImage* source, DWORD rop)
                         row[x] = 0;
             }
         }
+        p->setRenderHint(QPainter::SmoothPixmapTransform, m_state.stretchMode == HALFTONE);
         p->drawImage(d, img);
         return TRUE;
     }
@@ -302,7 +303,10 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
     }
     bool flipX = (d1.x() < d0.x()) != (s1.x() < s0.x());
     bool flipY = (d1.y() < d0.y()) != (s1.y() < s0.y());
-    if (piece.size() != d.size())
+    // A printer or PDF takes the picture at its own size and scales it as it
+    // draws: scaled here first, a page-sized picture at printer resolution
+    // would be gigabytes.
+    if (piece.size() != d.size() && RasterTarget())
         piece = piece.scaled(d.size(), Qt::IgnoreAspectRatio,
                              m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
     if (flipX || flipY)

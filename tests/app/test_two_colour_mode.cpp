@@ -153,8 +153,8 @@ TEST_F(TwoColourMode, EveryWayInEntersAndTheSameWaysLeaveWithThePagesKept)
             entries << a->text();
         EXPECT_EQ(entries, QStringList({"画面に戻る", "印刷", "イメージ保存", "EPSファイル出力", "PDFファイル出力"}));
         // The route's view is the preview: the outputs reach the frame, the
-        // editing commands nobody. Printing stays greyed in the mode for now.
-        EXPECT_FALSE(frame->GetRoute().IsEnabled(ID_MENU_PRINT));
+        // editing commands nobody. The bar's 印刷 prints, Ctrl+P does not.
+        EXPECT_TRUE(frame->GetRoute().IsEnabled(ID_MENU_PRINT));
         EXPECT_FALSE(frame->GetRoute().IsEnabled(ID_FILE_PRINT));
         EXPECT_TRUE(frame->GetRoute().IsEnabled(33047)) << "イメージ保存";
         EXPECT_FALSE(frame->GetRoute().IsEnabled(ID_EDIT_COPY));

@@ -2,9 +2,12 @@
 two-page document: ファイル > 2色・単色出力, the palette's 2色・単色刷 and
 Ctrl+L each enter it (title, the bar's buttons, the colour and page bars, the
 menu bar hidden until Alt is held); the page bar's next page changes the
-preview; Ctrl+N and the bar's 画面に戻る leave the mode."""
+preview; 印刷 with "色1　版下" prints page 2 (to a PDF file) as a black
+master; イメージ保存, EPSファイル出力 and PDFファイル出力 write their files;
+Ctrl+N and the bar's 画面に戻る leave the mode."""
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -17,6 +20,7 @@ FILE = "ファイル(F)"
 ENTRY = "2色・単色出力(L)...\tCtrl+L"
 POPUP = "2色刷り"
 MODE_TITLE = "2色・単色出力 - ブリンケルトデザイナー3"
+CHOICE = "2色刷り出力選択"
 BAR_BUTTONS = ["画面に戻る", "印刷", "イメージ保存", "EPSファイル出力", "PDFファイル出力", "画像が荒れる場合は"]
 
 
@@ -76,14 +80,37 @@ def leave(app, shots, keys):
     ui.wait_for("the menu bar back", lambda: bar.getState().contains(pyatspi.STATE_SHOWING))
 
 
+def choose_red_plate(app):
+    dialog = app.window(CHOICE)
+    time.sleep(0.5)
+    radio = app.widget("色1　版下", role=pyatspi.ROLE_RADIO_BUTTON, under=dialog)
+    x, y, w, h = ui.extents(radio)
+    ui.click(x + 8, y + h // 2)
+    ui.wait_for("色1　版下 chosen", lambda: ui.is_checked(radio))
+    ok = app.widget("OK", role=pyatspi.ROLE_PUSH_BUTTON, under=dialog)
+    ui.click(*ui.centre(ok))
+    app.no_window(CHOICE)
+
+
 def bar_button(app, name):
     button = ui.find(app.frame, name=name, showing=True)
     ui.check(button is not None, "no bar button %r" % name)
     ui.click(*ui.centre(button))
 
 
+def grey_and_dark(pixels):
+    coloured = dark = 0
+    for i in range(0, len(pixels), 3):
+        r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+        if max(r, g, b) - min(r, g, b) > 24:
+            coloured += 1
+        if max(r, g, b) < 200:
+            dark += 1
+    return coloured, dark
+
+
 def run(args):
-    missing = ui.missing_programs(["import"])
+    missing = ui.missing_programs(["gs", "pdftoppm", "pdfinfo", "identify", "import"])
     if missing or not args.kzbtool:
         print("skipped: %s not installed" % ", ".join(missing or ["kzbtool"]))
         sys.exit(77)
@@ -96,6 +123,9 @@ def run(args):
     env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0", QT_QPA_PLATFORM="offscreen")
     subprocess.run([args.kzbtool, "generate", "--objects", "30", "--pages", "2", "--seed", "7", "-o", doc],
                    env=env, check=True, capture_output=True)
+    printed = os.path.join(work, "printed.pdf")
+    os.environ["BRINKELT_PRINT_TO_FILE"] = printed
+    os.environ["BRINKELT_FILEDIALOG_ANSWERS"] = "\n".join([os.path.join(work, "plate"), os.path.join(work, "plate")])
 
     with ui.Brinkelt(args.brinkelt, [doc]) as app:
         try:
@@ -136,6 +166,63 @@ def run(args):
             print("preview pixels changed by the next page: %d" % changed, flush=True)
             ui.check(changed > 1000, "the next page did not change the preview")
             shots.take("page-2")
+
+            # 印刷 with the red plate: page 2 as a black master.
+            bar_button(app, "印刷")
+            choose_red_plate(app)
+            ui.wait_for("the printed PDF", lambda: os.path.exists(printed) and os.path.getsize(printed) > 0,
+                        timeout=120)
+            time.sleep(2)
+            info = subprocess.run(["pdfinfo", printed], capture_output=True, text=True).stdout
+            print(info, flush=True)
+            pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))
+            subprocess.run(["pdftoppm", "-r", "30", "-f", "2", "-l", "2", "-singlefile", printed,
+                            os.path.join(work, "printed-2")], check=True)
+            coloured, dark = grey_and_dark(ppm_pixels(os.path.join(work, "printed-2.ppm"))[0])
+            print("printed page 2 of %d: %d coloured, %d dark pixels" % (pages, coloured, dark), flush=True)
+            ui.check(coloured < 50 and dark > 50, "page 2 is not a black master")
+            subprocess.run(["pdftoppm", "-r", "30", "-f", "2", "-l", "2", "-singlefile", "-png", printed,
+                            os.path.join(shots.folder, "printed-page-2")], check=True)
+
+            # The EPS and PDF entries write their files (answered by script).
+            bar_button(app, "EPSファイル出力")
+            choose_red_plate(app)
+            eps_dialog = app.window("EPSファイル出力")
+            time.sleep(1)
+            shots.take("eps-dialog")
+            out = app.widget("出力", role=pyatspi.ROLE_PUSH_BUTTON, under=eps_dialog)
+            ui.click(*ui.centre(out))
+            eps = os.path.join(work, "plate.EPS")
+            ui.wait_for("the EPS", lambda: os.path.exists(eps), timeout=120)
+            time.sleep(1)
+            box = subprocess.run(["gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", eps],
+                                 capture_output=True, text=True).stderr
+            ui.check("%%HiResBoundingBox" in box, "gs bbox said %r" % box)
+            bar_button(app, "PDFファイル出力")
+            choose_red_plate(app)
+            pdf = os.path.join(work, "plate.PDF")
+            ui.wait_for("the PDF", lambda: os.path.exists(pdf), timeout=120)
+            time.sleep(1)
+            info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
+            ui.check(re.search(r"Pages:\s+1\b", info) is not None, "the PDF: %r" % info)
+
+            # The image entry: its dialog typed into.
+            bar_button(app, "イメージ保存")
+            choose_red_plate(app)
+            dialog = app.window("イメージ保存")
+            time.sleep(1)
+            shots.take("image-dialog")
+            image = os.path.join(work, "plate.BMP")
+            ui.key("ctrl+a")
+            ui.type_text(image)
+            ui.key("Return")
+            ui.wait_for("the image", lambda: os.path.exists(image), timeout=120)
+            time.sleep(1)
+            size = subprocess.run(["identify", "-units", "PixelsPerInch", "-format", "%w %h %x", image],
+                                  capture_output=True, text=True).stdout
+            print("image:", size, flush=True)
+            # Page 2 is A3 landscape: 420 mm at 96 dpi.
+            ui.check(size.split()[0] in ("1587", "1588"), "the image is %r" % size)
 
             leave(app, shots, "ctrl+n")
             shots.take("back-to-editing")

@@ -10,6 +10,7 @@
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QStandardPaths>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstring>
@@ -142,6 +143,46 @@ TEST(PdfOutput, PdfAndImageShowTheSamePage)
         EXPECT_EQ(CountDifferent(fromPdf.copy(p.x, p.y, 1, 1), raster.image.copy(p.x, p.y, 1, 1), 8), 0)
             << p.x << "," << p.y;
     }
+}
+
+// The two-colour print: a page picture stretched over a whole A3 page at
+// printer resolution. The PDF takes the picture at its own size; scaling it
+// to 1200 dpi first needed a gigabyte and ended the program.
+TEST(PdfOutput, APagePictureStretchedOverAPrinterPageKeepsItsOwnSize)
+{
+    QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    ASSERT_FALSE(pdftoppm.isEmpty()) << "pdftoppm (poppler-utils) is needed for this check";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ImageDC picture(420, 297);
+    picture.dc.FillSolidRect(0, 0, 210, 297, RGB(0, 0, 0));
+    picture.dc.FillSolidRect(210, 0, 210, 297, RGB(255, 255, 255));
+    picture.dc.Flush();
+
+    const QString pdfPath = dir.filePath("a3.pdf");
+    {
+        QPdfWriter writer(pdfPath);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A3), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0)));
+        CDC dc;
+        ASSERT_TRUE(dc.CreateForPdf(&writer));
+        ASSERT_EQ(dc.StartDoc("a3"), 1);
+        dc.StartPage();
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(254, 254);
+        dc.SetViewportExt(dc.GetDeviceCaps(LOGPIXELSX), dc.GetDeviceCaps(LOGPIXELSY));
+        const int old = dc.SetStretchBltMode(HALFTONE);
+        EXPECT_TRUE(dc.StretchBlt(0, 0, 4200, 2970, &picture.dc, 0, 0, 420, 297, SRCCOPY));
+        dc.SetStretchBltMode(old);
+        dc.EndPage();
+        dc.EndDoc();
+    }
+    EXPECT_LT(QFileInfo(pdfPath).size(), 2 * 1024 * 1024);
+    ASSERT_EQ(RunTool(pdftoppm, {"-r", "10", "-png", "-singlefile", pdfPath, dir.filePath("a3")}), 0);
+    QImage shown(dir.filePath("a3.png"));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_LT(qGray(shown.pixel(shown.width() / 4, shown.height() / 2)), 40);
+    EXPECT_GT(qGray(shown.pixel(shown.width() * 3 / 4, shown.height() / 2)), 215);
 }
 
 } // namespace
