@@ -2,6 +2,7 @@
 // the page; the page list in place of the editing view and back; the page
 // tabs' link to the frame.
 #include "app/qelMainFrame.h"
+#include "app/qelModeBarIcons.h"
 
 #include "controls/CFolderFrame.h"
 #include "controls/nqNaviPalette.h"
@@ -114,17 +115,19 @@ void qelMainFrame::MapPageCommands()
     m_pPageListBar->setObjectName(QStringLiteral("263"));
     m_pPageListBar->setAccessibleName(QString::fromUtf8("ページ一覧"));
     m_pPageListBar->setMovable(false);
-    m_pPageListBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_pPageListBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_pPageListBar->setIconSize(QSize(24, 24));
     const struct {
         UINT id;
         const char* text;
-    } buttons[] = {{ID_PAGE_LIST_BACK, "編集画面"}, {0, nullptr}, {ID_PAGE_DELETE, "ページ削除"}};
+        const char* drawing;
+    } buttons[] = {{ID_PAGE_LIST_BACK, "編集画面", "edit"}, {0, nullptr, nullptr}, {ID_PAGE_DELETE, "ページ削除", "delete"}};
     for (const auto& b : buttons) {
         if (!b.id) {
             m_pPageListBar->addSeparator();
             continue;
         }
-        QAction* a = m_pPageListBar->addAction(QString::fromUtf8(b.text));
+        QAction* a = m_pPageListBar->addAction(ModeBarIcon(b.drawing), QString::fromUtf8(b.text));
         a->setObjectName(QString::number(b.id));
         a->setData(b.id);
         const UINT id = b.id;

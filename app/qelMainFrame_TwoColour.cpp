@@ -2,6 +2,7 @@
 // view in place of the editing view, the mode's bars and its popup menu,
 // and the outputs of the separated page.
 #include "app/qelMainFrame.h"
+#include "app/qelModeBarIcons.h"
 
 #include "app/CdlgSelectOutput.h"
 #include "app/CdlgTwoColorBars.h"
@@ -122,19 +123,21 @@ void qelMainFrame::CreateTwoColourBars()
     m_pTwoColourBar->setObjectName(QString::number(IDR_TWOCOLOUR_BAR));
     m_pTwoColourBar->setAccessibleName(QStringLiteral("2色刷り"));
     m_pTwoColourBar->setMovable(false);
-    m_pTwoColourBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_pTwoColourBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_pTwoColourBar->setIconSize(QSize(24, 24));
     const struct {
         UINT id;
         const char* text;
-    } buttons[] = {{ID_TWOCOLOUR_MODE, "画面に戻る"},      {ID_TWOCOLOUR_PRINT, "印刷"},
-                   {ID_TWOCOLOUR_IMAGE, "イメージ保存"},   {ID_TWOCOLOUR_EPS, "EPSファイル出力"},
-                   {ID_TWOCOLOUR_PDF, "PDFファイル出力"}, {ID_TWOCOLOUR_HELP, "画像が荒れる場合は"}};
+        const char* drawing;
+    } buttons[] = {{ID_TWOCOLOUR_MODE, "画面に戻る", "back"},       {ID_TWOCOLOUR_PRINT, "印刷", "print"},
+                   {ID_TWOCOLOUR_IMAGE, "イメージ保存", "image"},   {ID_TWOCOLOUR_EPS, "EPSファイル出力", "eps"},
+                   {ID_TWOCOLOUR_PDF, "PDFファイル出力", "pdf"}, {ID_TWOCOLOUR_HELP, "画像が荒れる場合は", "rough"}};
     bool first = true;
     for (const auto& b : buttons) {
         if (!first)
             m_pTwoColourBar->addSeparator();
         first = false;
-        QAction* a = m_pTwoColourBar->addAction(QString::fromUtf8(b.text));
+        QAction* a = m_pTwoColourBar->addAction(ModeBarIcon(b.drawing), QString::fromUtf8(b.text));
         a->setObjectName(QString::number(b.id));
         a->setData(b.id);
         a->setToolTip(a->text());

@@ -143,8 +143,10 @@ TEST_F(TwoColourMode, EveryWayInEntersAndTheSameWaysLeaveWithThePagesKept)
         EXPECT_FALSE(frame->GetMainMenu()->isVisibleTo(frame));
         QStringList bar;
         for (QAction* a : frame->GetTwoColourBar()->actions())
-            if (!a->isSeparator())
+            if (!a->isSeparator()) {
                 bar << a->objectName();
+                EXPECT_FALSE(a->icon().isNull()) << a->text().toStdString();
+            }
         EXPECT_EQ(bar, QStringList({"33042", "33050", "33047", "33048", "33049", "33065"}));
         QAction* last = frame->GetMainMenu()->actions().constLast();
         EXPECT_EQ(last->text(), QString::fromUtf8("2色刷り"));
