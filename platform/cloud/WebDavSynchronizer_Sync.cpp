@@ -238,7 +238,8 @@ HRESULT WebDavSynchronizer::Send(WebDavClient& client, const Session& s, int typ
     const DavResponse put = client.Put(path, bytes, known ? known->etag : std::string(), known == nullptr);
     if (put.status == 412)
         return SYNC_E_CONFLICT;
-    if (put.status == 413)
+    // 507: the group's folder on the server is full (the kit's quota).
+    if (put.status == 413 || put.status == 507)
         return SYNC_E_FILE_TOO_LARGE;
     if (put.status != 201 && put.status != 204)
         return put.status == 0 ? noAnswer(put) : E_UNEXPECTED;
