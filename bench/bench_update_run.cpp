@@ -169,12 +169,24 @@ int main(int argc, char** argv)
         for (int i = 0; i < kPlans; ++i)
             rebuilt += std::filesystem::exists(GetDataTypeFolder(1).ToUtf8() + "/plan" + std::to_string(i) + "/1階.qvt");
 
+        // The floor-plan program started on each plan one after the other,
+        // without the run around it.
+        t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kPlans; ++i) {
+            const std::string name = "plan" + std::to_string(i);
+            QProcess::execute(GetVorlanProgramPath().ToQString(),
+                              {"-m", QString::fromStdString(GetDataTypeFolder(1).ToUtf8() + "/" + name + "/" + name + ".rpz")});
+        }
+        const double programSeconds = Seconds(t0);
+
         printf("component alone, %d plans:        %8.3f s  %6.1f ms per plan (answer %x)\n", kPlans,
                componentSeconds, 1000 * componentSeconds / kPlans, unsigned(hrAlone));
         printf("update run with rebuild, %d plans: %8.3f s  %6.1f ms per plan (%d rebuilt)\n", kPlans, runSeconds,
                1000 * runSeconds / kPlans, rebuilt);
+        printf("floor-plan program alone, %d runs:  %8.3f s  %6.1f ms per plan\n", kPlans, programSeconds,
+               1000 * programSeconds / kPlans);
         printf("the run's own share:                          %6.1f ms per plan\n",
-               1000 * (runSeconds - componentSeconds) / kPlans);
+               1000 * (runSeconds - componentSeconds - programSeconds) / kPlans);
         first->UnadviseSink(sink);
         alone->UnadviseSink(sink);
     }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
@@ -27,6 +28,7 @@
 
 namespace {
 constexpr int kCancelAnswerWaitMs = 10000;
+constexpr int kMaxConflictRounds = 3;
 std::atomic<int> g_planTimeLimitMs {kFloorPlanTimeLimitMs};
 int planTimeLimit()
 {
@@ -241,6 +243,9 @@ void CProgressDlg::ProcessSyncResult(HRESULT hr)
             continue;
         if (m_nType == 1 && !name.IsEmpty() && result == E_UNEXPECTED) {
             ListSyncError(name);
+        } else if (result == SYNC_E_CONFLICT && name.IsEmpty()) {
+            // Without a name there is nothing to set aside or fetch.
+            SyncInfo(" a conflict without a name is left alone");
         } else if (result == SYNC_E_CONFLICT) {
             m_conflicts.push_back({name, CStringW(), conflict, false});
             conflicts = true;
@@ -249,10 +254,15 @@ void CProgressDlg::ProcessSyncResult(HRESULT hr)
             return;
         }
     }
-    if (conflicts) {
+    // Conflicts that come back round after round (a copy that cannot be
+    // made) are left for the next run rather than asked about for ever.
+    if (conflicts && ++m_nConflictRounds <= kMaxConflictRounds) {
+        m_bSettled = false;
         PostMessage(this, WM_NIMBREL_UPDATEFILES_STEP, 0, 0);
         return;
     }
+    if (conflicts)
+        SyncInfo(" conflicts of type %d are left for the next run", m_nType);
     PostProcessFloorPlans([this] { NextType(); });
 }
 
@@ -264,6 +274,7 @@ void CProgressDlg::NextType()
         return;
     }
     ++m_nType;
+    m_nConflictRounds = 0;
     if (m_nType < 3) {
         AimSink(kTagSynchronize);
         StartSynchronize(m_nType);
@@ -275,6 +286,14 @@ void CProgressDlg::NextType()
 void CProgressDlg::ListSyncError(const CStringW& name)
 {
     const CStringW path = GetSyncErrorListPath();
+    // Once per name: a plan may fail in more than one way.
+    QFile current(path.ToQString());
+    const QByteArray lead = QByteArray::fromStdString(SyncErrorLine(name, 0)).split('\t').front() + '\t';
+    if (current.open(QIODevice::ReadOnly)) {
+        const QByteArray content = current.readAll();
+        if (content.startsWith(lead) || content.contains("\n" + lead))
+            return;
+    }
     if (!AppendSyncError(path, name))
         SyncInfo("the sharing-error list %s could not be written", path.ToUtf8().c_str());
 }
@@ -290,11 +309,17 @@ void CProgressDlg::ResolveConflicts()
     for (SyncConflict& c : m_conflicts) {
         if (c.conflict != SYNC_CONFLICT_KEEP_LOCAL_COPY)
             continue;
-        c.newName = MakeConflictName(type, c.fileName, existing);
-        // Without its copy the local edit would be lost to the group's.
-        if (!CopyAside(c)) {
-            SyncInfo("setting %s aside failed: it stays as it is", c.fileName.ToUtf8().c_str());
-            continue;
+        const QString local = folder.filePath(c.fileName.ToQString());
+        if (QFileInfo::exists(local)) {
+            c.newName = MakeConflictName(type, c.fileName, existing);
+            // Without its copy the local edit would be lost to the group's.
+            if (!CopyAside(c)) {
+                SyncInfo("setting %s aside failed: it stays as it is", c.fileName.ToUtf8().c_str());
+                continue;
+            }
+        } else {
+            // Deleted here: nothing to keep, the group's copy comes back.
+            SyncInfo("%s is not here: only the group's copy is fetched", c.fileName.ToUtf8().c_str());
         }
         c.flag = true;
         names.push_back(c.fileName);
@@ -305,6 +330,7 @@ void CProgressDlg::ResolveConflicts()
         PostMessage(this, WM_NIMBREL_COMMITFILES_STEP, 0, 0);
         return;
     }
+    m_bSettled = true;
     AimSink(kTagUpdateFiles);
     const HRESULT hr = m_pEngine->UpdateFiles(type, names, 1);
     SyncInfo("UpdateFiles --->type=%d file count =%d hr=%x", type, int(names.size()), unsigned(hr));
@@ -318,11 +344,18 @@ void CProgressDlg::CommitConflicts()
     for (const SyncConflict& c : m_conflicts)
         if (c.conflict == SYNC_CONFLICT_COMMIT)
             names.push_back(c.fileName);
+    if (names.empty() && !m_bSettled) {
+        // Nothing was settled: synchronising again would bring the same.
+        SyncInfo(" conflicts of type %d are left for the next run", type);
+        PostProcessFloorPlans([this] { NextType(); });
+        return;
+    }
     if (names.empty()) {
         AimSink(kTagSynchronize);
         StartSynchronize(type);
         return;
     }
+    m_bSettled = true;
     AimSink(kTagCommitFiles);
     const HRESULT hr = m_pEngine->CommitFiles(type, names, 1);
     SyncInfo("CommitFiles --->type=%d file count =%d hr=%x", type, int(names.size()), unsigned(hr));

@@ -90,6 +90,9 @@ private:
     int m_bCancel = 0;
     int m_nType = 0;
     bool m_bAnswerPending = false;
+    // Whether the conflict step sent anything to the component.
+    bool m_bSettled = false;
+    int m_nConflictRounds = 0;
     bool m_bWaitForAnswer = false;
     std::vector<SyncConflict> m_conflicts;
     // Plans that arrived during type 1, from its file lists and through

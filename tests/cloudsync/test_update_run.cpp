@@ -350,6 +350,7 @@ TEST_F(UpdateRunTest, RunsEndWhereTheirAnswersSay)
         const char* script;
         Calls calls;
         size_t boxes;
+        void (*prepare)() = nullptr;
     } cases[] = {
         {"nothing new for either type", "Synchronize 0 1\n", {"Synchronize 1", "Synchronize 2"}, 0},
         {"ours wins a plan conflict: committed, then the plans again",
@@ -365,6 +366,21 @@ TEST_F(UpdateRunTest, RunsEndWhereTheirAnswersSay)
         {"a refused fetch of the group's copies", "Synchronize 0 0\nfile X 3 0xA0011009 1\nUpdateFiles 0xA0011008\n",
          {"Synchronize 1", "SaveFile 1 X(1)", "UpdateFiles 1 X"},
          0},
+        {"a plan deleted here is only fetched", "Synchronize 0 0\nfile gone 3 0xA0011009 1\nSynchronize 0 1\n",
+         {"Synchronize 1", "UpdateFiles 1 gone", "Synchronize 1", "Synchronize 2"},
+         0},
+        {"a rule that cannot be copied aside is kept and the run moves on",
+         "Synchronize 0 1\nSynchronize 0 0\nfile a.xml 3 0xA0011009 1\n",
+         {"Synchronize 1", "Synchronize 2"},
+         0,
+         [] { QDir().mkpath(RuleFile("a.xml")); }},
+        {"a conflict that comes back every round ends after a few",
+         "Synchronize 0 1\nSynchronize 0 0\nfile b.xml 3 0xA0011009 1\n",
+         {"Synchronize 1", "Synchronize 2", "SaveFile 2 b(1).xml", "UpdateFiles 2 b.xml", "Synchronize 2",
+          "SaveFile 2 b(2).xml", "UpdateFiles 2 b.xml", "Synchronize 2", "SaveFile 2 b(3).xml", "UpdateFiles 2 b.xml",
+          "Synchronize 2"},
+         0,
+         [] { WriteAll(RuleFile("b.xml"), "<b/>"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -372,6 +388,8 @@ TEST_F(UpdateRunTest, RunsEndWhereTheirAnswersSay)
         MakePlan("X", "ours");
         const QByteArray oldList = "old\t2020年01月01日 00:00:00\r\n";
         WriteAll(GetSyncErrorListPath().ToQString(), oldList);
+        if (c.prepare)
+            c.prepare();
         Script(c.script);
         Run();
         EXPECT_EQ(RunCalls(), c.calls);
