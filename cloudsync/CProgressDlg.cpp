@@ -206,8 +206,11 @@ void CProgressDlg::ProcessSyncResult(HRESULT hr)
         return;
     }
     const std::shared_ptr<ISyncFileList> list = m_pSink ? m_pSink->GetFileList() : nullptr;
-    if (!list)
+    if (!list) {
+        // Nothing to go through; stopping here would leave the run waiting.
+        PostProcessFloorPlans([this] { NextType(); });
         return;
+    }
     int count = 0;
     list->GetCount(&count);
     SyncInfo(" GetFileListPtr fileCount= %d", count);
@@ -233,7 +236,8 @@ void CProgressDlg::ProcessSyncResult(HRESULT hr)
                      unsigned(conflict), revision);
         else
             SyncInfo(" name=null result=%x conflict=%x revision=%d", unsigned(result), unsigned(conflict), revision);
-        if (!name.IsEmpty() && !WebDavSynchronizer::IsPlainName(m_nType, name.ToUtf8())) {
+        if (result == SYNC_E_BAD_NAME
+            || (!name.IsEmpty() && !WebDavSynchronizer::IsPlainName(m_nType, name.ToUtf8()))) {
             // Never joined to a path nor handed to a program: only listed.
             SyncInfo(" not a plain name: %s", name.ToUtf8().c_str());
             ListSyncError(name);

@@ -410,6 +410,7 @@ TEST_F(UpdateRunTest, NamesThatAreNoPlainNamesAreOnlyListed)
            "file ../escape 1 0 1\n"
            "file ok 1 0\n"
            "file x/../../y 3 0xA0011009 1\n"
+           "file notes.txt 3 0xA0011006\n"
            "Synchronize 0 1\n");
     Run();
     EXPECT_EQ(RunCalls(), (Calls {"Synchronize 1", "Synchronize 2"}));
@@ -417,6 +418,8 @@ TEST_F(UpdateRunTest, NamesThatAreNoPlainNamesAreOnlyListed)
     const QString listed = ListThroughIconv();
     EXPECT_TRUE(listed.contains("../escape\t")) << listed.toStdString();
     EXPECT_TRUE(listed.contains("x/../../y\t"));
+    // A file the component could not take as one of ours stops nothing.
+    EXPECT_TRUE(listed.contains("notes.txt\t"));
     EXPECT_FALSE(QFileInfo::exists(GetDataTypeFolder(1).ToQString() + "/../y(1)"));
 }
 
