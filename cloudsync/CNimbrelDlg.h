@@ -134,6 +134,9 @@ private:
     bool m_bBusy = false;
     bool m_bTimerMayStart = false;
     bool m_bClosing = false;
+    // A close asked for during the update run waits for its end.
+    bool m_bUpdating = false;
+    bool m_bCloseAfterUpdate = false;
     int m_nCloseLogouts = 0;
     CStringW m_strTrace;
     // The name a file message carried, for the message being handled.

@@ -67,11 +67,18 @@ LRESULT CNimbrelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_NIMBREL_UPDATE:
         Trace(u"==> Update\r\n");
-        if (QueryLoggedIn()) {
+        if (!m_bUpdating && !m_bClosing && QueryLoggedIn()) {
             m_bBusy = true;
+            m_bUpdating = true;
             m_flows->RunUpdate(*this);
+            m_bUpdating = false;
             PostUpdateButton(1);
             m_bBusy = false;
+            if (m_bCloseAfterUpdate) {
+                m_bCloseAfterUpdate = false;
+                OnClose();
+                break;
+            }
             TimerStart();
         }
         break;
@@ -81,6 +88,12 @@ LRESULT CNimbrelDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         SyncInfo("set parent window HWND=%x", unsigned(m_hMainWnd));
         break;
     case WM_NIMBREL_CLOSE:
+        // The run holds the sink: it ends first, then the logout goes.
+        if (m_bUpdating) {
+            m_bCloseAfterUpdate = true;
+            m_flows->CancelUpdateRun();
+            break;
+        }
         OnClose();
         break;
     case WM_NIMBREL_SETTINGBTN:

@@ -1,6 +1,7 @@
 // The login, logout and leave-group conversations of the hidden window, run
 // through the group dialogs, and its reactions to the component's answers.
 #include "cloudsync/CNimbrelDlg.h"
+#include "cloudsync/CProgressDlg.h"
 #include "cloudsync/GroupDialogs.h"
 #include "cloudsync/NimbrelSettings.h"
 #include "cloudsync/SyncLog.h"
@@ -158,7 +159,22 @@ public:
         }
     }
 
-    void RunUpdate(CNimbrelDlg&) override { SyncInfo("update run is not available"); }
+    void RunUpdate(CNimbrelDlg& dlg) override
+    {
+        CProgressDlg progress(kOverMainWindow, dlg.Engine(), dlg.Sink(),
+                              [this, &dlg](bool withEngine, HRESULT hr, const CStringW& fileName) {
+                                  return CheckSyncResult(dlg, withEngine, hr, fileName);
+                              });
+        m_progress = &progress;
+        progress.DoModal();
+        m_progress = nullptr;
+    }
+
+    void CancelUpdateRun() override
+    {
+        if (m_progress && !m_progress->IsEnded())
+            m_progress->CancelAndWait();
+    }
 
     void ShowSharingInterrupted(CNimbrelDlg& dlg) override
     {
@@ -172,6 +188,8 @@ public:
     }
 
 private:
+    CProgressDlg* m_progress = nullptr;
+
     void OnLoginResult(CNimbrelDlg& dlg, HRESULT hr)
     {
         SyncInfo("Login <-- hr=%x", unsigned(hr));

@@ -40,6 +40,8 @@ public:
     virtual void OnResult(CNimbrelDlg& dlg, int tag, HRESULT hr) = 0;
     // The update run over the main program's window; returns when it ends.
     virtual void RunUpdate(CNimbrelDlg& dlg) = 0;
+    // Cancels the update run under way, as its キャンセル does.
+    virtual void CancelUpdateRun() {}
     virtual void ShowSharingInterrupted(CNimbrelDlg& dlg) = 0;
     // Turns a code into its message; true when the caller goes on.
     virtual bool CheckSyncResult(CNimbrelDlg& dlg, bool withEngine, HRESULT hr, const CStringW& fileName) = 0;

@@ -6,17 +6,47 @@
 
 namespace {
 
-class EmptyFileList : public ISyncFileList {
+class ScriptedFileList : public ISyncFileList {
 public:
+    explicit ScriptedFileList(std::vector<ScriptedSynchronizer::File> files) : m_files(std::move(files)) {}
     HRESULT GetCount(int* count) const override
     {
-        *count = 0;
+        *count = int(m_files.size());
         return S_OK;
     }
-    HRESULT GetFileName(int, CStringW*) const override { return E_INVALIDARG; }
-    HRESULT GetFileState(int, int*) const override { return E_INVALIDARG; }
-    HRESULT GetLastResult(int, HRESULT*) const override { return E_INVALIDARG; }
-    HRESULT GetConflict(int, int*, int*) const override { return E_INVALIDARG; }
+    HRESULT GetFileName(int i, CStringW* name) const override
+    {
+        if (!valid(i))
+            return E_INVALIDARG;
+        *name = CStringW::FromUtf8(m_files[size_t(i)].name);
+        return S_OK;
+    }
+    HRESULT GetFileState(int i, int* state) const override
+    {
+        if (!valid(i))
+            return E_INVALIDARG;
+        *state = m_files[size_t(i)].state;
+        return S_OK;
+    }
+    HRESULT GetLastResult(int i, HRESULT* result) const override
+    {
+        if (!valid(i))
+            return E_INVALIDARG;
+        *result = m_files[size_t(i)].result;
+        return S_OK;
+    }
+    HRESULT GetConflict(int i, int* conflict, int* revision) const override
+    {
+        if (!valid(i))
+            return E_INVALIDARG;
+        *conflict = m_files[size_t(i)].conflict;
+        *revision = 1;
+        return S_OK;
+    }
+
+private:
+    bool valid(int i) const { return i >= 0 && size_t(i) < m_files.size(); }
+    std::vector<ScriptedSynchronizer::File> m_files;
 };
 
 std::string text(const CStringW& s)
@@ -71,6 +101,7 @@ bool ScriptedSynchronizer::LoadScript(const std::string& path, std::string* erro
     }
     std::string line;
     int number = 0;
+    std::string lastOperation;
     while (std::getline(in, line)) {
         ++number;
         line = line.substr(0, line.find('#'));
@@ -78,6 +109,24 @@ bool ScriptedSynchronizer::LoadScript(const std::string& path, std::string* erro
         std::string op, a, b;
         if (!(words >> op))
             continue;
+        if (op == "file") {
+            std::string name, state, result, conflict;
+            words >> name >> state >> result >> conflict;
+            File f {name};
+            HRESULT st = 0, co = 0;
+            const bool ok = !name.empty() && parseCode(state, st) && parseCode(result, f.result)
+                            && (conflict.empty() || parseCode(conflict, co));
+            std::lock_guard lock(m_lock);
+            if (!ok || lastOperation.empty() || m_answers[lastOperation].empty()) {
+                if (error)
+                    *error = "line " + std::to_string(number) + ": " + line;
+                return false;
+            }
+            f.state = st;
+            f.conflict = co;
+            m_answers[lastOperation].back().files.push_back(f);
+            continue;
+        }
         words >> a >> b;
         HRESULT first = 0, second = 0;
         const bool ok = parseCode(a, first) && (b.empty() || parseCode(b, second));
@@ -92,8 +141,10 @@ bool ScriptedSynchronizer::LoadScript(const std::string& path, std::string* erro
             SetSticky(first != 0);
         else if (op == "delay")
             SetDelay(first);
-        else
+        else {
             Script(op, {first, second});
+            lastOperation = op;
+        }
     }
     return true;
 }
@@ -159,7 +210,7 @@ HRESULT ScriptedSynchronizer::Call(const std::string& operation, const std::stri
     if (answer.returned != S_OK || notify == Notify::None)
         return answer.returned;
     const int delay = m_delayMs;
-    m_queue.push_back([this, notify, answer, delay, onOutcome] {
+    m_queue.push_back([this, notify, answer, delay, onOutcome = std::move(onOutcome)] {
         if (delay > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         if (onOutcome)
@@ -173,7 +224,7 @@ HRESULT ScriptedSynchronizer::Call(const std::string& operation, const std::stri
             return;
         if (notify == Notify::List) {
             sink->OnProgress(50);
-            sink->OnCompleteWithList(answer.outcome, std::make_shared<EmptyFileList>());
+            sink->OnCompleteWithList(answer.outcome, std::make_shared<ScriptedFileList>(answer.files));
         } else {
             sink->OnComplete(answer.outcome);
         }

@@ -11,6 +11,9 @@
 //   sticky 0|1            1: Logout leaves the state logged in
 //   delay <ms>            wait before each notification
 //   <Operation> <returned> [<outcome>]
+//   file <name> <state> <result> [<conflict>]
+//                         a file of the list the Synchronize line above
+//                         answers with (the name without blanks)
 // Codes are decimal or 0x hex. Several lines for one operation answer the
 // calls in turn; the last one stays. The outcome defaults to 0.
 
@@ -22,12 +25,23 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class ScriptedSynchronizer : public ISynchronizer {
 public:
+    struct File {
+        std::string name; // UTF-8
+        int state = SYNC_STATE_UNCHANGED;
+        HRESULT result = S_OK;
+        int conflict = SYNC_CONFLICT_NONE;
+    };
     struct Answer {
+        Answer() = default;
+        Answer(HRESULT r, HRESULT o = S_OK, std::vector<File> f = {}) : returned(r), outcome(o), files(std::move(f)) {}
         HRESULT returned = S_OK;
         HRESULT outcome = S_OK;
+        // The file list of a Synchronize answer.
+        std::vector<File> files;
     };
 
     ScriptedSynchronizer();

@@ -43,3 +43,8 @@ constexpr int IDC_UNEXPECTED_SUPPORT = 1051;
 constexpr int IDC_UNEXPECTED_ICON = 1052;
 constexpr int IDC_INITGROUP_ICON = 1053;
 constexpr int IDC_INITGROUP_BACKUP = 1054;
+
+// The update run's progress dialog.
+constexpr int IDD_PROGRESS = 136;
+constexpr int IDC_PROGRESS_BAR = 1043;
+constexpr int IDC_PROGRESS_TEXT = 1044;

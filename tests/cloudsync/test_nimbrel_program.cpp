@@ -101,8 +101,10 @@ TEST_F(NimbrelProgramTest, ServesTheMainProgramsMessagesAndEndsAfterTheLogout)
     EXPECT_EQ(nimbrel->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(nimbrel->exitCode(), 0);
 
+    // The close cancels the update run under way before it logs out.
     EXPECT_EQ(calls(), (std::vector<std::string> {"AdviseSink", "SaveFile 1 a.rpz", "SaveFile 1 b.rpz",
-                                                  "DeleteFile 2 r.xml", "UndoFile 1 c.rpz", "Logout", "UnadviseSink"}));
+                                                  "DeleteFile 2 r.xml", "UndoFile 1 c.rpz", "Synchronize 1",
+                                                  "CancelUpdate", "Logout", "UnadviseSink"}));
     std::vector<WPARAM> answers;
     for (const ChannelMessage& m : m_received) {
         EXPECT_EQ(m.message, WM_NIMBREL_UPDATEBUTTON);

@@ -186,7 +186,9 @@ TEST_F(NimbrelDlgTest, QueryTimerAsksTypeOneThenTwoSkipsWhileBusyAndStopsLoggedO
 
     m_dlg->WindowProc(kWmTimer, CNimbrelDlg::kQueryTimer, 0);
     settle();
-    EXPECT_EQ(callsWithout("IsLoggedIn"), (std::vector<std::string> {"QueryUpdate 1", "QueryUpdate 2"}));
+    // The update run synchronised both types first.
+    EXPECT_EQ(callsWithout("IsLoggedIn"),
+              (std::vector<std::string> {"Synchronize 1", "Synchronize 2", "QueryUpdate 1", "QueryUpdate 2"}));
     EXPECT_EQ(m_link.sent, (std::vector<Sent> {{4242, WM_NIMBREL_UPDATEBUTTON, 0}}));
 
     // A tick during a run is skipped; the component hears nothing.
@@ -200,7 +202,7 @@ TEST_F(NimbrelDlgTest, QueryTimerAsksTypeOneThenTwoSkipsWhileBusyAndStopsLoggedO
     m_dlg->WindowProc(kWmTimer, CNimbrelDlg::kQueryTimer, 0);
     settle();
     const std::vector<std::string> calls = callsWithout("IsLoggedIn");
-    EXPECT_EQ(std::vector<std::string>(calls.begin() + 2, calls.end()), std::vector<std::string> {"QueryUpdate 1"});
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + 4, calls.end()), std::vector<std::string> {"QueryUpdate 1"});
     EXPECT_EQ(m_link.sent.size(), 2u);
 
     m_fake->SetLoggedIn(false);

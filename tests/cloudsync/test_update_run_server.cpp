@@ -1,0 +1,226 @@
+// Two computers of one group, each with its own data root and component,
+// run the update against the office's Apache server: what one shares the
+// other's run brings, edits made on both sides are set aside, and a
+// floor-plan program that cannot do its work leaves the plan listed.
+#include "CloudTestSupport.h"
+
+#include "cloudsync/CProgressDlg.h"
+#include "cloudsync/SyncErrorList.h"
+#include "cloudsync/SyncLog.h"
+#include "platform/cloud/DavTestSupport.h"
+#include "platform/cloud/WebDavSynchronizer.h"
+#include "platform/ui/MessageBox.h"
+#include "resources/NimbrelMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+const char* const kGroup = "office-group";
+const char* const kPassword = "office-pass";
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+QString Root()
+{
+    return QString::fromLocal8Bit(std::getenv("BRINKELT_ROOT"));
+}
+
+// One computer: its common data folder, state file and component. The
+// installation's CommonDataDir is switched to it before each step.
+class Office {
+public:
+    Office(const QString& name, const std::string& url) : m_common(Root() + "/" + name)
+    {
+        Use();
+        WebDavConfig config;
+        config.dav.baseUrl = url;
+        config.stateFile = (m_common + "/state.db").toStdString();
+        QDir().mkpath(m_common);
+        QDir().mkpath(GetShareFolder().ToQString());
+        m_sync = std::make_unique<WebDavSynchronizer>(config);
+    }
+    ~Office() { m_sync->UnadviseSink(m_sink); }
+
+    void Use() const { SetDirectoriesValue("CommonDataDir", m_common.toStdString()); }
+
+    // Logs in (registering the group first when asked) and opens the folders.
+    void Join(bool registerGroup)
+    {
+        Use();
+        auto waiting = std::make_shared<WaitingSink>();
+        ASSERT_EQ(m_sync->AdviseSink(waiting), S_OK);
+        if (registerGroup) {
+            ASSERT_EQ(m_sync->AddGroup(CStringW::FromUtf8(kGroup), CStringW::FromUtf8(kPassword),
+                                       CStringW(u"a@example.jp")),
+                      S_OK);
+            ASSERT_EQ(waiting->Next(), S_OK);
+        }
+        ASSERT_EQ(m_sync->Login(CStringW::FromUtf8(kGroup), CStringW::FromUtf8(kPassword)), S_OK);
+        ASSERT_EQ(waiting->Next(), S_OK);
+        for (int type : {1, 2}) {
+            QDir().mkpath(GetDataTypeFolder(type).ToQString());
+            ASSERT_EQ(m_sync->OpenFolder(type, GetDataTypeFolder(type)), S_OK);
+        }
+        ASSERT_EQ(m_sync->AdviseSink(m_sink), S_OK);
+    }
+
+    // Writes the file and tells the component, as the main program does.
+    void Save(int type, const QString& name, const QByteArray& bytes)
+    {
+        Use();
+        const QString path = Path(type, name);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        ASSERT_EQ(m_sync->SaveFile(type, CStringW(name.toStdU16String())), S_OK);
+    }
+
+    QString Path(int type, const QString& name) const
+    {
+        const QString folder = m_common + (type == 1 ? "/Brinkelt/間取り図/" : "/Brinkelt/表示ルール/");
+        return type == 1 ? folder + name + "/" + name + ".rpz" : folder + name;
+    }
+
+    QByteArray Read(int type, const QString& name) const { return ReadAll(Path(type, name)); }
+
+    // The run as 共有データ更新 starts it; the boxes it showed.
+    std::vector<std::string> Run()
+    {
+        Use();
+        std::vector<std::string> boxes;
+        SetMessageBoxHook([&](const MessageBoxCall& call) {
+            boxes.push_back(CStringW(call.text).ToUtf8());
+            return IDOK;
+        });
+        CProgressDlg dlg(nullptr, m_sync.get(), m_sink, [this](bool withEngine, HRESULT hr, const CStringW& name) {
+            return CheckSyncResult(nullptr, withEngine ? m_sync.get() : nullptr,
+                                   withEngine ? m_sink : std::shared_ptr<CSynchronizerNotify>(), hr, name);
+        });
+        dlg.DoModal();
+        SetMessageBoxHook({});
+        return boxes;
+    }
+
+    QString ErrorList() const
+    {
+        Use();
+        bool ok = false;
+        const QString text = RunTool("iconv", {"-f", "CP932", "-t", "UTF-8", GetSyncErrorListPath().ToQString()}, &ok);
+        return ok ? text : QString();
+    }
+
+private:
+    QString m_common;
+    std::unique_ptr<WebDavSynchronizer> m_sync;
+    std::shared_ptr<CSynchronizerNotify> m_sink = std::make_shared<CSynchronizerNotify>(nullptr, WM_NIMBREL_NOTIFY);
+};
+
+class UpdateRunOnServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetSyncLog().SetEnabled(1);
+        QDir().mkpath(UserFolder());
+        ASSERT_TRUE(m_server.AddGroup(kGroup, kPassword));
+        ASSERT_TRUE(m_server.Start());
+        m_first = std::make_unique<Office>("first", m_server.url());
+        m_second = std::make_unique<Office>("second", m_server.url());
+        m_first->Join(true);
+        m_second->Join(false);
+        const QString install = Root() + "/install";
+        QDir().mkpath(install + "/Vorlan/Program");
+        SetDirectoriesValue("InstallDir", install.toStdString());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(BRINKELT_SOURCE_DIR "/tests/cloudsync/stub/fvorlan"),
+                                GetVorlanProgramPath().ToQString()));
+        m_record = Root() + "/fvorlan-calls.txt";
+        setenv("FVORLAN_RECORD", m_record.toLocal8Bit().constData(), 1);
+    }
+
+    void TearDown() override
+    {
+        m_second.reset();
+        m_first.reset();
+        unsetenv("FVORLAN_RECORD");
+        unsetenv("FVORLAN_HANG");
+        SetFloorPlanTimeLimit(kFloorPlanTimeLimitMs);
+        FreeSyncLog();
+    }
+
+    QStringList ProgramCalls() const { return QString::fromUtf8(ReadAll(m_record)).split('\n', Qt::SkipEmptyParts); }
+
+    DavServer m_server;
+    std::unique_ptr<Office> m_first;
+    std::unique_ptr<Office> m_second;
+    QString m_record;
+};
+
+TEST_F(UpdateRunOnServer, EditsOnBothSidesAreSetAsideAndReachTheGroup)
+{
+    m_first->Save(1, "X", "plan X from the first");
+    m_first->Save(2, "a.xml", "<rule>first</rule>");
+    EXPECT_TRUE(m_first->Run().empty());
+    EXPECT_TRUE(m_second->Run().empty());
+    EXPECT_EQ(m_second->Read(1, "X"), "plan X from the first");
+    EXPECT_EQ(m_second->Read(2, "a.xml"), "<rule>first</rule>");
+    EXPECT_TRUE(ProgramCalls().contains("-m " + m_second->Path(1, "X")));
+
+    m_first->Save(1, "X", "plan X edited first");
+    m_first->Save(2, "a.xml", "<rule>edited first</rule>");
+    EXPECT_TRUE(m_first->Run().empty());
+    m_second->Save(1, "X", "plan X edited second");
+    m_second->Save(2, "a.xml", "<rule>edited second</rule>");
+    QFile::remove(m_record);
+    EXPECT_TRUE(m_second->Run().empty());
+    // The second's edits went aside; the group's versions came in.
+    EXPECT_EQ(m_second->Read(1, "X(1)"), "plan X edited second");
+    EXPECT_EQ(m_second->Read(2, "a(1).xml"), "<rule>edited second</rule>");
+    EXPECT_EQ(m_second->Read(1, "X"), "plan X edited first");
+    EXPECT_EQ(m_second->Read(2, "a.xml"), "<rule>edited first</rule>");
+    EXPECT_TRUE(ProgramCalls().contains("-m " + m_second->Path(1, "X"))) << ProgramCalls().join('|').toStdString();
+
+    // The first's next run receives the copies set aside.
+    EXPECT_TRUE(m_first->Run().empty());
+    EXPECT_EQ(m_first->Read(1, "X(1)"), "plan X edited second");
+    EXPECT_EQ(m_first->Read(2, "a(1).xml"), "<rule>edited second</rule>");
+    EXPECT_EQ(m_first->Read(1, "X"), "plan X edited first");
+    EXPECT_TRUE(m_second->ErrorList().isEmpty());
+}
+
+// A program that never ends and one that is missing: the run still ends
+// and the plan it could not rebuild is listed.
+TEST_F(UpdateRunOnServer, APlanTheProgramCannotRebuildIsListed)
+{
+    SetFloorPlanTimeLimit(800);
+    const struct {
+        const char* plan;
+        bool hang;
+    } cases[] = {{"南町", true}, {"北町", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plan);
+        if (c.hang)
+            setenv("FVORLAN_HANG", "1", 1);
+        else
+            QFile::remove(GetVorlanProgramPath().ToQString());
+        m_first->Save(1, QString::fromUtf8(c.plan), "plan");
+        EXPECT_TRUE(m_first->Run().empty());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(m_second->Run().empty());
+        EXPECT_LT(clock.elapsed(), 60000);
+        EXPECT_EQ(m_second->Read(1, QString::fromUtf8(c.plan)), "plan");
+        EXPECT_TRUE(m_second->ErrorList().startsWith(QString::fromUtf8(c.plan) + "\t"))
+            << m_second->ErrorList().toStdString();
+        unsetenv("FVORLAN_HANG");
+    }
+}
+
+} // namespace
