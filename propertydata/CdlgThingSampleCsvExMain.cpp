@@ -429,6 +429,7 @@ void CdlgThingSampleCsvExMain::RunRuleWizard(bool edit)
             break;
         }
         case Settings: {
+            settings.SetHost(m_pHost);
             settings.SetTable(m_records, m_pHeader->isChecked());
             settings.SetRule(work, edit ? key : -1);
             const int result = settings.DoModal();

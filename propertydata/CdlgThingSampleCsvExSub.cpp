@@ -1,14 +1,20 @@
 #include "propertydata/CdlgThingSampleCsvExSub.h"
 
+#include "platform/system/FileSystem.h"
+#include "platform/system/Registry.h"
 #include "platform/text/Cp932.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/ShellOpen.h"
 #include "platform/ui/DialogButtons.h"
 #include "propertydata/CdlgThingSampleCsvExMain.h"
 #include "propertydata/OutlineText.h"
+#include "propertydata/ThingSampleDialogs.h"
 #include "resources/OutlineIds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -488,6 +494,87 @@ void CdlgThingSampleCsvExSub::OnDeleteItem()
         return;
     m_rule.items.erase(m_rule.items.begin() + m_nCurrentItem);
     FillItems();
+}
+
+void CdlgThingSampleCsvExSub::OnRuleIn()
+{
+    FileDialogCall call;
+    call.owner = this;
+    call.open = true;
+    call.folder = m_pHost ? m_pHost->GetRuleImportFolder() : CString();
+    call.filters = {{"XML ファイル (*.xml)"_sj, "*.xml"}};
+    call.defaultExtension = "xml";
+    call.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    CString path;
+    if (!ShowFileDialog(call, path))
+        return;
+    if (m_pHost)
+        m_pHost->SetRuleImportFolder(path);
+    CPairWordRuleEx read;
+    read.ReadRuleFile(path);
+    if (read.GetRules().empty()) {
+        MessageBox(this, "読み込みルールのファイルではないため、読み込めませんでした。"_sj, AfxGetAppTitle(),
+                   MB_ICONEXCLAMATION);
+        return;
+    }
+    m_rule = read.GetRules().begin()->second;
+    FillItems();
+}
+
+void CdlgThingSampleCsvExSub::OnRuleOut()
+{
+    const CString refusal = CheckRuleName(m_strRuleName);
+    if (!refusal.IsEmpty()) {
+        MessageBox(this, refusal, AfxGetAppTitle(), MB_OK);
+        return;
+    }
+    FileDialogCall call;
+    call.owner = this;
+    call.open = true;
+    call.title = "ルール保存"_sj;
+    call.folder = m_pHost ? m_pHost->GetRuleExportFolder() : CString();
+    call.prepare = [](QFileDialog& dialog) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    };
+    CString folder;
+    if (!ShowFileDialog(call, folder) || folder.IsEmpty())
+        return;
+    while (folder.GetLength() > 1 && folder.Right(1) == "/")
+        folder = folder.Left(folder.GetLength() - 1);
+    const CString target = folder + "/" + m_strRuleName + ".xml";
+    if (GetFileAttributes(target) != INVALID_FILE_ATTRIBUTES &&
+        MessageBox(this, "既にファイルが存在します。上書きしますか？"_sj, AfxGetAppTitle(), MB_YESNO | MB_ICONQUESTION) !=
+            IDYES)
+        return;
+    if (m_pHost)
+        m_pHost->SetRuleExportFolder(target);
+    ReadingRule copy = m_rule;
+    copy.name = m_strRuleName;
+    copy.path = target;
+    if (!WriteRuleFile(copy, FALSE)) {
+        MessageBox(this, "ルールを出力できませんでした。"_sj, AfxGetAppTitle(), MB_ICONEXCLAMATION);
+        return;
+    }
+    MessageBox(this, "ルールが出力されました。"_sj, AfxGetAppTitle(), MB_OK);
+}
+
+void CdlgThingSampleCsvExSub::OnHowTo()
+{
+    CString folder;
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvanel\\Tolbreck Brinkelt 3\\Directories", 0, KEY_READ, &key) ==
+        ERROR_SUCCESS) {
+        char value[1024] = {};
+        DWORD type = 0, size = sizeof(value) - 1;
+        if (RegQueryValueEx(key, "InstallDir", &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+            type == REG_SZ)
+            folder = value;
+        RegCloseKey(key);
+    }
+    if (!folder.IsEmpty() && folder.Right(1) != "/")
+        folder += "/";
+    ShellExecuteOpen(folder + "help/ruleguide/ruleguide.html");
 }
 
 CdlgThingSampleCsvExReplace::CdlgThingSampleCsvExReplace(QWidget* parent) : CRuleWizardDialog(parent)

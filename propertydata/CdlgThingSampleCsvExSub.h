@@ -12,6 +12,7 @@
 
 #include <array>
 
+class COutlineHost;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -49,10 +50,20 @@ public:
     bool IsModified() const { return m_bModified; }
     QString PreviewText() const;
 
+    // The last folders of the rule file import and export.
+    void SetHost(COutlineHost* host) { m_pHost = host; }
+
     // Handlers of the hidden controls, which nothing reaches.
     void OnOrder();
     void OnAddItem();
     void OnDeleteItem();
+    // "入力": the edited rule replaced by one read from a file.
+    void OnRuleIn();
+    // "出力": the edited rule written into a chosen folder under the rule name.
+    void OnRuleOut();
+    // "使い方をみる": the rule guide page of the installation folder.
+    void OnHowTo();
+    void SetRuleNameText(const CString& name) { m_strRuleName = name; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,6 +78,7 @@ private:
     RuleItem* NamedItemOfBox();
     int RecordCount() const;
 
+    COutlineHost* m_pHost = nullptr;
     CString m_strRuleName;
     ReadingRule m_rule;
     int m_nCurrentItem = -1;

@@ -68,7 +68,7 @@ void refuseEmptyItemName(QWidget* owner)
 // The explanation's picture: a list's columns turned into outline lines.
 QPixmap guidePicture()
 {
-    QPixmap picture(300, 150);
+    QPixmap picture(320, 150);
     picture.fill(Qt::white);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
@@ -94,7 +94,7 @@ QPixmap guidePicture()
     p.drawPolygon(arrow, 7);
     // The outline.
     p.setBrush(Qt::NoBrush);
-    const QRect outline(200, 30, 90, 90);
+    const QRect outline(200, 30, 110, 90);
     p.drawRect(outline);
     p.setPen(Qt::black);
     p.drawText(outline.adjusted(6, 6, -4, -4), Qt::AlignLeft | Qt::AlignTop,

@@ -6,6 +6,8 @@
 
 #include "DialogTestSupport.h"
 #include "platform/system/Registry.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/ShellOpen.h"
 #include "propertydata/CdlgThingSampleCsvExMain.h"
 #include "propertydata/CdlgThingSampleCsvExSub.h"
 #include "propertydata/OutlineText.h"
@@ -822,6 +824,90 @@ TEST_F(SettingsPage, HiddenOrderAddAndDeleteHandlers)
     EXPECT_EQ(page.GetRule().items.size(), 1u);
     EXPECT_EQ(messages.size(), 2);
     EXPECT_TRUE(script.Done());
+}
+
+TEST_F(SettingsPage, HiddenRuleFileAndGuideHandlers)
+{
+    class FolderHost : public RecordingHost {
+    public:
+        CString GetRuleExportFolder() override { return exportFolder; }
+        void SetRuleExportFolder(const CString& path) override { exportFolder = path; }
+        CString exportFolder;
+    } folders;
+    QString chosen;
+    std::vector<FileDialogCall> calls;
+    SetFileDialogHook([&](const FileDialogCall& call, CString& out) {
+        calls.push_back(call);
+        out = FromQString(chosen);
+        return !chosen.isEmpty();
+    });
+    QString opened;
+    SetShellOpenHook([&](const CString& target) {
+        opened = ToQString(target);
+        return TRUE;
+    });
+    page.SetHost(&folders);
+    page.SetTable(Table(), TRUE);
+    page.SetRule(TwoItems(), -1);
+    page.OnInitDialog();
+
+    // 出力: a name is needed; the file goes into the chosen folder, asked
+    // about when it is there already.
+    page.SetRuleNameText(""_sj);
+    page.OnRuleOut();
+    EXPECT_TRUE(calls.empty());
+    const QString out = m_root.filePath("出力先");
+    QDir().mkpath(out);
+    chosen = out;
+    page.SetRuleNameText("出力ルール"_sj);
+    page.OnRuleOut();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(ToQString(calls[0].title), QStringLiteral("ルール保存"));
+    const QString file = out + "/出力ルール.xml";
+    EXPECT_TRUE(XmllintAccepts(file));
+    const QByteArray first = ReadBytes(file);
+    answers = {IDNO};
+    page.OnRuleOut();
+    EXPECT_EQ(ReadBytes(file), first);
+    EXPECT_EQ(messages, (QStringList {"ルール名を記入してください", "ルールが出力されました。",
+                                      "既にファイルが存在します。上書きしますか？"}));
+
+    // 入力: a rule file replaces the edited rule; any other file changes nothing.
+    ReadingRule other;
+    other.name = "他"_sj;
+    other.path = FromQString(m_root.filePath("他.xml"));
+    RuleItem item;
+    item.name = "面積"_sj;
+    other.items = {item};
+    ASSERT_TRUE(WriteRuleFile(other, FALSE));
+    ASSERT_TRUE(WriteBytes(m_root.filePath("not-a-rule.xml"), "<html/>"));
+    messages.clear();
+    chosen = m_root.filePath("not-a-rule.xml");
+    page.OnRuleIn();
+    EXPECT_EQ(page.GetRule().items.size(), 2u);
+    EXPECT_EQ(messages.size(), 1);
+    chosen = m_root.filePath("他.xml");
+    page.OnRuleIn();
+    ASSERT_EQ(page.GetRule().items.size(), 1u);
+    EXPECT_EQ(Item<QComboBox>(&page, IDC_SUB_ITEM)->currentText(), QStringLiteral("面積"));
+
+    // 使い方をみる: the page below the installation folder.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvanel\\Tolbreck Brinkelt 3\\Directories", KEY_WRITE,
+                             &key),
+              ERROR_SUCCESS);
+    const char dir[] = "/opt/brinkelt";
+    RegSetValueEx(key, "InstallDir", REG_SZ, reinterpret_cast<const BYTE*>(dir), sizeof(dir));
+    RegCloseKey(key);
+    page.OnHowTo();
+    EXPECT_EQ(opened, QStringLiteral("/opt/brinkelt/help/ruleguide/ruleguide.html"));
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvanel\\Tolbreck Brinkelt 3\\Directories", 0, KEY_WRITE, &key) ==
+        ERROR_SUCCESS) {
+        RegDeleteValue(key, "InstallDir");
+        RegCloseKey(key);
+    }
+    SetFileDialogHook(nullptr);
+    SetShellOpenHook(nullptr);
 }
 
 TEST_F(RuleWizard, ReplacementLinesOnOk)
