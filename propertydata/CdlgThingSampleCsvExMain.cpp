@@ -6,7 +6,9 @@
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "propertydata/CdlgThingSampleCsvExSub.h"
 #include "propertydata/OutlineObject.h"
+#include "propertydata/RuleWizardPages.h"
 #include "propertydata/ThingSampleDialogs.h"
 #include "resources/OutlineIds.h"
 
@@ -179,9 +181,6 @@ CdlgThingSampleCsvExMain::CdlgThingSampleCsvExMain(QWidget* parent, COutlineHost
     m_pDelete = button(this, IDC_CSVEX_DELETE_RULE, "削除（&D）");
     m_pImport = button(this, IDC_CSVEX_IMPORT_RULE, "読込（&Y）");
     m_pExport = button(this, IDC_CSVEX_EXPORT_RULE, "出力（&E）");
-    // The rule wizard that edits and makes rules is not in this program yet.
-    m_pEdit->setEnabled(false);
-    m_pNew->setEnabled(false);
     auto* options = NamedItem(new QLabel(utf8("<a href=\"options\">表示オプション（V）</a>"), this), IDC_CSVEX_OPTIONS,
                               "表示オプション（V）");
     options->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
@@ -230,6 +229,8 @@ CdlgThingSampleCsvExMain::CdlgThingSampleCsvExMain(QWidget* parent, COutlineHost
         if (!m_bFillingRules)
             OnRuleChanged();
     });
+    connect(m_pNew, &QPushButton::clicked, this, [this] { NewRule(); });
+    connect(m_pEdit, &QPushButton::clicked, this, [this] { EditRule(); });
     connect(m_pDelete, &QPushButton::clicked, this, [this] { OnDeleteRule(); });
     connect(m_pImport, &QPushButton::clicked, this, [this] { OnImportRule(); });
     connect(m_pExport, &QPushButton::clicked, this, [this] { OnExportRule(); });
@@ -273,7 +274,18 @@ BOOL CdlgThingSampleCsvExMain::ReadExcelFile()
 int CdlgThingSampleCsvExMain::DoModal()
 {
     OnInitDialog();
-    exec();
+    // Hiding a dialog ends its modal run, so the wizard that "新規" and
+    // "編集" ask for runs between two runs.
+    for (;;) {
+        m_bInExec = true;
+        exec();
+        m_bInExec = false;
+        if (!m_nPendingWizard)
+            break;
+        const bool edit = m_nPendingWizard == 2;
+        m_nPendingWizard = 0;
+        RunRuleWizard(edit);
+    }
     return IDOK;
 }
 
@@ -354,6 +366,153 @@ void CdlgThingSampleCsvExMain::SelectRecord(int listRow)
 void CdlgThingSampleCsvExMain::SetRuleButtons()
 {
     m_pDelete->setEnabled(!IsReferenceRule(m_strRuleName) && m_strRuleName != AutomaticRuleName());
+    m_pEdit->setEnabled(m_strRuleName != AutomaticRuleName());
+}
+
+void CdlgThingSampleCsvExMain::NewRule()
+{
+    if (m_bInExec) {
+        m_nPendingWizard = 1;
+        hide();
+        return;
+    }
+    RunRuleWizard(false);
+}
+
+void CdlgThingSampleCsvExMain::EditRule()
+{
+    if (m_bInExec) {
+        m_nPendingWizard = 2;
+        hide();
+        return;
+    }
+    RunRuleWizard(true);
+}
+
+void CdlgThingSampleCsvExMain::RunRuleWizard(bool edit)
+{
+    const bool wasVisible = isVisible();
+    hide();
+    ReadingRule work;
+    int key = -1;
+    if (edit) {
+        work = m_rules.GetCurrentRule();
+        key = m_rules.GetCurrentIndex();
+        if (IsReferenceRule(work.name))
+            work.name = FirstFreeRuleName(m_rules, work.name + "のコピー"_sj);
+    } else {
+        work.name = FirstFreeRuleName(m_rules, "新しいルール"_sj);
+        RuleItem item;
+        item.name = NewItemName();
+        work.items.push_back(item);
+    }
+
+    dlgThingSampleRuleMake make(this);
+    dlgThingSampleRuleGuide guide(this);
+    CdlgThingSampleCsvExSub settings(this);
+    dlgThingSampleRuleSave save(this);
+    enum { Items, Guide, Settings, Save, Ended } page = Items;
+    while (page != Ended) {
+        switch (page) {
+        case Items:
+            make.SetRule(work);
+            if (make.DoModal() == kPageCancelled) {
+                page = Ended;
+                break;
+            }
+            work = make.GetRule();
+            page = Guide;
+            break;
+        case Guide: {
+            const int result = guide.DoModal();
+            page = result == kPageNext ? Settings : result == kPageBack ? Items : Ended;
+            break;
+        }
+        case Settings: {
+            settings.SetHost(m_pHost);
+            settings.SetTable(m_records, m_pHeader->isChecked());
+            settings.SetRule(work, edit ? key : -1);
+            const int result = settings.DoModal();
+            if (result == kPageCancelled) {
+                page = Ended;
+                break;
+            }
+            work = settings.GetRule();
+            page = result == kPageNext ? Save : Guide;
+            break;
+        }
+        case Save:
+            save.m_strName = work.name;
+            if (save.DoModal() != kSavePageOk)
+                page = Ended;
+            else if (SaveWizardRule(edit, work, save.m_strName))
+                page = Ended;
+            break;
+        case Ended: break;
+        }
+    }
+    if (edit)
+        UpdatePreview();
+    if (wasVisible)
+        show();
+}
+
+bool CdlgThingSampleCsvExMain::SaveWizardRule(bool edit, ReadingRule& work, const CString& name)
+{
+    if (IsReferenceRule(name) || name == AutomaticRuleName()) {
+        MessageBox(this, "自動作成・参考ルールは変更できません。"_sj, AfxGetAppTitle(), MB_OK);
+        return false;
+    }
+    auto& rules = m_rules.GetRules();
+    bool write = true;
+    if (m_rules.RuleExists(name)) {
+        if (edit) {
+            if (MessageBox(this, "既に存在するルールです。更新しますか？"_sj, AfxGetAppTitle(),
+                           MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                return false;
+        } else if (MessageBox(this, "同名ルールが存在します、上書きしますか？"_sj, AfxGetAppTitle(),
+                              MB_YESNO | MB_ICONEXCLAMATION) != IDYES) {
+            write = false;
+        }
+        if (write) {
+            const int key = m_rules.SelectRule(name);
+            work.name = name;
+            rules[key] = work;
+        }
+    } else {
+        work.name = name;
+        const int key = rules.empty() ? 0 : rules.rbegin()->first + 1;
+        rules.emplace(key, work);
+    }
+    if (write) {
+        m_rules.SelectRule(name);
+        // The cloud-share program hears only of a file that was written.
+        const bool written = m_rules.SaveRule(name);
+        if (written) {
+            if (m_pHost)
+                m_pHost->RuleFileSaved(name + ".xml");
+        } else {
+            MessageBox(this, "読み込みルールを保存できませんでした。"_sj, AfxGetAppTitle(), MB_ICONEXCLAMATION);
+        }
+        // An unwritten rule is kept in the set, so the folder is not read again then.
+        if (!edit)
+            FillRuleBox(written);
+    }
+    ShowSavedRule(name);
+    return true;
+}
+
+void CdlgThingSampleCsvExMain::ShowSavedRule(const CString& name)
+{
+    if (!RuleBoxHolds(name)) {
+        const QSignalBlocker blocker(m_pRule);
+        m_pRule->addItem(ToQString(name));
+    }
+    SelectRuleInBox(name);
+    m_rules.SelectRule(name);
+    m_strRuleName = name;
+    SetRuleButtons();
+    UpdatePreview();
 }
 
 void CdlgThingSampleCsvExMain::UpdatePreview()

@@ -78,6 +78,9 @@ public:
     void OnImportRule();
     void OnExportRule();
     void OnOptions();
+    // "新規" and "編集": the rule wizard, with this dialog hidden meanwhile.
+    void NewRule();
+    void EditRule();
 
     // The list row drawn as current; -1 before the list is built.
     int GetCurrentRecord() const { return m_nCurrentRecord; }
@@ -97,6 +100,10 @@ private:
     void SelectRuleInBox(const CString& name);
     void SaveOptions();
     bool RuleBoxHolds(const CString& name) const;
+    void RunRuleWizard(bool edit);
+    // The wizard's saving; false when the save page is to open again.
+    bool SaveWizardRule(bool edit, ReadingRule& work, const CString& name);
+    void ShowSavedRule(const CString& name);
 
     COutlineHost* m_pHost;
     CString m_strFilePath;
@@ -109,6 +116,9 @@ private:
     PropertyRecordTable m_records;
     bool m_bInitialised = false;
     bool m_bFillingRules = false;
+    // While running modally, the wizard runs between two runs of the loop.
+    bool m_bInExec = false;
+    int m_nPendingWizard = 0;   // 1 new, 2 edit
 
     RecordTableModel* m_pModel = nullptr;
     QTableView* m_pList = nullptr;

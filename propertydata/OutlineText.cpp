@@ -48,6 +48,22 @@ CString slotValue(const RuleColumn& slot, const PropertyRecordTable& table, cons
 
 } // namespace
 
+CString OutlineItemValues(const RuleItem& item, const PropertyRecordTable& table, const std::vector<CString>& record,
+                          bool showEmpty)
+{
+    const CString space = "　"_sj;
+    CString line;
+    for (const RuleColumn& slot : item.columns) {
+        const CString v = slotValue(slot, table, record, showEmpty);
+        // An empty value after a non-empty line still takes its space.
+        if (line.IsEmpty())
+            line = v;
+        else
+            line += space + v;
+    }
+    return line;
+}
+
 CString OutlineNoRecordMessage()
 {
     return "物件情報の取得に失敗しました。"_sj;
@@ -62,18 +78,9 @@ OutlineResult BuildOutlineText(const ReadingRule& rule, const PropertyRecordTabl
     if (row >= table.size())
         return OutlineResult::NoRecord;
     const std::vector<CString>& record = table[row];
-    const CString space = "　"_sj;
     CString out;
     for (const RuleItem& item : rule.items) {
-        CString line;
-        for (const RuleColumn& slot : item.columns) {
-            const CString v = slotValue(slot, table, record, options.showEmpty);
-            // An empty value after a non-empty line still takes its space.
-            if (line.IsEmpty())
-                line = v;
-            else
-                line += space + v;
-        }
+        const CString line = OutlineItemValues(item, table, record, options.showEmpty);
         if (options.showEmpty || !line.IsEmpty()) {
             out += item.name + line;
             out += options.lineBreak ? "\r\n" : " ";

@@ -25,5 +25,10 @@ enum class OutlineResult {
 OutlineResult BuildOutlineText(const ReadingRule& rule, const PropertyRecordTable& table, int listRow,
                                const OutlineOptions& options, CString& text);
 
+// The values of one item's slots for one record, as the outline joins them
+// (without the item's name).
+CString OutlineItemValues(const RuleItem& item, const PropertyRecordTable& table, const std::vector<CString>& record,
+                          bool showEmpty);
+
 // The message for OutlineResult::NoRecord (code page 932).
 CString OutlineNoRecordMessage();
