@@ -40,6 +40,8 @@ QByteArray ExplorerData(const QMimeData* data)
         return {};
     if (data->hasFormat(kExplorerFormat))
         return data->data(kExplorerFormat);
+    if (data->hasFormat(kExplorerMime))
+        return data->data(kExplorerMime);
     const QString windowsName = QStringLiteral("application/x-qt-windows-mime;value=\"%1\"").arg(kExplorerFormat);
     if (data->hasFormat(windowsName))
         return data->data(windowsName);

@@ -38,8 +38,9 @@ BOOL CtrlState(UINT vk)
 // a 400 x 300 picture, and the records it was asked to insert.
 class FakeLayout : public qelCatalogLayout {
 public:
-    kvoGraphicObject* CreateObjects(const qelCatalogRecord& record, kvoViewport* viewport) override
+    kvoGraphicObject* CreateObjects(const qelCatalogRecord& record, kvoView* view) override
     {
+        kvoViewport* viewport = view->GetViewport();
         ++built;
         auto* group = new kvoGroup;
         const RECT frame{0, 0, 1000, 600}, inner{100, 100, 500, 400};
