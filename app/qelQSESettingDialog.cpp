@@ -137,10 +137,11 @@ void qelQSESettingDialog::Fill()
 void qelQSESettingDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (m_imported->count() > 0)
-        SelectRow(m_imported, 0);
-    else
-        SelectRow(m_other, 0);
+    // The list of the selection takes the focus, which would otherwise
+    // clear it again.
+    QListWidget* list = m_imported->count() > 0 ? m_imported : m_other;
+    list->setFocus();
+    SelectRow(list, 0);
     UpdateButtons();
 }
 

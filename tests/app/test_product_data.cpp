@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QFocusEvent>
 #include <QImage>
@@ -340,7 +341,11 @@ TEST_F(ProductDataDialog, FieldsAreMovedAndReorderedAndTheFileReadsBackEqual)
     setting.SetDocument(doc.get());
     ASSERT_TRUE(setting.Read(templatePath));
     dialog.SetSetting(&setting);
+    // Shown and active, as it runs: the focus lands on the imported list,
+    // whose selection it keeps.
     dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QCoreApplication::processEvents();
     QListWidget* imported = dialog.ImportedList();
     QListWidget* other = dialog.OtherList();
     EXPECT_EQ(Rows(imported), (std::vector<std::string>{"品番", "品名"}));
