@@ -17,6 +17,8 @@
 #include "propertydata/CompanyInfoSeed.h"
 #include "resources/AppIds.h"
 
+#include <QTimer>
+
 #include <unistd.h>
 
 namespace {
@@ -327,8 +329,17 @@ void qelApp::OnChannelMessage(const ChannelMessage& message)
     line.Format("second start: message %u wParam %llu lParam %lld", unsigned(message.message),
                 static_cast<unsigned long long>(message.wParam), static_cast<long long>(message.lParam));
     WriteLog(line);
-    if (m_pMainWnd)
-        PostMessage(m_pMainWnd.get(), message.message, message.wParam, message.lParam);
+    if (!m_pMainWnd)
+        return;
+    // The launcher's commands are the application's own: sent to the
+    // window, the view would take 32987 as its fax command of the same id.
+    const UINT command = UINT(message.wParam & 0xFFFF);
+    if (message.message == WM_COMMAND &&
+        (command == ID_EXTRACT_PERSPECTIVE || command == ID_EXTRACT_FLOORPLAN || command == ID_EXTRACT_PRODUCT)) {
+        QTimer::singleShot(0, m_pMainWnd.get(), [this, command] { OnCmdMsg(command); });
+        return;
+    }
+    PostMessage(m_pMainWnd.get(), message.message, message.wParam, message.lParam);
 }
 
 void qelApp::PostToMainWindow(UINT command)

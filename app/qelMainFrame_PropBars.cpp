@@ -2,6 +2,7 @@
 // bars' view of the frame.
 #include "app/qelApp.h"
 #include "app/qelMainFrame.h"
+#include "app/qelPictureToolBar.h"
 #include "app/qelSymbolToolBar.h"
 #include "app/qelView.h"
 
@@ -28,6 +29,7 @@ public:
     FrameBarHost(qelMainFrame* frame, QWidget* area) : QObject(area), m_frame(frame), m_area(area)
     {
         RegisterSymbolToolBar();
+        RegisterPictureToolBars();
         m_owner = std::make_unique<qelDialogBars>(this);
         SetPropertyBarServices(m_owner.get());
     }

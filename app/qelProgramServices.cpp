@@ -5,6 +5,8 @@
 #include "app/qelDocument.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
+#include "app/qelPerspectiveExtraction.h"
+#include "app/qelProductData.h"
 #include "app/qelSymbolToolBar.h"
 #include "app/qelView.h"
 #include "drawing/model/kvoControlKitServices.h"
@@ -347,6 +349,17 @@ BOOL qelProgramServices::InsertPicture(const char* path)
     return TRUE;
 }
 
+void qelProgramServices::ExtractPerspectiveDrawings()
+{
+    qelPerspectiveSetup setup;
+    setup.commonDataFolder = m_app.m_strCommonDataFolder;
+    setup.programFolder = m_app.m_strAppFolder;
+    setup.zbufferLibrary = m_app.GetProfileString("Perspective", "ZBufferLibrary", kDefaultZBufferLibrary);
+    setup.sceneLibrary = m_app.GetProfileString("Perspective", "SceneLibrary", kDefaultSceneLibrary);
+    setup.mainWindow = m_app.GetMainWnd();
+    ::ExtractPerspectiveDrawings(setup);
+}
+
 void InstallProgramServices(qelApp& app)
 {
     app.SetServices(std::make_unique<qelProgramServices>(app));
@@ -358,6 +371,7 @@ void InstallProgramServices(qelApp& app)
     SetOutputServices(g_output.get());
     g_palettes = std::make_unique<qelPaletteBarServices>();
     SetPaletteServices(g_palettes.get());
+    InstallProductDataLayout();
 }
 
 void RemoveProgramServices()
@@ -370,6 +384,7 @@ void RemoveProgramServices()
     g_output.reset();
     SetPaletteServices(nullptr);
     g_palettes.reset();
+    RemoveProductDataLayout();
 }
 
 void SetPrintDialogPrinter(QPrinter* printer)

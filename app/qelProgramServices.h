@@ -36,6 +36,9 @@ public:
     // centred on the current page.
     void OpenTemplate(const char* path) override;
     BOOL InsertPicture(const char* path) override;
+    // The 3-D libraries named under [Perspective] ZBufferLibrary and
+    // SceneLibrary of the settings.
+    void ExtractPerspectiveDrawings() override;
 
 private:
     qelApp& m_app;

@@ -926,15 +926,20 @@ void qelSymbolToolBar::OnExplorerDrop(const QByteArray& data, QPoint)
     // nowhere to keep it.
     if (m_nPaletteKind != KVO_TOOL_FAVORITE || !layout || !view || selected < 0 || !ParseCatalogRecord(data.constData(), size_t(data.size()), record))
         return;
-    std::unique_ptr<kvoGraphicObject> group(layout->CreateObjects(record, view->GetViewport()));
-    if (!group)
-        return;
     CString name = record.fields.size() > 2 ? record.fields[2] : CString();
     if (name.IsEmpty())
         name = CStringFromUtf8("無題");
-    // The name comes from outside: it never leaves the category's folder.
-    for (int at; (at = FindForbiddenNameChar(name)) >= 0;)
-        name.SetAt(at, '_');
+    // The name comes from outside: one that could reach beyond the
+    // category's folder is refused before any path is made of it.
+    if (FindForbiddenNameChar(name) >= 0 || name.Find("..") >= 0) {
+        CString text;
+        text.Format(CStringFromUtf8("%sはお気に入りの名前に使えないため、登録できません。"), name.GetString());
+        MessageBox(window(), text, CStringFromUtf8("お気に入りへの登録"), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    std::unique_ptr<kvoGraphicObject> group(layout->CreateObjects(record, view));
+    if (!group)
+        return;
     const CString category = FromQString(m_pCombo->itemText(selected));
     const CString folder = JoinPath(PaletteRootFolder(KVO_TOOL_FAVORITE), category);
     const CString path = JoinPath(folder, name + ".dmv");

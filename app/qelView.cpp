@@ -406,4 +406,8 @@ void qelView::OnDragLeave()
                             m_ptLastDrag.y - h / 2 + h};
         m_bFeedbackPending = TRUE;
     }
+    // A catalogue item's objects hold pictures of the document's pool: they
+    // must not wait for the next drag, which may come after the document.
+    if (m_bCatalogDrag)
+        m_dragPreview.DeleteAll();
 }

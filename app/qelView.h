@@ -57,9 +57,9 @@ inline constexpr const char* kCatalogRecordMime = "application/x-quillstone-expl
 class qelCatalogLayout {
 public:
     virtual ~qelCatalogLayout() = default;
-    // The record's objects as one group for the drag preview; NULL when the
-    // layout makes none.
-    virtual kvoGraphicObject* CreateObjects(const qelCatalogRecord& record, kvoViewport* viewport) = 0;
+    // The record's objects as one group, their pictures in the view's
+    // document; NULL when the layout makes none.
+    virtual kvoGraphicObject* CreateObjects(const qelCatalogRecord& record, kvoView* view) = 0;
     // The record's objects inserted into the view's document at the logical
     // point.
     virtual void InsertProductData(const qelCatalogRecord& record, qelView* view, POINT logical) = 0;

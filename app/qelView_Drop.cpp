@@ -193,7 +193,7 @@ UINT qelView::OnDragEnter(const QMimeData* data, CPoint point)
         m_pPreviewPool.reset();
         m_bCatalogDrag = TRUE;
         m_bFeedbackPending = TRUE;
-        if (kvoGraphicObject* group = g_catalogLayout->CreateObjects(m_dragRecord, GetViewport())) {
+        if (kvoGraphicObject* group = g_catalogLayout->CreateObjects(m_dragRecord, this)) {
             m_dragPreview.Add(group);
             RECT all, picture{0, 0, 0, 0};
             group->GetBoundRect(&all);

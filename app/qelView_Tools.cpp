@@ -9,6 +9,7 @@
 #include "app/qelAutoSaveDialog.h"
 #include "app/qelGridDialog.h"
 #include "app/qelOutputSettingsDialogs.h"
+#include "app/qelProductData.h"
 #include "controls/CDibToolBar.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoPaper.h"
@@ -488,7 +489,10 @@ void qelView::MapSettingsCommands()
         dialog.GetOffset(&app->m_nPrintOffsetX, &app->m_nPrintOffsetY);
         SetPrintPositionOffset(CPoint(app->m_nPrintOffsetX, app->m_nPrintOffsetY));
     });
+    // No menu entry sends it: the explorer's set-up calls it.
+    MapCommand(ID_DATA_DROP_SETTINGS, [this](UINT) { RunProductDataSettings(this); });
+    MapUpdate(ID_DATA_DROP_SETTINGS, [](CCmdUI* ui) { ui->Enable(GetProductDataLayout() != nullptr); });
     // Their dialogs are not in this program yet.
-    for (UINT id : {ID_PAPER_SETTINGS, ID_DATA_DROP_SETTINGS, ID_PLAN_LOAD_SCALE})
+    for (UINT id : {ID_PAPER_SETTINGS, ID_PLAN_LOAD_SCALE})
         MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
 }

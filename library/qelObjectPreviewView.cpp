@@ -38,13 +38,25 @@ QByteArray ExplorerData(const QMimeData* data)
 {
     if (!data)
         return {};
-    if (data->hasFormat(kExplorerFormat))
-        return data->data(kExplorerFormat);
-    const QString windowsName = QStringLiteral("application/x-qt-windows-mime;value=\"%1\"").arg(kExplorerFormat);
-    if (data->hasFormat(windowsName))
-        return data->data(windowsName);
-    return {};
+    // The first name that brings the bytes: between programs a name may be
+    // offered whose data then does not come.
+    const QString names[] = {QString::fromLatin1(kExplorerMime), QString::fromLatin1(kExplorerFormat),
+                             QStringLiteral("application/x-qt-windows-mime;value=\"%1\"").arg(kExplorerFormat)};
+    QByteArray offered;
+    for (const QString& name : names)
+        if (data->hasFormat(name)) {
+            const QByteArray bytes = data->data(name);
+            if (!bytes.isEmpty())
+                return bytes;
+            offered = bytes.isNull() ? QByteArray("") : bytes;
+        }
+    return offered;
 }
+
+// What the drag brought in when it entered: under X11 another program's
+// data may no longer be readable at the drop, and it cannot have changed.
+// One drag runs at a time.
+QByteArray g_enteredExplorerData;
 
 bool Accepts(const QMimeData* data)
 {
@@ -445,6 +457,7 @@ void qelObjectPreviewView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void qelObjectPreviewView::dragEnterEvent(QDragEnterEvent* event)
 {
+    g_enteredExplorerData = ExplorerData(event->mimeData());
     if (Accepts(event->mimeData())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
@@ -466,7 +479,10 @@ void qelObjectPreviewView::dragMoveEvent(QDragMoveEvent* event)
 void qelObjectPreviewView::dropEvent(QDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    const QByteArray explorer = ExplorerData(data);
+    QByteArray explorer = ExplorerData(data);
+    if (!explorer.isNull() && explorer.isEmpty() && !g_enteredExplorerData.isEmpty())
+        explorer = g_enteredExplorerData;
+    g_enteredExplorerData.clear();
     if (!explorer.isNull()) {
         if (qelObjectPreviewOwner* owner = GetOwner())
             owner->OnExplorerDrop(explorer, event->position().toPoint());

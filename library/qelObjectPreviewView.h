@@ -35,6 +35,8 @@ public:
 
 // The explorer's drag data, as its clipboard format is named.
 constexpr const char* kExplorerFormat = "QuillstoneExplorer";
+// The MIME type the page view takes the same data under.
+constexpr const char* kExplorerMime = "application/x-quillstone-explorer";
 
 // One tile. Rectangles are in the view's scrolled pixel space.
 struct qelObjectPreviewItem {

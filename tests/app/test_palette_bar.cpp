@@ -414,7 +414,7 @@ TEST_F(PaletteBar, ASymbolFromThePicturePaletteIsMarked)
 // The catalogue's layout as a stand-in: one rectangle per record.
 class OneRectLayout : public qelCatalogLayout {
 public:
-    kvoGraphicObject* CreateObjects(const qelCatalogRecord&, kvoViewport*) override
+    kvoGraphicObject* CreateObjects(const qelCatalogRecord&, kvoView*) override
     {
         ++made;
         const RECT r{0, 0, 500, 300};
@@ -452,15 +452,24 @@ TEST_F(PaletteBar, ACatalogueRecordDroppedOnTheFavouritesBecomesAPart)
     Open(KVO_TOOL_FAVORITE);
     Palette()->OnExplorerDrop(record("南町の家"), QPoint(5, 5));
     Palette()->OnExplorerDrop(record(""), QPoint(5, 5));
-    // A name from outside stays inside the category.
-    Palette()->OnExplorerDrop(record("../../外"), QPoint(5, 5));
     EXPECT_TRUE(FileExistsAt(JoinPath(folder, U("南町の家.dmv"))));
     EXPECT_TRUE(FileExistsAt(JoinPath(folder, U("無題.dmv"))));
-    EXPECT_TRUE(FileExistsAt(JoinPath(folder, U(".._.._外.dmv"))));
-    EXPECT_EQ(FileText(JoinPath(folder, "info.txt")), std::string(U("南町の家\r\n無題\r\n.._.._外\r\n").GetString()));
-    EXPECT_EQ(Tiles(), (std::vector<std::string>{"南町の家", "無題", ".._.._外"}));
-    EXPECT_EQ(Palette()->GetPreview()->GetSelectedIndex(), 2);
+    EXPECT_EQ(FileText(JoinPath(folder, "info.txt")), std::string(U("南町の家\r\n無題\r\n").GetString()));
+    EXPECT_EQ(Tiles(), (std::vector<std::string>{"南町の家", "無題"}));
+    EXPECT_EQ(Palette()->GetPreview()->GetSelectedIndex(), 1);
     EXPECT_TRUE(asked.empty());
+    // A name from outside that could lead out of the category, or that no
+    // file may carry, is refused before anything is built or written.
+    for (const char* bad : {"../../外", "..", "a/b", "a\\b", "a:b", "a..b"}) {
+        SCOPED_TRACE(bad);
+        asked.clear();
+        Palette()->OnExplorerDrop(record(bad), QPoint(5, 5));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], std::string(bad) + "はお気に入りの名前に使えないため、登録できません。|お気に入りへの登録");
+    }
+    EXPECT_FALSE(FileExistsAt(JoinPath(FavoritesRoot(common), U("外.dmv"))));
+    EXPECT_EQ(Tiles(), (std::vector<std::string>{"南町の家", "無題"}));
+    EXPECT_EQ(layout.made, 2);
 
     // The same name again: asked; No keeps the old part, Yes replaces it
     // without listing it twice.
@@ -472,8 +481,8 @@ TEST_F(PaletteBar, ACatalogueRecordDroppedOnTheFavouritesBecomesAPart)
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0], "南町の家は既に住宅に存在します。上書きしますか?|お気に入りへの登録");
     }
-    EXPECT_EQ(FileText(JoinPath(folder, "info.txt")), std::string(U("南町の家\r\n無題\r\n.._.._外\r\n").GetString()));
-    EXPECT_EQ(layout.made, 5);
+    EXPECT_EQ(FileText(JoinPath(folder, "info.txt")), std::string(U("南町の家\r\n無題\r\n").GetString()));
+    EXPECT_EQ(layout.made, 4);
     SetMessageBoxHook(nullptr);
     qelView::SetCatalogLayout(old);
 }

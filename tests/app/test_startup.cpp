@@ -10,9 +10,11 @@
 #include "drawing/model/kvoPaper.h"
 #include "drawing/view/kvoView.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/MessageChannel.h"
 #include "platform/ui/Messages.h"
 
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -180,6 +182,44 @@ TEST(AppCommands, ExtractionCommandsPostToTheMainWindow)
         EXPECT_TRUE(app.GetMainWnd()->isEnabled());
     }
     EXPECT_FALSE(app.OnCmdMsg(57600));
+    app.GetMainWnd()->removeEventFilter(&recorder);
+}
+
+// An outside program's second start sends the launcher's commands; they are
+// the application's, though the view has a fax command of the same id 32987.
+TEST(AppCommands, LauncherCommandsOverTheChannelReachTheApplication)
+{
+    GuiApp();
+    FreshDataRoot root;
+    qelApp app;
+    int extractions = 0;
+    app.SetServices(std::make_unique<ServicesSpy>(&extractions));
+    app.m_bShowStartScreen = FALSE;
+    app.ShowMainMenu(TRUE);
+    ASSERT_NE(app.GetMainWnd(), nullptr);
+    CommandRecorder recorder;
+    app.GetMainWnd()->installEventFilter(&recorder);
+    const struct {
+        UINT command;
+        std::vector<UINT> posted;
+        int extractions;
+    } cases[] = {
+        {32987, {32847, 32986}, 0},
+        {32982, {32847, 32984}, 1},
+        {32847, {32847}, 0},
+    };
+    for (const auto& c : cases) {
+        recorder.commands.clear();
+        extractions = 0;
+        ChannelMessage message;
+        message.message = WM_COMMAND;
+        message.wParam = c.command;
+        app.OnChannelMessage(message);
+        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(recorder.commands, c.posted) << c.command;
+        EXPECT_EQ(extractions, c.extractions) << c.command;
+    }
     app.GetMainWnd()->removeEventFilter(&recorder);
 }
 

@@ -4,6 +4,8 @@
 // explorer's records through a stand-in catalogue layout.
 #include "ViewEditFixture.h"
 
+#include "app/qelProductData.h"
+
 #include "FloorPlanFixture.h"
 #include "PictureFiles.h"
 #include "drawing/model/CJRX.h"
@@ -17,6 +19,7 @@
 #include "platform/text/Cp932.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QImage>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
@@ -38,8 +41,9 @@ BOOL CtrlState(UINT vk)
 // a 400 x 300 picture, and the records it was asked to insert.
 class FakeLayout : public qelCatalogLayout {
 public:
-    kvoGraphicObject* CreateObjects(const qelCatalogRecord& record, kvoViewport* viewport) override
+    kvoGraphicObject* CreateObjects(const qelCatalogRecord& record, kvoView* view) override
     {
+        kvoViewport* viewport = view->GetViewport();
         ++built;
         auto* group = new kvoGroup;
         const RECT frame{0, 0, 1000, 600}, inner{100, 100, 500, 400};
@@ -416,6 +420,27 @@ TEST_F(Drop, RecordsWaitForTheCatalogueLayout)
 // A plain drop hands the record to the layout at the point; with Ctrl the
 // feedback is the picture's rectangle and only the picture is inserted,
 // with nothing left selected.
+// The catalogue's own layout builds the item's objects with pictures of the
+// document's pool: a drag that only passes over the page lets them go when
+// it leaves, not when the view goes after the document.
+TEST_F(Drop, APassingCatalogueDragKeepsNoObjectsOfTheDocument)
+{
+    qelProductDataLayout layout;
+    qelCatalogLayout* old = qelView::SetCatalogLayout(&layout);
+    const QString picture = dir.path() + "/item.bmp";
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture, "BMP"));
+    QByteArray bytes = FromQString(picture).GetString();
+    bytes += QByteArray("\0b\0A-1\0name\0e\0\0", 15);
+    const auto data = Record(bytes);
+    EXPECT_EQ(view->OnDragEnter(data.get(), CPoint(300, 260)), DROPEFFECT_COPY);
+    EXPECT_EQ(view->GetDragPreviewList().GetCount(), 1);
+    view->OnDragLeave();
+    EXPECT_EQ(view->GetDragPreviewList().GetCount(), 0);
+    qelView::SetCatalogLayout(old);
+}
+
 TEST_F(Drop, RecordsGoToTheLayoutOrGiveTheirPicture)
 {
     FakeLayout layout;

@@ -38,8 +38,11 @@ protected:
         auto* data = new QMimeData;
         if (!m_urls.isEmpty())
             data->setUrls(m_urls);
-        if (!m_record.isNull())
+        if (!m_record.isNull()) {
             data->setData(kRecordMime, m_record);
+            // The explorer's own name of the format, as the palettes know it.
+            data->setData(QStringLiteral("QuillstoneExplorer"), m_record);
+        }
         auto* drag = new QDrag(this);
         drag->setMimeData(data);
         const Qt::DropAction done = drag->exec(Qt::CopyAction);

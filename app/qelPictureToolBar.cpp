@@ -1,0 +1,442 @@
+#include "app/qelPictureToolBar.h"
+
+#include "app/qelApp.h"
+#include "app/qelPartsToolBar.h"
+#include "app/qelPerszuToolBar.h"
+#include "app/qelView.h"
+#include "drawing/model/kvoCareTaker.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoGraphicObject.h"
+#include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoLineDraw.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPaper.h"
+#include "drawing/view/kvoView.h"
+#include "library/qelOrderFile.h"
+#include "platform/gdi/CDC.h"
+#include "platform/system/FileSystem.h"
+#include "platform/ui/ControlId.h"
+#include "platform/ui/WaitCursor.h"
+#include "propbars/qelBarHost.h"
+#include "propbars/qelBarTemplate.h"
+#include "propbars/qelDialogBars.h"
+#include "resources/cursors/cursor-palette-drag.xpm"
+
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QStyle>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr DWORD kKindRect = 3;
+constexpr int kPreviewId = 770;
+constexpr int kDescriptionId = 1214;
+
+using K = qelBarItemKind;
+
+const qelBarItem kPartsItems[] = {
+    {K::BlackFrame, kPreviewId, "", 10, 10, 60, 267},
+};
+const qelBarTemplate kPartsTemplate{11702, 80, 350, kPartsItems, int(std::size(kPartsItems))};
+const qelBarTemplate kPerszuTemplate{1337, 80, 350, kPartsItems, int(std::size(kPartsItems))};
+
+qelBarHost* Host() { return g_pDialogBars ? g_pDialogBars->GetHost() : nullptr; }
+
+kvoDocument* HostDocument()
+{
+    qelBarHost* host = Host();
+    return host ? host->GetDocument() : nullptr;
+}
+
+const QCursor& PaletteDragCursor()
+{
+    static const QCursor cursor(QPixmap(cursor_palette_drag_xpm), 0, 0);
+    return cursor;
+}
+
+std::string Lower(const char* s)
+{
+    std::string out(s ? s : "");
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+qelDialogBar* MakeParts() { return new qelPartsToolBar; }
+qelDialogBar* MakePerszu() { return new qelPerszuToolBar; }
+
+} // namespace
+
+kvoGraphicObject* CreateImageObject(const char* path, kvoDocument* document, kvoViewport* owner)
+{
+    if (!path || !*path || !document)
+        return nullptr;
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    std::unique_ptr<kvoGraphicObject> made(factory->CreateObjectOfKind(KVO_KIND_RECT | KVO_KIND_PICTURE_BIT));
+    auto* image = dynamic_cast<kvoImage*>(made.get());
+    if (!image)
+        return nullptr;
+    factory->ApplyPrototype(image);
+    if (!image->GetViewport())
+        image->SetOwnerViewport(owner);
+    if (!image->SetImageFile(document->GetImagePool(), path, TRUE))
+        return nullptr;
+    image->Recalc();
+    return made.release();
+}
+
+void RegisterPictureToolBars()
+{
+    SetDialogBarMaker("qelPartsToolBar", &MakeParts);
+    SetDialogBarMaker("qelPerszuToolBar", &MakePerszu);
+}
+
+// --- qelPictureToolBar ---------------------------------------------------------------------
+
+qelPictureToolBar::qelPictureToolBar(const char* folder, BOOL description)
+    : qelDrawToolBar(kKindRect), m_folder(folder), m_bHasDescription(description)
+{
+    m_bDarkLook = TRUE;
+}
+
+qelPictureToolBar::~qelPictureToolBar()
+{
+    // The tiles' names become the folder's order file; the listing itself
+    // never reads it.
+    if (m_pPreview && !m_strShownFolder.IsEmpty())
+        m_pPreview->WriteOrderFile(JoinPath(m_strShownFolder, kOrderFileName));
+    m_dragList.clear();
+    if (m_pPreview)
+        m_pPreview->RemoveAllItems();
+}
+
+CString qelPictureToolBar::GetPaletteFolder() const
+{
+    const qelApp* app = AfxGetApp();
+    const CString base = app ? app->m_strCommonDataFolder : CString();
+    return JoinPath(base, CStringFromUtf8(m_folder));
+}
+
+BOOL qelPictureToolBar::Create(QWidget* parent, UINT id)
+{
+    setParent(parent);
+    hide();
+    BuildBarItems(this, m_bHasDescription ? kPartsTemplate : kPerszuTemplate);
+    m_nBarId = id;
+    SetDlgCtrlID(this, int(id));
+    if (m_bHasDescription) {
+        m_pDescription = new QPlainTextEdit(this);
+        m_pDescription->setReadOnly(true);
+        m_pDescription->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        m_pDescription->setGeometry(DialogUnitsToPixels(this, 8, 280, 64, 64));
+        m_pDescription->setAccessibleName(QStringLiteral("説明"));
+        SetDlgCtrlID(m_pDescription, kDescriptionId);
+    }
+    UseDarkLook();
+    return TRUE;
+}
+
+void qelPictureToolBar::Stretch()
+{
+    qelBarHost* host = Host();
+    if (!host)
+        return;
+    const int height = host->GetClientBottom() - 20 - y();
+    if (height > 0)
+        resize(width(), height);
+}
+
+void qelPictureToolBar::GetTileSize(int* tile, int* gapX, int* gapY) const
+{
+    const QFontMetrics metrics(font());
+    const int side = metrics.boundingRect(QStringLiteral("あいうえおｑ")).height() + 62;
+    *tile = side;
+    const int client = m_pPreview ? m_pPreview->contentsRect().width() : 0;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    *gapX = std::max(0, (client - side - bar - 2) / 2);
+    *gapY = 2;
+}
+
+void qelPictureToolBar::CreateControls()
+{
+    if (m_bControlsCreated)
+        return;
+    Stretch();
+    qelDrawToolBar::CreateControls();
+    m_pPlaceholder = GetDlgItem(this, kPreviewId);
+    QRect place = m_pPlaceholder ? m_pPlaceholder->geometry() : rect();
+    if (m_pPlaceholder) {
+        SetDlgCtrlID(m_pPlaceholder, 0);
+        m_pPlaceholder->hide();
+    }
+    m_pPreview = new qelObjectPreviewView(this);
+    SetDlgCtrlID(m_pPreview, kPreviewId);
+    m_pPreview->setAccessibleName(QStringLiteral("パレット"));
+    m_pPreview->setFrameShape(QFrame::Box);
+    m_pPreview->SetOwner(this);
+    m_pPreview->setGeometry(place);
+    if (m_pPreview)
+        connect(m_pPreview, &qelObjectPreviewView::selectionChanged, this, [this](int) { ShowDescription(); });
+    const CString folder = GetPaletteFolder();
+    if (m_strShownFolder != JoinPath(folder, CString())) {
+        int tile = 0, gapX = 0, gapY = 0;
+        GetTileSize(&tile, &gapX, &gapY);
+        m_pPreview->SetTileSize(tile, tile);
+        m_pPreview->m_nGapX = gapX;
+        m_pPreview->m_nGapY = gapY;
+        ListPictures(folder);
+        m_pPreview->ResetScrollSizes();
+        m_pPreview->LayoutItems();
+        m_pPreview->SetSelection(0);
+        m_pPreview->show();
+    }
+    RepositionControls();
+    m_pPreview->setFocus();
+}
+
+void qelPictureToolBar::RepositionControls()
+{
+    if (!m_pPlaceholder || !m_pPreview)
+        return;
+    Stretch();
+    const QRect client = rect();
+    QRect preview = m_pPlaceholder->geometry();
+    // Rectangles in the Windows sense: bottom is one past the last row.
+    int bottom = client.bottom() + 1 - 20;
+    if (m_pDescription) {
+        QRect edit = m_pDescription->geometry();
+        edit.moveTop(bottom - edit.height());
+        if (m_pDescription->geometry() != edit)
+            m_pDescription->setGeometry(edit);
+        bottom = edit.top() - 20;
+    }
+    preview.setBottom(bottom - 1);
+    if (m_pPreview->geometry() != preview)
+        m_pPreview->setGeometry(preview);
+    ShowDescription();
+}
+
+std::vector<CString> qelPictureToolBar::FilesEndingIn(const CString& folder, const char* ending)
+{
+    const std::string want = Lower(ending);
+    std::vector<CString> out;
+    for (const CString& name : ListFolderFiles(folder)) {
+        const std::string lower = Lower(name);
+        if (lower.size() > want.size() && lower.compare(lower.size() - want.size(), want.size(), want) == 0)
+            out.push_back(name);
+    }
+    // The folder search of the file system the palettes came from gives
+    // names in order, whatever their case.
+    std::sort(out.begin(), out.end(), [](const CString& a, const CString& b) {
+        const std::string la = Lower(a), lb = Lower(b);
+        return la != lb ? la < lb : std::string(a.GetString()) < std::string(b.GetString());
+    });
+    return out;
+}
+
+BOOL qelPictureToolBar::AddPicture(const CString& folder, const CString& file, const CString& name, BOOL withTitle)
+{
+    kvoView* view = ActiveView();
+    kvoGraphicObject* object =
+        CreateImageObject(JoinPath(folder, file), HostDocument(), view ? view->GetViewport() : nullptr);
+    if (!object)
+        return FALSE;
+    m_pPreview->AddItem(object, name);
+    if (withTitle) {
+        CString text;
+        if (ReadDroppedText(JoinPath(folder, name + ".txt"), text))
+            if (qelObjectPreviewItem* item = m_pPreview->GetItem(m_pPreview->GetItemCount() - 1))
+                item->m_strTitle = text;
+    }
+    return TRUE;
+}
+
+BOOL qelPictureToolBar::BeginDrag(kvoGraphicObject* object, int count)
+{
+    grabMouse();
+    m_previousCursor = cursor();
+    setCursor(PaletteDragCursor());
+    if (kvoView* view = ActiveView(); view && view->GetSelectedCount() > 0) {
+        view->DeselectAll();
+        view->Redraw();
+    }
+    m_dragList.clear();
+    for (int i = 0; object && i < count; ++i)
+        m_dragList.push_back(object);
+    m_bFirstMove = TRUE;
+    m_bDragging = TRUE;
+    return TRUE;
+}
+
+void qelPictureToolBar::DragFeedback(QPoint barPoint)
+{
+    kvoView* view = ActiveView();
+    if (!m_bDragging || !view)
+        return;
+    const QPoint pixel = view->viewport()->mapFromGlobal(mapToGlobal(barPoint));
+    CClientDC dc(view->GetWindowSurface());
+    view->OnPrepareDC(&dc);
+    POINT logical{pixel.x(), pixel.y()};
+    CPoint out;
+    view->DeviceToLogical(&out, &logical);
+    for (kvoGraphicObject* o : m_dragList) {
+        if (!m_bFirstMove)
+            o->DrawLine(&dc, &kvoFeedbackLine);
+        o->MoveTo(&out, 1);
+        o->DrawLine(&dc, &kvoFeedbackLine);
+    }
+    m_bFirstMove = FALSE;
+    view->viewport()->update();
+}
+
+void qelPictureToolBar::StopDragging()
+{
+    m_bDragging = FALSE;
+    releaseMouse();
+    setCursor(m_previousCursor);
+}
+
+void qelPictureToolBar::EndDrag(QPoint barPoint)
+{
+    if (!m_bDragging)
+        return;
+    if (rect().contains(barPoint)) {
+        StopDragging();
+        m_dragList.clear();
+        if (kvoView* view = ActiveView())
+            view->Redraw();
+        if (m_pPreview)
+            m_pPreview->setFocus();
+        return;
+    }
+    Drop(mapToGlobal(barPoint));
+}
+
+kvoGraphicObject* qelPictureToolBar::Drop(QPoint screenPoint)
+{
+    StopDragging();
+    kvoView* view = ActiveView();
+    if (!view) {
+        m_dragList.clear();
+        return nullptr;
+    }
+    CWaitCursor wait;
+    view->DeselectAll();
+    const QPoint pixel = view->viewport()->mapFromGlobal(screenPoint);
+    kvoPaper* page = view->GetCurrentPage();
+    if (!view->viewport()->rect().contains(pixel) || !page) {
+        m_dragList.clear();
+        if (m_pPreview)
+            m_pPreview->setFocus();
+        view->Redraw();
+        return nullptr;
+    }
+    POINT logical{pixel.x(), pixel.y()};
+    CPoint at;
+    view->DeviceToLogical(&at, &logical);
+    kvoGraphicObject* last = nullptr;
+    for (kvoGraphicObject* o : m_dragList) {
+        kvoGraphicObject* copy = o->Clone();
+        if (!copy)
+            continue;
+        copy->Recalc();
+        page->AddChild(copy);
+        copy->MoveTo(&at, 1);
+        view->SelectObject(copy, FALSE);
+        GetCareTaker().RecordAdded(copy);
+        view->SetModifiedFlag(TRUE);
+        last = copy;
+    }
+    m_dragList.clear();
+    view->setFocus();
+    view->Redraw();
+    return last;
+}
+
+void qelPictureToolBar::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_bDragging)
+        DragFeedback(event->position().toPoint());
+    qelDrawToolBar::mouseMoveEvent(event);
+}
+
+void qelPictureToolBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_bDragging && event->button() == Qt::LeftButton)
+        EndDrag(event->position().toPoint());
+    else
+        qelDrawToolBar::mouseReleaseEvent(event);
+}
+
+void qelPictureToolBar::resizeEvent(QResizeEvent* event)
+{
+    qelDrawToolBar::resizeEvent(event);
+    RepositionControls();
+}
+
+// --- the two palettes ------------------------------------------------------------------------
+
+qelPartsToolBar::qelPartsToolBar() : qelPictureToolBar("商品画像", TRUE) {}
+
+BOOL qelPartsToolBar::ListPictures(const char* folder)
+{
+    if (!folder)
+        return FALSE;
+    m_pPreview->RemoveAllItems();
+    m_pPreview->SetDocument(HostDocument());
+    const CString shown = JoinPath(CString(folder), CString());
+    // A name loses its whole extension: "c.jpeg" is "c", described by "c.txt".
+    for (const char* ending : {".bmp", ".jpg", ".jpeg"})
+        for (const CString& file : FilesEndingIn(shown, ending))
+            AddPicture(shown, file, file.Left(file.GetLength() - int(std::strlen(ending))), TRUE);
+    m_strShownFolder = shown;
+    if (m_pPreview->GetItemCount() > 0)
+        m_pPreview->SetSelection(0);
+    return TRUE;
+}
+
+BOOL qelPartsToolBar::BeginDrag(kvoGraphicObject* object, int count)
+{
+    qelPictureToolBar::BeginDrag(object, count);
+    ShowDescription();
+    return TRUE;
+}
+
+void qelPartsToolBar::ShowDescription()
+{
+    if (!m_pDescription || !m_pPreview)
+        return;
+    CString text;
+    const int selected = m_pPreview->GetSelectedIndex();
+    if (qelObjectPreviewItem* item = selected >= 0 ? m_pPreview->GetItem(selected) : nullptr)
+        text = item->m_strTitle.IsEmpty() ? item->m_strName : item->m_strTitle;
+    const QString shown = ToQString(text);
+    if (m_pDescription->toPlainText() != shown)
+        m_pDescription->setPlainText(shown);
+}
+
+qelPerszuToolBar::qelPerszuToolBar() : qelPictureToolBar("パース図", FALSE) {}
+
+BOOL qelPerszuToolBar::ListPictures(const char* folder)
+{
+    if (!folder)
+        return FALSE;
+    m_pPreview->RemoveAllItems();
+    m_pPreview->SetDocument(HostDocument());
+    const CString shown = JoinPath(CString(folder), CString());
+    for (const CString& file : FilesEndingIn(shown, ".bmp"))
+        AddPicture(shown, file, file.Left(file.GetLength() - 4), FALSE);
+    m_strShownFolder = shown;
+    return TRUE;
+}

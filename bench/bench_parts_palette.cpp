@@ -1,0 +1,115 @@
+// Times the product-parts palette on a "商品画像" folder of 200 product
+// JPEGs of 2 to 5 megapixels: the bar made and the folder listed (every
+// picture loaded and its tile drawn), beside `djpeg` decoding the same
+// files one after another at full size.
+//   bench_parts_palette [COMMONDATA]   (the pictures are made there once)
+
+#include "BarBenchSupport.h"
+
+#include "app/qelApp.h"
+#include "app/qelPartsToolBar.h"
+#include "drawing/view/kvoShapeTool.h"
+#include "platform/system/FileSystem.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+constexpr int kPictures = 200;
+// Pictures of their own; the rest are copies under other names.
+constexpr int kDistinct = 8;
+// 2 to 5 megapixels.
+const QSize kSizes[kDistinct] = {{1800, 1200}, {2000, 1500}, {2400, 1600}, {2560, 1440},
+                                 {2200, 2200}, {2500, 1875}, {2880, 1620}, {1600, 1250}};
+
+double Seconds(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool MakePicture(const QString& path, int index)
+{
+    const QSize size = kSizes[index % kDistinct];
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb((x * 255 / size.width() + index * 29) & 255, (y * 255 / size.height()) & 255,
+                           ((x ^ y) * 3 + index) & 255);
+    }
+    QPainter p(&image);
+    p.setFont(QFont("Sans", 200));
+    p.drawText(image.rect(), Qt::AlignCenter, QString::number(index + 1));
+    p.end();
+    return image.save(path, "JPEG", 90);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    QTemporaryDir temporary;
+    const QString common = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
+    const QString folder = QDir(common).filePath(QString::fromUtf8("商品画像"));
+    QDir().mkpath(folder);
+    QStringList paths;
+    std::printf("making %d product pictures of 2-5 megapixels in %s\n", kPictures, qPrintable(folder));
+    for (int i = 0; i < kPictures; ++i) {
+        const QString path = QDir(folder).filePath(QString("item%1.jpg").arg(i + 1, 3, 10, QChar('0')));
+        paths << path;
+        if (QFileInfo::exists(path))
+            continue;
+        const bool made = i < kDistinct ? MakePicture(path, i) : QFile::copy(paths[i % kDistinct], path);
+        if (!made) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+
+    auto t = std::chrono::steady_clock::now();
+    for (const QString& path : paths) {
+        QProcess djpeg;
+        djpeg.setStandardOutputFile(QProcess::nullDevice());
+        djpeg.start("djpeg", {path});
+        if (!djpeg.waitForFinished(120000) || djpeg.exitCode() != 0) {
+            std::fprintf(stderr, "djpeg failed on %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    const double djpegSeconds = Seconds(t);
+
+    qelApp app;
+    app.m_strCommonDataFolder = FromQString(common) + "/";
+    RegisterPictureToolBars();
+    BarBench bench;
+    t = std::chrono::steady_clock::now();
+    bench.view.SetCurrentTool(new kvoPartsTool(&bench.view));
+    bench.owner->ShowBar(bench.owner->GetCurrentBar(), FALSE);
+    QApplication::processEvents();
+    const double listSeconds = Seconds(t);
+    auto* bar = dynamic_cast<qelPartsToolBar*>(bench.owner->GetCurrentBar());
+    const int tiles = bar ? bar->GetPreview()->GetItemCount() : 0;
+
+    std::printf("%-48s %10s\n", "", "seconds");
+    std::printf("%-48s %10.2f\n", "djpeg, the 200 files one by one", djpegSeconds);
+    std::printf("%-48s %10.2f\n", "parts palette made and its folder listed", listSeconds);
+    std::printf("%d tiles\n", tiles);
+    bench.view.SetCurrentTool(new kvoSelectTool(&bench.view));
+    bench.owner->ShowBar(bench.owner->GetCurrentBar(), FALSE);
+    return tiles == kPictures ? 0 : 1;
+}
