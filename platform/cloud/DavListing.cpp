@@ -1,5 +1,7 @@
 #include "platform/cloud/DavListing.h"
 
+#include "platform/cloud/WebDavClient.h"
+
 #include <pugixml.hpp>
 
 #include <cstring>
@@ -112,7 +114,7 @@ bool ParseDavListing(const std::string& body, const std::string& folderPath, std
             if (const pugi::xml_node type = child(prop, "resourcetype"))
                 e.collection = static_cast<bool>(child(type, "collection"));
             if (const pugi::xml_node etag = child(prop, "getetag"))
-                e.etag = etag.text().get();
+                e.etag = WebDavClient::CleanHeaderValue(etag.text().get());
             if (const pugi::xml_node length = child(prop, "getcontentlength"))
                 e.length = length.text().as_llong(-1);
         }

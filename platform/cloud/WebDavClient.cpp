@@ -2,6 +2,10 @@
 
 #include <curl/curl.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <cstring>
 #include <strings.h>
 #include <mutex>
@@ -44,7 +48,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
             v.erase(v.begin());
         while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' '))
             v.pop_back();
-        t->response->etag = v;
+        t->response->etag = WebDavClient::CleanHeaderValue(v);
     }
     return n;
 }
@@ -116,20 +120,82 @@ std::string WebDavClient::Segment(const std::string& name)
     return out;
 }
 
+std::string WebDavClient::CleanHeaderValue(const std::string& value)
+{
+    // A server's ETag goes back out in If-Match: a CR or LF in it would
+    // start a header of the server's choosing.
+    std::string out;
+    for (unsigned char c : value)
+        if (c >= 0x20 && c != 0x7F)
+            out += char(c);
+    return out;
+}
+
+namespace {
+
+std::string UrlPart(CURLU* u, CURLUPart part)
+{
+    char* text = nullptr;
+    std::string out;
+    if (curl_url_get(u, part, &text, 0) == CURLUE_OK && text)
+        out = text;
+    curl_free(text);
+    return out;
+}
+
+// The host of a URL as curl itself reads it; empty when the URL carries a
+// user, a password, options, a query or a fragment, which a server address
+// never needs and which only serve to make it read otherwise.
+std::string PlainUrlHost(const std::string& url)
+{
+    CURLU* u = curl_url();
+    std::string host;
+    if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+        bool extras = false;
+        for (CURLUPart part : {CURLUPART_USER, CURLUPART_PASSWORD, CURLUPART_OPTIONS, CURLUPART_QUERY,
+                               CURLUPART_FRAGMENT})
+            extras = extras || !UrlPart(u, part).empty();
+        if (!extras)
+            host = UrlPart(u, CURLUPART_HOST);
+    }
+    curl_url_cleanup(u);
+    return host;
+}
+
+bool IsLoopbackAddress(const sockaddr* address)
+{
+    if (address->sa_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
+    if (address->sa_family == AF_INET6)
+        return IN6_IS_ADDR_LOOPBACK(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr);
+    return false;
+}
+
+// Credentials over plain HTTP: the socket is opened only to an address of
+// this computer, whatever the name resolved to.
+curl_socket_t openLoopbackSocket(void*, curlsocktype purpose, curl_sockaddr* address)
+{
+    if (purpose != CURLSOCKTYPE_IPCXN || !IsLoopbackAddress(&address->addr))
+        return CURL_SOCKET_BAD;
+    return socket(address->family, address->socktype, address->protocol);
+}
+
+} // namespace
+
+bool WebDavClient::HasUrlExtras(const std::string& url)
+{
+    return PlainUrlHost(url).empty();
+}
+
 bool WebDavClient::IsLoopbackUrl(const std::string& url)
 {
-    const size_t scheme = url.find("://");
-    if (scheme == std::string::npos)
+    const std::string host = PlainUrlHost(url);
+    if (host.empty())
         return false;
-    std::string host = url.substr(scheme + 3);
-    host = host.substr(0, host.find('/'));
-    const size_t at = host.rfind('@');
-    if (at != std::string::npos)
-        host = host.substr(at + 1);
-    if (!host.empty() && host.front() == '[')
-        return host.rfind("[::1]", 0) == 0;
-    host = host.substr(0, host.find(':'));
-    return host == "localhost" || host.rfind("127.", 0) == 0;
+    if (strcasecmp(host.c_str(), "localhost") == 0 || host == "[::1]")
+        return true;
+    in_addr v4 {};
+    return inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
 DavResponse WebDavClient::Options(const std::string& path, bool withCredentials)
@@ -189,7 +255,8 @@ DavResponse WebDavClient::Perform(const std::string& method, const std::string& 
     CURL* curl = static_cast<CURL*>(m_curl);
     const std::string url = m_settings.baseUrl + path;
     const bool plainHttp = url.rfind("http://", 0) == 0;
-    if (withCredentials && plainHttp && !IsLoopbackUrl(url)) {
+    const bool loopbackOnly = withCredentials && plainHttp;
+    if (HasUrlExtras(m_settings.baseUrl) || (loopbackOnly && !IsLoopbackUrl(url))) {
         response.refused = true;
         return response;
     }
@@ -208,6 +275,8 @@ DavResponse WebDavClient::Perform(const std::string& method, const std::string& 
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!m_settings.caFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, m_settings.caFile.c_str());
+    if (loopbackOnly)
+        curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, openLoopbackSocket);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 15L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, m_settings.timeoutSeconds);
     if (!m_settings.proxy.empty()) {

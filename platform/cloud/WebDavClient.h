@@ -53,6 +53,11 @@ public:
     static std::string Segment(const std::string& name);
     // Whether the URL's host is this computer.
     static bool IsLoopbackUrl(const std::string& url);
+    // Whether a server address carries a user, password, query or fragment
+    // (or is no URL curl reads): such an address is refused.
+    static bool HasUrlExtras(const std::string& url);
+    // A header value from a server without its control characters.
+    static std::string CleanHeaderValue(const std::string& value);
 
     const DavSettings& Settings() const { return m_settings; }
     // Requests sent by every client of the process so far (benchmarks).

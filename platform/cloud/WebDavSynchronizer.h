@@ -93,7 +93,7 @@ private:
     HRESULT Sync(WebDavClient& client, const Session& s, int type, std::vector<SyncFileEntry>& list);
     HRESULT ListType(WebDavClient& client, const Session& s, int type, std::map<std::string, DavEntry>& server,
                      std::vector<SyncFileEntry>* bad);
-    HRESULT Fetch(WebDavClient& client, const Session& s, int type, const std::string& name, const std::string& etag,
+    HRESULT Fetch(WebDavClient& client, const Session& s, int type, const std::string& name, const DavEntry& listed,
                   SyncFileEntry& entry);
     HRESULT Send(WebDavClient& client, const Session& s, int type, const std::string& name, const KnownFile* known,
                  int serverPlans, SyncFileEntry& entry);

@@ -3,6 +3,8 @@
 #include "platform/cloud/DavListing.h"
 #include "platform/cloud/WebDavSynchronizer.h"
 
+#include <QCryptographicHash>
+
 #include <sodium.h>
 
 #include <cstdio>
@@ -98,6 +100,16 @@ fs::path localPath(const std::string& folder, int type, const std::string& name)
     return fs::path(folder) / name;
 }
 
+// The server kit's ETags (FileETag Digest): the base64 SHA-1 of the content.
+std::string ContentETag(const std::string& bytes)
+{
+    return "\"" + QCryptographicHash::hash(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())),
+                                           QCryptographicHash::Sha1)
+                      .toBase64()
+                      .toStdString()
+           + "\"";
+}
+
 std::string hashOf(const std::string& bytes)
 {
     unsigned char digest[crypto_hash_sha256_BYTES];
@@ -180,8 +192,9 @@ HRESULT WebDavSynchronizer::ListType(WebDavClient& client, const Session& s, int
 }
 
 HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int type, const std::string& name,
-                                  const std::string& etag, SyncFileEntry& entry)
+                                  const DavEntry& listed, SyncFileEntry& entry)
 {
+    const std::string& etag = listed.etag;
     const fs::path target = localPath(s.folders.at(type), type, name);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
@@ -201,7 +214,10 @@ HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int ty
         });
     const bool written = fflush(out) == 0 && fsync(fileno(out)) == 0;
     fclose(out);
-    if (r.status != 200 || !written) {
+    // A body that ended early without a length or chunks to tell it: the
+    // listing's length does.
+    const bool cut = listed.length >= 0 && static_cast<long long>(bytes.size()) != listed.length;
+    if (r.status != 200 || !written || cut) {
         unlink(temp.c_str());
         if (r.status == 0 && bytes.size() >= size_t(m_config.maxFileBytes))
             return SYNC_E_FILE_TOO_LARGE;
@@ -243,11 +259,16 @@ HRESULT WebDavSynchronizer::Send(WebDavClient& client, const Session& s, int typ
         return SYNC_E_FILE_TOO_LARGE;
     if (put.status != 201 && put.status != 204)
         return put.status == 0 ? noAnswer(put) : E_UNEXPECTED;
+    // The server's answer carries no ETag: the one a lookup finds is ours
+    // only when it is the digest of the bytes we sent. Another computer's
+    // write that came in between stays unknown, so our next save meets it
+    // as a change on the server instead of overwriting it.
     std::string etag = put.etag;
     if (etag.empty()) {
         std::vector<DavEntry> entries;
         const DavResponse r = client.Propfind(path, 0);
-        if (r.status == 207 && ParseDavListing(r.body, path, entries) && !entries.empty())
+        if (r.status == 207 && ParseDavListing(r.body, path, entries) && !entries.empty()
+            && entries.front().etag == ContentETag(bytes))
             etag = entries.front().etag;
     }
     const KnownFile now {etag, hashOf(bytes), (known ? known->revision : 0) + 1};
@@ -287,15 +308,23 @@ HRESULT WebDavSynchronizer::Sync(WebDavClient& client, const Session& s, int typ
         const auto pd = pending.find(name);
         const KnownFile* k = kn == known.end() ? nullptr : &kn->second;
         const bool onServer = srv != server.end();
-        const PendingOp op = pd == pending.end() ? PendingOp::None : pd->second;
-        const bool serverChanged = onServer ? (!k || k->etag != srv->second.etag) : k != nullptr;
+        PendingOp op = pd == pending.end() ? PendingOp::None : pd->second;
+        const bool serverChanged = onServer ? (!k || k->etag.empty() || k->etag != srv->second.etag) : k != nullptr;
         SyncFileEntry entry {name, SYNC_STATE_UNCHANGED, S_OK, SYNC_CONFLICT_NONE, k ? k->revision : 0};
         const fs::path local = localPath(s.folders.at(type), type, name);
+        // A file changed here without a save reaching us (made while nimbrel
+        // was stopped, a lost message, another program) is sent, or set aside
+        // as a conflict: never overwritten or removed.
+        if (op == PendingOp::None && k && !k->hash.empty()) {
+            std::string bytes;
+            if (readFile(local, bytes) && hashOf(bytes) != k->hash)
+                op = PendingOp::Save;
+        }
         if (op == PendingOp::None) {
             if (!serverChanged)
                 continue;
             if (onServer) {
-                entry.result = Fetch(client, s, type, name, srv->second.etag, entry);
+                entry.result = Fetch(client, s, type, name, srv->second, entry);
             } else {
                 // Deleted by the group and not changed here.
                 std::error_code ec;
@@ -340,7 +369,7 @@ HRESULT WebDavSynchronizer::Sync(WebDavClient& client, const Session& s, int typ
             }
             if (serverChanged) {
                 // Deleted here, changed there: the group's change is kept.
-                entry.result = Fetch(client, s, type, name, srv->second.etag, entry);
+                entry.result = Fetch(client, s, type, name, srv->second, entry);
                 if (entry.result == S_OK)
                     m_state.SetPending(type, name, PendingOp::None);
             } else {
@@ -465,7 +494,7 @@ HRESULT WebDavSynchronizer::SettleConflicts(int type, const std::vector<CStringW
             }
             // The group's copy wins; ours was kept under a new name.
             if (srv != server.end())
-                hr = Fetch(client, s, type, name, srv->second.etag, entry);
+                hr = Fetch(client, s, type, name, srv->second, entry);
             else
                 m_state.ForgetKnown(type, name);
             if (hr == S_OK)

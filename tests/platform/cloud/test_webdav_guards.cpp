@@ -285,6 +285,80 @@ TEST_F(BadServer, CutDownloadAndBrokenListingChangeNothing)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.folder(2)), std::filesystem::directory_iterator()), 1);
 }
 
+// The server sends half the file and closes, with neither a length nor
+// chunks: the listing said how long the file is.
+TEST_F(BadServer, ADownloadShorterThanItsListingKeepsTheOldFile)
+{
+    const std::string folder = std::string("/g1234567/") + kRules + "/";
+    const std::string listing =
+        "\"<?xml version='1.0'?><D:multistatus xmlns:D='DAV:'><D:response><D:href>" + folder
+        + "</D:href></D:response><D:response><D:href>" + folder
+        + "r.xml</D:href><D:propstat><D:prop><D:getetag>&quot;e1&#13;&#10;X-Injected: 1&quot;</D:getetag>"
+          "<D:getcontentlength>4000</D:getcontentlength></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>"
+          "</D:response></D:multistatus>\"";
+    start(listing, "{\"" + folder + "r.xml\": {\"body\": \"" + std::string(4000, 'n') + "\", \"unframed\": true}}");
+    Computer a("a", url());
+    a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
+    ASSERT_EQ(a.sink().Next(), S_OK);
+    std::filesystem::create_directories(a.folder(2));
+    std::ofstream(a.path(2, "r.xml")) << "ours";
+    std::vector<FileResult> files;
+    a.Synchronize(2, &files);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_NE(files[0].result, S_OK);
+    EXPECT_EQ(a.Read(2, "r.xml"), "ours");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.folder(2)), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(DavListing, ControlCharactersNeverLeaveAnETag)
+{
+    const std::string body =
+        "<?xml version='1.0'?><D:multistatus xmlns:D='DAV:'><D:response><D:href>/g/f/a.xml</D:href><D:propstat>"
+        "<D:prop><D:getetag>\"e1&#13;&#10;X-Injected: 1\"</D:getetag></D:prop><D:status>HTTP/1.1 200 OK</D:status>"
+        "</D:propstat></D:response></D:multistatus>";
+    std::vector<DavEntry> entries;
+    ASSERT_TRUE(ParseDavListing(body, "/g/f/", entries));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].etag, "\"e1X-Injected: 1\"");
+}
+
+// Credentials go over plain HTTP only to this computer, read as curl reads
+// the address: tricks that put 127.0.0.1 somewhere else in the text fail.
+TEST(WebDavClient, LoopbackIsReadAsCurlReadsTheAddress)
+{
+    const struct {
+        const char* url;
+        bool loopback;
+    } cases[] = {
+        {"http://127.0.0.1:8080", true},
+        {"http://127.12.0.9/", true},
+        {"http://localhost:80/x", true},
+        {"http://[::1]:8080/", true},
+        {"http://127.0.0.1.example.net/", false},
+        {"http://host#@127.0.0.1/", false},
+        {"http://host?@127.0.0.1/", false},
+        {"http://user@127.0.0.1/", false},
+        {"http://user:pw@localhost/", false},
+        {"http://127.0.0.1/?q", false},
+        {"http://localhost./", false},
+        {"http://[::2]/", false},
+        {"http://192.0.2.1/", false},
+        {"not a url", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WebDavClient::IsLoopbackUrl(c.url), c.loopback) << c.url;
+    // An address with a query or user info is refused before any request.
+    const long before = WebDavClient::RequestCount();
+    for (const char* base : {"https://share.example.jp/?x", "https://u@share.example.jp", "http://host#@127.0.0.1"}) {
+        DavSettings settings;
+        settings.baseUrl = base;
+        WebDavClient client(settings);
+        client.SetCredentials("g1234567", "password");
+        EXPECT_TRUE(client.Propfind("/g1234567/", 0).refused) << base;
+    }
+    EXPECT_EQ(WebDavClient::RequestCount(), before);
+}
+
 TEST_F(BadServer, MalformedListingFailsTheCall)
 {
     start("\"<multistatus><response><href>/g1234567/\"", "{}");

@@ -2,6 +2,8 @@
 // server set up by the office's kit.
 #include "ComputerFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 const char* const kGroup = "office-7@a#b";
@@ -70,6 +72,50 @@ TEST_F(GroupSync, RuleAndPlanTravelFromOneComputerToTheOther)
     // Nothing new the second time.
     EXPECT_EQ(m_b->Synchronize(2), S_FALSE);
     EXPECT_EQ(m_a->Synchronize(2), S_FALSE);
+}
+
+// An edit that never reached the component (made while nimbrel was
+// stopped, a lost message): an unchanged server copy receives it, a change
+// or a delete by the group meets it as a conflict; it is never lost.
+TEST_F(GroupSync, AnEditTheComponentWasNotToldOfIsNeverLost)
+{
+    enum class Group { Nothing, Changes, Deletes };
+    const struct {
+        const char* name;
+        Group group;
+        int state;
+        HRESULT result;
+        int conflict;
+    } cases[] = {
+        {"quiet1.xml", Group::Nothing, SYNC_STATE_SENT, S_OK, SYNC_CONFLICT_NONE},
+        {"quiet2.xml", Group::Changes, SYNC_STATE_UNCHANGED, SYNC_E_CONFLICT, SYNC_CONFLICT_KEEP_LOCAL_COPY},
+        {"quiet3.xml", Group::Deletes, SYNC_STATE_UNCHANGED, SYNC_E_CONFLICT, SYNC_CONFLICT_COMMIT},
+    };
+    for (const auto& c : cases) {
+        m_a->Save(2, c.name, "first");
+        ASSERT_EQ(m_a->Synchronize(2), S_OK);
+        ASSERT_EQ(m_b->Synchronize(2), S_OK);
+        if (c.group == Group::Changes)
+            m_a->Save(2, c.name, "changed by the group");
+        if (c.group == Group::Deletes)
+            m_a->Delete(2, c.name);
+        if (c.group != Group::Nothing)
+            ASSERT_EQ(m_a->Synchronize(2), S_OK);
+        std::ofstream(m_b->path(2, c.name), std::ios::binary) << "edited quietly";
+        std::vector<FileResult> files;
+        EXPECT_EQ(m_b->Synchronize(2, &files), S_OK) << c.name;
+        // The earlier cases' conflicts stay listed until they are settled.
+        const auto mine = std::find_if(files.begin(), files.end(), [&](const FileResult& f) { return f.name == c.name; });
+        ASSERT_NE(mine, files.end()) << c.name;
+        EXPECT_EQ(mine->state, c.state) << c.name;
+        EXPECT_EQ(uint32_t(mine->result), uint32_t(c.result)) << c.name;
+        EXPECT_EQ(mine->conflict, c.conflict) << c.name;
+        EXPECT_EQ(m_b->Read(2, c.name), "edited quietly") << c.name;
+        if (c.group == Group::Nothing) {
+            ASSERT_EQ(m_a->Synchronize(2), S_OK);
+            EXPECT_EQ(m_a->Read(2, c.name), "edited quietly");
+        }
+    }
 }
 
 TEST_F(GroupSync, BothComputersChangingAreToldApart)

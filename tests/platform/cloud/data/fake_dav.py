@@ -4,7 +4,8 @@ tests: it answers PROPFIND with the listing it is given and GET with the
 bodies it is given, a body may be cut short. Loopback only.
 
     fake_dav.py PORT SCRIPT.json
-SCRIPT: {"listing": "<multistatus .../>", "files": {"/path": {"body": "...", "cut": true, "slow": true}}}
+SCRIPT: {"listing": "<multistatus .../>", "files": {"/path": {"body": "...", "cut": true, "slow": true,
+         "unframed": true}}}
 Asked as a proxy, OPTIONS wants proxy credentials.
 """
 import json
@@ -57,6 +58,14 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(data[i:i + 1000])
                 self.wfile.flush()
                 time.sleep(0.2)
+            return
+        if f.get("unframed"):
+            # Neither a length nor chunks: the body ends where the connection does.
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(data[: len(data) // 2])
+            self.close_connection = True
             return
         if f.get("cut"):
             return self.answer(200, data[: len(data) // 2], {"ETag": '"cut"'}, length=len(data))
