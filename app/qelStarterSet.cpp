@@ -28,13 +28,15 @@ CString StarterSetFolder()
 {
     if (const char* chosen = getenv("BRINKELT_STARTER_SET"))
         return CString(chosen);
-    if (!BrinkeltDataRoot().IsEmpty())
-        return CString();
     const QString bin = QCoreApplication::applicationDirPath();
+    const QString installed = QDir::cleanPath(bin + QStringLiteral("/../share/brinkelt/commondata"));
+    if (QFileInfo(installed).isDir())
+        return FromQString(installed);
+    // A build's own set: its tests start on an empty data root.
     const QString beside = bin + QStringLiteral("/commondata");
-    if (QFileInfo(beside).isDir())
+    if (BrinkeltDataRoot().IsEmpty() && QFileInfo(beside).isDir())
         return FromQString(beside);
-    return FromQString(QDir::cleanPath(bin + QStringLiteral("/../share/brinkelt/commondata")));
+    return CString();
 }
 
 int SeedStarterSet(const CString& starterFolder, const CString& commonFolder)

@@ -20,7 +20,8 @@ inline constexpr const char* kStarterVersionName = ".starter-version";
 int SeedStarterSet(const CString& starterFolder, const CString& commonFolder);
 
 // The set this program seeds from: BRINKELT_STARTER_SET when it is set (an
-// empty value: none); none under BRINKELT_ROOT, whose tests start on an empty
-// data root unless they ask for the set; otherwise "commondata" beside the
-// program (a build) or share/brinkelt/commondata of the installation.
+// empty value: none); otherwise share/brinkelt/commondata of the
+// installation, or "commondata" beside a build's program, which is not used
+// under BRINKELT_ROOT (tests start on an empty data root unless they ask for
+// the set). Empty when there is none.
 CString StarterSetFolder();
