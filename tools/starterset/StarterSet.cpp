@@ -465,9 +465,10 @@ void WriteMapKit(Writer& w)
     const std::vector<std::pair<const char*, kvoGraphicObject*>> parts = {
         {"道路", Shape(kRect, RECT{0, 0, 1500, 120}, road)},
         {"交差点", Polygon({{300, 0}, {420, 0}, {420, 300}, {720, 300}, {720, 420}, {420, 420}, {420, 720}, {300, 720}, {300, 420}, {0, 420}, {0, 300}, {300, 300}}, road)},
-        {"線路", Group({Shape(kRect, RECT{0, 0, 1500, 60}, kBlack), Shape(kRect, RECT{0, 15, 1500, 45}, kWhite)})},
+        {"線路", Group({Shape(kRect, RECT{0, 0, 1500, 120}, kBlack), Shape(kRect, RECT{100, 35, 400, 85}, kWhite),
+                        Shape(kRect, RECT{600, 35, 900, 85}, kWhite), Shape(kRect, RECT{1100, 35, 1400, 85}, kWhite)})},
         {"駅", Badge(kRect, RECT{0, 0, 500, 250}, kWhite, "駅", kBlack, kBlack)},
-        {"現地", Group({Polygon(Corners(POINT{200, 200}, 200, 5, 80), RGB(220, 40, 40)), Text(RECT{0, 400, 400, 560}, "現地")})},
+        {"現地", Group({Polygon(Corners(POINT{200, 200}, 200, 5, 80), RGB(220, 40, 40)), Text(RECT{-100, 420, 500, 620}, "現地", TextStyle{120})})},
         {"学校", Badge(kEllipse, RECT{0, 0, 300, 300}, kWhite, "文", kBlack, kBlack)},
         {"公園", Badge(kEllipse, RECT{0, 0, 600, 400}, RGB(120, 190, 110), "公園")},
         {"コンビニ", Badge(kRect, RECT{0, 0, 500, 250}, RGB(40, 140, 200), "コンビニ")},
