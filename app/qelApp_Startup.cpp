@@ -130,8 +130,10 @@ BOOL qelApp::InitInstance()
     CAboutDlg::SeedCurrentVersion();
     // The company information, until the start screen reads it each time it opens.
     SetCommonDataFolder(m_strCommonDataFolder);
-    SeedCompanyInfoFolder();
+    // The set first: its drawn company pictures and page come before the
+    // plain ones made where no set is installed.
     SeedStarterSet(StarterSetFolder(), m_strCommonDataFolder);
+    SeedCompanyInfoFolder();
     m_userInfo.Load();
     m_services->LoadCursors();
     m_services->InitializeGraphics();

@@ -22,15 +22,13 @@ static CString standard(QStandardPaths::StandardLocation loc)
     return FromQString(QStandardPaths::writableLocation(loc));
 }
 
-// The installation's share folder: the program lives in <prefix>/bin.
-static CString installedCommonData()
+// The palettes write favourites, plans, maps and company objects into the
+// common data, so it is the user's own: seeded at start from the read-only
+// set installed with the program.
+static CString userCommonData()
 {
-    CString exe = GetModuleFileName();
-    int slash = exe.ReverseFind('/');
-    CString bin = slash > 0 ? exe.Left(slash) : CString(".");
-    slash = bin.ReverseFind('/');
-    CString prefix = slash > 0 ? bin.Left(slash) : CString(".");
-    return prefix + "/share/brinkelt";
+    CString data = standard(QStandardPaths::GenericDataLocation);
+    return data.IsEmpty() ? CString() : data + "/brinkelt/common";
 }
 
 static CString folderFor(int id)
@@ -50,7 +48,7 @@ static CString folderFor(int id)
     case CSIDL_PERSONAL: return standard(QStandardPaths::DocumentsLocation);
     case CSIDL_APPDATA:
     case CSIDL_LOCAL_APPDATA: return standard(QStandardPaths::GenericDataLocation);
-    case CSIDL_COMMON_APPDATA: return installedCommonData();
+    case CSIDL_COMMON_APPDATA: return userCommonData();
     case CSIDL_MYPICTURES: return standard(QStandardPaths::PicturesLocation);
     }
     return CString();

@@ -136,7 +136,9 @@ def run(args):
         print("skipped: %s not installed" % ", ".join(missing or ["kzbtool"]))
         sys.exit(77)
     shots = ui.Shots(args.shots)
-    with ui.Brinkelt(args.brinkelt) as app:
+    # The seeded sample list and reading rules come with the program's set.
+    starter = {"BRINKELT_STARTER_SET": os.path.join(os.path.dirname(args.brinkelt), "commondata")}
+    with ui.Brinkelt(args.brinkelt, env=starter) as app:
         docs = os.path.join(app.root, "書類")
         os.makedirs(docs, exist_ok=True)
         try:

@@ -87,9 +87,9 @@ TEST(KnownFolders, WithoutRootTheXdgFoldersAreUsed)
     ASSERT_TRUE(SHGetFolderPath(CSIDL_APPDATA, path));
     EXPECT_EQ(path, PathFromNative(base + "/share"));
     EXPECT_EQ(GetConfigFolder(), PathFromNative(base + "/cfg/brinkelt"));
-    // The common data lies in the installation's share folder, beside bin/.
+    // The common data is written by the palettes: a folder of the user's.
     ASSERT_TRUE(SHGetFolderPath(CSIDL_COMMON_APPDATA, path));
-    EXPECT_TRUE(path.GetLength() > 15 && path.Right(15) == "/share/brinkelt") << path.GetString();
+    EXPECT_EQ(path, PathFromNative(base + "/share/brinkelt/common"));
 }
 
 TEST(TempFiles, NamesAreNewAndPrivate)
