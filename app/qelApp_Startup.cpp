@@ -9,6 +9,8 @@
 #include "app/qelMainFrame.h"
 #include "app/qelShellUtil.h"
 #include "app/qelTiffModule.h"
+#include "library/qelOrderFile.h"
+#include "library/qelQSESetting.h"
 #include "platform/system/MessageChannel.h"
 #include "platform/system/Process.h"
 #include "platform/ui/MessageBox.h"
@@ -17,6 +19,7 @@
 #include "propertydata/CompanyInfoSeed.h"
 #include "resources/AppIds.h"
 
+#include <QFileInfo>
 #include <QTimer>
 
 #include <unistd.h>
@@ -132,7 +135,15 @@ BOOL qelApp::InitInstance()
     SetCommonDataFolder(m_strCommonDataFolder);
     // The set first: its drawn company pictures and page come before the
     // plain ones made where no set is installed.
-    SeedStarterSet(StarterSetFolder(), m_strCommonDataFolder);
+    const CString starterSet = StarterSetFolder();
+    SeedStarterSet(starterSet, m_strCommonDataFolder);
+    // The catalogue layout's template lives with the user's own data: it
+    // comes with the set, and the user's own version is never replaced.
+    if (!starterSet.IsEmpty() && !m_strUserDataFolder.IsEmpty()) {
+        const CString layout = JoinPath(m_strUserDataFolder, kProductTemplateFile);
+        if (!QFileInfo::exists(ToQString(layout)))
+            WriteDefaultQSESetting(layout);
+    }
     SeedCompanyInfoFolder();
     m_userInfo.Load();
     m_services->LoadCursors();

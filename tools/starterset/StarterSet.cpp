@@ -924,7 +924,8 @@ bool Generate(const QString& folder, const QString& extra)
     WriteCompany(w);
     WritePictures(w);
     // "テンプレート" is the user's own and stays empty; it is made by the program.
-    // The prepared product-parts settings file qs.dmv joins the set here.
+    // The catalogue layout's qs.dmv belongs to the user data folder: the
+    // program writes it there when it seeds this set.
     if (!extra.isEmpty())
         CopyExtra(w, extra);
     w.Bytes(QString::fromUtf8(".starter-version"), QByteArray(kVersion) + "\n");
