@@ -199,6 +199,7 @@ CloudServerSettings ReadCloudServerSettings()
     out.serverUrl = readValue(ini, "ServerURL");
     out.caFile = readValue(ini, "CAFile");
     out.maxFileBytes = std::atoll(readValue(ini, "MaxFileSize").ToUtf8().c_str());
+    out.maxFetchBytes = std::atoll(readValue(ini, "MaxFetchSize").ToUtf8().c_str());
     out.supportUrl = readValue(ini, "SupportURL");
     out.backupUrl = readValue(ini, "BackupURL");
     while (out.serverUrl.GetLength() > 0 && out.serverUrl.Right(1) == CStringW(u"/"))

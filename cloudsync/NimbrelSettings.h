@@ -45,6 +45,7 @@ struct CloudServerSettings {
     CStringW serverUrl;
     CStringW caFile;
     long long maxFileBytes = 0;
+    long long maxFetchBytes = 0; // what one synchronisation may download in all
     CStringW supportUrl;
     CStringW backupUrl;
 };

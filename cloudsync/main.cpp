@@ -13,6 +13,8 @@ int main(int argc, char** argv)
         config.dav.caFile = server.caFile.ToUtf8();
         if (server.maxFileBytes > 0)
             config.maxFileBytes = server.maxFileBytes;
+        if (server.maxFetchBytes > 0)
+            config.maxFetchBytes = server.maxFetchBytes;
         CreateFolderTree(GetUserFolder().ToCString());
         config.stateFile = GetSyncStatePath().ToUtf8();
         return std::make_shared<WebDavSynchronizer>(config);

@@ -21,6 +21,9 @@ struct WebDavConfig {
     std::string stateFile;
     long long maxFileBytes = 20LL * 1024 * 1024;
     int maxPlans = 100;
+    // What one synchronisation may bring in all, so a group's folder (or a
+    // hostile listing) cannot fill this computer's disk.
+    long long maxFetchBytes = 2LL * 1024 * 1024 * 1024;
 };
 
 struct SyncFileEntry {
@@ -110,6 +113,7 @@ private:
     bool m_stop = false;
     std::shared_ptr<ISyncNotify> m_sink;
     std::atomic<bool> m_cancel {false};
+    long long m_fetchedBytes = 0; // this run's downloads, on the worker thread
     bool m_loggedIn = false;
     Session m_session;
     std::thread m_thread;

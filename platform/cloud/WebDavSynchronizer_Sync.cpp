@@ -195,6 +195,15 @@ HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int ty
                                   const DavEntry& listed, SyncFileEntry& entry)
 {
     const std::string& etag = listed.etag;
+    // The bounds hold for what comes in as well as for what goes out.
+    if (type == SYNC_TYPE_FLOORPLAN) {
+        const std::map<std::string, KnownFile> known = m_state.Known(type);
+        if (!known.count(name) && int(known.size()) >= m_config.maxPlans)
+            return SYNC_E_TOO_MANY_PLANS;
+    }
+    if (listed.length > m_config.maxFileBytes || m_fetchedBytes >= m_config.maxFetchBytes
+        || (listed.length > 0 && m_fetchedBytes + listed.length > m_config.maxFetchBytes))
+        return SYNC_E_FILE_TOO_LARGE;
     const fs::path target = localPath(s.folders.at(type), type, name);
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
@@ -205,10 +214,14 @@ HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int ty
         return E_FAIL;
     FILE* out = fdopen(fd, "wb");
     std::string bytes;
+    bool tooLarge = false;
     const DavResponse r =
         client.GetTo(typePath(s.group, type) + WebDavClient::Segment(serverName(type, name)), [&](const char* p, size_t n) {
-            if (bytes.size() + n > size_t(m_config.maxFileBytes))
+            if (bytes.size() + n > size_t(m_config.maxFileBytes)
+                || m_fetchedBytes + static_cast<long long>(bytes.size() + n) > m_config.maxFetchBytes) {
+                tooLarge = true;
                 return false;
+            }
             bytes.append(p, n);
             return fwrite(p, 1, n, out) == n;
         });
@@ -219,7 +232,7 @@ HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int ty
     const bool cut = listed.length >= 0 && static_cast<long long>(bytes.size()) != listed.length;
     if (r.status != 200 || !written || cut) {
         unlink(temp.c_str());
-        if (r.status == 0 && bytes.size() >= size_t(m_config.maxFileBytes))
+        if (tooLarge)
             return SYNC_E_FILE_TOO_LARGE;
         return r.status == 0 ? noAnswer(r) : E_UNEXPECTED;
     }
@@ -228,6 +241,7 @@ HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int ty
         unlink(temp.c_str());
         return E_FAIL;
     }
+    m_fetchedBytes += static_cast<long long>(bytes.size());
     KnownFile known {r.etag.empty() ? etag : r.etag, hashOf(bytes), entry.revision + 1};
     m_state.SetKnown(type, name, known);
     entry.revision = known.revision;
@@ -283,6 +297,7 @@ HRESULT WebDavSynchronizer::Sync(WebDavClient& client, const Session& s, int typ
 {
     if (!s.folders.count(type))
         return SYNC_E_FOLDER_NOT_OPEN;
+    m_fetchedBytes = 0;
     std::map<std::string, DavEntry> server;
     const HRESULT listed = ListType(client, s, type, server, &list);
     if (listed != S_OK)
@@ -477,6 +492,7 @@ HRESULT WebDavSynchronizer::SettleConflicts(int type, const std::vector<CStringW
         if (IsPlainName(type, n.ToUtf8()))
             plain.push_back(n.ToUtf8());
     Post([this, type, plain, commit](WebDavClient& client, const Session& s) {
+        m_fetchedBytes = 0;
         std::map<std::string, DavEntry> server;
         HRESULT hr = ListType(client, s, type, server, nullptr);
         const int plans = int(server.size());

@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cstdio>
+
 namespace {
 
 const char* const kGroup = "office-7@a#b";
@@ -308,6 +310,49 @@ TEST_F(BadServer, ADownloadShorterThanItsListingKeepsTheOldFile)
     EXPECT_NE(files[0].result, S_OK);
     EXPECT_EQ(a.Read(2, "r.xml"), "ours");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.folder(2)), std::filesystem::directory_iterator()), 1);
+}
+
+// A listing of 150 plans brings no more than the plan limit, and a byte
+// budget stops what is left; each file held back says why.
+TEST_F(BadServer, FetchingStopsAtThePlanLimitAndTheByteBudget)
+{
+    const std::string folder = "/g1234567/%E9%96%93%E5%8F%96%E3%82%8A%E5%9B%B3/";
+    std::vector<std::string> hrefs {folder};
+    std::string files = "{";
+    for (int i = 0; i < 150; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%03d.rpz", i);
+        hrefs.push_back(folder + name);
+        files += std::string(i ? "," : "") + "\"" + folder + name + "\": {\"body\": \"plan\"}";
+    }
+    start(listingOf(hrefs), files + "}");
+    struct Case {
+        const char* what;
+        long long budget;
+        int fetched;
+        HRESULT heldBackAs;
+    };
+    for (const Case& c : {Case {"the plan limit", 1LL << 30, 100, SYNC_E_TOO_MANY_PLANS},
+                          Case {"the byte budget", 40, 10, SYNC_E_FILE_TOO_LARGE}}) {
+        WebDavConfig config;
+        config.maxFetchBytes = c.budget;
+        Computer a(c.budget > 1000 ? "plans" : "bytes", url(), config);
+        a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
+        ASSERT_EQ(a.sink().Next(), S_OK);
+        std::vector<FileResult> results;
+        a.Synchronize(1, &results);
+        int fetched = 0, heldBack = 0;
+        for (const FileResult& f : results) {
+            fetched += f.result == S_OK && f.state == SYNC_STATE_FETCHED;
+            heldBack += f.result == c.heldBackAs;
+        }
+        EXPECT_EQ(fetched, c.fetched) << c.what;
+        EXPECT_EQ(heldBack, 150 - c.fetched) << c.what;
+        int onDisk = 0;
+        for (const auto& e : std::filesystem::recursive_directory_iterator(a.folder(1)))
+            onDisk += e.is_regular_file();
+        EXPECT_EQ(onDisk, c.fetched) << c.what;
+    }
 }
 
 TEST(DavListing, ControlCharactersNeverLeaveAnETag)

@@ -99,8 +99,9 @@ TEST_F(GroupSync, AnEditTheComponentWasNotToldOfIsNeverLost)
             m_a->Save(2, c.name, "changed by the group");
         if (c.group == Group::Deletes)
             m_a->Delete(2, c.name);
-        if (c.group != Group::Nothing)
+        if (c.group != Group::Nothing) {
             ASSERT_EQ(m_a->Synchronize(2), S_OK);
+        }
         std::ofstream(m_b->path(2, c.name), std::ios::binary) << "edited quietly";
         std::vector<FileResult> files;
         EXPECT_EQ(m_b->Synchronize(2, &files), S_OK) << c.name;
