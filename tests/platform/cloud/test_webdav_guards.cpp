@@ -202,14 +202,16 @@ TEST(ServerKit, TlsIsVerifiedAndTheOfficesCertificateIsAccepted)
 // Bad names and cut downloads come from a server that misbehaves on purpose.
 class BadServer : public ::testing::Test {
 protected:
-    void start(const std::string& listing, const std::string& files)
+    void start(const std::string& listing, const std::string& files, const std::string& more = {})
     {
         const QString script = QString::fromStdString(BrinkeltDataRoot().str() + "/fake.json");
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray::fromStdString("{\"listing\": " + listing + ", \"files\": " + files + "}"));
+        f.write(QByteArray::fromStdString("{\"listing\": " + listing + ", \"files\": " + files + more + "}"));
         f.close();
-        m_port = FreeLoopbackPort();
+        // A restarted server keeps its port: the computers know it.
+        if (!m_port)
+            m_port = FreeLoopbackPort();
         m_process.start("python3", {QString(BRINKELT_TEST_DATA_DIR) + "/fake_dav.py", QString::number(m_port), script});
         ASSERT_TRUE(m_process.waitForStarted());
         // Up once it answers; a busy machine may take a while to start Python.
@@ -353,6 +355,48 @@ TEST_F(BadServer, FetchingStopsAtThePlanLimitAndTheByteBudget)
             onDisk += e.is_regular_file();
         EXPECT_EQ(onDisk, c.fetched) << c.what;
     }
+}
+
+// Another computer's write lands between our PUT (answered without an
+// ETag) and our lookup: the ETag found is not the digest of our bytes, so it
+// is not taken as ours, and our next save meets their write as a conflict
+// instead of overwriting it.
+TEST_F(BadServer, AWriteBetweenOurPutAndOurLookupIsNotTakenForOurs)
+{
+    const std::string folder = std::string("/g1234567/") + kRules + "/";
+    const std::string file = folder + "r.xml";
+    const std::string theirs =
+        "<?xml version='1.0'?><D:multistatus xmlns:D='DAV:'><D:response><D:href>" + file
+        + "</D:href><D:propstat><D:prop><D:getetag>&quot;theirs&quot;</D:getetag></D:prop>"
+          "<D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>";
+    std::string listing = theirs;
+    listing.insert(listing.find("<D:response>"), "<D:response><D:href>" + folder + "</D:href></D:response>");
+    // The first listing (before our save) is empty but for the folder.
+    start("\"<?xml version='1.0'?><D:multistatus xmlns:D='DAV:'><D:response><D:href>" + folder
+              + "</D:href></D:response></D:multistatus>\"",
+          "{\"" + file + "\": {\"body\": \"their text\", \"etag\": \"\\\"theirs\\\"\"}}",
+          ", \"puts\": [\"" + file + "\"], \"lookups\": {\"" + file + "\": \"" + theirs + "\"}");
+    Computer a("a", url());
+    a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
+    ASSERT_EQ(a.sink().Next(), S_OK);
+    a.Save(2, "r.xml", "my text");
+    std::vector<FileResult> files;
+    ASSERT_EQ(a.Synchronize(2, &files), S_OK);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].state, SYNC_STATE_SENT);
+
+    // The server now lists their version under the ETag the lookup saw.
+    m_process.kill();
+    m_process.waitForFinished();
+    start("\"" + listing + "\"",
+          "{\"" + file + "\": {\"body\": \"their text\", \"etag\": \"\\\"theirs\\\"\"}}",
+          ", \"puts\": [\"" + file + "\"]");
+    a.Save(2, "r.xml", "my second text");
+    ASSERT_EQ(a.Synchronize(2, &files), S_OK);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(uint32_t(files[0].result), uint32_t(SYNC_E_CONFLICT));
+    EXPECT_EQ(files[0].conflict, SYNC_CONFLICT_KEEP_LOCAL_COPY);
+    EXPECT_EQ(a.Read(2, "r.xml"), "my second text");
 }
 
 TEST(DavListing, ControlCharactersNeverLeaveAnETag)

@@ -5,7 +5,7 @@ bodies it is given, a body may be cut short. Loopback only.
 
     fake_dav.py PORT SCRIPT.json
 SCRIPT: {"listing": "<multistatus .../>", "files": {"/path": {"body": "...", "cut": true, "slow": true,
-         "unframed": true}}}
+         "unframed": true}}, "puts": ["/path"], "lookups": {"/path": "<multistatus .../>"}}
 Asked as a proxy, OPTIONS wants proxy credentials.
 """
 import json
@@ -40,6 +40,9 @@ class Handler(BaseHTTPRequestHandler):
     def do_PROPFIND(self):
         self.body()
         if self.headers.get("Depth") == "0":
+            looked = script.get("lookups", {}).get(self.path)
+            if looked is not None:
+                return self.answer(207, looked.encode("utf-8"), {"Content-Type": "application/xml"})
             return self.answer(207, b'<?xml version="1.0"?><D:multistatus xmlns:D="DAV:"/>')
         self.answer(207, script["listing"].encode("utf-8"), {"Content-Type": "application/xml"})
 
@@ -82,7 +85,8 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_PUT(self):
         self.body()
-        self.answer(403)
+        # Taken without an ETag in the answer, as Apache's mod_dav does.
+        self.answer(201 if self.path in script.get("puts", []) else 403)
 
 
 ThreadingHTTPServer(("127.0.0.1", port), Handler).serve_forever()
