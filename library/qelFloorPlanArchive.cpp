@@ -65,10 +65,11 @@ std::string Child(const std::string& folder, const std::string& name)
 }
 
 // The whole plain file; false for anything else, for a read that comes
-// short and for a file too large for the payload.
+// short and for a file too large for the payload. A pipe is opened without
+// waiting for a writer, and then refused.
 ExportResult ReadPlainFile(const std::string& path, std::string& bytes)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return ExportResult::CannotRead;
     struct stat st;
