@@ -63,8 +63,10 @@ public:
 
 CString ListPath()
 {
+    // The Share folder sits in the CommonDataDir folder itself, beside the
+    // program's own common data, as the cloud-share program keeps it.
     const qelApp* app = AfxGetApp();
-    const CString common = app ? app->m_strCommonDataFolder : CString();
+    const CString common = app ? app->m_strCommonDataRoot : CString();
     return JoinPath(JoinPath(common, "Share"), kVorlanSyncErrorFileName);
 }
 

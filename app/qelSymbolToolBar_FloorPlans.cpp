@@ -397,7 +397,9 @@ BOOL qelSymbolToolBar::LaunchFloorPlanEditor(BOOL bNew, CString& workFile)
         }
         RegCloseKey(key);
     }
-    if (bNew && handedOver) {
+    // The plan saved, new or edited, is shown afresh (its pictures may have
+    // been rewritten), selected and shared.
+    if (handedOver) {
         const CString name = BaseName(workFile);
         ReloadPalette(kKindFloorPlans);
         SetRememberedPaletteIndex(kKindFloorPlans, m_pCombo->findText(ToQString(name), Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -406,9 +408,6 @@ BOOL qelSymbolToolBar::LaunchFloorPlanEditor(BOOL bNew, CString& workFile)
             app->NimbrelSaveFile(name, 1);
             app->RequestNimbrelUpdate();
         }
-    } else if (!bNew) {
-        // The program may have rewritten the plan's pictures.
-        ReloadPalette(kKindFloorPlans);
     }
     if (maximized) {
         main->showMaximized();

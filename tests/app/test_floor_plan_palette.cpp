@@ -17,10 +17,12 @@
 #include "drawing/view/kvoShapeTool.h"
 #include "library/qelOrderFile.h"
 #include "platform/system/FileSystem.h"
+#include "platform/system/MessageChannel.h"
 #include "platform/system/Registry.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "resources/NimbrelMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,9 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QTest>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -297,6 +301,13 @@ TEST_F(FloorPlanPalette, ANewPlanFromTheFloorPlanProgramIsSelectedAndShared)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "間取り作成画面の起動に失敗しました");
 
+    // A fake cloud-share program records what it is told.
+    const QString nimbrel = QString::fromStdString(NativePath(root.path())) + "/nimbrel.txt";
+    qputenv("FAKE_NIMBREL_RECORD", nimbrel.toLocal8Bit());
+    app.m_strAppFolder = FAKE_NIMBREL_DIR;
+    app.LaunchNimbrel();
+    ASSERT_TRUE(app.m_hNimbrelWnd);
+
     UseFakeProgram();
     qputenv("FAKE_FVORLAN_SAVE", "X");
     const QString picture = QString::fromStdString(NativePath(root.path())) + "/plan.qvt";
@@ -315,6 +326,23 @@ TEST_F(FloorPlanPalette, ANewPlanFromTheFloorPlanProgramIsSelectedAndShared)
               "X");
     EXPECT_TRUE(host.area.isVisible());
     EXPECT_TRUE(host.area.isEnabled());
+
+    // The cloud-share program got the plan with its type, then the update request.
+    QStringList got;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 10000 && (got = ReadLines(nimbrel)).size() < 2)
+        QTest::qWait(20);
+    ASSERT_EQ(got.size(), 2);
+    const QStringList save = got[0].split('\t'), update = got[1].split('\t');
+    EXPECT_EQ(save.value(1).toUInt(), WM_NIMBREL_SAVEFILE);
+    EXPECT_EQ(save.value(2), "1");
+    EXPECT_EQ(save.value(4), "X");
+    EXPECT_EQ(update.value(1).toUInt(), WM_NIMBREL_UPDATE);
+    SendChannelMessages(kNimbrelChannel, {{WM_NIMBREL_CLOSE, 0, 0, {}}});
+    for (int i = 0; i < 250 && app.FindNimbrelWindow(); ++i)
+        QTest::qWait(20);
+    qunsetenv("FAKE_NIMBREL_RECORD");
 }
 
 TEST_F(FloorPlanPalette, EditCopyAndDeleteWorkOnTheSelectedPlan)
@@ -329,6 +357,9 @@ TEST_F(FloorPlanPalette, EditCopyAndDeleteWorkOnTheSelectedPlan)
     const QString workB = QString::fromStdString(NativePath(JoinPath(JoinPath(plans, "B"), "B.rpz")));
     EXPECT_EQ(ReadLines(record), QStringList{"-e\t" + workB});
     EXPECT_TRUE(ReadLines(workB).last().endsWith("edited"));
+    EXPECT_EQ(Selected(), "B");
+    EXPECT_EQ(Utf8(GetPrivateProfileString("Cloud", "UpdateFileName", "", app.m_strUserDataFolder + kSettingsFileName)),
+              "B");
 
     // A copy named nul in any case is refused, with nothing made.
     for (const char* name : {"nul", "NuL"}) {

@@ -29,13 +29,14 @@ protected:
     void SetUp() override
     {
         GuiApp();
-        app.m_strCommonDataFolder = root.path() + "/common/";
+        app.m_strCommonDataRoot = root.path() + "/common";
+        app.m_strCommonDataFolder = root.path() + "/common/Brinkelt/";
         app.m_strAppFolder = root.path() + "/program/";
-        CreateFolderTree(app.m_strCommonDataFolder + "Share");
+        CreateFolderTree(app.m_strCommonDataRoot + "/Share");
         CreateFolderTree(app.m_strAppFolder);
         CVorlanSyncErrorDlg::ResetSortDirection();
     }
-    CString ListPath() const { return app.m_strCommonDataFolder + "Share/VorlanSyncError.lst"; }
+    CString ListPath() const { return app.m_strCommonDataRoot + "/Share/VorlanSyncError.lst"; }
     static std::vector<std::string> Rows(const CVorlanSyncErrorDlg& dialog)
     {
         std::vector<std::string> rows;
