@@ -120,9 +120,16 @@ CVorlanSyncErrorDlg::CVorlanSyncErrorDlg(QWidget* parent) : QDialog(parent)
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setSortIndicatorShown(false);
     m_list->header()->setStretchLastSection(false);
-    // Each column as wide as its template text in the dialog's average characters.
-    m_list->setColumnWidth(0, 24 * metrics.averageCharWidth());
-    m_list->setColumnWidth(1, 25 * metrics.averageCharWidth());
+    // Each column as wide as its template's bytes in the dialog's average
+    // characters, and never narrower than the template drawn, so that a
+    // time is shown whole.
+    const auto width = [&metrics](const char* utf8) {
+        const QString text = QString::fromUtf8(utf8);
+        return std::max(int(CStringFromUtf8(utf8).GetLength()) * metrics.averageCharWidth(),
+                        metrics.horizontalAdvance(text));
+    };
+    m_list->setColumnWidth(0, width("XXXXXXXXXXXXXXXXXXXXXXXX"));
+    m_list->setColumnWidth(1, width("XXXX年XX月XX日 XX:XX:XX  "));
     connect(m_list->header(), &QHeaderView::sectionClicked, this, [this](int column) { SortByColumn(column); });
 
     auto* close = new QPushButton(QString::fromUtf8("閉じる(&C)"), this);

@@ -556,6 +556,8 @@ void qelSymbolToolBar::ShowControls(unsigned flags)
     if (auto* label = qobject_cast<QLabel*>(GetDlgItem(this, 726))) {
         label->setVisible(!(flags & 0x400));
         label->setText(flags & 0x800 ? QStringLiteral("物件") : QStringLiteral("種類"));
+        // The list is named as its label reads.
+        m_pCombo->setAccessibleName(label->text());
     }
     m_pCombo->setVisible(!(flags & 0x1000));
     UpdateFloorPlanButtons();
@@ -577,6 +579,8 @@ void qelSymbolToolBar::RepositionControls()
     // Rectangles in the Windows sense: bottom is one past the last row.
     auto setBottom = [&P](int bottom) { P.setBottom(bottom - 1); };
     auto pBottom = [&P] { return P.bottom() + 1; };
+    if (ActiveToolId() != kKindFloorPlans)
+        m_pCombo->setGeometry(DialogUnitsToPixels(this, 5, 14, 70, 12));
     switch (ActiveToolId()) {
     case KVO_TOOL_FAVORITE:
     case KVO_TOOL_PORTRAIT: setBottom(client.bottom() + 1 - 20); break;
@@ -599,10 +603,15 @@ void qelSymbolToolBar::RepositionControls()
         place(1077, L + 10, pBottom() + 43, W - 20, 28);
         place(1565, L + 10, pBottom() + 76, W - 20, 32);
         place(33069, L + 10, pBottom() + 113, 119, 46);
-        // The sort button sits beside the plan list.
-        if (m_pCombo)
-            place(1582, m_pCombo->geometry().right() + 2, m_pCombo->y(), std::max(40, W - m_pCombo->geometry().right() - 8),
-                  m_pCombo->height());
+        // The sort button takes the right end of the plan list's line.
+        const QRect home = DialogUnitsToPixels(this, 5, 14, 70, 12);
+        const int sortWidth = 52;
+        QRect list = home;
+        list.setRight(std::max(home.left() + 40, L + W - 10 - sortWidth - 2));
+        m_pCombo->setGeometry(list);
+        if (m_pEmptyCombo)
+            m_pEmptyCombo->setGeometry(list);
+        place(1582, list.right() + 3, list.top() - 1, sortWidth, list.height() + 2);
         break;
     }
     case KVO_TOOL_COMPANY:

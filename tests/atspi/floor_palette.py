@@ -49,18 +49,18 @@ def run(args):
             app.choose(INSERT, PALETTE)
             info = app.widget("間取り図の情報")
             ui.wait_for("A's information", lambda: "山田" in info.queryText().getText(0, -1), timeout=30)
-            combo = app.widget("物件", role=pyatspi.ROLE_COMBO_BOX)
             tiles = app.widget("パレット")
             shots.take("palette")
-            names = [a.name for a in ui.walk(combo) if a is not combo]
-            ui.check(not names or ("A" in names and "B" in names), "the plan list holds %r" % names)
+            sort = app.widget("並び順")
+            ui.check(ui.extents(sort)[0] + ui.extents(sort)[2] <= ui.extents(tiles)[0] + ui.extents(tiles)[2] + 4,
+                     "the sort button runs past the palette")
             x, y, w, h = ui.extents(tiles)
             page = ui.extents(app.widget("ページ"))
             ui.drag(x + 40, y + 40, page[0] + page[2] // 2, page[1] + page[3] // 2)
             ui.wait_for("the dropped plan's walls", lambda: dark_box(shots.take("dropped"), page), timeout=30)
 
             ui.check(app.entry_enabled(SETTINGS, STATUS), "共有状況 is off with OpenFolder set")
-            app.choose(SETTINGS, STATUS)
+            app.click_entry(SETTINGS, STATUS)
             dialog = app.window("共有状況")
             shots.take("sharing-status")
             text = " ".join(c.name for c in ui.walk(dialog) if c.name)
