@@ -8,6 +8,9 @@
 #include "controls/CFolderFrame.h"
 #include "controls/ControlMessages.h"
 #include "platform/ui/MessageBox.h"
+#include "propbars/qelDialogBars.h"
+#include "propbars/qelDialogBar.h"
+#include "propbars/qelPaletteBar.h"
 #include "platform/ui/ResourceLookup.h"
 #include "resources/AppIds.h"
 #include "resources/DocumentIds.h"
@@ -40,6 +43,9 @@ BOOL qelMainFrame::OnFrameMessage(UINT message, WPARAM wParam, LPARAM)
             return TRUE;
         // The floor-plan palette reloads once the symbol palette exists.
         app->m_bNimbrelUpdatesWaiting = wParam == 0;
+        if (wParam != 0)
+            if (auto* palette = dynamic_cast<qelPaletteBar*>(g_pDialogBars ? g_pDialogBars->GetCurrentBar() : nullptr))
+                palette->RefreshFloorPlans();
         return TRUE;
     case WM_QEL_AUTOSAVE:
         m_pDocument->AutoSave();

@@ -5,6 +5,7 @@
 #include "controls/nqNaviPalette.h"
 #include "controls/nqToolBar.h"
 #include "drawing/view/kvoRulerBar.h"
+#include "drawing/model/kvoPropertyBarServices.h"
 #include "drawing/view/kvoView.h"
 #include "platform/ui/MessageBox.h"
 #include "propertydata/ThingSampleDialogs.h"
@@ -38,6 +39,8 @@ public:
         if (m_frame)
             m_frame->OnCommand(id);
     }
+    // Only the palette bar starts the floor-plan program.
+    void StartFloorPlanEditor() override { GetPropertyBarServices()->StartFloorPlanEditor(); }
     int RunOutlineDialog() override
     {
         dlgThingSampleOpen dialog(m_frame);

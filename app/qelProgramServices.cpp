@@ -1,5 +1,6 @@
 #include "app/qelProgramServices.h"
 
+#include "app/CVorlanSyncErrorDlg.h"
 #include "app/qelApp.h"
 #include "app/qelBannerDialog.h"
 #include "app/qelDocument.h"
@@ -301,6 +302,12 @@ void qelProgramServices::FirstLogin(BOOL automatic)
 void qelProgramServices::RequestNimbrelUpdate()
 {
     m_app.RequestNimbrelUpdate();
+}
+
+void qelProgramServices::OpenSyncErrorList()
+{
+    CVorlanSyncErrorDlg dialog(m_app.GetMainWnd());
+    dialog.DoModal();
 }
 
 void qelProgramServices::RequestNimbrelLeaveGroup()

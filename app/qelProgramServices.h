@@ -31,6 +31,8 @@ public:
     void RequestNimbrelUpdate() override;
     void RequestNimbrelLeaveGroup() override;
     BOOL HasWaitingUpdates() override;
+    // "共有状況", modal over the main window.
+    void OpenSyncErrorList() override;
     void CloseNimbrel() override;
     // The "b" start: a template in the page's size, left untitled; a picture
     // centred on the current page.

@@ -16,6 +16,7 @@
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoShellServices.h"
 #include "drawing/model/kvoSymbol.h"
+#include "drawing/model/kvoViewport.h"
 #include "drawing/view/kvoMouseTool.h"
 #include "drawing/view/kvoView.h"
 #include "library/qelFavorites.h"
@@ -295,6 +296,7 @@ BOOL qelSymbolToolBar::Create(QWidget* parent, UINT id)
     if (auto* pdf = qobject_cast<QPushButton*>(GetDlgItem(this, 33069)))
         pdf->setText(QStringLiteral("PDF"));
     UsePictureButtons();
+    CreateFloorPlanControls();
     for (int button : kRoutedButtons) {
         auto send = [button] {
             if (qelBarHost* host = g_pDialogBars ? g_pDialogBars->GetHost() : nullptr)
@@ -383,6 +385,8 @@ void qelSymbolToolBar::CreateControls()
     }
     m_strRootFolder = PaletteRootFolder(m_nPaletteKind);
     ScanCategories(m_strRootFolder);
+    if (m_nPaletteKind == kKindFloorPlans)
+        TakeHandedOverPlan();
     const int index = GetRememberedPaletteIndex(m_nPaletteKind);
     m_pCombo->setCurrentIndex(index < 0 || index >= m_pCombo->count() ? (m_pCombo->count() ? 0 : -1) : index);
 
@@ -419,8 +423,9 @@ void qelSymbolToolBar::FillSelected()
     m_pPreview->m_nGapX = gapX;
     m_pPreview->m_nGapY = gapY;
     m_pPreview->ResetScrollSizes();
-    // The floor plans come with their own palette work: an empty palette.
-    if (m_nPaletteKind != kKindFloorPlans)
+    if (m_nPaletteKind == kKindFloorPlans)
+        LoadFloorPlans(folder);
+    else
         LoadFolder(folder);
     m_strCurrentFolder = WithSeparator(folder);
     m_pPreview->ResetScrollSizes();
@@ -470,6 +475,8 @@ int qelSymbolToolBar::SwitchPalette()
         ShowControls(FindPalette(tool) ? row->controls : 0);
     m_strRootFolder = PaletteRootFolder(row->kind);
     ScanCategories(m_strRootFolder);
+    if (row->kind == kKindFloorPlans)
+        TakeHandedOverPlan();
     int index = GetRememberedPaletteIndex(row->kind);
     if (row->kind == KVO_TOOL_FAVORITE)
         index = m_pCombo->count() ? std::clamp(index, 0, m_pCombo->count() - 1) : 0;
@@ -486,8 +493,16 @@ void qelSymbolToolBar::ScanCategories(const CString& root)
     for (const PaletteRow& row : kPalettes)
         if (PaletteRootFolder(row.kind) == WithSeparator(root))
             kind = row.kind;
+    m_bOnlyDefault = FALSE;
+    if (kind == kKindFloorPlans) {
+        const qelApp* app = AfxGetApp();
+        for (const CString& name : ListFloorPlanNames(WithSeparator(root), app ? app->m_nSelectSort : 0,
+                                                      app ? app->m_nSortType : 0, &m_bOnlyDefault))
+            m_pCombo->addItem(ToQString(name));
+    }
     for (const CString& name : CategoriesOf(kind, WithSeparator(root)))
         m_pCombo->addItem(ToQString(name));
+    UpdateFloorPlanButtons();
 }
 
 void qelSymbolToolBar::OnSelectCategory()
@@ -495,6 +510,8 @@ void qelSymbolToolBar::OnSelectCategory()
     FillSelected();
     const int selected = m_pCombo->currentIndex();
     SetRememberedPaletteIndex(m_nPaletteKind, selected < 0 ? 0 : selected);
+    if (m_nPaletteKind == kKindFloorPlans)
+        ShowPlanInformation(selected < 0 ? CString() : JoinPath(m_strRootFolder, FromQString(m_pCombo->itemText(selected))));
     if (m_pPreview)
         m_pPreview->setFocus();
 }
@@ -530,16 +547,20 @@ void qelSymbolToolBar::ShowControls(unsigned flags)
         unsigned bit;
         int id;
     };
-    static const Bit kBits[] = {{0x2, 32968}, {0x4, 33044}, {0x8, 1241},   {0x10, 1242},
-                                {0x20, 693},  {0x40, 33069}, {0x200, 1080}};
+    static const Bit kBits[] = {{0x1, 1076},   {0x1, 1077},    {0x1, 1565},   {0x1, 1566},   {0x2, 32968},
+                                {0x4, 33044},  {0x8, 1241},    {0x10, 1242},  {0x20, 693},   {0x40, 33069},
+                                {0x200, 1080}, {0x2000, 1270}, {0x2000, 1271}, {0x2000, 1582}};
     for (const Bit& b : kBits)
         if (QWidget* w = GetDlgItem(this, b.id))
             w->setVisible(flags & b.bit);
     if (auto* label = qobject_cast<QLabel*>(GetDlgItem(this, 726))) {
         label->setVisible(!(flags & 0x400));
         label->setText(flags & 0x800 ? QStringLiteral("物件") : QStringLiteral("種類"));
+        // The list is named as its label reads.
+        m_pCombo->setAccessibleName(label->text());
     }
     m_pCombo->setVisible(!(flags & 0x1000));
+    UpdateFloorPlanButtons();
 }
 
 void qelSymbolToolBar::RepositionControls()
@@ -558,6 +579,8 @@ void qelSymbolToolBar::RepositionControls()
     // Rectangles in the Windows sense: bottom is one past the last row.
     auto setBottom = [&P](int bottom) { P.setBottom(bottom - 1); };
     auto pBottom = [&P] { return P.bottom() + 1; };
+    if (ActiveToolId() != kKindFloorPlans)
+        m_pCombo->setGeometry(DialogUnitsToPixels(this, 5, 14, 70, 12));
     switch (ActiveToolId()) {
     case KVO_TOOL_FAVORITE:
     case KVO_TOOL_PORTRAIT: setBottom(client.bottom() + 1 - 20); break;
@@ -568,6 +591,29 @@ void qelSymbolToolBar::RepositionControls()
         place(1080, L + 10 + (W - 15) / 2, pBottom() + 5, (W - 25) / 2, 28);
         place(1242, L + 10, pBottom() + 38, W - 20, 28);
         break;
+    case kKindFloorPlans: {
+        const QRect holder = m_pPlaceholder->geometry();
+        P.setTop(holder.top() + 75);
+        setBottom(client.bottom() + 1 - 174);
+        const int w3 = (W - 20) / 3;
+        place(1566, L + 10, holder.top() + 5, W - 20, 65);
+        place(1270, L + 10, pBottom() + 10, w3, 28);
+        place(1271, L + 10 + w3, pBottom() + 10, w3, 28);
+        place(1076, L + 10 + 2 * w3, pBottom() + 10, w3, 28);
+        place(1077, L + 10, pBottom() + 43, W - 20, 28);
+        place(1565, L + 10, pBottom() + 76, W - 20, 32);
+        place(33069, L + 10, pBottom() + 113, 119, 46);
+        // The sort button takes the right end of the plan list's line.
+        const QRect home = DialogUnitsToPixels(this, 5, 14, 70, 12);
+        const int sortWidth = 52;
+        QRect list = home;
+        list.setRight(std::max(home.left() + 40, L + W - 10 - sortWidth - 2));
+        m_pCombo->setGeometry(list);
+        if (m_pEmptyCombo)
+            m_pEmptyCombo->setGeometry(list);
+        place(1582, list.right() + 3, list.top() - 1, sortWidth, list.height() + 2);
+        break;
+    }
     case KVO_TOOL_COMPANY:
         P.setTop(client.top());
         setBottom(client.bottom() + 1 - 48);
@@ -596,8 +642,15 @@ BOOL qelSymbolToolBar::BeginDrag(kvoGraphicObject* object, int count)
         view->Redraw();
     }
     m_dragList.clear();
-    for (int i = 0; object && i < count; ++i)
+    const bool plans = m_strRootFolder == PaletteRootFolder(kKindFloorPlans);
+    for (int i = 0; object && i < count; ++i) {
+        if (plans)
+            if (qelQVTObject* plan = AsFloorPlan(object)) {
+                const qelApp* app = AfxGetApp();
+                plan->SetScale(1.0 / (app && app->m_nSymbolScale > 0 ? app->m_nSymbolScale : 100));
+            }
         m_dragList.push_back(object);
+    }
     m_bFirstMove = TRUE;
     m_bDragging = TRUE;
     return 1;
@@ -673,6 +726,7 @@ kvoGraphicObject* qelSymbolToolBar::Drop(QPoint screenPoint)
     CPoint at;
     view->DeviceToLogical(&at, &logical);
     const bool pictures = m_strRootFolder == PaletteRootFolder(KVO_TOOL_SHAPE);
+    const bool plans = m_strRootFolder == PaletteRootFolder(kKindFloorPlans);
     kvoGraphicObject* last = nullptr;
     for (kvoGraphicObject* o : m_dragList) {
         kvoGraphicObject* copy = o->Clone();
@@ -683,6 +737,18 @@ kvoGraphicObject* qelSymbolToolBar::Drop(QPoint screenPoint)
         if (pictures && (copy->GetKind() & KVO_KIND_SYMBOL_BIT))
             if (auto* symbol = dynamic_cast<kvoSymbol*>(copy); symbol && symbol->GetJRX())
                 symbol->GetJRX()->SetExtensionWord(2);
+        // A plan larger than the page comes in at 35 % of it.
+        if (plans && AsFloorPlan(copy))
+            if (kvoViewport* owner = copy->GetOwnerViewport(); owner && owner->m_pageCx > 0 && owner->m_pageCy > 0) {
+                RECT bounds{};
+                copy->GetFrameHandleBounds(&bounds);
+                const float rx = float(bounds.right - bounds.left) / float(owner->m_pageCx);
+                const float ry = float(bounds.bottom - bounds.top) / float(owner->m_pageCy);
+                if (rx > 1 || ry > 1) {
+                    const float factor = 0.35f / std::max(rx, ry);
+                    copy->Scale(factor, factor);
+                }
+            }
         copy->MoveTo(&at, 1);
         copy->Recalc();
         view->SelectObject(copy, FALSE);

@@ -17,6 +17,8 @@
 class CWnd;
 class QComboBox;
 class QMenu;
+class QPlainTextEdit;
+class kvoDocument;
 
 // The categories of the picture and portrait palettes, in their order.
 const std::vector<CString>& PictureCategories();
@@ -91,6 +93,27 @@ public:
     BOOL IsDragging() const { return m_bDragging; }
     int GetPaletteKind() const override { return m_nPaletteKind; }
 
+    // The floor-plan palette (kind 1023). The tiles are the plan's pictures;
+    // FALSE only for no folder.
+    BOOL LoadFloorPlans(const char* folder);
+    BOOL LoadFloorPlanObject(const char* path, qelQVTObject** out, kvoDocument* document);
+    // New plan (33027, the navigation palette's 新規作成), with a message
+    // when the floor-plan program cannot start.
+    void OnStartFloorPlanEditor() override;
+    // Runs the floor-plan program and waits for it, the main window hidden
+    // meanwhile; a new plan it saved is selected and reported to the
+    // cloud-share program.
+    BOOL LaunchFloorPlanEditor(BOOL bNew, CString& workFile);
+    // The cloud-share program changed plans: the list is read again.
+    void RefreshFloorPlans() override;
+    void OnEditFloorPlan();
+    void OnCopyAndEditFloorPlan();
+    void OnDeleteFloorPlan();
+    void OnSortFloorPlans();
+    void OnExportFloorPlan();
+    void OnImportFloorPlan();
+    BOOL IsOnlyDefault() const { return m_bOnlyDefault; }
+
     qelObjectPreviewView* GetPreview() const { return m_pPreview; }
     QComboBox* GetCategoryCombo() const { return m_pCombo; }
     const CString& GetRootFolder() const { return m_strRootFolder; }
@@ -110,10 +133,27 @@ private:
     void StopDragging();
     // The picture and PDF buttons drawn from the program's pictures.
     void UsePictureButtons();
+    // The floor-plan palette's own controls, their buttons connected.
+    void CreateFloorPlanControls();
+    // PreparedBy and HousingAddress of the plan's vorlan.ini in box 1566.
+    void ShowPlanInformation(const CString& folder);
+    // The plan the floor-plan program handed over, then the one selected in
+    // the view, becomes the remembered plan.
+    void TakeHandedOverPlan();
+    // Selects a plan by name as the remembered one; FALSE when not listed.
+    BOOL RememberPlan(const CString& name);
+    CString SelectedPlanName() const;
+    // The plan folder root + name.
+    CString PlanFolder(const CString& name) const;
+    // The only-default state greys the plan buttons.
+    void UpdateFloorPlanButtons();
 
     QWidget* m_pPlaceholder = nullptr;
     qelObjectPreviewView* m_pPreview = nullptr;
     QComboBox* m_pCombo = nullptr;
+    // Shown disabled in place of the combo while only the sample plan exists.
+    QComboBox* m_pEmptyCombo = nullptr;
+    BOOL m_bOnlyDefault = FALSE;
     CString m_strRootFolder;
     CString m_strCurrentFolder;
     int m_nPaletteKind = 3009;
@@ -124,6 +164,15 @@ private:
     // The tiles' objects being dragged; the tiles own them.
     std::vector<kvoGraphicObject*> m_dragList;
 };
+
+// The plan folders under the floor-plan root in the palette's order: by
+// name in code-page order (selectSort 0) or newest first (1), reversed for
+// sortType 1. "_DEFAULT_" is listed only when it is the only plan, which
+// sets onlyDefault.
+std::vector<CString> ListFloorPlanNames(const CString& root, int selectSort, int sortType, BOOL* onlyDefault);
+// The floor-plan program: InstallDir + "Vorlan/Program/fvorlan"; empty
+// without an installation folder.
+CString FloorPlanProgramPath();
 
 // Gives the owner of the bars the maker of the palette bar's rows.
 void RegisterSymbolToolBar();

@@ -382,10 +382,10 @@ void qelView::MapSettingsCommands()
         RunPaletteCommand(ID_NAVI_COMPANY_PALETTE);
         m_pHost->OnCompanyInfo();
     });
-    // The floor-plan editor and the map program are not in this program
-    // yet: their entries stay grey rather than only switching the palette.
-    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM})
-        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    // The map program is not in this program yet: its entry stays grey
+    // rather than only switching the palette.
+    MapUpdate(ID_START_MAP_PROGRAM, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapUpdate(ID_NEW_FLOORPLAN, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapUpdate(ID_COMPANY_INFO_EDIT, [](CCmdUI* ui) { ui->Enable(TRUE); });
 
     // The cloud share.

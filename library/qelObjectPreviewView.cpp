@@ -394,6 +394,17 @@ void qelObjectPreviewView::paintEvent(QPaintEvent*)
     for (auto& item : m_items)
         if (ToQRect(item->m_rect).intersects(visible))
             DrawItem(painter, *item);
+    // The notice only shows while no tile covers it.
+    if (m_items.empty() && !m_strNotice.IsEmpty()) {
+        painter.resetTransform();
+        QFont font(QString::fromUtf8("メイリオ"));
+        font.setPixelSize(12);
+        font.setWeight(QFont::Normal);
+        painter.setFont(font);
+        painter.setPen(QColor(0x40, 0x40, 0x40));
+        painter.drawText(QRect(QPoint(0, 0), client).adjusted(3, 3, -3, -3), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         ToQString(m_strNotice));
+    }
 }
 
 int qelObjectPreviewView::SelectAt(QPoint point, int* prev)

@@ -102,6 +102,10 @@ public:
     void ScrollToItem(int i);
     // The tiles' names, one per line.
     BOOL WriteOrderFile(const char* path) const;
+    // A text drawn in place of the tiles while there are none; nothing
+    // clears it.
+    void SetNoticeText(const CString& text) { m_strNotice = text; viewport()->update(); }
+    const CString& GetNoticeText() const { return m_strNotice; }
     // Point and size in the scrolled pixel space.
     QSize GetScrollSize() const { return m_scrollSize; }
     int m_nGapX = 20, m_nGapY = 20;
@@ -158,6 +162,7 @@ private:
     int m_nTileWidth = 100, m_nTileHeight = 100;
     int m_nPictureWidth = 100, m_nPictureHeight = 100;
     CString m_strFolder;
+    CString m_strNotice;
     QSize m_scrollSize{100, 100};
     qelObjectPreviewOwner* m_pOwner = nullptr;
     kvoDocument* m_pDocument = nullptr;

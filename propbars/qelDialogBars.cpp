@@ -410,6 +410,12 @@ void qelDialogBars::SwitchPalette(int)
         palette->SwitchPalette();
 }
 
+void qelDialogBars::StartFloorPlanEditor()
+{
+    if (auto* palette = dynamic_cast<qelPaletteBar*>(m_pCurrentBar))
+        palette->OnStartFloorPlanEditor();
+}
+
 int qelDialogBars::RunTextDialog(CWnd* parent, TextDrawParams* params, COLORREF* textColor, BOOL balloon)
 {
     if (!params)

@@ -71,6 +71,7 @@ public:
     void OnFrameResized();
     // The palette bar, when shown, takes the active tool's palette.
     void SwitchPalette(int toolId) override;
+    void StartFloorPlanEditor() override;
 
     qelDialogBar* GetCurrentBar() override { return m_pCurrentBar; }
     qelBarHost* GetHost() const { return m_pHost; }

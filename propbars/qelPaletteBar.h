@@ -12,4 +12,8 @@ public:
     virtual int SwitchPalette() = 0;
     // Places the preview and the buttons for the bar's size.
     virtual void RepositionControls() = 0;
+    // The floor-plan program for a new plan; the plan list read again after
+    // the cloud-share program changed plans.
+    virtual void OnStartFloorPlanEditor() {}
+    virtual void RefreshFloorPlans() {}
 };

@@ -24,6 +24,7 @@ const std::vector<Target>& AllTargets()
         {"workbook", Workbook}, {"tiffmodule", TiffModule},
         {"readingrule", ReadingRuleFile}, {"davlisting", DavListing},
         {"picturefile", PictureFile}, {"userinfo", UserInfo}, {"linkfile", LinkFile},
+        {"floorplanpayload", FloorPlanPayload},
     };
     return targets;
 }

@@ -42,5 +42,6 @@ int DavListing(const uint8_t* data, size_t size);
 int PictureFile(const uint8_t* data, size_t size);
 int UserInfo(const uint8_t* data, size_t size);
 int LinkFile(const uint8_t* data, size_t size);
+int FloorPlanPayload(const uint8_t* data, size_t size);
 
 } // namespace fuzz

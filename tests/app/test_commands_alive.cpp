@@ -96,7 +96,6 @@ protected:
 constexpr UINT kWaiting[] = {
     33069,  // pictures from PDF pages
     33026,  // the map program
-    33027,  // a new floor plan
     32978, 57856, 57639,  // no object server
 };
 
@@ -154,7 +153,7 @@ TEST_F(CommandsAlive, NaviButtonsWhoseCommandsNobodyRunsAreGreyed)
     } cases[] = {
         {IDC_NAVI_MAINMENU, true}, {IDC_NAVI_PICTURES, true}, {IDC_NAVI_FAVOURITES, true},
         {IDC_NAVI_TWOCOLOUR, true}, {IDC_NAVI_OUTLINE, true}, {IDC_NAVI_TEXTSHAPE, true},
-        {IDC_NAVI_NEWPLAN, false},
+        {IDC_NAVI_NEWPLAN, true},
     };
     for (const auto& c : cases) {
         bool found = false;

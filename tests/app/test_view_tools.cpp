@@ -244,10 +244,12 @@ TEST_F(ViewTools, APaletteDeselectsOrKeepsAsItsRowSays)
 
 TEST_F(ViewTools, TheEntriesThatOpenOtherPartsRunTheirPaletteFirst)
 {
-    // Greyed while the programs they open are missing; their handlers still
-    // switch the palette first. The company-information wizard is always there.
-    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM})
-        EXPECT_FALSE(Enabled(id)) << id;
+    // The map program's entry is greyed while that program is missing; its
+    // handler still switches the palette first. The new floor plan (its
+    // palette says when the program cannot start) and the company-information
+    // wizard are always there.
+    EXPECT_FALSE(Enabled(ID_START_MAP_PROGRAM));
+    EXPECT_TRUE(Enabled(ID_NEW_FLOORPLAN));
     EXPECT_TRUE(Enabled(ID_COMPANY_INFO_EDIT));
     auto runHandler = [this](UINT id) { (*view->FindHandler(id))(id); };
     NamedBar symbolBar("qelSymbolToolBar");

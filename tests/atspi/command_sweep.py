@@ -176,7 +176,7 @@ TABLE = [
     (57856, INSERT, "他アプリケーションの図・表・文書(J)...", NO_OLE),
     (151, INSERT, "物件概要を入力(G)...", ALWAYS),
     (33039, INSERT, "物件一覧から物件概要を作成(Y)...", ALWAYS),
-    (33027, INSERT, "間取り図新規作成(D)...", FLOOR_PALETTE),
+    (33027, INSERT, "間取り図新規作成(D)...", ALWAYS),
     (33026, INSERT, "zovazeを起動(H)...", PDF_PAGES),
     (33028, INSERT, "自社情報登録・編集(J)...", ALWAYS),
     (32844, ARRANGE, "最前面に移動(T)\tCtrl+Shift+J", only_in("already in front", "locked")),
@@ -238,7 +238,7 @@ TABLE = [
     (32959, "toolbar", "サポート情報ページ", ALWAYS),
     # The navigation palette: each button by its label, with the command it sends.
     (32974, "navi", "メインメニュー", ALWAYS),
-    (33027, "navi", "新規作成", FLOOR_PALETTE),
+    (33027, "navi", "新規作成", ALWAYS),
     (92, "navi", "間取り図", ALWAYS),
     (32892, "navi", "画像", ALWAYS),
     (1216, "navi", "似顔絵", ALWAYS),

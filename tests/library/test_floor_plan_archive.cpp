@@ -1,0 +1,217 @@
+// Floor-plan archives: the payload layout, gzip streams that outside tools
+// accept, imports that never write outside the plan folder, and exports
+// that keep an old archive when they fail.
+
+#include "RunTool.h"
+
+#include "library/qelFloorPlanArchive.h"
+#include "platform/io/Gzip.h"
+#include "platform/system/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <string>
+
+using namespace FloorPlanArchive;
+
+namespace {
+
+QString Q(const CString& s) { return ToQString(s); }
+CString C(const QString& s) { return FromQString(s); }
+
+void WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+std::string U32(uint32_t v)
+{
+    std::string s;
+    for (int i = 0; i < 4; ++i)
+        s.push_back(char((v >> (8 * i)) & 0xFF));
+    return s;
+}
+
+// A payload of raw fields, as a hostile archive may hold them.
+std::string Field(const std::string& name, const std::string& data)
+{
+    return U32(uint32_t(name.size())) + name + U32(uint32_t(data.size())) + data;
+}
+
+std::string Packed(const std::string& payload)
+{
+    std::vector<BYTE> out;
+    EXPECT_TRUE(Gzip::Compress(reinterpret_cast<const BYTE*>(payload.data()), payload.size(), out));
+    return std::string(out.begin(), out.end());
+}
+
+class FloorPlanArchiveTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString plans() const { return dir.path() + "/間取り図"; }
+    QString Plan(const QString& name)
+    {
+        const QString folder = plans() + "/" + name;
+        QDir().mkpath(folder);
+        return folder;
+    }
+};
+
+} // namespace
+
+TEST_F(FloorPlanArchiveTest, ExportWritesTheFilesAsOneGzipPayloadThatOutsideToolsRead)
+{
+    const QString plan = Plan("Sample");
+    WriteBytes(plan + "/a.qvt", QByteArray("0123456789"));
+    WriteBytes(plan + "/物件.rpz", QByteArray());
+    const QString archive = dir.path() + "/Sample.fqvt";
+    ASSERT_EQ(ExportFloorPlanArchive(C(archive), C(plan)), ExportResult::Ok);
+
+    bool ok = false;
+    const QString tested = RunTool("gzip", {"-t", archive}, &ok);
+    EXPECT_TRUE(ok) << tested.toStdString();
+    QProcess gunzip;
+    gunzip.start("gunzip", {"-c", archive});
+    ASSERT_TRUE(gunzip.waitForFinished(60000));
+    const QByteArray payload = gunzip.readAllStandardOutput();
+    // 4 + (4 + 5 + 4 + 10) + (4 + 8 + 4 + 0): 物件 is four bytes in code page 932.
+    ASSERT_EQ(payload.size(), 43);
+    std::vector<Entry> entries;
+    ASSERT_TRUE(ReadPayload(reinterpret_cast<const BYTE*>(payload.constData()), size_t(payload.size()), entries));
+    ASSERT_EQ(entries.size(), 2u);
+    for (const Entry& e : entries) {
+        if (e.name == "a.qvt")
+            EXPECT_EQ(e.data, "0123456789");
+        else
+            EXPECT_EQ(Q(e.name), QStringLiteral("物件.rpz"));
+    }
+    if (!QStandardPaths::findExecutable("7z").isEmpty()) {
+        const QString seven = RunTool("7z", {"t", archive}, &ok);
+        EXPECT_TRUE(ok) << seven.toStdString();
+    }
+}
+
+TEST_F(FloorPlanArchiveTest, ImportIntoAFreeFolderNameRenamesTheWorkFile)
+{
+    const QString source = Plan("Sample");
+    WriteBytes(source + "/1F.qvt", QByteArray("plan"));
+    WriteBytes(source + "/Old.RPZ", QByteArray("work"));
+    const QString archive = dir.path() + "/Sample.fqvt";
+    ASSERT_EQ(ExportFloorPlanArchive(C(archive), C(source)), ExportResult::Ok);
+
+    // Sample exists, so does Sample(2): the plan becomes Sample(3).
+    Plan("Sample(2)");
+    const CString base = C(plans() + "/Sample");
+    ASSERT_EQ(GetUniqueFolderNumber(base), 3);
+    EXPECT_EQ(GetUniqueFolderNumber(C(plans() + "/New")), 1);
+    const QString target = plans() + "/Sample(3)";
+    ASSERT_EQ(ImportFloorPlanArchive(C(archive), C(target), C("Sample(3)")), ImportResult::Ok);
+    EXPECT_EQ(ReadBytes(target + "/Sample(3).rpz"), QByteArray("work"));
+    EXPECT_EQ(ReadBytes(target + "/1F.qvt"), QByteArray("plan"));
+    EXPECT_FALSE(QFile::exists(target + "/Old.RPZ"));
+}
+
+TEST_F(FloorPlanArchiveTest, DamagedOrHostileArchivesWriteNothing)
+{
+    const std::string plain = Field("a.rpz", "x");
+    const std::string longName(kMaxNameBytes + 1, 'n');
+    struct Case {
+        const char* what;
+        std::string bytes;  // the archive file as it stands
+        ImportResult result;
+    };
+    const Case cases[] = {
+        {"not gzip", U32(1) + plain, ImportResult::Damaged},
+        {"cut gzip stream", Packed(U32(1) + plain).substr(0, 12), ImportResult::Damaged},
+        {"count above the entries", Packed(U32(2) + plain), ImportResult::Damaged},
+        {"huge count", Packed(U32(0xFFFFFFFF) + plain), ImportResult::Damaged},
+        {"data length past the end", Packed(U32(1) + U32(5) + "a.rpz" + U32(100) + "x"), ImportResult::Damaged},
+        {"name length past the end", Packed(U32(1) + U32(200) + "a.rpz"), ImportResult::Damaged},
+        {"parent folder", Packed(U32(1) + Field("..\\x.qvt", "x")), ImportResult::Damaged},
+        {"slash", Packed(U32(2) + plain + Field("../x.qvt", "x")), ImportResult::Damaged},
+        {"drive", Packed(U32(1) + Field("c:x.rpz", "x")), ImportResult::Damaged},
+        {"dot dot", Packed(U32(1) + Field("..", "x")), ImportResult::Damaged},
+        {"empty name", Packed(U32(1) + Field("", "x")), ImportResult::Damaged},
+        {"name over 259 bytes", Packed(U32(1) + Field(longName + ".rpz", "x")), ImportResult::Damaged},
+        {"zero byte in a name", Packed(U32(1) + Field(std::string("a\0.rpz", 6), "x")), ImportResult::Damaged},
+        {"no work file", Packed(U32(1) + Field("1F.qvt", "x")), ImportResult::NoWorkFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString archive = dir.path() + "/bad.fqvt";
+        WriteBytes(archive, QByteArray(c.bytes.data(), qsizetype(c.bytes.size())));
+        const QString target = plans() + "/bad";
+        EXPECT_EQ(ImportFloorPlanArchive(C(archive), C(target), C("bad")), c.result);
+        if (c.result == ImportResult::Damaged)
+            EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_FALSE(QFileInfo::exists(dir.path() + "/x.qvt"));
+        EXPECT_FALSE(QFileInfo::exists(plans() + "/x.qvt"));
+        DeleteFolderTree(C(target));
+    }
+}
+
+TEST_F(FloorPlanArchiveTest, ExportRefusesWhatThePayloadCannotCarryAndKeepsTheOldArchive)
+{
+    const QString archive = dir.path() + "/p.fqvt";
+    WriteBytes(archive, QByteArray("old archive"));
+
+    const QString empty = Plan("empty");
+    EXPECT_EQ(ExportFloorPlanArchive(C(archive), C(empty)), ExportResult::EmptyFolder);
+    EXPECT_EQ(ExportFloorPlanArchive(C(archive), C(plans() + "/missing")), ExportResult::EmptyFolder);
+
+    const QString nested = Plan("nested");
+    WriteBytes(nested + "/a.rpz", QByteArray("x"));
+    QDir().mkpath(nested + "/sub");
+    EXPECT_EQ(ExportFloorPlanArchive(C(archive), C(nested)), ExportResult::CannotRead);
+
+    // A file of 4 GiB cannot be told in 32 bits; a sparse one costs no disk.
+    const QString huge = Plan("huge");
+    QFile big(huge + "/big.qvt");
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    if (big.resize(qint64(kMaxFileBytes)))
+        EXPECT_EQ(ExportFloorPlanArchive(C(archive), C(huge)), ExportResult::CannotRead);
+    big.close();
+
+    // The target folder cannot take the temporary file.
+    const QString good = Plan("good");
+    WriteBytes(good + "/a.rpz", QByteArray("x"));
+    EXPECT_EQ(ExportFloorPlanArchive(C(dir.path() + "/no such folder/p.fqvt"), C(good)), ExportResult::PackFailed);
+
+    EXPECT_EQ(ReadBytes(archive), QByteArray("old archive"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"p.fqvt"});
+}
+
+TEST_F(FloorPlanArchiveTest, FolderHelpersCopyAndDeleteWholeTrees)
+{
+    const QString source = Plan("A");
+    WriteBytes(source + "/A.rpz", QByteArray("w"));
+    QDir().mkpath(source + "/sub");
+    WriteBytes(source + "/sub/x", QByteArray("y"));
+    const QString target = plans() + "/B";
+    ASSERT_TRUE(CopyFolderContents(C(source), C(target)));
+    EXPECT_EQ(ReadBytes(target + "/A.rpz"), QByteArray("w"));
+    EXPECT_EQ(ReadBytes(target + "/sub/x"), QByteArray("y"));
+    EXPECT_FALSE(CopyFolderContents(C(plans() + "/missing"), C(plans() + "/C")));
+
+    // A link inside the plan is removed, never what it points to.
+    const QString outside = dir.path() + "/keep.txt";
+    WriteBytes(outside, QByteArray("keep"));
+    QFile::link(outside, target + "/link");
+    ASSERT_TRUE(DeleteFolderTree(C(target + "/")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(ReadBytes(outside), QByteArray("keep"));
+    EXPECT_FALSE(DeleteFolderTree(C(target)));
+}
