@@ -77,7 +77,13 @@ std::string FormatVorlanSyncErrorLine(const CString& name, std::time_t when)
     CString time;
     time.Format("%04d年%02d月%02d日 %02d:%02d:%02d"_sj, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                 local.tm_hour, local.tm_min, local.tm_sec);
-    return std::string(name.GetString()) + "\t" + time.GetString() + "\r\n";
+    // A TAB or line end inside a name would break the line apart (in code
+    // page 932 no trail byte is a control character).
+    std::string plain = name.GetString();
+    for (char& c : plain)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return plain + "\t" + time.GetString() + "\r\n";
 }
 
 bool AppendVorlanSyncErrorLine(const CString& path, const CString& name, std::time_t when)

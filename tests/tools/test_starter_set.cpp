@@ -12,6 +12,8 @@
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoText.h"
 #include "drawing/model/kvoTextDraw.h"
+#include "drawing/model/kvoViewport.h"
+#include "drawing/model/qelQVTObject.h"
 #include "library/dlgMainmenuGalleryFilter.h"
 #include "library/qelOrderFile.h"
 #include "platform/image/CBaseImage.h"
@@ -24,7 +26,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -348,6 +352,49 @@ TEST_F(StarterSetContents, TemplatesOpenWithPicturesAndTheFilterListsExactlyThem
     EXPECT_TRUE(vertical && horizontal) << "both writing directions";
     EXPECT_TRUE(company) << "the company placeholders";
     EXPECT_TRUE(banner);
+}
+
+} // namespace
+
+namespace {
+
+// The floor-plan palette's sample: the plan reads as a floor-plan object of
+// 10 x 10 m, an outside metafile tool reads its picture, its information
+// file names who made it and where, and its work file is there.
+TEST_F(StarterSetContents, TheSamplePlanLoadsWithItsInformation)
+{
+    const QString folder = Path(QString::fromUtf8("間取り図/_DEFAULT_"));
+    const QByteArray qvt = Bytes(folder + "/1F.qvt");
+    qelQVTObject::FileHeader header;
+    ASSERT_TRUE(qelQVTObject::ReadFileHeader(reinterpret_cast<const BYTE*>(qvt.constData()), size_t(qvt.size()), &header));
+    EXPECT_EQ(header.widthMM, 10000.0);
+    EXPECT_EQ(header.heightMM, 10000.0);
+    kvoDocument doc;
+    doc.Initialize();
+    kvoViewport viewport;
+    std::unique_ptr<qelQVTObject> plan(
+        qelQVTObject::CreateFromFile(NativePath(Native(folder + "/1F.qvt")).c_str(), &viewport, doc.GetImagePool(), 100));
+    ASSERT_NE(plan, nullptr);
+    EXPECT_GT(plan->GetChildCount(), 0);
+
+    QTemporaryDir out;
+    QFile emf(out.filePath("plan.emf"));
+    ASSERT_TRUE(emf.open(QIODevice::WriteOnly));
+    emf.write(qvt.mid(qelQVTObject::kHeaderSize));
+    emf.close();
+    QProcess convert;
+    convert.start("emf2svg-conv", {"-i", emf.fileName(), "-o", out.filePath("plan.svg")});
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    EXPECT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    const QByteArray svg = Bytes(out.filePath("plan.svg"));
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    EXPECT_TRUE(QString::fromUtf8(svg).contains(QString::fromUtf8("和室")));
+
+    bool ok = false;
+    const QString info = FromCp932(Bytes(folder + "/vorlan.ini"), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(info.contains(QString::fromUtf8("PreparedBy=ブリンケルト不動産"))) << info.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/_DEFAULT_.rpz"));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "StarterSet.h"
 
+#include "EmfWriter.h"
+
 #include "drawing/model/kvoBalloon.h"
 #include "drawing/model/kvoBanner.h"
 #include "drawing/model/kvoBrushDraw.h"
@@ -30,6 +32,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cstring>
 
 #include <cmath>
 #include <cstdio>
@@ -906,6 +910,43 @@ void CopyExtra(Writer& w, const QString& extra)
     }
 }
 
+// The sample plan of the floor-plan palette: one storey of labelled rooms as
+// the floor-plan program saves it ("qvt", four bytes, the real width and
+// height in millimetres, the metafile), its empty work file and its
+// information file.
+void WriteFloorPlan(Writer& w)
+{
+    EmfWriter plan;
+    plan.Pen(1, PS_SOLID, 2, RGB(0, 0, 0)).Select(1).Brush(2, RGB(255, 255, 255)).Select(2);
+    const struct {
+        RECT room;
+        const char16_t* label;
+    } rooms[] = {{{4, 4, 60, 56}, u"LDK"},     {{60, 4, 96, 40}, u"洋室"}, {{60, 40, 96, 72}, u"和室"},
+                 {{4, 56, 30, 96}, u"浴室"},   {{30, 56, 60, 76}, u"洗面"}, {{30, 76, 60, 96}, u"玄関"},
+                 {{60, 72, 96, 96}, u"洋室"}};
+    for (const auto& r : rooms)
+        plan.Rect(r.room.left, r.room.top, r.room.right, r.room.bottom);
+    plan.Font(3, -7, u"ＭＳ ゴシック").Select(3);
+    for (const auto& r : rooms) {
+        const std::u16string label = r.label;
+        plan.TextW(int(r.room.left + r.room.right) / 2 - int(label.size()) * 3, int(r.room.top + r.room.bottom) / 2 - 4,
+                   label);
+    }
+    const Bytes metafile = plan.Finish();
+    QByteArray qvt("qvt\0\0\0\0\0", 8);
+    for (const double mm : {10000.0, 10000.0}) {
+        char bytes[8];
+        std::memcpy(bytes, &mm, sizeof bytes);
+        qvt.append(bytes, sizeof bytes);
+    }
+    qvt.append(reinterpret_cast<const char*>(metafile.data()), qsizetype(metafile.size()));
+    const QString folder = QString::fromUtf8("間取り図/_DEFAULT_/");
+    w.Bytes(folder + "1F.qvt", qvt);
+    w.Bytes(folder + "_DEFAULT_.rpz", QByteArray());
+    w.Bytes(folder + "vorlan.ini",
+            Cp932(QString::fromUtf8("[Data]\r\nPreparedBy=ブリンケルト不動産\r\nHousingAddress=桜ヶ丘1-2-3\r\n")));
+}
+
 } // namespace
 
 bool Generate(const QString& folder, const QString& extra)
@@ -923,6 +964,7 @@ bool Generate(const QString& folder, const QString& extra)
     WritePortraits(w);
     WriteCompany(w);
     WritePictures(w);
+    WriteFloorPlan(w);
     // "テンプレート" is the user's own and stays empty; it is made by the program.
     // The catalogue layout's qs.dmv belongs to the user data folder: the
     // program writes it there when it seeds this set.
