@@ -9,6 +9,7 @@
 #include "app/qelAutoSaveDialog.h"
 #include "app/qelGridDialog.h"
 #include "app/qelOutputSettingsDialogs.h"
+#include "app/qelPaperFormDialog.h"
 #include "controls/CDibToolBar.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoPaper.h"
@@ -34,6 +35,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "propbars/qelDialogBar.h"
+#include "propbars/qelSelectToolBar.h"
 #include "resources/AppIds.h"
 #include "resources/MainMenu.h"
 #include "resources/ViewToolIds.h"
@@ -381,10 +383,10 @@ void qelView::MapSettingsCommands()
         RunPaletteCommand(ID_NAVI_COMPANY_PALETTE);
         m_pHost->OnCompanyInfo();
     });
-    // The floor-plan editor and the map program are not in this program
-    // yet: their entries stay grey rather than only switching the palette.
-    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM})
-        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    // The floor-plan editor is not in this program yet: its entry stays
+    // grey rather than only switching the palette.
+    MapUpdate(ID_NEW_FLOORPLAN, [](CCmdUI* ui) { ui->Enable(FALSE); });
+    MapUpdate(ID_START_MAP_PROGRAM, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapUpdate(ID_COMPANY_INFO_EDIT, [](CCmdUI* ui) { ui->Enable(TRUE); });
 
     // The cloud share.
@@ -488,7 +490,19 @@ void qelView::MapSettingsCommands()
         dialog.GetOffset(&app->m_nPrintOffsetX, &app->m_nPrintOffsetY);
         SetPrintPositionOffset(CPoint(app->m_nPrintOffsetX, app->m_nPrintOffsetY));
     });
+    MapCommand(ID_PAPER_SETTINGS, [this](UINT) {
+        setFocus();
+        qelPaperFormDialog dialog(this);
+        dialog.SetView(this);
+        if (!dialog.Initialize() || RunDialog(&dialog) != IDOK)
+            return;
+        // The dialog has applied the paper itself.
+        SetModifiedFlag(TRUE);
+        if (kvoPropertyBarServices* bars = GetPropertyBarServices())
+            if (auto* select = dynamic_cast<qelSelectToolBar*>(bars->GetCurrentBar()))
+                select->UpdateDocumentInfo();
+    });
     // Their dialogs are not in this program yet.
-    for (UINT id : {ID_PAPER_SETTINGS, ID_DATA_DROP_SETTINGS, ID_PLAN_LOAD_SCALE})
+    for (UINT id : {ID_DATA_DROP_SETTINGS, ID_PLAN_LOAD_SCALE})
         MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
 }
