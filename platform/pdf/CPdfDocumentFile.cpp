@@ -11,13 +11,13 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr size_t kMaxTextChars = 2048;
-constexpr double kMinPreviewZoom = 0.3;
 
 // CP932 to UTF-8, refusing text that is not valid in the code page or
 // longer than the renderer takes.
@@ -125,7 +125,8 @@ PdfPreviewFit FitPdfPreview(int pageWidth, int pageHeight, int spaceWidth, int s
         fit.zoom = double(spaceHeight) / pageHeight;
         fit.x = (spaceWidth - int(pageWidth * fit.zoom)) / 2;
     }
-    fit.zoom = std::max(fit.zoom, kMinPreviewZoom);
+    // No lower bound on the zoom: a floor would crop pages larger than the
+    // preview (A4 and up at the screen's resolution) instead of showing them whole.
     return fit;
 }
 
@@ -180,7 +181,11 @@ int CPdfDocumentFile::MakePngPageToFile(int page, int fd, int dpi) const
     std::unique_ptr<Poppler::Page> p = m_doc->page(page - 1);
     if (!p)
         return PDF_PNG_NOT_WRITTEN;
-    QImage picture = p->renderToImage(dpi, dpi);
+    // Whole pixels rounded up, as the desktop's pdftoppm sizes its pages.
+    const QSizeF points = p->pageSizeF();
+    const int width = int(std::ceil(points.width() * dpi / 72.0 - 1e-9));
+    const int height = int(std::ceil(points.height() * dpi / 72.0 - 1e-9));
+    QImage picture = p->renderToImage(dpi, dpi, 0, 0, width, height);
     if (picture.isNull())
         return PDF_PNG_NOT_WRITTEN;
     // No alpha in the picture: the page is on white paper.

@@ -52,9 +52,8 @@ public:
     void Close();
 
     // Fills the rectangle white and draws the page fitted into it, less the
-    // margin on every side, keeping the page's own proportions; never
-    // smaller than 0.3 of its size on the screen. Rendering failures leave
-    // the white.
+    // margin on every side, keeping the page's own proportions. Rendering
+    // failures leave the white.
     void DrawPagePreview(int page, QPainter& painter, int left, int top, int right, int bottom) const;
     // Writes the page as a PNG picture at dpi. 0 on success.
     int MakePngPage(int page, const char* outputPath, int dpi) const;
@@ -71,8 +70,8 @@ private:
 };
 
 // Where a page of pageWidth × pageHeight pixels is drawn inside a space of
-// spaceWidth × spaceHeight: the zoom (raised to 0.3 when smaller) and the
-// top-left corner relative to the space, centred along the slack side.
+// spaceWidth × spaceHeight: the zoom and the top-left corner relative to
+// the space, centred along the slack side.
 struct PdfPreviewFit {
     double zoom = 1.0;
     int x = 0;
