@@ -1,11 +1,13 @@
 // The paper settings (用紙の設定), the map dialog with its map program
-// (zovazeを起動) and the PDF page import (PDFから画像挿入) in the main window.
+// (zovazeを起動) and the PDF page import (PDFから画像挿入) in the main window;
+// the PDF paste guide.
 #include "AppTestSupport.h"
 #include "DocumentTestSupport.h"
 #include "GuiApp.h"
 #include "PdfFixtures.h"
 
 #include "app/CCreateMapDlg.h"
+#include "app/CdlgPdfHelp.h"
 #include "app/qelMainFrame.h"
 #include "app/qelPaperFormDialog.h"
 #include "app/qelView.h"
@@ -24,7 +26,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +300,110 @@ TEST_F(FrameDialogs, APdfThatMayNotBeCopiedIsRefusedAndAProtectedOneReachesThePi
     EXPECT_FALSE(edited.IsEmpty()) << "the picture editor ran";
     // The folder is remembered for next time.
     EXPECT_EQ(app.m_strOpenPdfFileFolder, FromQString(dir));
+}
+
+} // namespace
+
+namespace {
+
+// Guides of two pages and one, in a folder of the test's own.
+class PdfPasteHelp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GuiApp();
+        const QString base = dir.path();
+        for (const char* guide : {"EditHelp", "NoEditHelp"})
+            QDir(base).mkpath(guide);
+        Picture(base + "/EditHelp/one.png", QSize(200, 1000));
+        Picture(base + "/EditHelp/two.png", QSize(100, 100));
+        Picture(base + "/NoEditHelp/mono.png", QSize(100, 100));
+        Write(base + "/EditHelp/info.txt", "one.png\r\n\r\ntwo.png\r\n../outside.png\r\n");
+        Write(base + "/NoEditHelp/info.txt", "mono.png\r\n");
+    }
+    void TearDown() override { SetStartProgramHook({}); }
+    static void Picture(const QString& path, QSize size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(path));
+    }
+    static void Write(const QString& path, const char* text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    CString Root() const { return FromQString(dir.path()); }
+
+    QTemporaryDir dir;
+    MessageRecorder messages;
+};
+
+TEST_F(PdfPasteHelp, PagesOfEachGuideAreShownInTheirListsOrder)
+{
+    CdlgPdfHelp help(nullptr, Root());
+    auto* label = Item<QLabel>(&help, IDC_PDFHELP_PAGE);
+    auto* back = Item<QPushButton>(&help, IDC_PDFHELP_BACK);
+    auto* next = Item<QPushButton>(&help, IDC_PDFHELP_NEXT);
+    ASSERT_TRUE(label && back && next);
+    // The line that leads out of the guide's folder is no page.
+    EXPECT_EQ(help.GetPageCount(), 2);
+    EXPECT_EQ(label->text(), "1/2");
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_EQ(help.GetShownFile(), Root() + "/EditHelp/one.png");
+    next->click();
+    EXPECT_EQ(label->text(), "2/2");
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(help.GetShownFile(), Root() + "/EditHelp/two.png");
+
+    help.SelectGuide(1);
+    EXPECT_EQ(label->text(), "1/1");
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_EQ(help.GetShownFile(), Root() + "/NoEditHelp/mono.png");
+
+    CdlgPdfHelp empty(nullptr, Root() + "/missing");
+    EXPECT_EQ(Item<QLabel>(&empty, IDC_PDFHELP_PAGE)->text(), "0/0");
+    EXPECT_FALSE(Item<QPushButton>(&empty, IDC_PDFHELP_NEXT)->isEnabled());
+}
+
+TEST_F(PdfPasteHelp, TheViewerScrollsATallPictureByFiftyPixelsANotch)
+{
+    CdlgInfoImage viewer;
+    viewer.resize(300, 300);
+    viewer.show();
+    ASSERT_TRUE(viewer.LoadPicture(Root() + "/EditHelp/one.png"));
+    QApplication::processEvents();
+    QWheelEvent down(QPointF(10, 10), viewer.mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -240), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewer.viewport(), &down);
+    EXPECT_EQ(viewer.verticalScrollBar()->value(), 100);
+    EXPECT_FALSE(viewer.LoadPicture(CString()));
+}
+
+TEST_F(PdfPasteHelp, ThePaintButtonStartsTheProgramTheSettingsName)
+{
+    qelApp app;
+    FreshDataRoot root;
+    DocumentAppSetup setup(app, root.path());
+    std::vector<CString> started;
+    SetStartProgramHook([&](const CString& program, const std::vector<CString>&) {
+        started.push_back(program);
+        return TRUE;
+    });
+    CdlgPdfHelp help(nullptr, Root());
+    Item<QPushButton>(&help, IDC_PDFHELP_PAINT)->click();
+    EXPECT_TRUE(started.empty());
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "ペイントの呼び出しに失敗しました"_sj);
+
+    app.WriteProfileString(CdlgPdfHelp::kPaintSection, CdlgPdfHelp::kPaintEntry, "/bin/true");
+    Item<QPushButton>(&help, IDC_PDFHELP_PAINT)->click();
+    EXPECT_EQ(started, std::vector<CString>{"/bin/true"});
+    EXPECT_EQ(messages.texts.size(), 1u);
 }
 
 } // namespace
