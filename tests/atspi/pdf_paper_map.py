@@ -1,6 +1,7 @@
 """PDF pages, paper and map as a user meets them: 挿入 > PDFから画像挿入
 with a PDF locked by a user password (qpdf) asks "パスワード", then
-"PDFを読み込む" shows its pages, page 2 being A3 landscape; 設定 >
+"PDFを読み込む" shows its pages, page 2 being A3 landscape, whose picture
+goes through the picture editor onto the page; 設定 >
 用紙の設定 with A3(横) asks before resizing and the saved page is
 4200 x 2970 (kzbtool dump); 挿入 > zovazeを起動 shows "地図を作成", whose
 map-program button without the program says to install it. Screenshots of
@@ -59,7 +60,10 @@ def make_pdf(work):
 
 
 def button(app, window, name):
-    return app.widget(name, role=pyatspi.ROLE_PUSH_BUTTON, under=window)
+    def probe():
+        return next((a for a in ui.walk(window)
+                     if a.name == name and a.getState().contains(pyatspi.STATE_SHOWING)), None)
+    return ui.wait_for("button %r" % name, probe, timeout=30)
 
 
 def boxes(root):
@@ -84,8 +88,19 @@ def pdf_pages(app, shots):
     time.sleep(1.0)
     shots.take("pdf-page-2-landscape")
     ui.check(not ui.is_enabled(button(app, pages, "次ページ　＞")), "a next page after the last")
-    ui.click(*ui.centre(button(app, pages, "キャンセル")))
+    ui.click(*ui.centre(button(app, pages, "開く(&O)")))
     app.no_window("PDFを読み込む")
+    # The page at 300 dpi is larger than the editor takes as it is.
+    question = app.window("画像サイズの変更", timeout=90)
+    time.sleep(0.5)
+    ui.click(*ui.centre(button(app, question, "OK")))
+    editor = app.window("画像編集(切り抜き・回転)", timeout=90)
+    time.sleep(1.0)
+    shots.take("pdf-page-in-editor")
+    ui.click(*ui.centre(button(app, editor, "チラシに貼り付け")))
+    app.no_window("画像編集(切り抜き・回転)")
+    time.sleep(1.0)
+    shots.take("pdf-page-on-flyer")
 
 
 def paper(app, shots):
@@ -158,6 +173,8 @@ def run(args):
             xs = [p[0] for p in outline]
             ys = [p[1] for p in outline]
             ui.check(max(xs) - min(xs) == 4200 and max(ys) - min(ys) == 2970, "the page is %r" % outline)
+            kinds = [o["kind"] for o in doc["tree"]["children"][0].get("children", [])]
+            ui.check("0x103" in kinds, "no picture from the PDF on the page: %r" % kinds)
             app.click_entry(FILE, "ブリンケルトデザイナー3の終了(X)")
             code = app.end()
             ui.check(code == 0, "brinkelt ended with %r" % code)
