@@ -9,6 +9,7 @@
 #include "controls/CCommonFileDlg.h"
 #include "output/dlgPdfToImage.h"
 #include "platform/pdf/CPdfDocumentFile.h"
+#include "platform/system/FileSystem.h"
 #include "platform/system/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ShellOpen.h"
@@ -78,6 +79,8 @@ void qelMainFrame::OnPdfImage()
             // The editing view may have gone while the dialogs were up.
             if (qelView* view = GetActiveKvoView())
                 view->InsertPdfPicture(pages.GetResultPath());
+            // The editor has taken its own copy: the page's PNG is not kept.
+            DeleteFile(pages.GetResultPath());
         }
     }
     pdf.Close();

@@ -298,6 +298,8 @@ TEST_F(FrameDialogs, APdfThatMayNotBeCopiedIsRefusedAndAProtectedOneReachesThePi
     EXPECT_TRUE(seen.contains(QStringLiteral("PDFを読み込む")));
     EXPECT_TRUE(Messages().isEmpty()) << Messages().join("/").toStdString();
     EXPECT_FALSE(edited.IsEmpty()) << "the picture editor ran";
+    const QStringList left = QDir(ToQString(GetTempPath())).entryList({"_Brinkelt_temp_PDFImage*"});
+    EXPECT_TRUE(left.isEmpty()) << left.join(" ").toStdString();
     // The folder is remembered for next time.
     EXPECT_EQ(app.m_strOpenPdfFileFolder, FromQString(dir));
 }

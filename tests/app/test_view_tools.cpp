@@ -244,10 +244,11 @@ TEST_F(ViewTools, APaletteDeselectsOrKeepsAsItsRowSays)
 
 TEST_F(ViewTools, TheEntriesThatOpenOtherPartsRunTheirPaletteFirst)
 {
-    // Greyed while the programs they open are missing; their handlers still
-    // switch the palette first. The company-information wizard is always there.
-    for (UINT id : {ID_NEW_FLOORPLAN, ID_START_MAP_PROGRAM})
-        EXPECT_FALSE(Enabled(id)) << id;
+    // The floor-plan entry is greyed while its program is missing; its
+    // handler still switches the palette first. The company-information
+    // wizard and the map dialog are always there.
+    EXPECT_FALSE(Enabled(ID_NEW_FLOORPLAN));
+    EXPECT_TRUE(Enabled(ID_START_MAP_PROGRAM));
     EXPECT_TRUE(Enabled(ID_COMPANY_INFO_EDIT));
     auto runHandler = [this](UINT id) { (*view->FindHandler(id))(id); };
     NamedBar symbolBar("qelSymbolToolBar");
@@ -257,6 +258,8 @@ TEST_F(ViewTools, TheEntriesThatOpenOtherPartsRunTheirPaletteFirst)
     EXPECT_EQ(bars.floorPlanStarts, 1);
     runHandler(ID_COMPANY_INFO_EDIT);
     EXPECT_EQ(view->GetCurrentToolId(), KVO_TOOL_COMPANY);
+    runHandler(ID_START_MAP_PROGRAM);
+    EXPECT_EQ(view->GetCurrentToolId(), KVO_TOOL_MAP);
     // Without the palette bar the floor-plan program is not started.
     bars.current = nullptr;
     runHandler(ID_NEW_FLOORPLAN);
