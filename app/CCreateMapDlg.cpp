@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr DWORD kUrlBuffer = 1024;
@@ -30,9 +32,17 @@ QPushButton* Button(QWidget* parent, int id, const char* utf8)
 
 CString CCreateMapDlg::SettingsFile()
 {
-    CString program = GetModuleFileName();
-    const int slash = program.ReverseFind('/');
-    return (slash >= 0 ? program.Left(slash + 1) : CString()) + "Brinkelt.ini";
+    // The program's folder as the application knows it, as the help menu
+    // reads the same file.
+    const qelApp* app = AfxGetApp();
+    CString folder = app ? app->m_strAppFolder : CString();
+    if (folder.IsEmpty()) {
+        const CString program = GetModuleFileName();
+        folder = program.Left(std::max(0, program.ReverseFind('/')));
+    }
+    if (folder.Right(1) != "/")
+        folder += "/";
+    return folder + "Brinkelt.ini";
 }
 
 CCreateMapDlg::CCreateMapDlg(QWidget* parent) : QDialog(parent)

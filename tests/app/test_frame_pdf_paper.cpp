@@ -234,6 +234,29 @@ TEST_F(FrameDialogs, WithoutAMapProgramTheUserIsToldToInstallIt)
     EXPECT_EQ(started.size(), 1u);
 }
 
+TEST_F(FrameDialogs, TheMapDialogReadsItsPagesFromTheSettingsBesideTheProgram)
+{
+    app.m_strAppFolder = root.path() + "/program";
+    CreateFolderTree(app.m_strAppFolder);
+    QFile ini(ToQString(app.m_strAppFolder) + "/Brinkelt.ini");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[URL]\r\nAREACUTTER_URL=https://maps.example.test/cut?a=1&b=2\r\n"
+              "AREACUTTERSERVICE_URL=https://maps.example.test/about\r\n");
+    ini.close();
+    std::vector<CString> opened;
+    SetShellOpenHook([&](const CString& target) {
+        opened.push_back(target);
+        return TRUE;
+    });
+    // Without an installation the description is the settings' page.
+    CCreateMapDlg dialog(frame);
+    EXPECT_EQ(dialog.GetServicePage(), CString("https://maps.example.test/cut?a=1&b=2"));
+    EXPECT_EQ(dialog.GetServiceDescription(), CString("https://maps.example.test/about"));
+    QTimer::singleShot(0, &dialog, [&] { Click(&dialog, IDC_MAP_WEB); });
+    EXPECT_EQ(dialog.DoModal(), 1);
+    EXPECT_EQ(opened, std::vector<CString>{"https://maps.example.test/cut?a=1&b=2"});
+}
+
 TEST_F(FrameDialogs, TheMapDialogOpensTheServicePagesThroughTheDesktop)
 {
     std::vector<CString> opened;
