@@ -7,6 +7,7 @@
 #include "app/qelDocument.h"
 #include "app/qelLog.h"
 #include "app/qelMainFrame.h"
+#include "app/qelPaperFormDialog.h"
 #include "app/qelView.h"
 #include "controls/CProgressWnd.h"
 #include "controls/nqNaviPalette.h"
@@ -285,7 +286,7 @@ void qelApp::OnNewBlankDocument()
     if (m_nAutoSaveInterval > 0)
         m_pMainWnd->StartAutoSaveTimer(m_nAutoSaveInterval);
     qelView* view = m_pMainWnd->GetActiveKvoView();
-    doc->SetModifiedFlag(m_paperFormRunner ? m_paperFormRunner(view) : FALSE);
+    doc->SetModifiedFlag(m_paperFormRunner ? m_paperFormRunner(view) : RunPaperFormDialog(view));
     TakePagePrototype(doc);
     m_pMainWnd->UpdateStatusBar();
     m_pMainWnd->UpdatePageTabs();

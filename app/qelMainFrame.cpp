@@ -114,6 +114,7 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     MapGuidanceCommand();
     MapFavoriteCommands();
     MapOutlineCommands();
+    MapPdfAndMapCommands();
     MapTwoColourCommands();
     for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS})
         MapCommand(id, [this](UINT command) { OnDocumentCommand(command); });

@@ -146,6 +146,11 @@ public:
     // 自社情報登録・編集: the wizard; on "登録" the application's record is
     // read again and the view shows it with the company tool.
     void OnCompanyInfo() override;
+    // PDFから画像挿入: a page of a PDF file through the picture editor onto
+    // the page (qelMainFrame_Pdf.cpp).
+    void OnPdfImage();
+    // The map dialog; its "zovazeを起動" starts the outside map program.
+    void OnMapProgram() override;
     // Points printer at the application's printer (the chosen one).
     static void UseApplicationPrinter(QPrinter* printer);
 
@@ -265,6 +270,7 @@ private:
     // 物件一覧から物件概要を作成 (qelMainFrame_Outline.cpp).
     void MapOutlineCommands();
     void OnOutlineFromList();
+    void MapPdfAndMapCommands();
     void MapTwoColourCommands();
     void CreateTwoColourBars();
     // What the command route offers first: the active view.

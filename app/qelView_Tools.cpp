@@ -10,6 +10,7 @@
 #include "app/qelGridDialog.h"
 #include "app/qelOutputSettingsDialogs.h"
 #include "app/qelProductData.h"
+#include "app/qelPaperFormDialog.h"
 #include "controls/CDibToolBar.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoPaper.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "propbars/qelDialogBar.h"
+#include "propbars/qelSelectToolBar.h"
 #include "resources/AppIds.h"
 #include "resources/MainMenu.h"
 #include "resources/ViewToolIds.h"
@@ -382,10 +384,8 @@ void qelView::MapSettingsCommands()
         RunPaletteCommand(ID_NAVI_COMPANY_PALETTE);
         m_pHost->OnCompanyInfo();
     });
-    // The map program is not in this program yet: its entry stays grey
-    // rather than only switching the palette.
-    MapUpdate(ID_START_MAP_PROGRAM, [](CCmdUI* ui) { ui->Enable(FALSE); });
     MapUpdate(ID_NEW_FLOORPLAN, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    MapUpdate(ID_START_MAP_PROGRAM, [](CCmdUI* ui) { ui->Enable(TRUE); });
     MapUpdate(ID_COMPANY_INFO_EDIT, [](CCmdUI* ui) { ui->Enable(TRUE); });
 
     // The cloud share.
@@ -492,7 +492,19 @@ void qelView::MapSettingsCommands()
     // No menu entry sends it: the explorer's set-up calls it.
     MapCommand(ID_DATA_DROP_SETTINGS, [this](UINT) { RunProductDataSettings(this); });
     MapUpdate(ID_DATA_DROP_SETTINGS, [](CCmdUI* ui) { ui->Enable(GetProductDataLayout() != nullptr); });
-    // Their dialogs are not in this program yet.
-    for (UINT id : {ID_PAPER_SETTINGS, ID_PLAN_LOAD_SCALE})
+    MapCommand(ID_PAPER_SETTINGS, [this](UINT) {
+        setFocus();
+        qelPaperFormDialog dialog(this);
+        dialog.SetView(this);
+        if (!dialog.Initialize() || RunDialog(&dialog) != IDOK)
+            return;
+        // The dialog has applied the paper itself.
+        SetModifiedFlag(TRUE);
+        if (kvoPropertyBarServices* bars = GetPropertyBarServices())
+            if (auto* select = dynamic_cast<qelSelectToolBar*>(bars->GetCurrentBar()))
+                select->UpdateDocumentInfo();
+    });
+    // Its dialog is not in this program yet.
+    for (UINT id : {ID_PLAN_LOAD_SCALE})
         MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
 }

@@ -94,8 +94,6 @@ protected:
 
 // The entries whose feature comes with other work: grey in every state.
 constexpr UINT kWaiting[] = {
-    33069,  // pictures from PDF pages
-    33026,  // the map program
     32978, 57856, 57639,  // no object server
 };
 

@@ -244,11 +244,9 @@ TEST_F(ViewTools, APaletteDeselectsOrKeepsAsItsRowSays)
 
 TEST_F(ViewTools, TheEntriesThatOpenOtherPartsRunTheirPaletteFirst)
 {
-    // The map program's entry is greyed while that program is missing; its
-    // handler still switches the palette first. The new floor plan (its
-    // palette says when the program cannot start) and the company-information
-    // wizard are always there.
-    EXPECT_FALSE(Enabled(ID_START_MAP_PROGRAM));
+    // The map dialog, the new floor plan (its palette says when the program
+    // cannot start) and the company-information wizard are always there.
+    EXPECT_TRUE(Enabled(ID_START_MAP_PROGRAM));
     EXPECT_TRUE(Enabled(ID_NEW_FLOORPLAN));
     EXPECT_TRUE(Enabled(ID_COMPANY_INFO_EDIT));
     auto runHandler = [this](UINT id) { (*view->FindHandler(id))(id); };
@@ -259,6 +257,8 @@ TEST_F(ViewTools, TheEntriesThatOpenOtherPartsRunTheirPaletteFirst)
     EXPECT_EQ(bars.floorPlanStarts, 1);
     runHandler(ID_COMPANY_INFO_EDIT);
     EXPECT_EQ(view->GetCurrentToolId(), KVO_TOOL_COMPANY);
+    runHandler(ID_START_MAP_PROGRAM);
+    EXPECT_EQ(view->GetCurrentToolId(), KVO_TOOL_MAP);
     // Without the palette bar the floor-plan program is not started.
     bars.current = nullptr;
     runHandler(ID_NEW_FLOORPLAN);

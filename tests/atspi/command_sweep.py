@@ -39,7 +39,6 @@ HELP = "ヘルプ(H)"
 # of that work's title.
 FRAME_TITLE = "ブリンケルトデザイナー3"
 PALETTE_LIST = 'waits for "Palette list commands …"'
-PDF_PAGES = 'waits for "PDF pages to pictures …"'
 OBJECT_FILES = 'waits for "Object files, the tile view …"'
 FLOOR_PALETTE = 'waits for "Floor-plan palette and archive …"'
 NO_OLE = "no object server"
@@ -172,12 +171,12 @@ TABLE = [
     (33044, INSERT, "画像挿入(編集あり)(K)...", ALWAYS),
     (32901, INSERT, "間取り図（メタファイル）(M)...", ALWAYS),
     (32968, INSERT, "スキャナやカメラ(S)...", ALWAYS),
-    (33069, INSERT, "PDFから画像挿入(P)", PDF_PAGES),
+    (33069, INSERT, "PDFから画像挿入(P)", ALWAYS),
     (57856, INSERT, "他アプリケーションの図・表・文書(J)...", NO_OLE),
     (151, INSERT, "物件概要を入力(G)...", ALWAYS),
     (33039, INSERT, "物件一覧から物件概要を作成(Y)...", ALWAYS),
     (33027, INSERT, "間取り図新規作成(D)...", ALWAYS),
-    (33026, INSERT, "zovazeを起動(H)...", PDF_PAGES),
+    (33026, INSERT, "zovazeを起動(H)...", ALWAYS),
     (33028, INSERT, "自社情報登録・編集(J)...", ALWAYS),
     (32844, ARRANGE, "最前面に移動(T)\tCtrl+Shift+J", only_in("already in front", "locked")),
     (1229, ARRANGE, "前面に移動(F)\tCtrl+J", "nothing overlapping in front"),
@@ -201,7 +200,7 @@ TABLE = [
     (33000, ARRANGE, "間取り図の縮尺変更(S)...", "no floor plan selected"),
     (32945, SETTINGS, "ダミー", PALETTE_LIST),
     (32967, SETTINGS, "お気に入りの整理(N)...", ALWAYS),
-    (32922, SETTINGS, "用紙の設定(U)...", PDF_PAGES),
+    (32922, SETTINGS, "用紙の設定(U)...", ALWAYS),
     (32920, SETTINGS, "グリッドの設定(S)...", ALWAYS),
     (32921, SETTINGS, "保存設定(A)...", ALWAYS),
     (32918, SETTINGS, "間取り図の縮尺の設定(C)...", PALETTE_LIST),
@@ -259,7 +258,7 @@ EFFECTS = {
     57604: "window", 33028: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
     32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
     32869: "window", 1217: "window", 32865: "window", 33044: "window", 32901: "window", 57664: "window",
-    151: "window", 33039: "window",
+    151: "window", 33039: "window", 33069: "window", 33026: "window", 32922: "window",
     1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",
     32932: "tick", 32933: "tick", 33067: "tick",
     57634: "paste", 57637: "screen undo",
