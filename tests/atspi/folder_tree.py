@@ -75,7 +75,14 @@ def run(args):
             shots.take("failed")
             raise
         app.click_entry(FILE, "ブリンケルトデザイナー3の終了(X)")
-        code = app.end()
+        # Leaving may pass through the start screen; its own button ends it.
+        ui.wait_for("the program to end or show its start screen",
+                    lambda: app.process.poll() is not None or app.start_screen() is not None, timeout=60)
+        screen = app.start_screen() if app.process.poll() is None else None
+        if screen is not None:
+            time.sleep(0.5)
+            ui.click(*ui.centre(ui.find(screen, name="閉じる")))
+        code = app.end(timeout=120)
         ui.check(code == 0, "brinkelt ended with %r:\n%s" % (code, app.output()))
 
 
