@@ -3,6 +3,7 @@
 #include "controls/CHtmlCtrl.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/KnownFolders.h"
+#include "platform/ui/ControlId.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "propertydata/PropertyDataRecords.h"
@@ -313,9 +314,11 @@ dlgUserInputPage4::dlgUserInputPage4(const CString& page, QWidget* parent) : QDi
     // The template's place for the page; the HTML control takes it over.
     auto* place = new QLabel(this);
     identify(place, IDC_CONFIRM_BROWSER, caption);
+    SetDlgCtrlID(place, int(IDC_CONFIRM_BROWSER));
     m_browser = new CHtmlCtrl;
     m_browser->setContextMenuPolicy(Qt::NoContextMenu);
     m_browser->CreateFromStatic(IDC_CONFIRM_BROWSER, this);
+    identify(m_browser, IDC_CONFIRM_BROWSER, caption);
     // The page is written in the program's code page, its pictures beside it.
     m_browser->Navigate(page);
 
