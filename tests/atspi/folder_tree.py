@@ -66,6 +66,12 @@ def run(args):
             ui.check("ネットワーク" in names and "plans" in names[names.index("ネットワーク"):],
                      "the network and the desktop's folder: %r" % names)
             ui.check(selected_items(tree) == ["sub"], "selected: %r" % selected_items(tree))
+            # The wheel brings the tree's top back into sight for the picture.
+            ui.xdotool("mousemove", *ui.centre(tree))
+            for _ in range(40):
+                ui.xdotool("click", "4")
+            time.sleep(0.3)
+            shots.take("open-dialog-tree-top")
             tile = app.widget("ファイル名 1", under=dialog)
             text = tile.queryText().getText(0, -1)
             ui.check(text == "tree-flyer.kzb", "the first tile names %r" % text)
