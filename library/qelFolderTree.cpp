@@ -56,9 +56,9 @@ QStringList NetworkMounts(const QString& table)
     QFile file(table);
     if (!file.open(QIODevice::ReadOnly))
         return mounts;
-    // The table of /proc reports no size: read line by line.
-    while (!file.atEnd()) {
-        const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+    // The table of /proc reports a size of 0; readAll reads on to its end.
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 3)
             continue;
         if (NetworkFileSystems().contains(QString::fromLatin1(fields[2]).toLower()))
