@@ -3,7 +3,9 @@
 #include "app/qelApp.h"
 #include "app/qelCmdTarget.h"
 #include "app/qelDocument.h"
+#include "app/qelLog.h"
 #include "app/qelView.h"
+#include "controls/CCoolMenuManager.h"
 #include "drawing/view/kvoFrameWnd.h"
 #include "platform/text/CString.h"
 #include "platform/ui/Messages.h"
@@ -318,4 +320,6 @@ private:
     CdlgStencilHelp* m_pStencilHelp = nullptr;
     // Shows the hidden menu bar while Alt is held, and on F10.
     QObject* m_pMenuKeys = nullptr;
+    // Made with the frame and never hooked on: the menus stay Qt's own.
+    CCoolMenuManager m_menuManager{&WriteLog};
 };

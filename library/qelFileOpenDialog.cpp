@@ -109,7 +109,10 @@ void qelFileOpenDialog::BuildControls()
 
     m_pTree = new qelFolderTree(this);
     place(m_pTree, IDC_OPEN_TREE, kTree, QStringLiteral("フォルダ"));
-    m_pTree->m_onFolderChanged = [this](const CString& folder) { OnFolderChanged(IDC_OPEN_TREE, folder); };
+    // A name without a folder (the network entry) lists only its sub-folders.
+    connect(m_pTree, &qelFolderTree::folderNotify, this, [this](int id, int type, const CString& text) {
+        OnFolderChanged(id, type == qelFolderTree::kNotifyPath ? text : CString());
+    });
 
     m_pTileFrame = new QWidget(this);
     place(m_pTileFrame, IDC_OPEN_TILE_FRAME, kTileFrame, QString());

@@ -1,7 +1,9 @@
 #include "propertydata/dlgUserInputPages.h"
 
+#include "controls/CHtmlCtrl.h"
 #include "platform/system/FileSystem.h"
 #include "platform/system/KnownFolders.h"
+#include "platform/ui/ControlId.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "propertydata/PropertyDataRecords.h"
@@ -14,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace {
@@ -310,19 +311,16 @@ dlgUserInputPage4::dlgUserInputPage4(const CString& page, QWidget* parent) : QDi
     setAccessibleName(caption);
     setWindowTitle(caption);
 
-    m_browser = new QTextBrowser(this);
-    identify(m_browser, IDC_CONFIRM_BROWSER, caption);
+    // The template's place for the page; the HTML control takes it over.
+    auto* place = new QLabel(this);
+    identify(place, IDC_CONFIRM_BROWSER, caption);
+    SetDlgCtrlID(place, int(IDC_CONFIRM_BROWSER));
+    m_browser = new CHtmlCtrl;
     m_browser->setContextMenuPolicy(Qt::NoContextMenu);
-    m_browser->setOpenLinks(false);
-    // The page is written in the program's code page; the browser gets it
-    // as Unicode, its pictures found by their full paths.
-    std::string bytes;
-    if (ReadWholeFile(page, bytes)) {
-        const int slash = page.ReverseFind('/');
-        if (slash >= 0)
-            m_browser->setSearchPaths({ToQString(page.Left(slash))});
-        m_browser->setHtml(ToQString(CString(bytes.c_str(), int(bytes.size()))));
-    }
+    m_browser->CreateFromStatic(IDC_CONFIRM_BROWSER, this);
+    identify(m_browser, IDC_CONFIRM_BROWSER, caption);
+    // The page is written in the program's code page, its pictures beside it.
+    m_browser->Navigate(page);
 
     QPushButton* cancel = button("キャンセル", IDC_PAGE_CANCEL, this);
     QPushButton* correct = button("修正", IDC_PAGE_BACK, this);

@@ -11,7 +11,7 @@
 #include <QWidget>
 
 class QPushButton;
-class QTextBrowser;
+class CHtmlCtrl;
 
 class dlgUserInputPage : public QWidget {
     Q_OBJECT
@@ -62,9 +62,9 @@ public:
     dlgUserInputPage4(const CString& page, QWidget* parent);
     int DoModal();
     int GetOutcome() const { return m_nOutcome; }
-    QTextBrowser* GetBrowser() const { return m_browser; }
+    CHtmlCtrl* GetBrowser() const { return m_browser; }
 
 private:
     int m_nOutcome = kOpened;
-    QTextBrowser* m_browser = nullptr;
+    CHtmlCtrl* m_browser = nullptr;
 };

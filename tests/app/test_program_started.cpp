@@ -211,6 +211,7 @@ TEST_F(StartedProgram, OpensTheNamedDocumentWithItsListFillsAndTitlesTheWindow)
     EXPECT_GT(CountNear(view, qRgb(0, 192, 0)), 2000) << "the texture is painted";
     EXPECT_TRUE(boxes().isEmpty()) << boxes().toStdString();
     EXPECT_TRUE(logText().contains("no printer found")) << "this machine has no printer";
+    EXPECT_EQ(logText().count("CCoolMenuManager::CCoolMenuManager 0 : ("), 2) << "the main frame's menu manager";
 }
 
 TEST_F(StartedProgram, WithoutAPrinterThePrintCommandPrintsToAPdfFile)

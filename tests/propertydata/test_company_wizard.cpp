@@ -2,8 +2,10 @@
 // pictures under 自社情報/Backup, and the confirmation page with its previews.
 #include "PropertyDataTestSupport.h"
 
+#include "controls/CHtmlCtrl.h"
 #include "platform/image/CDib.h"
 #include "platform/system/FileSystem.h"
+#include "platform/ui/ControlId.h"
 #include "platform/ui/MessageBox.h"
 #include "propertydata/CompanyInfoSeed.h"
 #include "propertydata/dlgUserInputMainSheet.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
@@ -65,6 +68,9 @@ protected:
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("自社情報の登録 - 確認"));
             EXPECT_EQ(dialog->GetBrowser()->contextMenuPolicy(), Qt::NoContextMenu);
+            // The HTML control took the place and id of the page's item.
+            EXPECT_EQ(GetDlgItem(dialog, IDC_CONFIRM_BROWSER), dialog->GetBrowser());
+            EXPECT_EQ(dialog->findChildren<QLabel*>(QStringLiteral("IDC_%1").arg(IDC_CONFIRM_BROWSER)).size(), 0);
             if (shownText)
                 *shownText = dialog->GetBrowser()->toPlainText();
             dialog->findChild<QPushButton*>(QStringLiteral("IDC_%1").arg(button))->click();
