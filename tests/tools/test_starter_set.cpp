@@ -373,7 +373,7 @@ TEST_F(StarterSetContents, TheSamplePlanLoadsWithItsInformation)
     doc.Initialize();
     kvoViewport viewport;
     std::unique_ptr<qelQVTObject> plan(
-        qelQVTObject::CreateFromFile(NativePath(Native(folder + "/1F.qvt")).c_str(), &viewport, doc.GetImagePool(), 100));
+        qelQVTObject::CreateFromFile(Native(folder + "/1F.qvt").GetString(), &viewport, doc.GetImagePool(), 100));
     ASSERT_NE(plan, nullptr);
     EXPECT_GT(plan->GetChildCount(), 0);
 
