@@ -489,6 +489,6 @@ void qelView::MapSettingsCommands()
         SetPrintPositionOffset(CPoint(app->m_nPrintOffsetX, app->m_nPrintOffsetY));
     });
     // Their dialogs are not in this program yet.
-    for (UINT id : {ID_PAPER_SETTINGS, ID_DATA_DROP_SETTINGS, ID_PLAN_LOAD_SCALE})
+    for (UINT id : {ID_PAPER_SETTINGS, ID_DATA_DROP_SETTINGS})
         MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
 }
