@@ -239,6 +239,8 @@ void qelApp::ShowMainMenu(BOOL login)
             m_rcWindow = storedRect;
             return;
         }
+        if (newCompanyInfo)
+            m_pMainWnd->GetActiveKvoView()->BuildCompanyInfoObjects();
         m_pMainWnd->ShowWithPlacement(*this);
         m_nWindowStatus = storedCmd;
         m_rcWindow = storedRect;

@@ -269,6 +269,9 @@ private:
     void MapGuidanceCommand();
     // お気に入りの整理 (qelMainFrame_Favorites.cpp).
     void MapFavoriteCommands();
+    // The settings popup's お気に入りの登録(&R): one entry per category from
+    // 1524 and 新規分類追加..., greyed outside the editing view.
+    void RebuildFavoritesMenu();
     // 物件一覧から物件概要を作成 (qelMainFrame_Outline.cpp).
     void MapOutlineCommands();
     void OnOutlineFromList();

@@ -53,6 +53,8 @@ void qelMainFrame::CreateMainMenu(QWidget* toolBar)
         QMenu* menu = popup->menu();
         if (!menu)
             continue;
+        // The favourites submenu is made anew as the menu bar is entered.
+        connect(menu, &QMenu::aboutToShow, this, [this] { RebuildFavoritesMenu(); });
         // Entries are brought up to date as their popup opens; one nobody
         // handles is greyed.
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenuCmdUI(menu, &m_route); });

@@ -4,6 +4,7 @@
 
 #include "app/CTextureWizard.h"
 #include "app/qelApp.h"
+#include "app/qelSymbolToolBar.h"
 #include "app/qelView.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoImage.h"
@@ -58,6 +59,15 @@ void qelMainFrame::OnCompanyInfo()
     qelView* view = GetActiveKvoView();
     if (!view)
         return;
+    // The company palette lets go of its tiles first, so that it does not
+    // write its old order over the new one, and then shows the new parts.
+    kvoPropertyBarServices* bars = GetPropertyBarServices();
+    auto* palette = dynamic_cast<qelSymbolToolBar*>(bars ? bars->GetCurrentBar() : nullptr);
+    if (palette)
+        palette->ReleaseTiles();
+    view->BuildCompanyInfoObjects();
+    if (palette)
+        palette->ReloadPalette(palette->GetPaletteKind());
     // The command has put the view on the company tool already; texts and
     // banners holding a company token show the new values.
     view->Redraw();

@@ -196,6 +196,7 @@ qelView::qelView(QWidget* parent, qelViewHost* host)
     MapInsertCommands();
     MapTextEditCommands();
     MapFavoriteCommands();
+    MapPaletteListCommands();
 }
 
 qelView::~qelView()

@@ -234,6 +234,17 @@ public:
     void SetTextInputObject(kvoGraphicObject* obj) { m_pTextInputObject = obj; }
     kvoGraphicObject* GetTextInputObject() const { return m_pTextInputObject; }
     BOOL ReloadFavoriteCategories();
+    // Fills a favourites submenu: one entry per category from 1524, as many
+    // as the ids allow, a separator when any, then addText for a new one.
+    void FillFavoriteEntries(QMenu* favorites, const char* addText);
+    // The company palette's default category made anew from the company
+    // information: its three pictures as object files and its order file
+    // listing those pictures and the fields that hold a value.
+    void BuildCompanyInfoObjects();
+    // One company picture as the category's object file item + ".dmv"; an
+    // empty source deletes that file and gives FALSE. ok (when given) says
+    // whether the file now holds the picture.
+    BOOL CopyCompanyPicture(const char* source, const char* item, BOOL* ok = nullptr);
     // The picture file as an object file holding one picture object, the
     // name as both its texts; FALSE (after telling the user when the
     // picture could not be read) when nothing was written.
@@ -454,6 +465,19 @@ private:
     // entry past the last category makes a new category first.
     void AddToFavorites(UINT id);
     void MapOutlineCommand();
+    // --- the palette's list commands (qelView_PaletteList.cpp) ---
+    void MapPaletteListCommands();
+    void MoveToCategory(UINT id);
+    void DeletePaletteItem();
+    void RenamePaletteItem();
+    // One step up (-1) or down (+1); FALSE when the selection stays.
+    BOOL MovePaletteItem(int direction);
+    // The selected tile's index, its name and the bar, when a palette bar
+    // is shown and a tile is selected.
+    struct PaletteSelection;
+    BOOL GetPaletteSelection(PaletteSelection& out);
+    void SaveSelectedObject();
+    void OnLoadScale();
     // A new object added to the current page centred on the logical point,
     // recorded as one undo step, selected alone when select is set.
     void AddCentred(kvoGraphicObject* obj, POINT logical, BOOL select);

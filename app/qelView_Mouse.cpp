@@ -200,9 +200,15 @@ void qelView::FillFavoritesMenu(QMenu* menu)
         }
     if (!favorites)
         return;
+    FillFavoriteEntries(favorites, kAddCategoryText);
+}
+
+void qelView::FillFavoriteEntries(QMenu* favorites, const char* addText)
+{
     ReloadFavoriteCategories();
     favorites->clear();
-    // The ids end at ID_FAVORITE_LAST, the entry that adds a category included.
+    // The ids end at ID_FAVORITE_LAST, the entry that adds a category
+    // included; further ids belong to the palette's move commands.
     const int room = int(ID_FAVORITE_LAST - ID_FAVORITE_FIRST);
     const int count = std::min(int(m_favoriteCategories.size()), room);
     for (int i = 0; i < count; ++i) {
@@ -212,7 +218,7 @@ void qelView::FillFavoritesMenu(QMenu* menu)
     }
     if (count > 0)
         favorites->addSeparator();
-    QAction* add = favorites->addAction(QString::fromUtf8(kAddCategoryText));
+    QAction* add = favorites->addAction(QString::fromUtf8(addText));
     add->setData(ID_FAVORITE_FIRST + UINT(count));
     add->setObjectName(QString::number(ID_FAVORITE_FIRST + UINT(count)));
 }

@@ -504,7 +504,4 @@ void qelView::MapSettingsCommands()
             if (auto* select = dynamic_cast<qelSelectToolBar*>(bars->GetCurrentBar()))
                 select->UpdateDocumentInfo();
     });
-    // Its dialog is not in this program yet.
-    for (UINT id : {ID_PLAN_LOAD_SCALE})
-        MapUpdate(id, [](CCmdUI* ui) { ui->Enable(FALSE); });
 }

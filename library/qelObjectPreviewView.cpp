@@ -179,6 +179,15 @@ BOOL qelObjectPreviewView::RemoveItem(int i)
     return TRUE;
 }
 
+BOOL qelObjectPreviewView::SwapItems(int a, int b)
+{
+    if (a < 0 || b < 0 || a >= GetItemCount() || b >= GetItemCount())
+        return FALSE;
+    std::swap(m_items[size_t(a)], m_items[size_t(b)]);
+    viewport()->update();
+    return TRUE;
+}
+
 void qelObjectPreviewView::RemoveAllItems()
 {
     m_items.clear();

@@ -87,6 +87,9 @@ public:
     // A tile owning the object, its picture rendered, laid out at once.
     void AddItem(kvoGraphicObject* object, const char* name);
     BOOL RemoveItem(int i);
+    // Tiles a and b change places; FALSE, changing nothing, for an index
+    // out of range. The caller lays out.
+    BOOL SwapItems(int a, int b);
     void RemoveAllItems();
     // Every object file of the folder by name; unreadable files are
     // skipped. FALSE for no folder or none found. The caller lays out.

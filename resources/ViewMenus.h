@@ -34,6 +34,18 @@ constexpr UINT ID_UNLOCK = 32909;
 constexpr UINT ID_FAVORITE_DUMMY = 32945;       // "ダミー", replaced when shown
 constexpr UINT ID_FAVORITE_FIRST = 1524;        // a category; the last one adds a category
 constexpr UINT ID_FAVORITE_LAST = 1623;
+// The palette's own menus: a part moved to category id - 1624 (the entry
+// past the last makes a new category), deleted, renamed or reordered.
+constexpr UINT ID_MOVE_TO_CATEGORY_FIRST = 1624;
+constexpr UINT ID_MOVE_TO_CATEGORY_LAST = 1723;
+constexpr UINT ID_PALETTE_DELETE = 32946;
+constexpr UINT ID_PALETTE_RENAME = 32953;
+constexpr UINT ID_PALETTE_MOVE_UP = 32948;
+constexpr UINT ID_PALETTE_MOVE_DOWN = 32949;
+constexpr UINT ID_PALETTE_MOVE_FIRST = 32955;
+constexpr UINT ID_PALETTE_MOVE_LAST = 32954;
+// The selected object written as an object file (no menu sends it).
+constexpr UINT ID_SAVE_OBJECT_FILE = 32891;
 constexpr UINT ID_DESELECT = 802;
 constexpr UINT ID_TEXT_EDIT = 32963;
 constexpr UINT ID_BANNER_EDIT = 32966;

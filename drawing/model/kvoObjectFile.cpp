@@ -18,6 +18,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -130,8 +131,20 @@ CDib* RenderFitted(CDC* reference, kvoGraphicObject* object, int cx, int cy, con
     {
         CDC dc;
         if (dc.CreateForImage(&image)) {
-            SIZE pixels{SaturateToInt(int64_t(w) * 10), SaturateToInt(int64_t(h) * 10)};
-            (reference ? reference : &dc)->HIMETRICtoDP(&pixels);
+            // The size at 100 % in the mapping the object is drawn with
+            // below (the picture's own metrics), not the screen's logical
+            // dpi: where the two disagree the drawing missed its fitting.
+            (void)reference;
+            kvoViewportMapping unit;
+            unit.horzSize = dc.GetDeviceCaps(HORZSIZE);
+            unit.vertSize = dc.GetDeviceCaps(VERTSIZE);
+            unit.horzRes = dc.GetDeviceCaps(HORZRES);
+            unit.vertRes = dc.GetDeviceCaps(VERTRES);
+            unit.Compute(1.0, cx, cy, w, h, 0, 0);
+            const double perUnit =
+                unit.windowExt != 0 ? std::abs(double(unit.viewportExt) / unit.windowExt) : 1.0;
+            const SIZE pixels{SaturateToInt(int64_t(std::llround(w * perUnit))),
+                              SaturateToInt(int64_t(std::llround(h * perUnit)))};
             RECT fitted{0, 0, w, h};
             kvoLibrary::FitRectKeepAspect(fitted, RECT{0, 0, cx, cy});
             auto ratio = [&rule](LONG fittedLength, LONG pixelLength) -> int64_t {

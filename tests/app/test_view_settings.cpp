@@ -322,7 +322,7 @@ TEST_F(SettingsFrame, OtherSettingsGoBackToTheApplicationAndTheRegistry)
 
 TEST_F(SettingsFrame, DialogsOfLaterWorkShowGrey)
 {
-    for (UINT id : {ID_DATA_DROP_SETTINGS, ID_PLAN_LOAD_SCALE})
+    for (UINT id : {ID_DATA_DROP_SETTINGS})
         EXPECT_FALSE(Enabled(id)) << id;
 }
 

@@ -38,7 +38,6 @@ HELP = "ヘルプ(H)"
 # Reasons of the entries whose feature comes with other work, by the start
 # of that work's title.
 FRAME_TITLE = "ブリンケルトデザイナー3"
-PALETTE_LIST = 'waits for "Palette list commands …"'
 OBJECT_FILES = 'waits for "Object files, the tile view …"'
 FLOOR_PALETTE = 'waits for "Floor-plan palette and archive …"'
 NO_OLE = "no object server"
@@ -198,12 +197,12 @@ TABLE = [
     (32908, ARRANGE, "ロック(L)", lockable),
     (32909, ARRANGE, "ロック解除(U)", unlockable),
     (33000, ARRANGE, "間取り図の縮尺変更(S)...", "no floor plan selected"),
-    (32945, SETTINGS, "ダミー", PALETTE_LIST),
+    (1524, SETTINGS, "新規分類追加...", lambda s: None if s["sel"] == 1 else "not exactly one object selected"),
     (32967, SETTINGS, "お気に入りの整理(N)...", ALWAYS),
     (32922, SETTINGS, "用紙の設定(U)...", ALWAYS),
     (32920, SETTINGS, "グリッドの設定(S)...", ALWAYS),
     (32921, SETTINGS, "保存設定(A)...", ALWAYS),
-    (32918, SETTINGS, "間取り図の縮尺の設定(C)...", PALETTE_LIST),
+    (32918, SETTINGS, "間取り図の縮尺の設定(C)...", ALWAYS),
     (33077, SETTINGS, "その他の設定(E)...", ALWAYS),
     (33074, SETTINGS, "共有設定(K)...", ALWAYS),
     (33075, SETTINGS, "共有設定を初期化(F)...", "no shared folder open"),
@@ -258,7 +257,7 @@ EFFECTS = {
     57604: "window", 33028: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
     32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
     32869: "window", 1217: "window", 32865: "window", 33044: "window", 32901: "window", 57664: "window",
-    151: "window", 33039: "window", 33069: "window", 33026: "window", 32922: "window",
+    151: "window", 33039: "window", 33069: "window", 33026: "window", 32922: "window", 32918: "window",
     1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",
     32932: "tick", 32933: "tick", 33067: "tick",
     57634: "paste", 57637: "screen undo",
@@ -275,6 +274,7 @@ EFFECTS = {
 NOT_DONE = {
     33074: "talks to the cloud-share program, which this run does not start",
     32967: "closing it wants a category: done by favourites.py",
+    1524: "files the selection as a favourite: done by palette_lists.py",
     33035: "leaves the document for the start screen's open page",
     32931: "already the current mode: chosen to take back 32932 and 32933",
     57600: "leaves the document for the start screen",

@@ -11,6 +11,7 @@
 #include "drawing/model/kvoObjectFile.h"
 #include "drawing/model/kvoRect.h"
 #include "drawing/model/kvoViewport.h"
+#include "platform/gdi/DeviceCaps.h"
 #include "platform/image/CDib.h"
 #include "platform/text/Cp932.h"
 
@@ -272,6 +273,49 @@ TEST_F(ObjectFile, AVeryWideObjectsPreviewIsCentredOnWhite)
     EXPECT_EQ(after.y, centre.y);
     EXPECT_FALSE(CreateThumbNail(nullptr, nullptr, 60, 60));
     EXPECT_FALSE(CreateThumbNail(nullptr, rect.get(), 0, 60));
+}
+
+// The preview is fitted in the metrics it is drawn with: a screen whose
+// physical size and logical dpi disagree (Xvfb, offscreen) keeps both ends.
+TEST_F(ObjectFile, APreviewKeepsBothEndsWhateverTheScreensMetrics)
+{
+    const ScreenMetrics saved = GetScreenMetrics();
+    struct Case {
+        const char* what;
+        int horzRes, vertRes, horzMM, vertMM;
+    };
+    const Case cases[] = {
+        {"physical size agrees with 96 dpi", 1920, 1080, 508, 286},
+        {"denser than the logical dpi", 1920, 1080, 300, 169},
+        {"sparser than the logical dpi", 1024, 768, 508, 381},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScreenMetrics m = saved;
+        m.horzRes = c.horzRes;
+        m.vertRes = c.vertRes;
+        m.horzSizeMM = c.horzMM;
+        m.vertSizeMM = c.vertMM;
+        m.logPixelsX = m.logPixelsY = 96;
+        SetScreenMetrics(m);
+        std::unique_ptr<kvoRect> rect(Rect(5000, 7000, 9000, 7100));
+        rect->GetLineDraw()->SetWidth(10);
+        std::unique_ptr<CDib> dib(CreateThumbNail(nullptr, rect.get(), 60, 60));
+        ASSERT_TRUE(dib);
+        const QImage image = dib->ToImage();
+        int left = 60, right = -1;
+        for (int x = 0; x < 60; ++x)
+            if (qGray(image.pixel(x, 30)) < 128) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        ASSERT_GE(right, 0) << "nothing drawn";
+        EXPECT_GE(left, 1);
+        EXPECT_LE(right, 58) << "the right edge is cut";
+        EXPECT_GE(right, 50) << "drawn too small";
+        EXPECT_NEAR((left + right) / 2.0, 29.5, 1.5);
+    }
+    SetScreenMetrics(saved);
 }
 
 TEST_F(ObjectFile, SetOwnerRecursiveReachesNestedGroups)
