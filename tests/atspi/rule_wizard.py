@@ -174,7 +174,9 @@ def run(args):
         print("skipped: %s not installed" % ", ".join(missing))
         sys.exit(77)
     shots = ui.Shots(args.shots)
-    with ui.Brinkelt(args.brinkelt) as app:
+    # The seeded sample list and reading rules come with the program's set.
+    starter = {"BRINKELT_STARTER_SET": os.path.join(os.path.dirname(args.brinkelt), "commondata")}
+    with ui.Brinkelt(args.brinkelt, env=starter) as app:
         try:
             dialog = open_import(app)
             dialog = new_rule(app, shots, dialog)
