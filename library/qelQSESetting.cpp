@@ -199,7 +199,7 @@ kvoGroup* qelQSESetting::CreateObjects(const std::vector<CString>& data, const c
     if (int(data.size()) < kDataStrings)
         return nullptr;
     // The description: the price line, a line nobody reads, then the
-    // specification lines.
+    // product detail lines (スペック).
     CString description = data[5];
     description.Replace("\r\n", "\x07");
     std::vector<CString> pieces;
@@ -211,10 +211,10 @@ kvoGroup* qelQSESetting::CreateObjects(const std::vector<CString>& data, const c
         start = stop + 1;
     }
     const CString price = TextAfterPrefix(pieces[0], CStringFromUtf8("■価格 "));
-    CString specification;
+    CString details;
     for (size_t i = 2; i < pieces.size(); ++i)
         if (!pieces[i].IsEmpty() && pieces[i] != "\r")
-            specification += pieces[i] + "\r\n";
+            details += pieces[i] + "\r\n";
 
     Read(templatePath);
 
@@ -261,7 +261,7 @@ kvoGroup* qelQSESetting::CreateObjects(const std::vector<CString>& data, const c
         else if (name == Field(2))
             value = price;
         else if (name == Field(3))
-            value = specification;
+            value = details;
         const CString text = TextAfterPrefix(found->GetText(), name) + value;
         // The box is sized two full-width spaces wider than each line.
         CString sizing;

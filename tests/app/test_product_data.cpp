@@ -165,7 +165,7 @@ TEST_F(ProductData, ADropBecomesThePictureWithOneTextPerImportedField)
          all,
          "■価格 1,000万円\r\nline 2\r\n3LDK\r\n\r\n駅 5分\r\n",
          {"：A-1", "：南町の家", " 1,000万円", "3LDK\r\n駅 5分\r\n"}},
-        {"the price line only: the specification is its label alone", all, "■価格 900", {"：A-1", "：南町の家", " 900", ""}},
+        {"the price line only: the スペック field is its label alone", all, "■価格 900", {"：A-1", "：南町の家", " 900", ""}},
         {"no price mark: the price is empty", all, "900円\r\n\r\nA", {"：A-1", "：南町の家", " ", "A\r\n"}},
         {"of two templates of one field only the upper one",
          {{"品名：", 100, true}, {"品名-", 0, true}},
@@ -210,10 +210,10 @@ TEST_F(ProductData, ATextBoxIsTwoFullWidthSpacesWiderThanItsLongestLine)
     std::unique_ptr<kvoGroup> group(
         setting.CreateObjects(Data("■価格 1\r\n-\r\nA\r\nBBBBBBBB\r\nCC"), templatePath));
     ASSERT_NE(group, nullptr);
-    auto* spec = dynamic_cast<kvoText*>(group->GetChild(0));
+    auto* details = dynamic_cast<kvoText*>(group->GetChild(0));
     auto* name = dynamic_cast<kvoText*>(group->GetChild(1));
-    ASSERT_TRUE(spec && name);
-    EXPECT_EQ(Utf8(spec->GetText()), "A\r\nBBBBBBBB\r\nCC\r\n");
+    ASSERT_TRUE(details && name);
+    EXPECT_EQ(Utf8(details->GetText()), "A\r\nBBBBBBBB\r\nCC\r\n");
     const auto widthOf = [&](kvoText* like, const char* text) {
         std::unique_ptr<kvoText> probe(static_cast<kvoText*>(like->Clone()));
         probe->SetText(U(text));
@@ -227,7 +227,7 @@ TEST_F(ProductData, ATextBoxIsTwoFullWidthSpacesWiderThanItsLongestLine)
         t->GetBoundRect(&r);
         return r.right - r.left;
     };
-    EXPECT_EQ(width(spec), widthOf(spec, "A　　\r\nBBBBBBBB　　\r\nCC　　\r\n"));
+    EXPECT_EQ(width(details), widthOf(details, "A　　\r\nBBBBBBBB　　\r\nCC　　\r\n"));
     EXPECT_EQ(width(name), widthOf(name, "南町の家　　"));
     EXPECT_EQ(Utf8(name->GetText()), "南町の家");
 }
@@ -387,15 +387,15 @@ TEST_F(ProductDataDialog, FieldsAreMovedAndReorderedAndTheFileReadsBackEqual)
 
     std::unique_ptr<qelQSESetting> chosen(dialog.GetSetting());
     EXPECT_EQ(Names(*chosen), (std::vector<std::string>{"品名", "品番", "スペック"}));
-    kvoText* spec = chosen->FindTemplate(U("スペック"));
-    ASSERT_NE(spec, nullptr);
-    EXPECT_EQ(Utf8(spec->GetText()), "スペック：");
-    EXPECT_EQ(spec->GetTextDraw()->GetColor(), RGB(0, 0, 255));
+    kvoText* details = chosen->FindTemplate(U("スペック"));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(Utf8(details->GetText()), "スペック：");
+    EXPECT_EQ(details->GetTextDraw()->GetColor(), RGB(0, 0, 255));
     // Stacked in the new order without gaps.
     RECT a, b, c;
     chosen->FindTemplate(U("品名"))->GetBoundRect(&a);
     chosen->FindTemplate(U("品番"))->GetBoundRect(&b);
-    spec->GetBoundRect(&c);
+    details->GetBoundRect(&c);
     EXPECT_EQ(b.top, a.bottom);
     EXPECT_EQ(c.top, b.bottom);
     EXPECT_EQ(c.left, a.left);
