@@ -17,17 +17,17 @@ inline bool OnX11()
     return QGuiApplication::platformName() == "xcb";
 }
 
-// Runs the tests of filter under xvfb-run and expects them to pass.
+// Runs the tests of filter on an X server of their own and expects them to pass.
 inline void RerunUnderXvfb(const char* filter, int passed)
 {
-    for (const char* tool : {"xvfb-run", "xclip", "xauth"})
+    for (const char* tool : {"Xvfb", "xclip"})
         ASSERT_FALSE(QStandardPaths::findExecutable(tool).isEmpty()) << tool << " is not installed";
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", QCoreApplication::applicationFilePath(),
+    p.start(BRINKELT_SOURCE_DIR "/tests/with-xvfb", {"-screen 0 1024x768x24", QCoreApplication::applicationFilePath(),
                          QStringLiteral("--gtest_filter=%1").arg(QString::fromUtf8(filter))});
     if (!p.waitForFinished(120000)) {
         p.kill();

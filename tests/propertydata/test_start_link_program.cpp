@@ -49,7 +49,7 @@ QString MainWindowLine(const QString& root, const QString& linkFile)
     env.insert("BRINKELT_MESSAGEBOX_ANSWERS", "7");
     env.insert("QT_QPA_PLATFORM", "xcb");
     p.setProcessEnvironment(env);
-    p.start("xvfb-run", {"-a", "-s", "-screen 0 1024x768x24", "sh", "-c", kScript, "sh", BRINKELT_BINARY, linkFile,
+    p.start(BRINKELT_SOURCE_DIR "/tests/with-xvfb", {"-screen 0 1024x768x24", "sh", "-c", kScript, "sh", BRINKELT_BINARY, linkFile,
                          "ブリンケルトデザイナー3"});
     if (!p.waitForFinished(180000)) {
         p.kill();
@@ -63,7 +63,7 @@ QString MainWindowLine(const QString& root, const QString& linkFile)
 
 TEST(StartLinkProgram, ALinkedStartSaysSoInTheTitleAndMakesTheSaveFolders)
 {
-    ASSERT_FALSE(QStandardPaths::findExecutable("xvfb-run").isEmpty()) << "xvfb is listed in the packages";
+    ASSERT_FALSE(QStandardPaths::findExecutable("Xvfb").isEmpty()) << "xvfb is listed in the packages";
     QTemporaryDir dir;
     const QString link = dir.filePath("link.txt");
     ASSERT_TRUE(WriteBytes(link, "SAVE_FILE," + dir.filePath("saved/here/doc.kzb").toUtf8() + "\r\n"));
