@@ -115,7 +115,10 @@ int main(int argc, char** argv)
     probe.close();
     const QString admin = QString(BRINKELT_SOURCE_DIR) + "/cloudsync/server/nimbrel-admin";
     const QString srv = QString::fromStdString(dir + "/srv");
-    QProcess::execute(admin, {"init", srv, QString::number(port), "--max-bytes", "0"});
+    if (QProcess::execute(admin, {"init", srv, QString::number(port)}) != 0) {
+        std::fprintf(stderr, "nimbrel-admin init failed\n");
+        return 1;
+    }
     QProcess add;
     add.start(admin, {"add", srv, kGroup});
     add.write(QByteArray(kPassword) + "\n");
