@@ -146,8 +146,18 @@ int main(int argc, char** argv)
     const double gunzip = Best(3, [&] {
         QProcess::execute("sh", {"-c", "gunzip -c \"$0.gz\" > \"$0.out\"", payloadPath});
     });
+    // The archive is saved safely, flushed to the disk before it replaces
+    // the old one; the peers' figures with the same flush compare alike.
+    const double gzipSynced = Best(3, [&] {
+        QProcess::execute("sh", {"-c", "gzip -6 -c \"$0\" > \"$0.gz\" && sync \"$0.gz\"", payloadPath});
+    });
+    const double gunzipSynced = Best(3, [&] {
+        QProcess::execute("sh", {"-c", "gunzip -c \"$0.gz\" > \"$0.out\" && sync \"$0.out\"", payloadPath});
+    });
     std::printf("gzip -6, same payload:       %8.1f ms (best of 3)\n", gzip * 1e3);
     std::printf("gunzip, same payload:        %8.1f ms (best of 3)\n", gunzip * 1e3);
+    std::printf("gzip -6, then sync FILE:     %8.1f ms (best of 3)\n", gzipSynced * 1e3);
+    std::printf("gunzip, then sync FILE:      %8.1f ms (best of 3)\n", gunzipSynced * 1e3);
     std::printf("peak memory %.0f MiB\n", OwnPeakMiB());
     SetPaletteServices(nullptr);
     return 0;

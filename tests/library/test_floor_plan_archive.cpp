@@ -104,6 +104,48 @@ TEST_F(FloorPlanArchiveTest, ExportWritesTheFilesAsOneGzipPayloadThatOutsideTool
     }
 }
 
+TEST_F(FloorPlanArchiveTest, ALargePlanPacksAsOneGzipOfItsPayloadAndComesBackWhole)
+{
+    // Files larger than the packer's buffers, one that compresses and one
+    // that does not: the archive is the very gzip stream of the payload.
+    const QString plan = Plan("Large");
+    QByteArray metafile;
+    for (int i = 0; metafile.size() < 600 * 1024; ++i)
+        metafile += QByteArray::number(i) + " LINETO ";
+    QByteArray work(300 * 1024, '\0');
+    uint32_t x = 7;
+    for (char& c : work) {
+        x = x * 1664525u + 1013904223u;
+        c = char(x >> 24);
+    }
+    WriteBytes(plan + "/1F.qvt", metafile);
+    WriteBytes(plan + "/Large.rpz", work);
+    const QString archive = dir.path() + "/Large.fqvt";
+    ASSERT_EQ(ExportFloorPlanArchive(C(archive), C(plan)), ExportResult::Ok);
+    std::vector<Entry> entries;
+    ASSERT_EQ(CollectPlanFolder(C(plan), entries), ExportResult::Ok);
+    const std::string packed = Packed(WritePayload(entries));
+    EXPECT_TRUE(ReadBytes(archive) == QByteArray::fromStdString(packed));
+
+    // The gzip trailer's size only sizes the first buffer: a trailer that
+    // lies either way still unpacks the whole plan.
+    for (const uint32_t claimed : {0u, 12u, 0xFFFFFFF0u}) {
+        std::string lying = packed;
+        for (int i = 0; i < 4; ++i)
+            lying[lying.size() - 4 + size_t(i)] = char((claimed >> (8 * i)) & 0xFF);
+        WriteBytes(dir.path() + "/lying.fqvt", QByteArray::fromStdString(lying));
+        const QString target = plans() + "/Lying" + QString::number(claimed);
+        // gzip checks the size in its trailer: a wrong one is a damaged stream.
+        EXPECT_EQ(ImportFloorPlanArchive(C(dir.path() + "/lying.fqvt"), C(target), C("Lying")), ImportResult::Damaged)
+            << claimed;
+        EXPECT_FALSE(QFile::exists(target)) << claimed;
+    }
+    const QString target = plans() + "/Back";
+    ASSERT_EQ(ImportFloorPlanArchive(C(archive), C(target), C("Back")), ImportResult::Ok);
+    EXPECT_TRUE(ReadBytes(target + "/1F.qvt") == metafile);
+    EXPECT_TRUE(ReadBytes(target + "/Back.rpz") == work);
+}
+
 TEST_F(FloorPlanArchiveTest, ImportIntoAFreeFolderNameRenamesTheWorkFile)
 {
     const QString source = Plan("Sample");
