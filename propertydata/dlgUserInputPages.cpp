@@ -7,6 +7,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "propertydata/PropertyDataRecords.h"
+#include "propertydata/dlgUserInputLineName.h"
 #include "resources/PropertyDataIds.h"
 
 #include <QGridLayout>
@@ -173,12 +174,34 @@ dlgUserInputPage1::dlgUserInputPage1(QWidget* parent) : dlgUserInputPage(IDD_USE
     }
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
-    // The station search has no data to search in this program yet.
+    // The station search is not offered to users: the button stays hidden
+    // and disabled, its handler reached from code only.
     QPushButton* search = button("郵便番号から住所と駅名を検索する", IDC_UI_ZIP_SEARCH, this);
     search->setEnabled(false);
     search->hide();
+    connect(search, &QPushButton::clicked, this, [this] { OnZipSearch(); });
     layout->addStretch();
     AddButtons(layout);
+}
+
+void dlgUserInputPage1::OnZipSearch()
+{
+    dlgUserInputLineName search(this);
+    search.m_strZip = GetText(IDC_UI_ZIP);
+    // What the user does not choose in the search keeps the page's value.
+    search.m_strAddress = GetText(IDC_UI_LOCATION);
+    search.m_strLine = GetText(IDC_UI_LINE);
+    search.m_strStation = GetText(IDC_UI_STATION);
+    if (search.DoModal() == IDOK)
+        TakeSearchResult(search);
+}
+
+void dlgUserInputPage1::TakeSearchResult(const dlgUserInputLineName& search)
+{
+    SetText(IDC_UI_ZIP, search.m_strZip);
+    SetText(IDC_UI_LOCATION, search.m_strAddress);
+    SetText(IDC_UI_LINE, search.m_strLine);
+    SetText(IDC_UI_STATION, search.m_strStation);
 }
 
 namespace {

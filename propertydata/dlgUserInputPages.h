@@ -38,10 +38,17 @@ public:
     explicit dlgUserInputPageExp(QWidget* parent);
 };
 
+class dlgUserInputLineName;
+
 class dlgUserInputPage1 : public dlgUserInputPage {
     Q_OBJECT
 public:
     explicit dlgUserInputPage1(QWidget* parent);
+
+    // "郵便番号から住所と駅名を検索する": the station search with this page's
+    // values; after OK its four texts come back into the page.
+    void OnZipSearch();
+    void TakeSearchResult(const dlgUserInputLineName& search);
 };
 
 class dlgUserInputPage2 : public dlgUserInputPage {
