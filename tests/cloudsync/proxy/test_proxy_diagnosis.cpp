@@ -2,6 +2,7 @@
 // in front of the server kit's Apache, with auto-configuration scripts
 // served by the kit.
 #include "cloudsync/ProxyDiagnosis.h"
+#include "cloudsync/ProxyTestUserDlg.h"
 #include "cloudsync/SyncLog.h"
 #include "cloudsync/TinyProxy.h"
 #include "platform/system/KnownFolders.h"
@@ -416,4 +417,48 @@ TEST(ProxyTargetsFor, TheServerAddressGivesTheTargetsAndTheTestPagesPort)
     t = ProxyTargetsForServer(u"http://127.0.0.1:8080", {});
     EXPECT_EQ(t.nHttpPort, 8080);
     EXPECT_EQ(t.nHttpsPort, 443);
+}
+
+TEST(ProxyTestUserDlg, ShowsItsTextsAndHandsBackWhatWasTyped)
+{
+    GroupDialogScript script;
+    script.On(IDD_PROXYTESTUSER, [](QWidget& dlg) {
+        EXPECT_EQ(dlg.windowTitle(), "Quillane 設定");
+        const QString text = qobject_cast<QLabel*>(GetDlgItem(&dlg, IDC_PROXYTEST_TEXT))->text();
+        EXPECT_EQ(text, "「http://」のページを表示する際に、パスワードを入力されていませんか。\n"
+                        "システムのプロキシ設定で使われている「ユーザー名」と「パスワード」\n"
+                        "を入力してください。");
+        for (int id : {IDC_PROXYTEST_TEXT, IDC_PROXYTEST_USER, IDC_PROXYTEST_PASSWORD, IDOK, IDCANCEL})
+            EXPECT_FALSE(GetDlgItem(&dlg, id)->accessibleName().isEmpty()) << id;
+        EXPECT_EQ(qobject_cast<QLineEdit*>(GetDlgItem(&dlg, IDC_PROXYTEST_PASSWORD))->echoMode(), QLineEdit::Password);
+        GroupDialogScript::Type(dlg, IDC_PROXYTEST_USER, "山田");
+        GroupDialogScript::Type(dlg, IDC_PROXYTEST_PASSWORD, "p,a;ss");
+        GroupDialogScript::Click(dlg, IDOK);
+    });
+    CProxyTestUserDlg dlg(nullptr, false);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.UserName().ToUtf8(), "山田");
+    EXPECT_EQ(dlg.Password().ToUtf8(), "p,a;ss");
+}
+
+// A picture of the dialog for a person to look at: run under an X server
+// with NIMBREL_DIALOG_SHOTS naming the folder for it.
+TEST(ProxyTestUserDlg, OnTheScreen)
+{
+    const char* dir = std::getenv("NIMBREL_DIALOG_SHOTS");
+    if (!dir || !*dir)
+        GTEST_SKIP() << "NIMBREL_DIALOG_SHOTS names no folder";
+    GroupDialogScript script;
+    script.On(IDD_PROXYTESTUSER, [dir](QWidget& dlg) {
+        GroupDialogScript::Type(dlg, IDC_PROXYTEST_USER, "alice");
+        GroupDialogScript::Type(dlg, IDC_PROXYTEST_PASSWORD, "s3cret");
+        WaitFor([] { return false; }, 700);
+        const QString file = QString("%1/%2.png").arg(dir).arg(IDD_PROXYTESTUSER);
+        bool ok = false;
+        RunTool("import", {"-window", "root", file}, &ok);
+        EXPECT_TRUE(ok) << file.toStdString();
+        static_cast<QDialog&>(dlg).reject();
+    });
+    CProxyTestUserDlg(nullptr, true).DoModal();
+    EXPECT_TRUE(script.Done());
 }
