@@ -224,6 +224,8 @@ int HttpGetStatus(bool https, const std::string& host, const std::string& path, 
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "HTTP");
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 10L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
@@ -279,7 +281,7 @@ int HttpGetStatus(bool https, const std::string& host, const std::string& path, 
     case 302:
     case 303:
     case 307:
-        return 301;
+        return 301; // a redirect without a target
     default:
         return -1;
     }
@@ -304,7 +306,8 @@ void DiagnoseProxySettings(CProxyDiagnosis& record, const ProxyTargets& targets,
     }
     if (settings.bAutoConfig && !settings.strAutoConfigUrl.empty()) {
         std::string address = settings.strAutoConfigUrl;
-        if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0)
+        // The desktop may name a script file of this computer.
+        if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0 && address.rfind("file://", 0) != 0)
             address = "http://" + address;
         if (!script.empty() && script != address)
             return fail(record, u"「設定を自動的に検出する」と「自動構成スクリプトを使用する」\n"

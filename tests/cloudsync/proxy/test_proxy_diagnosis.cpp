@@ -462,3 +462,34 @@ TEST(ProxyTestUserDlg, OnTheScreen)
     CProxyTestUserDlg(nullptr, true).DoModal();
     EXPECT_TRUE(script.Done());
 }
+
+// The entry point reads the desktop's settings: in this binary GSettings
+// are in memory and chose no mode, so the environment speaks.
+TEST_F(ProxyDiagnosisLive, TheDesktopsSettingsAreReadAtTheStart)
+{
+    const char* names[] = {"http_proxy", "https_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY", "NO_PROXY"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* n : names) {
+        if (const char* v = std::getenv(n))
+            saved.emplace_back(n, v);
+        unsetenv(n);
+    }
+    const std::string proxy = "http://" + s_open->address() + "/";
+    setenv("http_proxy", proxy.c_str(), 1);
+    setenv("https_proxy", proxy.c_str(), 1);
+    CProxyDiagnosis record;
+    DiagnoseIEProxy(record, Targets(), nullptr);
+    EXPECT_EQ(Message(record), Success("  ○プロキシサーバーを利用する。\n\n"));
+    EXPECT_EQ(record.strHttpPort.ToUtf8(), std::to_string(s_open->port()));
+
+    setenv("no_proxy", "localhost", 1);
+    DiagnoseIEProxy(record, Targets(), nullptr);
+    EXPECT_EQ(Message(record), Success("  ○プロキシサーバー適応例外に指定されています。\n\n"));
+
+    for (const char* n : names)
+        unsetenv(n);
+    DiagnoseIEProxy(record, Targets(), nullptr);
+    EXPECT_EQ(Message(record), Success("  ○Proxyサーバーは設定されていません。\n\n"));
+    for (const auto& [n, v] : saved)
+        setenv(n.c_str(), v.c_str(), 1);
+}
