@@ -62,7 +62,8 @@ void DiagnoseProxySettings(CProxyDiagnosis& record, const ProxyTargets& targets,
 bool MatchBypassEntry(const std::string& entry, const std::string& host);
 
 // The status of a GET of path on host:port through proxy ("host[:port]"),
-// with the proxy's credentials when user is not empty: 200, 305, 404, 407
-// and 500 as they are, any redirect as 301, anything else -1.
+// with the proxy's credentials when a user or password is given (they go
+// to the proxy only): redirects followed, then 200, 305, 404, 407 and 500
+// as they are, a redirect without a target as 301, anything else -1.
 int HttpGetStatus(bool https, const std::string& host, const std::string& path, const std::string& proxy,
                   const std::string& user, const std::string& password, int port, const std::string& caFile = {});
