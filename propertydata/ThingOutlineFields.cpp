@@ -96,7 +96,11 @@ std::vector<int> OutlinePreselection(const QStringList& columnNames)
 
 OutlineJoin SplitOutlineJoin(const QString& separator)
 {
-    const QStringList parts = separator.split(u'～');
+    // Code page 932 has one wave dash (81 60); typed on this system it may
+    // come as the fullwidth tilde or as the wave dash, and both are it.
+    QString text = separator;
+    text.replace(QChar(0x301C), QChar(0xFF5E));
+    const QStringList parts = text.split(QChar(0xFF5E));
     OutlineJoin join;
     if (parts.size() >= 2)
         join.beforeName = parts[0];

@@ -78,6 +78,7 @@ TEST_F(Compose, AddingWritesTitleAndItemsWithTheChosenBreaks)
         // Text after a second ～ is not used; without one nothing goes between.
         {"■～：～後", false, true, IDC_SET_ADD_ALL, 1, "概要■名称：桜ヶ丘ハイツ\n■交通：桜ヶ丘駅 徒歩5分\n■間取り：3LDK"},
         {"■～", false, false, IDC_SET_ADD, 1, "概要■名称桜ヶ丘ハイツ"},
+        {"■\u301C：\u301C", false, false, IDC_SET_ADD, 1, "概要■名称：桜ヶ丘ハイツ"},
         {"区切りなし", false, false, IDC_SET_ADD, 1, "概要名称桜ヶ丘ハイツ"},
     };
     for (const auto& c : cases) {

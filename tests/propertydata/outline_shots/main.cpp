@@ -18,6 +18,13 @@
 
 #include <cstdio>
 
+// The font and desktop-bus libraries keep caches for the life of the
+// process that LeakSanitizer would count.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
+
 namespace {
 
 bool Shoot(QWidget& dialog, const QString& dir, const QString& name)
