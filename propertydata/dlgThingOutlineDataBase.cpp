@@ -37,10 +37,9 @@ CString CsvFilter()
 // The row's item data: the record's ID.
 constexpr int kIdRole = Qt::UserRole;
 
-int Ask(QWidget* owner, const char* utf8, UINT type = MB_YESNO)
+int Ask(const char* utf8)
 {
-    Q_UNUSED(owner);
-    return AfxMessageBox(CStringFromUtf8(utf8), type);
+    return AfxMessageBox(CStringFromUtf8(utf8), MB_YESNO);
 }
 
 void Tell(const QString& text, UINT type = MB_OK | MB_ICONEXCLAMATION)
@@ -430,13 +429,13 @@ bool dlgThingOutlineDataBase::ConfirmDiscard()
     if (!m_bEditing)
         return true;
     if (!m_bNew) {
-        if (Ask(this, "編集中の内容を破棄しますか") != IDYES)
+        if (Ask("編集中の内容を破棄しますか") != IDYES)
             return false;
         DiscardEdits();
         SetEditMode(false);
         return true;
     }
-    if (Ask(this, "作成中の内容を破棄しますか") != IDYES)
+    if (Ask("作成中の内容を破棄しますか") != IDYES)
         return false;
     return AfterNewRowRemoved();
 }
@@ -465,7 +464,7 @@ void dlgThingOutlineDataBase::OnCancel()
         QDialog::reject();
         return;
     }
-    if (Ask(this, "編集内容を破棄しますか") != IDYES)
+    if (Ask("編集内容を破棄しますか") != IDYES)
         return;
     if (m_bNew) {
         AfterNewRowRemoved();

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Every value of db.tdb is read into 257 bytes.
@@ -40,7 +42,8 @@ bool WriteSetting(const char* section, const char* key, const QString& value)
 QStringList ReadList(const char* section)
 {
     QStringList list;
-    const int n = int(GetPrivateProfileInt(section, "n", 0, ThingOutlineSettingsPath()));
+    // A damaged count must not read the file a million times over.
+    const int n = std::min(int(GetPrivateProfileInt(section, "n", 0, ThingOutlineSettingsPath())), 999);
     for (int i = 1; i <= n; ++i)
         list << ReadSetting(section, QByteArray::number(i).constData());
     return list;
