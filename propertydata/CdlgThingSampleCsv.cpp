@@ -199,6 +199,7 @@ CdlgThingSampleCsv::CdlgThingSampleCsv(QWidget* parent, COutlineHost* host) : QD
     m_pRecords->horizontalHeader()->setDefaultSectionSize(100);
     m_pHeaders->horizontalHeader()->setDefaultSectionSize(160);
     m_pRecords->setMinimumHeight(150);
+    m_pHeaders->setMinimumWidth(190);
 
     m_pRule = NamedItem(new QComboBox(this), IDC_TSCSV_RULE, "関連付けルール");
     m_pRule->setMinimumWidth(200);
