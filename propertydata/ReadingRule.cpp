@@ -165,6 +165,17 @@ CString GetRuleFolder()
     return GetCommonDataFolder() + "表示ルール/"_sj;
 }
 
+RuleFileKind GetRuleFileKind(const char* path)
+{
+    if (GetFileAttributes(path) == INVALID_FILE_ATTRIBUTES)
+        return RuleFileKind::None;
+    XmlDocumentPtr document;
+    if (!LoadXmlDocument(document, path))
+        return RuleFileKind::Other;
+    const CString root = GetNodeName(document->document_element());
+    return root == "Rule" ? RuleFileKind::Reading : root == "ReplaceRule" ? RuleFileKind::Relation : RuleFileKind::Other;
+}
+
 bool IsNumberText(const CString& text)
 {
     for (int i = 0; i < text.GetLength(); ++i)
@@ -181,6 +192,9 @@ BOOL WriteRuleFile(ReadingRule& rule, BOOL inRuleFolder)
         CreateFolderTree(GetRuleFolder());
         rule.path = GetRuleFolder() + rule.name + ".xml";
     }
+    // A relation rule of the same name stays: saving one kind never destroys the other.
+    if (GetRuleFileKind(rule.path) == RuleFileKind::Relation)
+        return FALSE;
     XmlDocWriter writer;
     XmlElement root, element;
     CreateXmlDocument(writer, root, "Rule");

@@ -54,10 +54,20 @@ struct ReadingRule {
 // The folder of the rule files, with a trailing '/'.
 CString GetRuleFolder();
 
+// Reading rules and relation rules share the rule folder; what a path holds
+// decides whether a writer may replace it.
+enum class RuleFileKind {
+    None,       // no file there
+    Reading,    // root "Rule"
+    Relation,   // root "ReplaceRule"
+    Other,      // anything else, unreadable included
+};
+RuleFileKind GetRuleFileKind(const char* path);
+
 // Writes the rule. inRuleFolder: to its name + ".xml" in the rule folder
 // (the rule's path is set to it); else to the rule's path. The old file is
 // replaced only by a complete new one. FALSE when it was not saved, also for
-// a name that is no plain file name.
+// a name that is no plain file name and for a path that holds a relation rule.
 BOOL WriteRuleFile(ReadingRule& rule, BOOL inRuleFolder);
 
 // Every byte one of "-0123456789"; an empty text counts.

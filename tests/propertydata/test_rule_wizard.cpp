@@ -487,6 +487,22 @@ TEST_F(RuleWizard, AFailedWriteSaysSoAndTellsTheCloudNothing)
     EXPECT_TRUE(dialog.GetRules().RuleExists("書けないルール"_sj));
 }
 
+TEST_F(RuleWizard, ARelationRuleOfTheSameNameIsNeitherListedNorReplaced)
+{
+    ASSERT_TRUE(WriteBytes(RuleFolder() + "/関連ルール.xml",
+                           QStringLiteral("<ReplaceRule><RuleName>関連ルール</RuleName></ReplaceRule>").toUtf8()));
+    Open();
+    EXPECT_FALSE(dialog.GetRules().RuleExists("関連ルール"_sj));
+    const auto before = FolderBytes(RuleFolder());
+    WalkToSavePage();
+    script.Then(SaveAs(QStringLiteral("関連ルール")));
+    dialog.NewRule();
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(messages, QStringList {"読み込みルールを保存できませんでした。"});
+    EXPECT_TRUE(host.saved.isEmpty());
+    EXPECT_EQ(FolderBytes(RuleFolder()), before);
+}
+
 TEST_F(RuleWizard, TheImportDialogIsHiddenWhileTheWizardRunsModally)
 {
     bool hiddenMeanwhile = false;
