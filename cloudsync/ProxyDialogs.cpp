@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,12 +78,6 @@ CStringW helpPath()
     while (folder.GetLength() > 1 && folder.Right(1) == CStringW(u"/"))
         folder = folder.Left(folder.GetLength() - 1);
     return folder + CStringW(u"/help/help.html");
-}
-
-CStringW serverHost()
-{
-    const CStringW url = ReadCloudServerSettings().serverUrl;
-    return CStringW(QUrl(url.ToQString()).host().toStdU16String());
 }
 
 } // namespace
@@ -246,11 +239,8 @@ void CProxyDlg::OnHelp()
 
 void CProxyDlg::OnDiagnose()
 {
-    const CStringW host = serverHost();
-    ProxyTargets targets;
-    targets.strHttp = CStringW(u"http://") + host;
-    targets.strHttps = CStringW(u"https://") + host;
-    targets.strTestHost = host;
+    const CloudServerSettings server = ReadCloudServerSettings();
+    const ProxyTargets targets = ProxyTargetsForServer(server.serverUrl, server.caFile);
     CProxyDiagnosis record;
     DiagnoseIEProxy(record, targets, this);
     if (record.strMessage.IsEmpty())

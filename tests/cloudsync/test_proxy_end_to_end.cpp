@@ -7,7 +7,9 @@
 #include "TinyProxy.h"
 
 #include "cloudsync/CNimbrelDlg.h"
+#include "cloudsync/ProxyDialogs.h"
 #include "cloudsync/ProxySetting.h"
+#include "cloudsync/ScriptedSynchronizer.h"
 #include "cloudsync/SyncLog.h"
 #include "platform/cloud/WebDavSynchronizer.h"
 #include "platform/system/MessageChannel.h"
@@ -149,6 +151,68 @@ TEST(NimbrelBehindAProxy, SettingsTypedAtLoginCarryTheSharingThroughTheProxy)
     EXPECT_GT(proxy.Requests(toServer), atLogin);
     // The group's folder was listed again, through the proxy.
     EXPECT_GT(proxy.Requests("PROPFIND " + toServer + "/office-group/"), listingsAtLogin) << proxy.Log().toStdString();
+}
+
+// The system's proxy settings taken over: a usable proxy fills the dialog
+// when the user says yes; one that does not answer is refused with the
+// stop icon and changes nothing; no proxy at all clears the box.
+TEST(NimbrelBehindAProxy, TheSystemsSettingsAreTakenOverOnlyWhenTheyWork)
+{
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    DavServer server;
+    ASSERT_TRUE(server.Start());
+    TinyProxy proxy;
+    ASSERT_TRUE(proxy.Start());
+    QDir().mkpath(GetShareFolder().ToQString());
+    WritePrivateProfileString("Cloud", "ServerURL", server.url().c_str(), GetSharedIniPath().ToCString());
+    const std::string port = std::to_string(proxy.port());
+    const std::string closed = "http://127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    const struct {
+        const char* what;
+        std::string httpProxy; // "" for none
+        const char* message;   // a line of the verdict
+        UINT icon;
+        bool checked;          // the box after the answer
+        std::string server, port;
+    } cases[] = {
+        {"a working proxy", proxy.url(), "○[HTTP]プロキシサーバーを利用する。", MB_ICONQUESTION, true, "127.0.0.1", port},
+        {"a proxy that does not answer", closed, "設定されているプロキシサーバーを利用できませんでした。", MB_ICONSTOP, true,
+         "stored.example", "8080"},
+        {"no proxy", "", "○Proxyサーバーは設定されていません。", MB_ICONQUESTION, false, "", ""},
+    };
+    ScriptedSynchronizer engine;
+    for (const auto& c : cases) {
+        for (const char* name : {"http_proxy", "https_proxy", "no_proxy", "HTTP_PROXY", "HTTPS_PROXY", "NO_PROXY"})
+            unsetenv(name);
+        if (!c.httpProxy.empty())
+            setenv("http_proxy", c.httpProxy.c_str(), 1);
+        CProxySetting stored;
+        stored.m_nUseProxy = 1;
+        stored.m_strServer = u"stored.example";
+        stored.m_strPort = u"8080";
+        ASSERT_TRUE(stored.Save());
+        GroupDialogScript script;
+        bool checked = false;
+        std::string shownServer, shownPort;
+        script.On(IDD_PROXY, [&](QWidget& d) {
+            S::Click(d, IDC_PROXY_DIAGNOSE);
+            checked = qobject_cast<QCheckBox*>(GetDlgItem(&d, IDC_PROXY_USE))->isChecked();
+            shownServer = S::Text(d, IDC_PROXY_SERVER).toStdString();
+            shownPort = S::Text(d, IDC_PROXY_PORT).toStdString();
+            S::Click(d, IDCANCEL);
+        });
+        CProxyDlg(nullptr, &engine, nullptr).DoModal();
+        ASSERT_EQ(script.boxes.size(), 1u) << c.what;
+        EXPECT_EQ(script.boxes[0].caption, "システムのプロキシ設定の取得");
+        EXPECT_NE(script.boxes[0].text.find(c.message), std::string::npos) << c.what << ": " << script.boxes[0].text;
+        EXPECT_EQ(script.boxes[0].type & 0xF0, c.icon) << c.what;
+        EXPECT_EQ(checked, c.checked) << c.what;
+        EXPECT_EQ(shownServer, c.server) << c.what;
+        EXPECT_EQ(shownPort, c.port) << c.what;
+    }
+    EXPECT_GE(proxy.Requests("GET " + QString::fromStdString(server.url()) + "/proxytest/index.html"), 1);
+    for (const char* name : {"http_proxy", "GSETTINGS_BACKEND"})
+        unsetenv(name);
 }
 
 } // namespace
