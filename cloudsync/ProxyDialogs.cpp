@@ -137,6 +137,7 @@ CProxyDlg::CProxyDlg(QWidget* parent, ISynchronizer* engine, std::shared_ptr<CSy
     m_server = MakeEdit(IDC_PROXY_SERVER, u"プロキシのアドレス");
     m_port = MakeEdit(IDC_PROXY_PORT, u"ポート");
     m_port->setMinimumWidth(60);
+    m_port->setMaximumWidth(80);
     m_port->setMaxLength(5);
     schemeLabel->setBuddy(m_server);
     QPushButton* credentials = MakeButton(IDC_PROXY_CREDENTIALS, u"設定(&T)");
@@ -148,6 +149,7 @@ CProxyDlg::CProxyDlg(QWidget* parent, ISynchronizer* engine, std::shared_ptr<CSy
     grid->addWidget(m_port, 1, 3);
     grid->addWidget(authLabel, 2, 0);
     grid->addWidget(credentials, 2, 1, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
     m_proxyControls = {addressLabel, portLabel, authLabel, schemeLabel, m_server, m_port, credentials};
 
