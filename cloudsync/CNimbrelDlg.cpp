@@ -2,6 +2,7 @@
 #include "cloudsync/CNimbrelDlg.h"
 
 #include "cloudsync/NimbrelSettings.h"
+#include "cloudsync/ProxySetting.h"
 #include "cloudsync/SyncLog.h"
 #include "resources/NimbrelMessages.h"
 
@@ -197,6 +198,10 @@ BOOL CNimbrelDlg::OnInitDialog()
         SyncInfo("channel %s not available", kNimbrelChannel);
         m_channel.reset();
     }
+    CProxySetting proxy;
+    proxy.Load();
+    if (proxy.m_nUseProxy)
+        SetProxyFromSetting(*m_pEngine, proxy);
     if (ReadOpenFolderFlag() && !OpenFolders()) {
         m_flows->ShowSharingInterrupted(*this);
         return TRUE;

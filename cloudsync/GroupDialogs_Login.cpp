@@ -58,12 +58,10 @@ CLoginDlg::CLoginDlg(QWidget* parent, ISynchronizer* engine, std::shared_ptr<CSy
         EndDialog();
     });
     m_forgot = MakeLink(IDC_LOGIN_FORGOT, u"パスワードを忘れた", [this] { OnForgotPassword(); });
-    // The proxy settings dialog is not part of nimbrel yet.
     QLabel* proxy = MakeLink(IDC_LOGIN_PROXY, u"プロキシ設定", [this] {
         m_nResult = kStepProxy;
         EndDialog();
     });
-    proxy->setEnabled(false);
     // Asking for a new password makes sense only on a computer that has
     // taken part in the sharing.
     m_forgot->setEnabled(ReadOpenFolderFlag() != 0);

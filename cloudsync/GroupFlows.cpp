@@ -4,6 +4,7 @@
 #include "cloudsync/CProgressDlg.h"
 #include "cloudsync/GroupDialogs.h"
 #include "cloudsync/NimbrelSettings.h"
+#include "cloudsync/ProxyDialogs.h"
 #include "cloudsync/SyncLog.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/NimbrelMessages.h"
@@ -78,8 +79,7 @@ public:
             case kStepLogin: code = CLoginDlg(kOverMainWindow, dlg.Engine(), dlg.Sink()).DoModal(); break;
             case kStepRegister: code = CRegistGroupDlg(kOverMainWindow, dlg.Engine(), dlg.Sink()).DoModal(); break;
             case kStepProxy:
-                // nimbrel has no proxy settings dialog yet; its link stays greyed.
-                SyncInfo("proxy settings are not available");
+                CProxyDlg(kOverMainWindow, dlg.Engine(), dlg.Sink()).DoModal();
                 code = kStepLogin;
                 break;
             default: code = kStepClosed; break;

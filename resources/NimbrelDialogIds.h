@@ -48,3 +48,22 @@ constexpr int IDC_INITGROUP_BACKUP = 1054;
 constexpr int IDD_PROGRESS = 136;
 constexpr int IDC_PROGRESS_BAR = 1043;
 constexpr int IDC_PROGRESS_TEXT = 1044;
+
+// The communication settings and the proxy's credentials.
+constexpr int IDD_PROXY = 142;
+constexpr int IDD_PROXYUSER = 143;
+constexpr int IDC_PROXY_USE = 1934;
+constexpr int IDC_PROXY_ADDRESS_LABEL = 1038;
+constexpr int IDC_PROXY_PORT_LABEL = 1039;
+constexpr int IDC_PROXY_AUTH_LABEL = 1049;
+constexpr int IDC_PROXY_SCHEME_LABEL = 1040;
+constexpr int IDC_PROXY_SERVER = 1016;
+constexpr int IDC_PROXY_COLON = 1048;
+constexpr int IDC_PROXY_PORT = 1017;
+constexpr int IDC_PROXY_CREDENTIALS = 1034;
+constexpr int IDC_PROXY_SYSTEM_SETTINGS = 1036;
+constexpr int IDC_PROXY_DIAGNOSE = 1935;
+constexpr int IDC_PROXY_APPLY = 1055;
+constexpr int IDC_PROXY_HELP = 1032;
+constexpr int IDC_PROXYUSER_USER = 1048;
+constexpr int IDC_PROXYUSER_PASSWORD = 1041;

@@ -74,6 +74,19 @@ private:
 
     void Poll()
     {
+        // A dialog over another one: the step's own dialog first.
+        if (!m_steps.empty()) {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && dynamic_cast<CGroupDialog*>(w) && GetDlgCtrlID(w) == m_steps.front().first) {
+                    Step step = std::move(m_steps.front().second);
+                    m_steps.pop_front();
+                    seen.push_back(GetDlgCtrlID(w));
+                    m_idle = 0;
+                    step(*w);
+                    return;
+                }
+            }
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (!w->isVisible() || !dynamic_cast<CGroupDialog*>(w))
                 continue;
