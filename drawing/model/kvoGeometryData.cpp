@@ -115,11 +115,12 @@ BOOL kvoGeometryData::operator==(const kvoGeometryData& other) const
                       [](const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; });
 }
 
-uint64_t kvoGeometryData::NewStamp() const
+uint64_t kvoGeometryData::GetStamp() const
 {
     // Atomic: pictures and pages are drawn on worker threads too.
     static std::atomic<uint64_t> s_next{0};
-    m_stamp = s_next.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (m_stamp == 0)
+        m_stamp = s_next.fetch_add(1, std::memory_order_relaxed) + 1;
     return m_stamp;
 }
 

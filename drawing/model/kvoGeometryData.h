@@ -74,7 +74,7 @@ public:
     // (program-wide): what a cache of something worked out from the points
     // compares to see they are unchanged. Writable access to a point counts
     // as a change.
-    uint64_t GetStamp() const { return m_stamp ? m_stamp : NewStamp(); }
+    uint64_t GetStamp() const;
 
     void GetBoundRect(RECT* out) const;
     POINT* GetLeftPoint(POINT* out) const;
@@ -114,9 +114,6 @@ public:
 
 private:
     void BuildFrame(const RECT& r);
-    // Hands out the next program-wide stamp; kept out of line, as the
-    // unchanged list's answer is asked for per object in every hit test.
-    uint64_t NewStamp() const;
 
     std::vector<POINT> m_points;
     // 0: changed since a stamp was last handed out.
