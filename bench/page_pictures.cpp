@@ -240,6 +240,13 @@ int main(int argc, char** argv)
         Pictures(w, "flyer", doc);
     }
     {
+        // The page the speed goals are set on.
+        kvoDocument doc;
+        doc.Initialize();
+        flyer::MakeA4Flyer(doc, flyer::kA4FlyerObjects);
+        Pictures(w, "a4flyer", doc);
+    }
+    {
         kvoDocument doc;
         doc.Initialize();
         kzb::Generate(doc, {600, 1, 3, 12});

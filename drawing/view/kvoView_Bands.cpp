@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 // Below this many pixels, or rows (columns) per band, waking threads costs
@@ -34,10 +36,22 @@ constexpr int kBandOverlap = 2;
 constexpr int kMaxThreads = 8;
 std::atomic<int> g_paintThreads{0};
 
+// The cores this process may run on: hardware_concurrency counts every core
+// of the machine, and bands for cores the process cannot use only take
+// turns on the ones it can, each drawing its objects again.
+int UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return int(std::thread::hardware_concurrency());
+}
+
 int DrawingThreads()
 {
     const int set = g_paintThreads.load(std::memory_order_relaxed);
-    const int threads = set > 0 ? set : int(std::thread::hardware_concurrency());
+    const int threads = set > 0 ? set : UsableCores();
     return std::clamp(threads, 1, kMaxThreads);
 }
 
