@@ -1,5 +1,6 @@
 // Clip regions (device pixels) and region painting.
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/RegionOutline.h"
 
 #include <QPainter>
 
@@ -130,6 +131,12 @@ void CDC::FillOutputRegion(const QRegion& region, const QBrush& brush, bool useR
     QPainter* p = Setup(false, false, useRop, inside);
     if (!p)
         return;
+    if (!RasterTarget() && area.rectCount() > 1) {
+        // A page of vector graphics gets the outline, not a rectangle per row.
+        p->fillPath(RegionOutline(area), brush);
+        Touched();
+        return;
+    }
     for (const QRect& r : area)
         p->fillRect(r, brush);
     Touched();
