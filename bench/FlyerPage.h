@@ -110,4 +110,16 @@ inline int Make(kvoDocument& doc, int count, uint32_t seed = 1)
     return made;
 }
 
+// The A4 flyer mix the page goals are set on: an A4 portrait page (2100 x
+// 2970) holding, per 2,000 objects, 708 texts of varied Japanese phrases
+// (one in three vertical), 312 gradient fills, rectangles, rounded
+// rectangles, ellipses and polygons with dashed, dotted and wide lines,
+// polylines, and 60 pictures (some sharing one picture, as a logo repeats).
+// Other counts scale the mix. Made by FlyerPage.cpp (library flyer_page);
+// fills the first page of doc, initialising it if needed, and returns the
+// number of objects made. The same count and seed always give the same page.
+constexpr int kA4FlyerObjects = 2000;
+constexpr int kA4FlyerLargeObjects = 10000;
+int MakeA4Flyer(kvoDocument& doc, int count = kA4FlyerObjects, uint32_t seed = 1);
+
 } // namespace flyer

@@ -1,15 +1,19 @@
-// Save and open of a generated 10,000-object document (ten pages of every
-// kind), each figure beside its goal: save and open in one process, open in
-// a fresh process and the peak memory of that process, and the share of a
-// save that goes to the thumbnail. Run with --open FILE, the program is the
-// fresh process: it opens the file and prints its own figures; --save FILE
-// only writes the document, for profiling the fresh open by hand.
+// Save and open of the A4 flyer mix of 10,000 objects, each the median of
+// 15 rounds after a warm one, beside its goal: save and open each in a fresh
+// process (a child per round, as a user's save or open after starting the
+// program), the same in one process, the peak memory of the opening process,
+// and the share of a save that goes to the thumbnail. Run with --open FILE,
+// the program is the fresh process: it opens the file and prints its own
+// figures; --save-timed FILE makes the page, saves it and prints the save's
+// seconds; --save FILE only writes the document, for profiling by hand.
 
 #include "BenchSupport.h"
-#include "KzbGenerate.h"
+#include "FlyerPage.h"
 
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "platform/gdi/DeviceCaps.h"
 #include "platform/image/CDib.h"
 
 #include <QGuiApplication>
@@ -25,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
 #include <sys/resource.h>
 
 namespace {
@@ -32,20 +37,63 @@ namespace {
 // Goals.
 constexpr double kSaveGoal = 0.15;
 constexpr double kOpenGoal = 0.15;
-constexpr double kFreshOpenGoal = 0.30;
+constexpr int kRounds = 15;
 
+void Prepare()
+{
+    SetScreenMetrics(ScreenMetrics{});
+    kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
+}
+
+bool MakeFlyer(kvoDocument& doc)
+{
+    doc.Initialize();
+    return flyer::MakeA4Flyer(doc, flyer::kA4FlyerLargeObjects) > 0;
+}
 
 bool SaveGenerated(kvoDocument& doc, const char* path)
 {
-    doc.Initialize();
-    kzb::GenerateOptions options;
-    options.objects = 10000;
-    options.pages = 10;
-    options.seed = 1;
-    kzb::Generate(doc, options);
-    return doc.OnSaveDocument(path);
+    return MakeFlyer(doc) && doc.OnSaveDocument(path);
 }
 
+int SaveTimed(const char* path)
+{
+    kvoDocument doc;
+    if (!MakeFlyer(doc))
+        return 1;
+    const auto t = std::chrono::steady_clock::now();
+    if (!doc.OnSaveDocument(path))
+        return 1;
+    std::printf("%.4f\n", Seconds(t));
+    std::fflush(stdout);
+    return 0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The median of kRounds runs of f after a warm one, in seconds.
+template <typename F>
+double MedianSeconds(F&& f)
+{
+    f();
+    std::vector<double> s;
+    for (int i = 0; i < kRounds; ++i) {
+        const auto t = std::chrono::steady_clock::now();
+        f();
+        s.push_back(Seconds(t));
+    }
+    return Median(s);
+}
+
+double LoadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
 long MinorFaults()
 {
     struct rusage usage {};
@@ -97,6 +145,9 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--open") == 0)
         return OpenOnly(argv[2], argc == 4 ? std::atoll(argv[3]) : 0, entered, Now());
+    Prepare();
+    if (argc == 3 && std::strcmp(argv[1], "--save-timed") == 0)
+        return SaveTimed(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--save") == 0) {
         kvoDocument doc;
         return SaveGenerated(doc, argv[2]) ? 0 : 1;
@@ -105,38 +156,32 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const std::string path = dir.filePath(QStringLiteral("bench-10000.kzb")).toStdString();
-    const int repeat = 5;
-    double save = 0, open = 0, thumbnail = 0;
-    {
-        kvoDocument doc;
-        bool ok = SaveGenerated(doc, path.c_str());
-        save = Best(repeat, [&] { ok = ok && doc.OnSaveDocument(path.c_str()); });
-        if (!ok) {
-            std::fprintf(stderr, "save failed\n");
-            return 1;
-        }
-        thumbnail = Best(repeat, [&] {
-            std::unique_ptr<CDib> made(doc.MakeThumbnail(doc.GetCanvas()->GetPage(0), kvoDocument::kThumbnailSize,
-                                                         kvoDocument::kThumbnailSize));
-        });
+    const std::string path = dir.filePath(QStringLiteral("flyer-10000.kzb")).toStdString();
+    std::printf("A4 flyer mix of 10,000 objects, median of %d rounds after a warm one; load %.1f\n", kRounds,
+                LoadAverage());
+
+    // A child per round: the save of a page made in that process.
+    bool ok = true;
+    std::vector<double> freshSave;
+    for (int i = 0; i <= kRounds && ok; ++i) {
+        QProcess child;
+        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--save-timed"), QString::fromStdString(path)});
+        double seconds = 0;
+        ok = child.waitForFinished(120000) && child.exitCode() == 0 &&
+             std::sscanf(child.readAllStandardOutput().constData(), "%lf", &seconds) == 1;
+        if (i > 0)
+            freshSave.push_back(seconds);
     }
-    {
-        bool ok = true;
-        open = Best(repeat, [&] {
-            kvoDocument doc;
-            ok = ok && doc.OnOpenDocument(path.c_str());
-        });
-        if (!ok) {
-            std::fprintf(stderr, "open failed\n");
-            return 1;
-        }
+    if (!ok) {
+        std::fprintf(stderr, "fresh save failed\n");
+        return 1;
     }
-    // Each run's open, and the medians of where its whole life went.
+
+    // Each round's open, and the medians of where its whole life went.
     std::vector<double> fresh, wall, beforeMain, qtStart, afterOpen;
     double freshPeak = 0;
     long freshFaults = 0;
-    for (int i = 0; i < repeat; ++i) {
+    for (int i = 0; i <= kRounds; ++i) {
         QProcess child;
         const long long started = Now();
         child.start(QString::fromLocal8Bit(argv[0]),
@@ -145,34 +190,53 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "fresh open failed\n");
             return 1;
         }
-        wall.push_back(double(Now() - started) / 1e9);
+        const double lived = double(Now() - started) / 1e9;
         double seconds = 0, peak = 0, before = 0, qt = 0;
         long faults = 0;
         if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf %ld %lf %lf", &seconds, &peak, &faults,
                         &before, &qt) != 5)
             return 1;
+        if (i == 0)
+            continue; // warm
+        wall.push_back(lived);
         fresh.push_back(seconds);
         beforeMain.push_back(before);
         qtStart.push_back(qt);
-        afterOpen.push_back(wall.back() - before - qt - seconds);
+        afterOpen.push_back(lived - before - qt - seconds);
         freshPeak = std::max(freshPeak, peak);
         freshFaults = std::max(freshFaults, faults);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::printf("10,000 objects on 10 pages, best of %d\n", repeat);
-    Line("save", save, "s", kSaveGoal);
+
+    double save = 0, open = 0, thumbnail = 0;
+    {
+        kvoDocument doc;
+        ok = MakeFlyer(doc);
+        save = MedianSeconds([&] { ok = ok && doc.OnSaveDocument(path.c_str()); });
+        thumbnail = MedianSeconds([&] {
+            std::unique_ptr<CDib> made(doc.MakeThumbnail(doc.GetCanvas()->GetPage(0), kvoDocument::kThumbnailSize,
+                                                         kvoDocument::kThumbnailSize));
+        });
+    }
+    open = MedianSeconds([&] {
+        kvoDocument doc;
+        ok = ok && doc.OnOpenDocument(path.c_str());
+    });
+    if (!ok) {
+        std::fprintf(stderr, "save or open failed\n");
+        return 1;
+    }
+
+    Line("save, fresh process", Median(freshSave), "s", kSaveGoal);
+    Line("open, fresh process", Median(fresh), "s", kOpenGoal);
+    Info("save, same process", save, "s");
     Info("  of which the thumbnail alone", thumbnail, "s");
-    Line("open, same process", open, "s", kOpenGoal);
-    Line("open, fresh process", *std::min_element(fresh.begin(), fresh.end()), "s", kFreshOpenGoal);
-    Info("  median of the fresh opens", median(fresh), "s");
+    Info("open, same process", open, "s");
     Info("  pages first touched by the open", double(freshFaults), "");
-    Info("  peak memory of the fresh process", freshPeak, "MiB");
-    Info("fresh process start to exit, median", median(wall), "s");
-    Info("  before main (loading, linking)", median(beforeMain), "s");
-    Info("  Qt's start", median(qtStart), "s");
-    Info("  after the open (closing, exit)", median(afterOpen), "s");
+    Info("  peak memory of the opening process", freshPeak, "MiB");
+    Info("opening process start to exit", Median(wall), "s");
+    Info("  before main (loading, linking)", Median(beforeMain), "s");
+    Info("  Qt's start", Median(qtStart), "s");
+    Info("  after the open (closing, exit)", Median(afterOpen), "s");
+    std::printf("load %.1f\n", LoadAverage());
     return 0;
 }

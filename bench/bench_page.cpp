@@ -1,7 +1,8 @@
-// The page view on flyer pages of 200 to 10,000 objects in a 1280 x 900
-// window at zoom 100: a full repaint, the repaint after moving one object,
-// a scroll step, and a hit test of a point under the pointer, each printed
-// beside its goal.
+// The page view on the A4 flyer mix of 2,000 and 10,000 objects in a 1280 x
+// 900 window at zoom 100: a full repaint on every core, on one thread and
+// with the whole process pinned to one core, the repaint after moving one
+// object, a scroll step, and a hit test of a point under the pointer, each
+// the median of at least 15 rounds after a warm one, printed beside its goal.
 
 #include "BenchSupport.h"
 #include "FlyerPage.h"
@@ -14,6 +15,7 @@
 #include "platform/gdi/DeviceCaps.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -22,21 +24,43 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sched.h>
+#include <stdlib.h>
 
 namespace {
 
+// The goals as the README states them; a count without goals prints bare figures.
 struct Goals {
-    double repaint = 0, move = 0, scroll = 0, hit = 0; // 0: none set
+    double repaint = 0, oneCore = 0, move = 0, scroll = 0, hit = 0; // 0: none set
 };
 
 Goals GoalsFor(int objects)
 {
-    if (objects == 2000)
-        return {60, 16, 16, 50};
-    if (objects == 10000)
-        return {0, 0, 0, 200};
+    if (objects == flyer::kA4FlyerObjects)
+        return {60, 120, 16, 16, 50};
+    if (objects == flyer::kA4FlyerLargeObjects)
+        return {0, 0, 0, 0, 50};
     return {};
+}
+
+// Every thread of this process onto the cores of set: sched_setaffinity
+// with pid 0 would move the calling thread alone, not the painting helpers.
+bool PinProcess(const cpu_set_t& set)
+{
+    bool ok = true;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        ok = sched_setaffinity(pid_t(tid.toInt()), sizeof set, &set) == 0 && ok;
+    return ok;
+}
+
+double LoadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 void Print(const char* what, double value, const char* unit, double goal)
@@ -87,31 +111,47 @@ int main(int argc, char** argv)
     }
     auto wanted = [&](const char* figure) { return only.empty() || std::find(only.begin(), only.end(), figure) != only.end(); };
     if (counts.empty())
-        counts = {200, 1000, 2000, 5000, 10000};
+        counts = {flyer::kA4FlyerObjects, flyer::kA4FlyerLargeObjects};
 
-    std::printf("flyer page in a 1280 x 900 view at zoom 100\n");
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof all, &all);
+    std::printf("A4 flyer page in a 1280 x 900 view at zoom 100; %d cores, load %.1f\n", CPU_COUNT(&all),
+                LoadAverage());
     for (int objects : counts) {
         kvoView view;
         view.resize(1280, 900);
         view.show();
         kvoDocument doc;
         doc.Initialize();
-        flyer::Make(doc, objects);
+        flyer::MakeA4Flyer(doc, objects);
         view.SetDocument(&doc);
         view.SetZoom(100.0);
         view.GetClientImage();
         const Goals goals = GoalsFor(objects);
         // BENCH_ROUNDS raises the rounds, so that a profile sees the figure
         // rather than the making of the page.
-        const int rounds = std::max({objects > 5000 ? 5 : 15, 4000 / objects, qEnvironmentVariableIntValue("BENCH_ROUNDS")});
+        const int rounds = std::max(15, qEnvironmentVariableIntValue("BENCH_ROUNDS"));
         std::printf("%d objects\n", objects);
 
         if (wanted("repaint")) {
-            Print("full repaint", MedianMs(rounds, [&] { view.Redraw(); }), "ms", goals.repaint);
+            Print("full repaint, all cores", MedianMs(rounds, [&] { view.Redraw(); }), "ms", goals.repaint);
             // The same on the painting thread alone, beside it in the same minute.
             const int threads = kvoView::SetPaintThreads(1);
             Print("  on one thread", MedianMs(rounds, [&] { view.Redraw(); }), "ms", 0);
             kvoView::SetPaintThreads(threads);
+            // And as a one-core machine runs it: every thread of the process
+            // on one core, the view choosing its threads itself.
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+                if (CPU_ISSET(cpu, &all)) {
+                    CPU_SET(cpu, &one);
+                    break;
+                }
+            if (PinProcess(one))
+                Print("  pinned to one core", MedianMs(rounds, [&] { view.Redraw(); }), "ms", goals.oneCore);
+            PinProcess(all);
         }
 
         // One object from the middle of the list on, moved back and forth: the
@@ -165,20 +205,22 @@ int main(int argc, char** argv)
             view.SetDocument(nullptr);
             continue;
         }
-        constexpr int kHits = 10000;
+        constexpr int kHits = 2000;
         std::mt19937 random(7);
         std::uniform_int_distribution<int> px(0, view.viewport()->width() - 1);
         std::uniform_int_distribution<int> py(0, view.viewport()->height() - 1);
         int hits = 0;
-        const auto t = std::chrono::steady_clock::now();
-        for (int i = 0; i < kHits; ++i) {
-            POINT p{px(random), py(random)};
-            CPoint logical;
-            view.DeviceToLogical(&logical, &p);
-            if (doc.GetCanvas()->HitTest(&logical))
-                ++hits;
-        }
-        Print("hit test per point", Seconds(t) * 1e6 / kHits, "us", goals.hit);
+        const double hitMs = MedianMs(rounds, [&] {
+            for (int i = 0; i < kHits; ++i) {
+                POINT p{px(random), py(random)};
+                CPoint logical;
+                view.DeviceToLogical(&logical, &p);
+                if (doc.GetCanvas()->HitTest(&logical))
+                    ++hits;
+            }
+        });
+        Print("hit test per point", hitMs * 1e3 / kHits, "us", goals.hit);
+        std::printf("  load %.1f\n", LoadAverage());
         view.SetDocument(nullptr);
     }
     return 0;
