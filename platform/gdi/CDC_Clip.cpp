@@ -131,7 +131,7 @@ void CDC::FillOutputRegion(const QRegion& region, const QBrush& brush, bool useR
     QPainter* p = Setup(false, false, useRop, inside);
     if (!p)
         return;
-    if (!RasterTarget() && area.rectCount() > 1) {
+    if (m_regionOutlines && !RasterTarget() && area.rectCount() > 1) {
         // A page of vector graphics gets the outline, not a rectangle per row.
         p->fillPath(RegionOutline(area), brush);
         Touched();

@@ -128,6 +128,9 @@ int CEpsJobDC::StartPage()
                                       QMarginsF(0, 0, 0, 0)));
     if (!CreateForPdf(writer.get()))
         return -1;
+    // Outlines: a smaller file, and one fill for the converter where each
+    // row was one.
+    SetRegionOutlines(true);
     m_writer = std::move(writer);
     if (CDC::StartDoc(m_name) <= 0)
         return -1;
