@@ -6,6 +6,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PixelMemory.h"
 
 #include <QImage>
 
@@ -13,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -185,9 +187,21 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
         band->to = height * (i + 1) / count;
         const int top = std::max(0, band->from - kOverlap), bottom = std::min(height, band->to + kOverlap);
         {
-            // Not cleared: memory no drawing reaches is never touched.
-            QImage picture(width, height, QImage::Format_RGB32);
-            if (picture.isNull() || !band->picture.CreateFromImage(picture))
+            // Not cleared: memory no drawing reaches is never touched. In
+            // huge pages, as the page's own bitmap: faults for 4 KB pages
+            // would cost more than the drawing.
+            const qsizetype stride = qsizetype(width) * 4;
+            void* memory = pixelmemory::Allocate(size_t(stride) * size_t(height));
+            if (!memory)
+                return false;
+            QImage picture(
+                static_cast<uchar*>(memory), width, height, stride, QImage::Format_RGB32,
+                [](void* block) { std::free(block); }, memory);
+            if (picture.isNull()) {
+                std::free(memory);
+                return false;
+            }
+            if (!band->picture.CreateFromImage(picture))
                 return false;
         }
         QImage& own = band->picture.Bitmap()->image;
