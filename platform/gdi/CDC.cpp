@@ -266,7 +266,7 @@ void CDC::ApplyClip(QPainter* p)
         return;
     // Qt 6.4's raster painter ignores a clip region set after
     // setClipping(false); NoClip turns clipping off without that trap.
-    if (m_state.clip && m_regionOutlines && !RasterTarget() && m_state.clip->rectCount() > 1)
+    if (m_state.clip && !RasterTarget() && m_state.clip->rectCount() > 1 && TakesRegionOutlines(m_paged))
         // On a page of vector graphics, the outline rather than a rectangle per row.
         p->setClipPath(RegionOutline(*m_state.clip));
     else if (m_state.clip)

@@ -57,12 +57,6 @@ public:
     BOOL CreateForImage(QImage* image);
     BOOL CreateForPrinter(QPrinter* printer);
     BOOL CreateForPdf(QPdfWriter* writer);
-    // Our own: regions filled or clipped to on a page of vector graphics go
-    // out as their outlines, not one rectangle per row. Off by default: an
-    // anti-aliasing viewer shades the rows' seams, which outlines do not
-    // have, so a page shown on screen would change; on for the EPS device,
-    // whose files are rasterised at the device's resolution.
-    void SetRegionOutlines(bool on) { m_regionOutlines = on; }
     BOOL CreateForWindow(GdiWindowSurface* surface);
     // A memory DC with a 1 x 1 monochrome bitmap until one is selected.
     BOOL CreateCompatibleDC(CDC* dc);
@@ -360,7 +354,6 @@ protected:
     std::unique_ptr<QPainter> m_painter;
     QPaintDevice* m_painterDevice = nullptr;
     bool m_clipApplied = false;
-    bool m_regionOutlines = false;
 
     State m_state;
     std::vector<State> m_saved;

@@ -2,6 +2,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/RegionOutline.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
 
 int CDC::SelectClipRgn(CRgn* rgn)
@@ -131,7 +132,7 @@ void CDC::FillOutputRegion(const QRegion& region, const QBrush& brush, bool useR
     QPainter* p = Setup(false, false, useRop, inside);
     if (!p)
         return;
-    if (m_regionOutlines && !RasterTarget() && area.rectCount() > 1) {
+    if (!RasterTarget() && area.rectCount() > 1 && TakesRegionOutlines(m_paged)) {
         // A page of vector graphics gets the outline, not a rectangle per row.
         p->fillPath(RegionOutline(area), brush);
         Touched();

@@ -1,5 +1,9 @@
 #include "platform/gdi/RegionOutline.h"
 
+#include <QObject>
+#include <QPaintDevice>
+#include <QVariant>
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -155,4 +159,10 @@ QPainterPath RegionOutline(const QRegion& region)
         path.closeSubpath();
     }
     return path;
+}
+
+bool TakesRegionOutlines(const QPaintDevice* device)
+{
+    const auto* object = dynamic_cast<const QObject*>(device);
+    return object && object->property(kRegionOutlinesProperty).toBool();
 }

@@ -9,6 +9,16 @@
 #include <QPainterPath>
 #include <QRegion>
 
+class QPaintDevice;
+
 // Every edge runs with the set on the same side, so both fill rules give
 // the set; the path says odd-even. Empty for an empty set.
 QPainterPath RegionOutline(const QRegion& region);
+
+// A device whose pages take region outlines says so by this property (true);
+// others keep one rectangle per row: an anti-aliasing viewer shades the
+// rows' seams, which outlines do not have, so a page shown on screen would
+// change. The EPS device sets it, its files being rasterised at its own
+// resolution.
+constexpr const char* kRegionOutlinesProperty = "regionOutlines";
+bool TakesRegionOutlines(const QPaintDevice* device);
