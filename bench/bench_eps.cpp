@@ -1,7 +1,7 @@
-// The EPS device on an A4 page of 2,000 mixed objects: the page drawn to a
+// The EPS device on the A4 flyer page of 2,000 objects: the page drawn to a
 // 300-dpi page image through a rendering DC, on one thread and in bands on
-// all, and written as an EPS job. Inkscape's figures for the same page are
-// printed beside them where it is installed.
+// all; written as the PDF export writes it; and as an EPS job. Inkscape's
+// figures for the same page are printed beside them where it is installed.
 
 #include "BenchSupport.h"
 #include "FlyerPage.h"
@@ -186,6 +186,48 @@ int main(int argc, char** argv)
                 samePixels ? "the pixels of one thread" : "PIXELS DIFFER from one thread");
     std::printf("    of which the blank bitmap %.2f s, drawing %.2f s, the page record %.2f s; the first run %.2f s\n",
                 image.parts[0], image.parts[1], image.parts[2], image.first);
+    // The PDF export's work: the page image at the paper's PDF resolution
+    // (600 dpi for A4), drawn in bands, and the TIFF module's PDF writer.
+    auto writePdf = reinterpret_cast<QUARRIX_WriteFileFromDIB_t>(
+        GetProcAddress(LoadLibrary("Quarrix20.dll"), "QUARRIX_WriteFileFromDIB"));
+    const QString pdfPath = root.filePath("page.PDF");
+    bool pdfMade = true;
+    Timing pdf = BestOfThree([&](auto t) {
+        CDC* info = CreateEpsPrinterDC(eps, kPrintColor, 0x20, kPortrait, 1, nullptr);
+        const int w = info->GetDeviceCaps(HORZRES), h = info->GetDeviceCaps(VERTRES);
+        CDC memory;
+        memory.CreateCompatibleDC(info);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(info, w, h);
+        CBitmap* old = memory.SelectObject(&bitmap);
+        memory.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+        MapPage(&memory, size);
+        if (!DrawPageContentInBands(&memory, page))
+            page->OnDrawContent(&memory);
+        memory.Flush();
+        memory.SelectObject(old);
+        double drawn = Seconds(t);
+        QuarrixPageInfo dib;
+        pdfMade = pdfMade && CreatePageDibFromBitmap(&dib, bitmap, info->GetDeviceCaps(LOGPIXELSX),
+                                                     info->GetDeviceCaps(LOGPIXELSY), 0, 0);
+        ReleaseEpsPrinterDC(eps);
+        double recorded = Seconds(t);
+        uint16_t params[24] = {};
+        params[0] = QUARRIX_WRITE_PDF;
+        params[2] = 1;
+        params[3] = 0xFFFF;
+        params[4] = 1;
+        int error = 0;
+        pdfMade = pdfMade && writePdf &&
+                  writePdf(pdfPath.toLocal8Bit().constData(), params, &dib, 0, 0, 0, &error) == 1;
+        if (dib.hDib)
+            freePage(&dib);
+        return std::vector<double>{drawn, recorded - drawn, Seconds(t) - recorded};
+    });
+    std::printf("  PDF export (600-dpi page image): %5.2f s, processor %.2f s (%s, %lld bytes; goal 0.75 s)\n", pdf.wall,
+                pdf.cpu, pdfMade ? "written" : "FAILED", (long long)QFileInfo(pdfPath).size());
+    std::printf("    of which the page image %.2f s, the page record %.2f s, the PDF writer %.2f s\n", pdf.parts[0],
+                pdf.parts[1], pdf.parts[2]);
     if (imageOnly) {
         CloseEpsPrinter(eps);
         return 0;
@@ -193,8 +235,11 @@ int main(int argc, char** argv)
     Timing grey = epsJob(kPrintMonochrome);
     Timing job = epsJob(kPrintColor);
     QFileInfo file(written);
-    if (!saveTo.isEmpty())
+    if (!saveTo.isEmpty()) {
+        // A copy does not replace a file: one of an earlier run goes first.
+        QFile::remove(saveTo + "/bench.EPS");
         QFile::copy(written, saveTo + "/bench.EPS");
+    }
     CloseEpsPrinter(eps);
 
     std::printf("  EPS job at 600 dpi: %7.2f s, processor %.2f s (%s, %lld bytes; goal 5 s)\n", job.wall, job.cpu,
