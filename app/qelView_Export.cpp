@@ -21,6 +21,7 @@
 #include "drawing/model/kvoShellServices.h"
 #include "output/EpsPrinter.h"
 #include "output/JpegWriter.h"
+#include "output/PageBands.h"
 #include "output/CTwoColorSeparator.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/image/CBaseImage.h"
@@ -379,7 +380,12 @@ void qelView::RenderMapped(CDC* dc, kvoGraphicObject* what, CSize window, CSize 
         // A page other than the shown one is drawn as if it were shown.
         const DWORD flags = what->GetFlags();
         what->SetFlags(flags | KVO_VISIBLE);
-        what->OnDrawContent(dc);
+        // A page image is drawn in bands on several threads.
+        kvoPaper* page = dynamic_cast<kvoPaper*>(what);
+        if (auto* canvas = dynamic_cast<kvoCanvas*>(what))
+            page = canvas->GetCurrentPage();
+        if (attributeMode != 2 || !page || !DrawPageContentInBands(dc, page))
+            what->OnDrawContent(dc);
         what->SetFlags(flags);
     }
     GetViewport()->m_zoom = zoom;

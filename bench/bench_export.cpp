@@ -3,7 +3,7 @@
 // peak memory it took (the process's peak is reset before each).
 
 #include "BenchSupport.h"
-#include "KzbGenerate.h"
+#include "FlyerPage.h"
 
 #include "app/qelSaveImgSelDPI.h"
 #include "app/qelTiffModule.h"
@@ -64,9 +64,7 @@ int main(int argc, char** argv)
     top.show();
     kvoDocument doc;
     doc.Initialize();
-    kzb::Generate(doc, {2000, 1, 1});
-    const RECT a4{0, 0, 2100, 2970};
-    doc.GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
+    flyer::MakeA4Flyer(doc);
     view->OnInitialUpdate(&doc);
 
     QString target;

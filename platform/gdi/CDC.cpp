@@ -1,6 +1,7 @@
 // Device context: targets, the painter underneath, saved states, selected
 // objects and attributes.
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/RegionOutline.h"
 
 #include <QImage>
 #include <QPagedPaintDevice>
@@ -265,7 +266,10 @@ void CDC::ApplyClip(QPainter* p)
         return;
     // Qt 6.4's raster painter ignores a clip region set after
     // setClipping(false); NoClip turns clipping off without that trap.
-    if (m_state.clip)
+    if (m_state.clip && !RasterTarget() && m_state.clip->rectCount() > 1 && TakesRegionOutlines(m_paged))
+        // On a page of vector graphics, the outline rather than a rectangle per row.
+        p->setClipPath(RegionOutline(*m_state.clip));
+    else if (m_state.clip)
         p->setClipRegion(*m_state.clip);
     else
         p->setClipRegion(QRegion(), Qt::NoClip);

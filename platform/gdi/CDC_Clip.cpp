@@ -1,6 +1,8 @@
 // Clip regions (device pixels) and region painting.
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/RegionOutline.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
 
 int CDC::SelectClipRgn(CRgn* rgn)
@@ -130,6 +132,12 @@ void CDC::FillOutputRegion(const QRegion& region, const QBrush& brush, bool useR
     QPainter* p = Setup(false, false, useRop, inside);
     if (!p)
         return;
+    if (!RasterTarget() && area.rectCount() > 1 && TakesRegionOutlines(m_paged)) {
+        // A page of vector graphics gets the outline, not a rectangle per row.
+        p->fillPath(RegionOutline(area), brush);
+        Touched();
+        return;
+    }
     for (const QRect& r : area)
         p->fillRect(r, brush);
     Touched();

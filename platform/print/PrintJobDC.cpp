@@ -1,6 +1,7 @@
 #include "platform/print/PrintJobDC.h"
 
 #include "platform/print/EpsFromPdf.h"
+#include "platform/gdi/RegionOutline.h"
 #include "platform/system/FileSystem.h"
 
 #include <QBuffer>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QVariant>
 
 #include <tiffio.h>
 
@@ -126,6 +128,9 @@ int CEpsJobDC::StartPage()
                    QPageSize::ExactMatch);
     writer->setPageLayout(QPageLayout(size, w > h ? QPageLayout::Landscape : QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0)));
+    // Region outlines: a smaller file, and one fill for the converter where
+    // each row was one.
+    writer->setProperty(kRegionOutlinesProperty, true);
     if (!CreateForPdf(writer.get()))
         return -1;
     m_writer = std::move(writer);

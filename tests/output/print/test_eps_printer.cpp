@@ -7,6 +7,7 @@
 #include "PrintTestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -366,4 +367,108 @@ TEST_F(EpsPrinter, HalfTransparentPicturesKeepTheirBlend)
     EXPECT_EQ(qGreen(p), 0);
     EXPECT_NEAR(qBlue(p), 127, 20);
     QFile::remove(eps);
+}
+
+namespace {
+
+// The bottom-left 1200 x 1000 pixels of an EPS page at 600 dpi through
+// Ghostscript; null when it fails.
+QImage CornerAt600Dpi(const QString& eps)
+{
+    QTemporaryDir tmp;
+    QString ppm = tmp.filePath("corner.ppm");
+    bool ok = false;
+    QString out = RunTool("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-r600", "-g1200x1000", "-dFIXEDMEDIA",
+                                 "-sDEVICE=ppmraw", "-sOutputFile=" + ppm, eps},
+                          &ok);
+    EXPECT_TRUE(ok) << out.toStdString();
+    return ok ? QImage(ppm).convertToFormat(QImage::Format_RGB32) : QImage();
+}
+
+} // namespace
+
+// Regions filled, painted and clipped to on the page go out as their
+// outlines: a smaller file with the very pixels of one rectangle per row
+// once Ghostscript rasterises it at the device's 600 dpi.
+TEST_F(EpsPrinter, RegionsGoOutAsOutlinesWithThePixelsOfTheirRows)
+{
+    Connection c;
+    ASSERT_NE(c.info, nullptr);
+    const QString folder = ToQString(c.info->outputFolder);
+    // Device pixels near the page's bottom-left corner.
+    int bottom = 0;
+    {
+        CDC* info = CreateEpsPrinterDC(c.info, kPrintColor, 0x20, kPortrait, 1, nullptr);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->GetDeviceCaps(LOGPIXELSY), 600);
+        bottom = info->GetDeviceCaps(VERTRES);
+        ReleaseEpsPrinterDC(c.info);
+    }
+    CRgn ellipse, rounded, star, clip;
+    ellipse.CreateEllipticRgn(40, bottom - 980, 700, bottom - 420);
+    rounded.CreateRoundRectRgn(600, bottom - 900, 1150, bottom - 500, 260, 180);
+    const POINT points[] = {{300, bottom - 400}, {560, bottom - 20}, {40, bottom - 270}, {620, bottom - 270},
+                            {100, bottom - 20}};
+    star.CreatePolygonRgn(points, 5, ALTERNATE);
+    clip.CreateEllipticRgn(700, bottom - 450, 1180, bottom - 30);
+    const QRect clipped(640, bottom - 400, 600, 300);
+    const struct {
+        const char* name;
+        bool rows;
+    } jobs[] = {{"outlines", false}, {"rows", true}};
+    QImage pages[2];
+    qint64 sizes[2] = {};
+    for (int j = 0; j < 2; ++j) {
+        CDC* dc = StartEpsPrintJob(c.info, jobs[j].name, kPrintColor, 0x20, kPortrait, nullptr);
+        ASSERT_NE(dc, nullptr);
+        ASSERT_TRUE(StartEpsPage(c.info));
+        CBrush red(RGB(220, 20, 20)), blue(RGB(20, 40, 200)), green(RGB(0, 150, 60));
+        auto fill = [&](CRgn& rgn, CBrush& brush) {
+            if (!jobs[j].rows) {
+                EXPECT_TRUE(dc->FillRgn(&rgn, &brush));
+                return;
+            }
+            // One rectangle per row of the region, as the device got them before.
+            for (const QRect& r : rgn.Region())
+                dc->FillSolidRect(r.left(), r.top(), r.width(), r.height(), brush.Brush()->lb.lbColor);
+        };
+        fill(ellipse, red);
+        fill(rounded, blue);
+        CBrush* old = dc->SelectObject(&green);
+        if (jobs[j].rows)
+            fill(star, green);
+        else
+            EXPECT_TRUE(dc->PaintRgn(&star));
+        dc->SelectObject(old);
+        // A fill clipped to a region, as the objects' fills are.
+        if (jobs[j].rows) {
+            for (const QRect& r : clip.Region().intersected(clipped))
+                dc->FillSolidRect(r.left(), r.top(), r.width(), r.height(), RGB(250, 150, 0));
+        } else {
+            dc->SelectClipRgn(&clip);
+            dc->FillSolidRect(clipped.left(), clipped.top(), clipped.width(), clipped.height(), RGB(250, 150, 0));
+            dc->SelectClipRgn(nullptr);
+        }
+        ASSERT_TRUE(EndEpsPage(c.info));
+        EndEpsPrintJob(c.info);
+        const QString eps = folder + "/" + jobs[j].name + ".EPS";
+        sizes[j] = QFileInfo(eps).size();
+        pages[j] = CornerAt600Dpi(eps);
+        ASSERT_FALSE(pages[j].isNull()) << jobs[j].name;
+        QFile::remove(eps);
+    }
+    int differing = 0;
+    for (int y = 0; y < pages[0].height(); ++y)
+        for (int x = 0; x < pages[0].width(); ++x)
+            differing += (pages[0].pixel(x, y) & 0xFFFFFF) != (pages[1].pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
+    // Each colour is there: the drawing landed in the corner looked at.
+    for (QRgb colour : {qRgb(220, 20, 20), qRgb(20, 40, 200), qRgb(0, 150, 60), qRgb(250, 150, 0)}) {
+        bool found = false;
+        for (int y = 0; y < pages[0].height() && !found; y += 4)
+            for (int x = 0; x < pages[0].width() && !found; x += 4)
+                found = (pages[0].pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+        EXPECT_TRUE(found) << std::hex << colour;
+    }
+    EXPECT_LT(sizes[0] * 4, sizes[1] * 3) << sizes[0] << " bytes of outlines beside " << sizes[1] << " of rows";
 }

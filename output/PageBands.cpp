@@ -1,0 +1,246 @@
+#include "output/PageBands.h"
+
+#include "drawing/model/kvoFillDraw.h"
+#include "drawing/model/kvoGraphicObject.h"
+#include "drawing/model/kvoPaper.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CRgn.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/PixelMemory.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxThreads = 8;
+// Below this many pixels, or rows per band, waking threads costs more than
+// it saves.
+constexpr qint64 kMinPixels = 256 * 1024;
+constexpr int kMinBandRows = 64;
+// Rows each band's clip reaches past its own: the painter treats a pixel on
+// the clip's edge unlike one inside.
+constexpr int kOverlap = 2;
+
+std::atomic<int> g_threads{0};
+
+int Threads()
+{
+    const int set = g_threads.load(std::memory_order_relaxed);
+    return std::clamp(set > 0 ? set : int(std::thread::hardware_concurrency()), 1, kMaxThreads);
+}
+
+// Helper threads kept for the program's life: the text drawing makes and
+// keeps its fonts per thread.
+class Helpers {
+public:
+    static Helpers& Get()
+    {
+        static Helpers* helpers = new Helpers(kMaxThreads - 1);
+        return *helpers;
+    }
+
+    // Runs work on the calling thread and on up to `count` helpers at once;
+    // returns when every run has ended.
+    void Run(int count, const std::function<void()>& work)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_job = &work;
+            m_wanted = std::clamp(count, 0, int(m_threads.size()));
+            m_taken = m_done = 0;
+            ++m_generation;
+        }
+        m_wake.notify_all();
+        work();
+        std::unique_lock<std::mutex> hold(m_lock);
+        // A helper that wakes late finds the runs taken and leaves the job.
+        m_finished.wait(hold, [&] { return m_done == m_taken; });
+        m_wanted = 0;
+        m_job = nullptr;
+    }
+
+private:
+    explicit Helpers(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] { Serve(); });
+    }
+
+    void Serve()
+    {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (;;) {
+            m_wake.wait(hold, [&] { return m_generation != seen; });
+            seen = m_generation;
+            if (m_taken >= m_wanted)
+                continue;
+            ++m_taken;
+            const std::function<void()>* job = m_job;
+            hold.unlock();
+            (*job)();
+            hold.lock();
+            ++m_done;
+            m_finished.notify_all();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake, m_finished;
+    std::vector<std::thread> m_threads;
+    const std::function<void()>* m_job = nullptr;
+    uint64_t m_generation = 0;
+    int m_wanted = 0, m_taken = 0, m_done = 0;
+};
+
+// One thread at a time draws an object: its drawing keeps state in the
+// object. Objects share a lock by the stripe their address falls in.
+std::mutex& LockOf(const void* object)
+{
+    static std::mutex stripes[1024];
+    return stripes[(reinterpret_cast<uintptr_t>(object) >> 6) % 1024];
+}
+
+struct Band {
+    int from = 0, to = 0; // its own rows
+    CBitmap picture;      // the page's size; only the rows the band reaches are touched
+    CDC dc;
+    std::vector<kvoGraphicObject*> children;
+};
+
+// The attributes a drawing may find on the DC, as the caller left them.
+void CopyAttributes(CDC* from, CDC* to)
+{
+    to->SetMapMode(from->GetMapMode());
+    to->SetWindowExt(from->GetWindowExt());
+    to->SetViewportExt(from->GetViewportExt());
+    to->SetWindowOrg(from->GetWindowOrg());
+    to->SetViewportOrg(from->GetViewportOrg());
+    to->SetBrushOrg(from->GetBrushOrg());
+    to->SetTextColor(from->GetTextColor());
+    to->SetBkColor(from->GetBkColor());
+    to->SetBkMode(from->GetBkMode());
+    to->SetROP2(from->GetROP2());
+    to->SetPolyFillMode(from->GetPolyFillMode());
+    to->SetTextAlign(from->GetTextAlign());
+    to->SetStretchBltMode(from->GetStretchBltMode());
+    to->SetArcDirection(from->GetArcDirection());
+}
+
+} // namespace
+
+int SetPageImageThreads(int threads)
+{
+    return g_threads.exchange(std::max(threads, 0));
+}
+
+bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
+{
+    if (!dc || !page || dc->IsPrinting() || dc->IsPreviewDC())
+        return false;
+    CBitmap* target = dc->GetCurrentBitmap();
+    if (!target || !target->Bitmap() || target->Bitmap()->bitsPixel != 32)
+        return false;
+    QImage& image = target->Bitmap()->image;
+    if (image.format() != QImage::Format_RGB32 || qint64(image.width()) * image.height() < kMinPixels)
+        return false;
+    const int count = std::min(Threads(), image.height() / kMinBandRows);
+    if (count < 2)
+        return false;
+    // A page not shown draws nothing, as the page's own drawing.
+    const DWORD shown = KVO_VISIBLE | KVO_LIVE;
+    if ((page->GetFlags() & shown) != shown)
+        return true;
+
+    // The page's own part, as the page draws it on a memory DC.
+    dc->SelectClipRgn(nullptr);
+    if ((page->GetFlags() & KVO_DRAW_FILL) && page->GetFillDraw()) {
+        const CSize size = page->GetPaperSize();
+        const RECT r{0, 0, size.cx, size.cy};
+        page->GetFillDraw()->FillRect(dc, &r);
+    }
+    if (page->GetBorder())
+        page->DrawLine(dc, nullptr);
+    dc->Flush();
+
+    const int width = image.width(), height = image.height();
+    uchar* const bits = image.bits();
+    const qsizetype line = image.bytesPerLine();
+    // Set up here, on this thread: the DCs, their clip, and the objects each
+    // band draws (picking them fills the objects' kept boxes).
+    std::vector<std::unique_ptr<Band>> bands;
+    for (int i = 0; i < count; ++i) {
+        auto band = std::make_unique<Band>();
+        band->from = height * i / count;
+        band->to = height * (i + 1) / count;
+        const int top = std::max(0, band->from - kOverlap), bottom = std::min(height, band->to + kOverlap);
+        {
+            // Not cleared: memory no drawing reaches is never touched. In
+            // huge pages, as the page's own bitmap: faults for 4 KB pages
+            // would cost more than the drawing.
+            const qsizetype stride = qsizetype(width) * 4;
+            void* memory = pixelmemory::Allocate(size_t(stride) * size_t(height));
+            if (!memory)
+                return false;
+            QImage picture(
+                static_cast<uchar*>(memory), width, height, stride, QImage::Format_RGB32,
+                [](void* block) { std::free(block); }, memory);
+            if (picture.isNull()) {
+                std::free(memory);
+                return false;
+            }
+            if (!band->picture.CreateFromImage(picture))
+                return false;
+        }
+        QImage& own = band->picture.Bitmap()->image;
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(own.scanLine(y), bits + y * line, size_t(width) * 4);
+        CDC& mem = band->dc;
+        mem.CreateCompatibleDC(dc);
+        mem.SelectObject(&band->picture);
+        CopyAttributes(dc, &mem);
+        CRgn clip;
+        clip.CreateRectRgn(0, top, width, bottom);
+        mem.SelectClipRgn(&clip);
+        RECT box;
+        const bool culls = mem.GetClipBox(&box) != ERROR;
+        int margin = 0;
+        if (culls)
+            kvoGraphicObject::ToCullArea(&mem, &box, &margin);
+        for (int c = 0; c < page->GetChildCount(); ++c) {
+            kvoGraphicObject* child = page->GetChild(c);
+            if (child && !(culls && child->IsCulled(box, margin)))
+                band->children.push_back(child);
+        }
+        bands.push_back(std::move(band));
+    }
+
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) {
+            Band& band = *bands[size_t(i)];
+            for (kvoGraphicObject* child : band.children) {
+                std::lock_guard<std::mutex> hold(LockOf(child));
+                child->OnDrawContent(&band.dc);
+            }
+            band.dc.Flush();
+            const QImage& own = band.picture.Bitmap()->image;
+            for (int y = band.from; y < band.to; ++y)
+                std::memcpy(bits + y * line, own.constScanLine(y), size_t(width) * 4);
+        }
+    };
+    Helpers::Get().Run(count - 1, work);
+    return true;
+}

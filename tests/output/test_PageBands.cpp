@@ -1,0 +1,130 @@
+// A page image drawn in bands on several threads has exactly the pixels of
+// the page drawn on one thread, as the exports drew it before.
+#include "output/PageBands.h"
+
+#include "bench/FlyerPage.h"
+#include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPaper.h"
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <string>
+
+namespace {
+
+std::string Difference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return "sizes differ";
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if ((a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF) && count++ == 0)
+                first = QPoint(x, y);
+    if (!count)
+        return "same";
+    return std::to_string(count) + " pixels differ, first at " + std::to_string(first.x()) + "," +
+           std::to_string(first.y());
+}
+
+class PageBands : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+        if (!factory->FindPrototype(KVO_KIND_PAPER))
+            factory->CreateDefaultPrototypes(0);
+        doc.Initialize();
+        const RECT a4{0, 0, 2100, 2970};
+        page = doc.GetCanvas()->GetCurrentPage();
+        page->SetPaperRect(&a4);
+        m_threads = SetPageImageThreads(0);
+    }
+    void TearDown() override { SetPageImageThreads(m_threads); }
+
+    // The page at dpi as the exports draw it: a white bitmap compatible with
+    // the screen, the paper mapped onto it; bands with `threads` threads, or
+    // the page's own drawing on this thread when threads is 0. `banded`
+    // tells whether the bands drew it.
+    QImage Draw(int dpi, int threads, bool* banded = nullptr)
+    {
+        const int w = 2100 * dpi / 254, h = 2970 * dpi / 254;
+        CDC screen;
+        screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+        CDC memory;
+        memory.CreateCompatibleDC(&screen);
+        CBitmap bitmap;
+        EXPECT_TRUE(bitmap.CreateCompatibleBitmap(&screen, w, h));
+        CBitmap* old = memory.SelectObject(&bitmap);
+        memory.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+        memory.SetMapMode(MM_ANISOTROPIC);
+        memory.SetWindowExt(2100, 2970);
+        memory.SetViewportExt(w, h);
+        bool done = false;
+        if (threads > 0) {
+            SetPageImageThreads(threads);
+            done = DrawPageContentInBands(&memory, page);
+        }
+        if (banded)
+            *banded = done;
+        if (!done)
+            page->OnDrawContent(&memory);
+        memory.Flush();
+        memory.SelectObject(old);
+        return bitmap.Bitmap()->image.copy();
+    }
+
+    kvoDocument doc;
+    kvoPaper* page = nullptr;
+    int m_threads = 0;
+};
+
+} // namespace
+
+TEST_F(PageBands, BandsOnSeveralThreadsGiveThePixelsOfOneThread)
+{
+    // A flyer (dashed and wide lines, gradients of every kind, open
+    // polylines, upright and vertical text) with hatches, whose pattern
+    // starts at the bitmap's corner, and a page colour of its own. Drawn
+    // several times, as a race shows only now and then.
+    ASSERT_GT(flyer::Make(doc, 400, 7), 300);
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    for (int i = 0; i < 6; ++i) {
+        const RECT r{100 + 300 * i, 150 + 420 * i, 500 + 300 * i, 700 + 420 * i};
+        kvoGraphicObject* o = factory->CreateObject(KVO_KIND_RECT, &r);
+        ASSERT_NE(o, nullptr);
+        o->SetFillDraw(new kvoBrushDraw(BS_HATCHED, RGB(0, 90, 40 * i), HS_HORIZONTAL + i));
+        page->AddChild(o);
+    }
+    page->SetFillDraw(new kvoBrushDraw(RGB(255, 250, 235)));
+    page->SetFlags(page->GetFlags() | KVO_DRAW_FILL);
+    const QImage one = Draw(150, 0);
+    for (int threads : {8, 3, 5, 2}) {
+        bool banded = false;
+        EXPECT_EQ(Difference(Draw(150, threads, &banded), one), "same") << threads << " threads";
+        EXPECT_TRUE(banded) << threads << " threads";
+    }
+}
+
+// On one thread, or on a bitmap too small to share out, the bands leave the
+// page to its own drawing and draw nothing.
+TEST_F(PageBands, OneThreadOrASmallPictureIsLeftToThePage)
+{
+    ASSERT_GT(flyer::Make(doc, 50, 3), 30);
+    const struct {
+        int dpi, threads;
+    } cases[] = {{150, 1}, {10, 8}};
+    for (const auto& c : cases) {
+        bool banded = true;
+        EXPECT_EQ(Difference(Draw(c.dpi, c.threads, &banded), Draw(c.dpi, 0)), "same");
+        EXPECT_FALSE(banded) << c.dpi << " dpi, " << c.threads << " threads";
+    }
+}
