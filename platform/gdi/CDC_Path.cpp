@@ -193,7 +193,7 @@ BOOL CDC::StrokePath()
             path = FiguresWithin(path, reach);
     }
     if (!path.isEmpty())
-        p->drawPath(path);
+        DrawBoundedPath(p, path);
     Touched();
     return TRUE;
 }
@@ -208,7 +208,7 @@ BOOL CDC::FillPath()
     QPainter* p = Setup(false, true);
     if (!p)
         return FALSE;
-    p->drawPath(path);
+    DrawBoundedPath(p, path);
     Touched();
     return TRUE;
 }
@@ -227,7 +227,7 @@ BOOL CDC::StrokeAndFillPath()
     QRect reach;
     const QPen pen = p->pen().style() == Qt::NoPen ? QPen(Qt::black, 0) : p->pen();
     if (!StrokeReachBox(pen, true, &reach) || BoxMeets(path.controlPointRect(), reach))
-        p->drawPath(path);
+        DrawBoundedPath(p, path);
     Touched();
     return TRUE;
 }
