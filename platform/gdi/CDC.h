@@ -327,11 +327,6 @@ protected:
     // Draws with the painter's pen as set up; a styled pen on an opaque
     // background first draws the gaps in the background colour.
     void StrokeWithGaps(QPainter* p, const QPoint* points, int count, bool closed);
-    // Every shape and path reaches the painter here: on a pixel target,
-    // geometry reaching far past the visible pixels is cut to a box around
-    // them first, which leaves what can be seen as it was.
-    void DrawBoundedPath(QPainter* p, const QPainterPath& path);
-    bool FarOutBox(const QRectF& extent, const QPen& pen, QRectF* box) const;
     BOOL ArcShape(int kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2);
     void FillOutputRegion(const QRegion& region, const QBrush& brush, bool useRop);
     QRegion OutputRegion(const QRegion& logical) const;

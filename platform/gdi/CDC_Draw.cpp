@@ -1,5 +1,6 @@
 // Lines, shapes, rectangle fills and pixels.
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/CDC_Bounds.h"
 
 #include <QImage>
 #include <QPainter>
@@ -304,7 +305,8 @@ void CDC::StrokeWithGaps(QPainter* p, const QPoint* pts, int count, bool closed)
     if (count >= 2 && StrokeReachBox(p->pen(), true, &reach) && reach.isEmpty())
         return;
     QRectF box;
-    if (count >= 2 && FarOutBox(PointsExtent(pts, count), p->pen(), &box)) {
+    const gdi::OutputBounds bounds = gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip);
+    if (count >= 2 && gdi::FarOutBox(bounds, PointsExtent(pts, count), p->pen(), &box)) {
         for (const QPolygonF& run : CutToBox(pts, count, closed, box))
             stroke(run.constData(), int(run.size()), false);
         return;
@@ -312,26 +314,25 @@ void CDC::StrokeWithGaps(QPainter* p, const QPoint* pts, int count, bool closed)
     stroke(pts, count, closed);
 }
 
-bool CDC::FarOutBox(const QRectF& extent, const QPen& pen, QRectF* box) const
+namespace gdi {
+
+bool FarOutBox(const OutputBounds& bounds, const QRectF& extent, const QPen& pen, QRectF* box)
 {
-    // Only pixel targets: printers and PDF take every coordinate as it is.
-    if (!RasterTarget())
+    if (!bounds.raster)
         return false;
-    const QRect surface = SurfaceRect();
-    const QRect visible = m_state.clip ? m_state.clip->boundingRect() & surface : surface;
     // Past the pen's widest reach (a miter tip) beyond the far-out margin.
     double reach = 0;
     if (pen.style() != Qt::NoPen)
         reach = std::max(1.0, pen.widthF()) * std::max(1.0, pen.miterLimit()) + kStrokeSlack;
     const double m = kFarOut + reach;
-    *box = QRectF(visible.isEmpty() ? surface : visible).adjusted(-m, -m, m, m);
+    *box = QRectF(bounds.visible).adjusted(-m, -m, m, m);
     return !box->contains(extent);
 }
 
-void CDC::DrawBoundedPath(QPainter* p, const QPainterPath& path)
+void DrawBoundedPath(QPainter* p, const QPainterPath& path, const OutputBounds& bounds)
 {
     QRectF box;
-    if (!FarOutBox(path.controlPointRect(), p->pen(), &box)) {
+    if (!FarOutBox(bounds, path.controlPointRect(), p->pen(), &box)) {
         p->drawPath(path);
         return;
     }
@@ -354,6 +355,8 @@ void CDC::DrawBoundedPath(QPainter* p, const QPainterPath& path)
             p->drawPolyline(run);
     p->setBrush(brush);
 }
+
+} // namespace gdi
 
 BOOL CDC::LineTo(int x, int y)
 {
@@ -458,12 +461,13 @@ BOOL CDC::Polygon(const POINT* points, int count)
     if (!p)
         return FALSE;
     const Qt::FillRule rule = m_state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
-    if (QRectF box; FarOutBox(PointsExtent(poly.constData(), int(poly.size())), p->pen(), &box)) {
+    const gdi::OutputBounds bounds = gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip);
+    if (QRectF box; gdi::FarOutBox(bounds, PointsExtent(poly.constData(), int(poly.size())), p->pen(), &box)) {
         QPainterPath shape;
         shape.setFillRule(rule);
         shape.addPolygon(poly);
         shape.closeSubpath();
-        DrawBoundedPath(p, shape);
+        gdi::DrawBoundedPath(p, shape, bounds);
     } else {
         p->drawPolygon(poly, rule);
     }
@@ -494,7 +498,7 @@ BOOL CDC::PolyPolygon(const POINT* points, const int* counts, int polygons)
     QPainter* p = Setup(true, true);
     if (!p)
         return FALSE;
-    DrawBoundedPath(p, path);
+    gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
     Touched();
     return TRUE;
 }
@@ -529,7 +533,7 @@ BOOL CDC::PolyBezierTo(const POINT* points, int count)
     QPainter* p = Setup(true, false);
     if (!p)
         return FALSE;
-    DrawBoundedPath(p, path);
+    gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
     Touched();
     return TRUE;
 }
@@ -687,7 +691,7 @@ BOOL CDC::ArcShape(int kind, int l, int t, int r, int b, int x1, int y1, int x2,
     QPainter* p = Setup(true, kind == 1 || kind == 2);
     if (!p)
         return FALSE;
-    DrawBoundedPath(p, path);
+    gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
     Touched();
     return TRUE;
 }
