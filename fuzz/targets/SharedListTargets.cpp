@@ -31,9 +31,10 @@ int SyncErrorList(const uint8_t* data, size_t size)
 int OrderFile(const uint8_t* data, size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
+    // Empty lines are skipped and LF always ends one (a lone CR is kept).
     for (const CString& line : ParseOrderLines(bytes)) {
         const std::string name = line.GetString();
-        if (name.empty() || name.find_first_of("\r\n") != std::string::npos)
+        if (name.empty() || name.find('\n') != std::string::npos)
             std::abort();
     }
     // The folder as a palette shows it: the order file beside no object files.

@@ -40,7 +40,10 @@ std::vector<VorlanSyncErrorRecord> ParseVorlanSyncErrorList(const std::string& i
         if (IsLeadByte(b)) {
             if (nameStart == none && whenStart == none)
                 nameStart = i;
-            if (i + 1 < bytes.size())
+            // Only a real trail byte belongs to it: a line end or TAB after
+            // a stray lead byte still ends the line or the name.
+            const unsigned char t = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+            if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC))
                 ++i;
         } else if (b == '\t') {
             if (nameEnd == none)
