@@ -30,7 +30,8 @@ std::vector<VorlanSyncErrorRecord> ParseVorlanSyncErrorList(const std::string& i
     const size_t none = std::string::npos;
     size_t nameStart = none, nameEnd = none, whenStart = none;
     const auto endLine = [&](size_t at) {
-        if (nameStart != none && whenStart != none)
+        // A name ends at a NUL byte: one with nothing before it is no name.
+        if (nameStart != none && whenStart != none && bytes[nameStart] != '\0')
             records.push_back({CString(bytes.data() + nameStart, int(nameEnd - nameStart)),
                                CString(bytes.data() + whenStart, int(at - whenStart))});
         nameStart = nameEnd = whenStart = none;
