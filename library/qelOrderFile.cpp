@@ -81,7 +81,8 @@ std::vector<CString> ParseOrderLines(const std::string& bytes)
         size_t stop = end;
         if (stop > start && bytes[stop - 1] == '\r')
             --stop;
-        if (stop > start)
+        // A name ends at a NUL byte; a line with nothing before one is empty too.
+        if (stop > start && bytes[start] != '\0')
             lines.emplace_back(bytes.substr(start, stop - start).c_str());
         start = end + 1;
     }

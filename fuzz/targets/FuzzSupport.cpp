@@ -25,6 +25,8 @@ const std::vector<Target>& AllTargets()
         {"readingrule", ReadingRuleFile}, {"davlisting", DavListing},
         {"picturefile", PictureFile}, {"userinfo", UserInfo}, {"linkfile", LinkFile},
         {"floorplanpayload", FloorPlanPayload},
+        {"syncerrorlist", SyncErrorList}, {"orderfile", OrderFile}, {"ostrel", OstrelDrawing},
+        {"corrector", CorrectorPicture},
     };
     return targets;
 }

@@ -43,5 +43,9 @@ int PictureFile(const uint8_t* data, size_t size);
 int UserInfo(const uint8_t* data, size_t size);
 int LinkFile(const uint8_t* data, size_t size);
 int FloorPlanPayload(const uint8_t* data, size_t size);
+int SyncErrorList(const uint8_t* data, size_t size);
+int OrderFile(const uint8_t* data, size_t size);
+int OstrelDrawing(const uint8_t* data, size_t size);
+int CorrectorPicture(const uint8_t* data, size_t size);
 
 } // namespace fuzz

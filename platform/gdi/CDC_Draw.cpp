@@ -1,5 +1,6 @@
 // Lines, shapes, rectangle fills and pixels.
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/CDC_Bounds.h"
 
 #include <QImage>
 #include <QPainter>
@@ -76,7 +77,8 @@ bool CutSegment(QPointF& a, QPointF& b, const QRectF& box)
 }
 
 // A line's runs inside the box, each an open polyline in the line's order.
-std::vector<QPolygonF> CutToBox(const QPoint* pts, int count, bool closed, const QRectF& box)
+template <typename Point>
+std::vector<QPolygonF> CutToBox(const Point* pts, int count, bool closed, const QRectF& box)
 {
     std::vector<QPolygonF> runs;
     const int segments = closed ? count : count - 1;
@@ -89,6 +91,16 @@ std::vector<QPolygonF> CutToBox(const QPoint* pts, int count, bool closed, const
         runs.back() << b;
     }
     return runs;
+}
+
+QRectF PointsExtent(const QPoint* pts, int count)
+{
+    int x0 = pts[0].x(), x1 = x0, y0 = pts[0].y(), y1 = y0;
+    for (int i = 1; i < count; ++i) {
+        x0 = std::min(x0, pts[i].x()), x1 = std::max(x1, pts[i].x());
+        y0 = std::min(y0, pts[i].y()), y1 = std::max(y1, pts[i].y());
+    }
+    return QRectF(QPointF(x0, y0), QPointF(x1, y1));
 }
 
 QRect PointsBox(QPoint a, QPoint b)
@@ -290,21 +302,61 @@ void CDC::StrokeWithGaps(QPainter* p, const QPoint* pts, int count, bool closed)
     // past the visible pixels is cut to a box around them first, which
     // leaves what can be seen as it was.
     QRect reach;
-    if (count >= 2 && StrokeReachBox(p->pen(), true, &reach)) {
-        if (reach.isEmpty())
-            return;
-        const QRectF box = QRectF(reach).adjusted(-kFarOut, -kFarOut, kFarOut, kFarOut);
-        bool far = false;
-        for (int i = 0; i < count && !far; ++i)
-            far = !box.contains(QPointF(pts[i]));
-        if (far) {
-            for (const QPolygonF& run : CutToBox(pts, count, closed, box))
-                stroke(run.constData(), int(run.size()), false);
-            return;
-        }
+    if (count >= 2 && StrokeReachBox(p->pen(), true, &reach) && reach.isEmpty())
+        return;
+    QRectF box;
+    const gdi::OutputBounds bounds = gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip);
+    if (count >= 2 && gdi::FarOutBox(bounds, PointsExtent(pts, count), p->pen(), &box)) {
+        for (const QPolygonF& run : CutToBox(pts, count, closed, box))
+            stroke(run.constData(), int(run.size()), false);
+        return;
     }
     stroke(pts, count, closed);
 }
+
+namespace gdi {
+
+bool FarOutBox(const OutputBounds& bounds, const QRectF& extent, const QPen& pen, QRectF* box)
+{
+    if (!bounds.raster)
+        return false;
+    // Past the pen's widest reach (a miter tip) beyond the far-out margin.
+    double reach = 0;
+    if (pen.style() != Qt::NoPen)
+        reach = std::max(1.0, pen.widthF()) * std::max(1.0, pen.miterLimit()) + kStrokeSlack;
+    const double m = kFarOut + reach;
+    *box = QRectF(bounds.visible).adjusted(-m, -m, m, m);
+    return !box->contains(extent);
+}
+
+void DrawBoundedPath(QPainter* p, const QPainterPath& path, const OutputBounds& bounds)
+{
+    QRectF box;
+    if (!FarOutBox(bounds, path.controlPointRect(), p->pen(), &box)) {
+        p->drawPath(path);
+        return;
+    }
+    // The fill is the part of the area inside the box; the outline the runs
+    // of each flattened figure inside it.
+    const QPen pen = p->pen();
+    const QBrush brush = p->brush();
+    if (brush.style() != Qt::NoBrush) {
+        QPainterPath square;
+        square.addRect(box);
+        p->setPen(Qt::NoPen);
+        p->drawPath(path.intersected(square));
+        p->setPen(pen);
+    }
+    if (pen.style() == Qt::NoPen)
+        return;
+    p->setBrush(Qt::NoBrush);
+    for (const QPolygonF& figure : path.toSubpathPolygons())
+        for (const QPolygonF& run : CutToBox(figure.constData(), int(figure.size()), false, box))
+            p->drawPolyline(run);
+    p->setBrush(brush);
+}
+
+} // namespace gdi
 
 BOOL CDC::LineTo(int x, int y)
 {
@@ -408,7 +460,17 @@ BOOL CDC::Polygon(const POINT* points, int count)
     QPainter* p = Setup(true, true);
     if (!p)
         return FALSE;
-    p->drawPolygon(poly, m_state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    const Qt::FillRule rule = m_state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+    const gdi::OutputBounds bounds = gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip);
+    if (QRectF box; gdi::FarOutBox(bounds, PointsExtent(poly.constData(), int(poly.size())), p->pen(), &box)) {
+        QPainterPath shape;
+        shape.setFillRule(rule);
+        shape.addPolygon(poly);
+        shape.closeSubpath();
+        gdi::DrawBoundedPath(p, shape, bounds);
+    } else {
+        p->drawPolygon(poly, rule);
+    }
     Touched();
     return TRUE;
 }
@@ -436,7 +498,7 @@ BOOL CDC::PolyPolygon(const POINT* points, const int* counts, int polygons)
     QPainter* p = Setup(true, true);
     if (!p)
         return FALSE;
-    p->drawPath(path);
+    gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
     Touched();
     return TRUE;
 }
@@ -471,7 +533,7 @@ BOOL CDC::PolyBezierTo(const POINT* points, int count)
     QPainter* p = Setup(true, false);
     if (!p)
         return FALSE;
-    p->drawPath(path);
+    gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
     Touched();
     return TRUE;
 }
@@ -629,7 +691,7 @@ BOOL CDC::ArcShape(int kind, int l, int t, int r, int b, int x1, int y1, int x2,
     QPainter* p = Setup(true, kind == 1 || kind == 2);
     if (!p)
         return FALSE;
-    p->drawPath(path);
+    gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
     Touched();
     return TRUE;
 }

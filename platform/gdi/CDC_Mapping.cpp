@@ -184,8 +184,14 @@ double CDC::OutputScaleY() const
 
 QRect CDC::OutputRect(int l, int t, int r, int b) const
 {
-    QPoint a = ToOutput(POINT{l, t});
-    QPoint c = ToOutput(POINT{r, b});
+    // Held within ±2^29 so that width and height stay ints: no device has
+    // pixels anywhere near it.
+    static constexpr int kEdge = 1 << 29;
+    const auto held = [](QPoint q) {
+        return QPoint(std::clamp(q.x(), -kEdge, kEdge), std::clamp(q.y(), -kEdge, kEdge));
+    };
+    QPoint a = held(ToOutput(POINT{l, t}));
+    QPoint c = held(ToOutput(POINT{r, b}));
     int x0 = std::min(a.x(), c.x()), x1 = std::max(a.x(), c.x());
     int y0 = std::min(a.y(), c.y()), y1 = std::max(a.y(), c.y());
     return QRect(x0, y0, x1 - x0, y1 - y0);

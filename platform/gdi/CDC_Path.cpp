@@ -1,6 +1,7 @@
 // Paths: figures recorded in device pixels between BeginPath and EndPath,
 // then stroked, filled, turned into a region or made the clip.
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/CDC_Bounds.h"
 
 #include <QPainter>
 
@@ -193,7 +194,7 @@ BOOL CDC::StrokePath()
             path = FiguresWithin(path, reach);
     }
     if (!path.isEmpty())
-        p->drawPath(path);
+        gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
     Touched();
     return TRUE;
 }
@@ -208,7 +209,7 @@ BOOL CDC::FillPath()
     QPainter* p = Setup(false, true);
     if (!p)
         return FALSE;
-    p->drawPath(path);
+    gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
     Touched();
     return TRUE;
 }
@@ -227,7 +228,7 @@ BOOL CDC::StrokeAndFillPath()
     QRect reach;
     const QPen pen = p->pen().style() == Qt::NoPen ? QPen(Qt::black, 0) : p->pen();
     if (!StrokeReachBox(pen, true, &reach) || BoxMeets(path.controlPointRect(), reach))
-        p->drawPath(path);
+        gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
     Touched();
     return TRUE;
 }

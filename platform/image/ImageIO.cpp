@@ -73,6 +73,31 @@ void CompleteResolution(CDib& dib)
         bi->biYPelsPerMeter = bi->biXPelsPerMeter;
 }
 
+namespace {
+
+// An opaque picture of at most 256 colours keeps its colour table: a third
+// of the memory of the 24-bit copy, and no colour lost.
+bool KeepIndexed(const QImage& image, CDib& out)
+{
+    if (image.format() != QImage::Format_Indexed8 || image.colorCount() < 1 || image.colorCount() > 256)
+        return false;
+    std::vector<RGBQUAD> palette;
+    for (QRgb c : image.colorTable()) {
+        if (qAlpha(c) != 255)
+            return false;
+        palette.push_back(RGBQUAD{BYTE(qBlue(c)), BYTE(qGreen(c)), BYTE(qRed(c)), 0});
+    }
+    if (!out.Create(image.width(), image.height(), 8, palette.data(), int(palette.size())))
+        return false;
+    const int h = image.height(), stride = out.GetStride();
+    BYTE* bits = out.GetBits();
+    for (int y = 0; y < h; ++y)
+        std::memcpy(bits + size_t(h - 1 - y) * size_t(stride), image.constScanLine(y), size_t(image.width()));
+    return true;
+}
+
+} // namespace
+
 bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib)
 {
     if (!data || !size || size > kMaxFileSize)
@@ -91,7 +116,7 @@ bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib)
     if (image.isNull() || !SizeAcceptable(image.width(), image.height()))
         return false;
     CDib out;
-    if (!out.CreateFromImage(image, 24))
+    if (!KeepIndexed(image, out) && !out.CreateFromImage(image, 24))
         return false;
     out.GetBI()->biXPelsPerMeter = 0;
     out.GetBI()->biYPelsPerMeter = 0;
@@ -139,7 +164,12 @@ BOOL StretchVisible(CDC* dc, POINT a, POINT b, const QImage& image, const QRect&
         std::abs(target.bottom()) < kExact) {
         QPainter p(&part);
         p.setRenderHint(QPainter::SmoothPixmapTransform, dc->GetStretchBltMode() == HALFTONE);
-        p.drawImage(target, image.copy(sub).mirrored(mirrorX, mirrorY));
+        // The whole picture showing is drawn uncopied: a large picture is
+        // held no more often than it must.
+        QImage piece = sub == image.rect() ? image : image.copy(sub);
+        if (mirrorX || mirrorY)
+            piece = std::move(piece).mirrored(mirrorX, mirrorY);
+        p.drawImage(target, piece);
     } else {
         // Each source pixel covers more than the surface: the nearest one.
         QImage src = image.convertToFormat(QImage::Format_RGB32);

@@ -30,7 +30,8 @@ std::vector<VorlanSyncErrorRecord> ParseVorlanSyncErrorList(const std::string& i
     const size_t none = std::string::npos;
     size_t nameStart = none, nameEnd = none, whenStart = none;
     const auto endLine = [&](size_t at) {
-        if (nameStart != none && whenStart != none)
+        // A name ends at a NUL byte: one with nothing before it is no name.
+        if (nameStart != none && whenStart != none && bytes[nameStart] != '\0')
             records.push_back({CString(bytes.data() + nameStart, int(nameEnd - nameStart)),
                                CString(bytes.data() + whenStart, int(at - whenStart))});
         nameStart = nameEnd = whenStart = none;
@@ -40,7 +41,10 @@ std::vector<VorlanSyncErrorRecord> ParseVorlanSyncErrorList(const std::string& i
         if (IsLeadByte(b)) {
             if (nameStart == none && whenStart == none)
                 nameStart = i;
-            if (i + 1 < bytes.size())
+            // Only a real trail byte belongs to it: a line end or TAB after
+            // a stray lead byte still ends the line or the name.
+            const unsigned char t = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+            if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC))
                 ++i;
         } else if (b == '\t') {
             if (nameEnd == none)

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <string>
 
@@ -34,6 +35,37 @@ TEST(FuzzReplay, EveryStoredInputPassesItsTarget)
             const QByteArray bytes = f.readAll();
             SCOPED_TRACE(path.toStdString());
             target.run(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
+        }
+    }
+}
+
+namespace {
+
+// The peak resident memory of one input through its target in a process of
+// its own, in megabytes; -1 when the process failed.
+long PeakMegabytesOf(const char* target, const QString& path)
+{
+    QProcess p;
+    p.start(FUZZ_REPLAY_ONE_PATH, {target, path});
+    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return -1;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("peak-kb "))
+            return line.mid(8).toLong() / 1024;
+    return -1;
+}
+
+} // namespace
+
+// Hostile pictures and workbooks are refused or read within a gigabyte,
+// whatever their headers state: each measured in a process of its own.
+TEST(FuzzReplay, PicturesAndWorkbooksPeakUnderAGigabyte)
+{
+    for (const char* target : {"picture", "picturefile", "tiffmodule", "workbook", "corrector"}) {
+        for (const QString& path : InputsOf(QString(BRINKELT_FUZZ_REGRESSIONS_DIR "/") + target)) {
+            const long peak = PeakMegabytesOf(target, path);
+            EXPECT_GE(peak, 0) << path.toStdString();
+            EXPECT_LT(peak, 1024) << path.toStdString();
         }
     }
 }

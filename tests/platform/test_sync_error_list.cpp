@@ -56,6 +56,7 @@ TEST(SyncErrorList, ReadsTheLinesOfTheCloudShareProgram)
         {"empty lines", "\r\n\r\nA\t" + when1 + "\r\n\r\n", {{"A", when1}}},
         {"double-byte trail bytes", trail + "\t" + when1 + "\r\n", {{trail, when1}}},
         {"LF alone", "A\t" + when1 + "\nB\t" + when2 + "\n", {{"A", when1}, {"B", when2}}},
+        {"stray lead byte before a line end and a TAB", "A\x82\nB\x82\t" + when2 + "\r\n", {{"B\x82", when2}}},
         {"empty file", "", {}},
         {"only byte 26", "\x1a", {}},
     };

@@ -1,0 +1,465 @@
+// Metafile pictures written to hurt: text records with damaged glyph data and
+// fonts, and line and path records reaching ±2^30 under mirroring transforms
+// and map modes. Drawn as the view, the printer and a save's thumbnail draw
+// them, each must draw the page and touch no pixel outside the picture's clip.
+
+#include "EmfWriter.h"
+
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoImagePool.h"
+#include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoViewport.h"
+#include "platform/gdi/CDC.h"
+#include "platform/image/CDib.h"
+#include "platform/image/CMetafileImage.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kFar = 1 << 30;
+// The text options and transform modes as metafiles store them.
+constexpr uint32_t kGlyphIndex = 0x10, kPdy = 0x2000;
+constexpr int kLeftMultiply = 2;
+
+std::string TempPath(const std::string& name)
+{
+    return std::string(std::getenv("BRINKELT_ROOT")) + "/" + name;
+}
+
+std::string WriteFile(const std::string& name, const Bytes& bytes)
+{
+    const std::string path = TempPath(name);
+    QFile f(QString::fromStdString(path));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    return path;
+}
+
+// A text record with every field as given: options, character count and the
+// offsets of the string and of the advances, counted from the record's start.
+Bytes TextRecord(int32_t x, int32_t y, uint32_t options, uint32_t chars, uint32_t offString, uint32_t offDx,
+                 const std::u16string& text, const std::vector<int32_t>& dx)
+{
+    Bytes p(16, 0);
+    EmfWriter::Append(p, 1);
+    EmfWriter::Append(p, 0), EmfWriter::Append(p, 0);
+    EmfWriter::Append(p, uint32_t(x)), EmfWriter::Append(p, uint32_t(y));
+    EmfWriter::Append(p, chars);
+    EmfWriter::Append(p, offString);
+    EmfWriter::Append(p, options);
+    for (int32_t v : {-kFar, -kFar, kFar, kFar})
+        EmfWriter::Append(p, uint32_t(v));
+    EmfWriter::Append(p, offDx);
+    for (char16_t c : text)
+        EmfWriter::Append16(p, int16_t(c));
+    p.resize((p.size() + 3) & ~size_t(3), 0);
+    for (int32_t d : dx)
+        EmfWriter::Append(p, uint32_t(d));
+    return p;
+}
+
+// A wide font record with every field as given and the face as raw UTF-16.
+EmfWriter& RawFont(EmfWriter& w, int ih, int32_t height, int32_t width, int32_t escapement, int32_t weight,
+                   const std::u16string& face)
+{
+    Bytes p;
+    EmfWriter::Append(p, uint32_t(ih));
+    for (int32_t v : {height, width, escapement, escapement, weight})
+        EmfWriter::Append(p, uint32_t(v));
+    for (int i = 0; i < 8; ++i)
+        p.push_back(i == 3 ? 128 : 0xFF);
+    for (int i = 0; i < 32; ++i)
+        EmfWriter::Append16(p, int16_t(i < int(face.size()) ? face[size_t(i)] : 0));
+    return w.Raw(Emf::EXTCREATEFONTINDIRECTW, p);
+}
+
+struct Fixture {
+    std::string name;
+    Bytes bytes;
+};
+
+// String at 76 (right after the fixed fields), advances after the string.
+constexpr uint32_t kAt = 76;
+
+std::vector<Fixture> TextFixtures()
+{
+    const std::u16string text = u"間取り図ABC";
+    const uint32_t n = uint32_t(text.size());
+    const uint32_t dxAt = kAt + ((n * 2 + 3) & ~3u);
+    const std::vector<int32_t> wild{INT_MIN, INT_MAX, -1, 0, INT_MAX, INT_MIN, 7, 1 << 30, -(1 << 30), 3, 3, 3, 3, 3};
+    const std::u16string brokenFace{0xD800, 0xFFFF, 0xDC00, 0xFEFF, 0x0001, 0xDBFF};
+    std::vector<Fixture> out;
+    auto text1 = [&](const char* name, auto&& font, Bytes record, bool wide = true) {
+        EmfWriter w;
+        font(w);
+        w.Select(1);
+        w.Raw(wide ? Emf::EXTTEXTOUTW : Emf::EXTTEXTOUTA, record);
+        out.push_back({name, w.Finish()});
+    };
+    auto plainFont = [](EmfWriter& w) { w.Font(1, -40, u"ＭＳ ゴシック"); };
+    text1("emf-text-glyph-indexes-absurd-count.emf", plainFont,
+          TextRecord(10, 10, kGlyphIndex, 0x7FFFFFFF, kAt, dxAt, text, wild));
+    text1("emf-text-count-past-the-record.emf", plainFont, TextRecord(10, 10, 0, 0x40000000u, kAt, 0, text, {}));
+    text1("emf-text-offsets-past-the-record.emf", plainFont,
+          TextRecord(10, 10, ETO_CLIPPED | ETO_OPAQUE, n, 0xFFFFFFF0u, 0xFFFFFFF8u, text, {}));
+    text1("emf-text-offsets-into-the-fixed-fields.emf", plainFont, TextRecord(10, 10, 0, n, 8, 12, text, wild));
+    text1("emf-text-advances-at-int-limits.emf", plainFont, TextRecord(10, 10, 0, n, kAt, dxAt, text, wild));
+    text1("emf-text-pdy-advances-short.emf", plainFont, TextRecord(10, 10, kPdy, n, kAt, dxAt, text, wild));
+    text1("emf-text-pdy-advances-at-int-limits.emf", plainFont,
+          TextRecord(10, 10, kPdy, n / 2, kAt, dxAt, text, wild));
+    text1("emf-text-lone-surrogates.emf", plainFont,
+          TextRecord(10, 10, 0, 6, kAt, 0, std::u16string{0xD800, 0xD800, 0xDC00, 0xDFFF, 0xFFFE, 0xD83D}, {}));
+    text1("emf-text-narrow-lead-bytes-only.emf", plainFont,
+          TextRecord(10, 10, 0, 5, kAt, 0, std::u16string{0x8181, 0x81FF, 0x00E0}, {}), false);
+    text1("emf-text-at-the-far-corner.emf", plainFont, TextRecord(kFar, -kFar, 0, n, kAt, dxAt, text, wild));
+    struct FontCase {
+        const char* name;
+        int32_t height, width, escapement, weight;
+        std::u16string face;
+    };
+    const FontCase fonts[] = {
+        {"emf-font-broken-face.emf", -40, 0, 0, 400, brokenFace},
+        {"emf-font-height-int-min.emf", INT_MIN, 0, 0, 400, u"Arial"},
+        {"emf-font-width-int-max.emf", 12, INT_MAX, 0, 400, u"Arial"},
+        {"emf-font-height-zero-width-int-min.emf", 0, INT_MIN, 0, 400, u""},
+        {"emf-font-escapement-int-min.emf", -40, 10, INT_MIN, INT_MIN, brokenFace},
+        {"emf-font-escapement-int-max.emf", -40, -10, INT_MAX, INT_MAX, u"@ＭＳ 明朝"},
+    };
+    for (const FontCase& f : fonts) {
+        text1(f.name, [&](EmfWriter& w) { RawFont(w, 1, f.height, f.width, f.escapement, f.weight, f.face); },
+              TextRecord(10, 10, kPdy, n, kAt, dxAt, text, wild));
+    }
+    return out;
+}
+
+// Each line and path record reaching ±2^30 from inside the picture.
+std::vector<Fixture> FarOutFixtures()
+{
+    std::vector<Fixture> out;
+    const POINT far[] = {{-kFar, kFar}, {kFar, -kFar + 1}, {kFar - 7, kFar}, {-kFar, -kFar + 3}};
+    // Extreme points through every kind of mapping the player meets: a plain
+    // one, a mirrored world transform, and a mirrored map mode.
+    auto mapped = [](EmfWriter& w, int kind) {
+        if (kind == 1)
+            w.Transform(Emf::SETWORLDTRANSFORM, -1, 0, 0, 1, 99, 0);
+        if (kind == 2) {
+            w.Rec(Emf::SETMAPMODE, {MM_ANISOTROPIC});
+            w.Rec(Emf::SETWINDOWEXTEX, {100, 100});
+            w.Rec(Emf::SETVIEWPORTEXTEX, {-100, -100});
+            w.Rec(Emf::SETVIEWPORTORGEX, {99, 99});
+        }
+    };
+    const char* kinds[] = {"straight", "world-mirrored", "map-mirrored"};
+    // The pens: cosmetic, wide with miter joins, dashed over an opaque background.
+    auto pens = [](EmfWriter& w) {
+        w.Rec(Emf::SETBKMODE, {OPAQUE});
+        w.Pen(1, PS_SOLID, 0, RGB(200, 0, 0)).Pen(2, PS_SOLID, 9, RGB(0, 0, 200)).Pen(3, PS_DASH, 0, RGB(0, 150, 0));
+        w.Brush(4, RGB(250, 200, 0)).Select(4);
+    };
+    struct Shape {
+        const char* name;
+        void (*draw)(EmfWriter&, const POINT*);
+    };
+    const Shape shapes[] = {
+        {"lineto",
+         [](EmfWriter& w, const POINT* p) {
+             w.Rec(Emf::MOVETOEX, {50, 50}).Rec(Emf::LINETO, {p[0].x, p[0].y}).Rec(Emf::LINETO, {p[1].x, p[1].y});
+         }},
+        {"polyline16-scaled",
+         [](EmfWriter& w, const POINT*) {
+             // 16-bit points reach ±2^30 through a world transform of 2^15.
+             w.Transform(Emf::MODIFYWORLDTRANSFORM, 32768, 0, 0, -32768, 0, 0, kLeftMultiply);
+             w.Poly16(Emf::POLYLINE16, {{-32768, 32767}, {0, 0}, {32767, -32768}, {1, 32767}});
+             w.Poly16(Emf::POLYLINETO16, {{-32768, -32768}, {32767, 32767}});
+         }},
+        {"polybezierto",
+         [](EmfWriter& w, const POINT* p) {
+             w.Rec(Emf::MOVETOEX, {50, 50});
+             w.Raw(Emf::POLYBEZIERTO, [&] {
+                 Bytes b(16, 0);
+                 EmfWriter::Append(b, 3);
+                 for (int i = 0; i < 3; ++i)
+                     EmfWriter::Append(b, uint32_t(p[i].x)), EmfWriter::Append(b, uint32_t(p[i].y));
+                 return b;
+             }());
+         }},
+        {"arcto",
+         [](EmfWriter& w, const POINT*) {
+             w.Rec(Emf::MOVETOEX, {50, 50});
+             w.Rec(Emf::ARCTO, {-kFar, -kFar, kFar, kFar, kFar, 3, -kFar, 5});
+             w.Rec(Emf::ARC, {-kFar, 40, kFar, 60, 0, 0, 99, 99});
+         }},
+        {"polygon",
+         [](EmfWriter& w, const POINT* p) {
+             w.Poly32(Emf::POLYGON, {p[0], p[1], p[2], p[3]});
+             w.Rec(Emf::PIE, {-kFar, -kFar, kFar, kFar, 0, kFar, kFar, 0});
+         }},
+        {"path",
+         [](EmfWriter& w, const POINT* p) {
+             for (uint32_t end : {uint32_t(Emf::STROKEPATH), uint32_t(Emf::FILLPATH), uint32_t(Emf::STROKEANDFILLPATH)}) {
+                 w.Rec(Emf::BEGINPATH, {}).Rec(Emf::MOVETOEX, {50, 50});
+                 w.Rec(Emf::LINETO, {p[0].x, p[0].y});
+                 w.Raw(Emf::POLYBEZIERTO, [&] {
+                     Bytes b(16, 0);
+                     EmfWriter::Append(b, 3);
+                     for (int i = 1; i < 4; ++i)
+                         EmfWriter::Append(b, uint32_t(p[i].x)), EmfWriter::Append(b, uint32_t(p[i].y));
+                     return b;
+                 }());
+                 w.Rec(Emf::ARCTO, {-kFar, -kFar, kFar, kFar, kFar, 3, -kFar, 5});
+                 w.Rec(Emf::CLOSEFIGURE, {}).Rec(Emf::ENDPATH, {}).Rec(end, {0, 0, 0, 0});
+             }
+         }},
+    };
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const Shape& s : shapes) {
+            EmfWriter w;
+            pens(w);
+            mapped(w, kind);
+            for (int pen = 1; pen <= 3; ++pen) {
+                w.Rec(Emf::SAVEDC, {}).Select(pen);
+                s.draw(w, far);
+                w.Rec(Emf::RESTOREDC, {-1});
+            }
+            out.push_back({std::string("emf-far-") + s.name + "-" + kinds[kind] + ".emf", w.Finish()});
+        }
+    }
+    return out;
+}
+
+// The picture drawn into the middle of a white image, clipped to the box it
+// was given, as a view draws it; the image is larger than the box so that a
+// stray write lands on pixels that must stay white.
+struct Placement {
+    const char* what;
+    bool mirrored;
+    bool mapMode;
+};
+
+constexpr int kImage = 96;
+const RECT kBox{24, 24, 72, 72};
+
+QImage DrawPlaced(CMetafileImage& picture, const Placement& how)
+{
+    QImage image(kImage, kImage, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDC dc;
+    dc.CreateForImage(&image);
+    dc.IntersectClipRect(&kBox);
+    if (how.mapMode) {
+        // A zoomed, mirrored view: logical units of a tenth of a pixel.
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(480, 480);
+        dc.SetViewportExt(-48, 48);
+        dc.SetViewportOrg(72, 24);
+        picture.Draw(&dc, CPoint(0, 0), CSize(480, 480));
+    } else if (how.mirrored) {
+        picture.Draw(&dc, CPoint(kBox.right, kBox.top), CSize(-48, 48));
+    } else {
+        picture.Draw(&dc, CPoint(kBox.left, kBox.top), CSize(48, 48));
+    }
+    dc.Flush();
+    return image;
+}
+
+int PixelsTouchedOutside(const QImage& image)
+{
+    int touched = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!(x >= kBox.left && x < kBox.right && y >= kBox.top && y < kBox.bottom) &&
+                image.pixel(x, y) != qRgb(255, 255, 255))
+                ++touched;
+    return touched;
+}
+
+const Placement kPlacements[] = {{"straight", false, false}, {"mirrored", true, false}, {"mirrored map mode", false, true}};
+
+// The document of one picture, saved (which draws its thumbnail) and read again.
+std::string SavedDocumentOf(const Fixture& f)
+{
+    const std::string emf = WriteFile(f.name, f.bytes);
+    const std::string path = TempPath(f.name + ".kzb");
+    kvoViewport viewport;
+    kvoDocument doc;
+    doc.Initialize();
+    auto* image = new kvoImage(doc.GetImagePool(), emf.c_str(), &viewport);
+    EXPECT_TRUE(image->GetImageDraw() && image->GetImageDraw()->GetImage()) << f.name;
+    doc.GetCanvas()->GetPage(0)->AddChild(image);
+    EXPECT_TRUE(doc.OnSaveDocument(path.c_str())) << f.name << ": " << doc.GetErrorMessage().GetString();
+    return path;
+}
+
+void ExpectDrawnEverywhere(const std::vector<Fixture>& fixtures)
+{
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        CMetafileImage picture;
+        ASSERT_TRUE(picture.CreateFromBytes(f.bytes.data(), f.bytes.size()));
+        for (const Placement& how : kPlacements)
+            EXPECT_EQ(PixelsTouchedOutside(DrawPlaced(picture, how)), 0) << how.what;
+
+        // The save's thumbnail, the document read again and its page drawn
+        // as the thumbnail of the file dialog and as kzbtool prints it.
+        const std::string path = SavedDocumentOf(f);
+        kvoDocument doc;
+        ASSERT_TRUE(doc.OnOpenDocument(path.c_str())) << doc.GetErrorMessage().GetString();
+        std::unique_ptr<CDib> thumbnail(doc.MakeThumbnail(doc.GetCanvas()->GetPage(0), 200, 200));
+        EXPECT_TRUE(thumbnail && !thumbnail->ToImage().isNull());
+        QProcess tool;
+        const QString png = QString::fromStdString(path + ".png");
+        tool.start(KZBTOOL_PATH, {"render", QString::fromStdString(path), "-o", png, "--dpi", "40"});
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        EXPECT_FALSE(QImage(png).isNull());
+    }
+}
+
+} // namespace
+
+TEST(HostileMetafiles, TextWithDamagedGlyphDataOrFontsDrawsThePageEverywhere)
+{
+    ExpectDrawnEverywhere(TextFixtures());
+}
+
+TEST(HostileMetafiles, LinesAndPathsAtTwoToTheThirtyTouchNothingOutsideThePicture)
+{
+    ExpectDrawnEverywhere(FarOutFixtures());
+}
+
+// The drawing context cuts what reaches it itself, whoever calls it: every
+// line and path entry point at ±2^30 on a mirrored map mode.
+TEST(HostileMetafiles, DrawingContextBoundsEveryLineAndPathEntryPoint)
+{
+    const POINT far[] = {{-kFar, kFar}, {kFar, -kFar + 1}, {kFar - 7, kFar}, {-kFar, -kFar + 3}};
+    const struct {
+        const char* what;
+        void (*draw)(CDC&, const POINT*);
+    } calls[] = {
+        {"LineTo", [](CDC& dc, const POINT* p) { dc.MoveTo(10, 10), dc.LineTo(p[0].x, p[0].y), dc.LineTo(p[1].x, p[1].y); }},
+        {"Polyline", [](CDC& dc, const POINT* p) { dc.Polyline(p, 4); }},
+        {"PolylineTo", [](CDC& dc, const POINT* p) { dc.MoveTo(10, 10), dc.PolylineTo(p, 4); }},
+        {"PolyBezierTo", [](CDC& dc, const POINT* p) { dc.MoveTo(10, 10), dc.PolyBezierTo(p, 3); }},
+        {"ArcTo", [](CDC& dc, const POINT*) { dc.MoveTo(10, 10), dc.ArcTo(-kFar, -kFar, kFar, kFar, kFar, 3, -kFar, 5); }},
+        {"Polygon", [](CDC& dc, const POINT* p) { dc.Polygon(p, 4); }},
+        {"Pie", [](CDC& dc, const POINT*) { dc.Pie(-kFar, -kFar, kFar, kFar, 0, kFar, kFar, 0); }},
+        {"Ellipse", [](CDC& dc, const POINT*) { dc.Ellipse(-kFar, 20, kFar, kFar); }},
+        {"Rectangle", [](CDC& dc, const POINT*) { dc.Rectangle(-kFar, -kFar, kFar, kFar); }},
+        {"RoundRect", [](CDC& dc, const POINT*) { dc.RoundRect(-kFar, -kFar, kFar, 50, kFar, 1 << 20); }},
+        {"StrokePath",
+         [](CDC& dc, const POINT* p) {
+             dc.BeginPath(), dc.MoveTo(10, 10), dc.PolyBezierTo(p, 3), dc.LineTo(p[3].x, p[3].y);
+             dc.EndPath(), dc.StrokePath();
+         }},
+        {"StrokeAndFillPath",
+         [](CDC& dc, const POINT* p) {
+             dc.BeginPath(), dc.Polyline(p, 4), dc.ArcTo(-kFar, -kFar, kFar, kFar, kFar, 3, -kFar, 5);
+             dc.CloseFigure(), dc.EndPath(), dc.StrokeAndFillPath();
+         }},
+    };
+    const int widths[] = {0, 1, 9};
+    for (const auto& call : calls) {
+        for (int width : widths) {
+            for (int style : {PS_SOLID, PS_DOT}) {
+                QImage image(kImage, kImage, QImage::Format_RGB32);
+                image.fill(Qt::white);
+                {
+                    CDC dc;
+                    dc.CreateForImage(&image);
+                    dc.IntersectClipRect(&kBox);
+                    dc.SetMapMode(MM_ANISOTROPIC);
+                    dc.SetWindowExt(1000, 1000);
+                    dc.SetViewportExt(-1000, 1000);
+                    dc.SetViewportOrg(kImage, 0);
+                    dc.SetBkMode(OPAQUE);
+                    CPen pen(style, width, RGB(0, 0, 0));
+                    CBrush brush(RGB(0, 128, 255));
+                    dc.SelectObject(&pen);
+                    dc.SelectObject(&brush);
+                    call.draw(dc, far);
+                    dc.Flush();
+                }
+                EXPECT_EQ(PixelsTouchedOutside(image), 0) << call.what << " width " << width << " style " << style;
+            }
+        }
+    }
+}
+
+// What a far-out shape shows is what its near twin on the same lines shows.
+TEST(HostileMetafiles, FarOutShapesDrawWhatTheirVisiblePartDraws)
+{
+    constexpr int kSize = 120;
+    const struct {
+        const char* what;
+        void (*draw)(CDC&, int reach);
+    } shapes[] = {
+        {"bezier on a level line",
+         [](CDC& dc, int r) {
+             const POINT p[] = {{-r / 3, 60}, {r / 3, 60}, {r, 60}};
+             dc.MoveTo(-r, 60), dc.PolyBezierTo(p, 3);
+         }},
+        {"triangle over everything",
+         [](CDC& dc, int r) {
+             const POINT p[] = {{-r, -r}, {r, -r}, {60, r}};
+             dc.Polygon(p, 3);
+         }},
+        {"stroked path of two slants",
+         [](CDC& dc, int r) {
+             dc.BeginPath(), dc.MoveTo(-r, -r), dc.LineTo(r, r), dc.MoveTo(-r, r), dc.LineTo(r, -r);
+             dc.EndPath(), dc.StrokePath();
+         }},
+        {"filled band",
+         [](CDC& dc, int r) {
+             dc.BeginPath(), dc.MoveTo(-r, 40), dc.LineTo(r, 40), dc.LineTo(r, 80), dc.LineTo(-r, 80);
+             dc.CloseFigure(), dc.EndPath(), dc.FillPath();
+         }},
+    };
+    for (const auto& s : shapes) {
+        for (bool mirrored : {false, true}) {
+            QImage drawn[2];
+            for (int k = 0; k < 2; ++k) {
+                drawn[k] = QImage(kSize, kSize, QImage::Format_RGB32);
+                drawn[k].fill(Qt::white);
+                CDC dc;
+                dc.CreateForImage(&drawn[k]);
+                dc.SetMapMode(MM_ANISOTROPIC);
+                dc.SetWindowExt(kSize, kSize);
+                dc.SetViewportExt(mirrored ? -kSize : kSize, kSize);
+                dc.SetViewportOrg(mirrored ? kSize - 1 : 0, 0);
+                CPen pen(PS_SOLID, 3, RGB(200, 30, 90));
+                CBrush brush(RGB(0, 128, 255));
+                dc.SelectObject(&pen);
+                dc.SelectObject(&brush);
+                s.draw(dc, k ? kFar : 1200);
+                dc.SelectStockObject(BLACK_PEN);
+                dc.SelectStockObject(WHITE_BRUSH);
+                dc.Flush();
+            }
+            int different = 0, touched = 0;
+            for (int y = 0; y < kSize; ++y) {
+                for (int x = 0; x < kSize; ++x) {
+                    different += drawn[0].pixel(x, y) != drawn[1].pixel(x, y);
+                    touched += drawn[0].pixel(x, y) != qRgb(255, 255, 255);
+                }
+            }
+            EXPECT_GT(touched, kSize) << s.what;
+            EXPECT_LE(different, kSize / 4) << s.what << (mirrored ? " mirrored" : "");
+        }
+    }
+}
