@@ -1,6 +1,7 @@
 #include "cloudsync/ProxyDiagnosis.h"
 
 #include "cloudsync/ProxyAutoConfig.h"
+#include "cloudsync/ProxySystemSettings.h"
 #include "cloudsync/ProxyTestUserDlg.h"
 #include "cloudsync/SyncLog.h"
 #include "platform/ui/MessageBox.h"
@@ -22,27 +23,6 @@ const char* const kTestPage = "/proxytest/index.html";
 CStringW W(const std::string& utf8)
 {
     return CStringW::FromUtf8(utf8);
-}
-
-std::vector<std::string> split(const std::string& s, char sep)
-{
-    std::vector<std::string> parts;
-    size_t from = 0;
-    for (;;) {
-        const size_t at = s.find(sep, from);
-        parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos)
-            return parts;
-        from = at + 1;
-    }
-}
-
-std::string trim(const std::string& s)
-{
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
 size_t discard(char*, size_t size, size_t count, void*)
@@ -116,8 +96,8 @@ struct Diagnosis {
 
     bool TestProxyList(bool https, const std::string& list, ProxySet& set)
     {
-        for (const std::string& entry : split(list, ';')) {
-            const std::string proxy = trim(entry);
+        for (const std::string& entry : SplitProxyText(list, ';')) {
+            const std::string proxy = TrimProxyText(entry);
             if (!proxy.empty() && TestProxy(https, proxy, set))
                 return true;
         }
@@ -350,8 +330,8 @@ void DiagnoseProxySettings(CProxyDiagnosis& record, const ProxyTargets& targets,
                 continue;
             const std::string host = t.size() > 7 ? t.substr(7) : std::string();
             ++considered;
-            for (const std::string& entry : split(settings.strBypassList, ';')) {
-                const std::string e = trim(entry);
+            for (const std::string& entry : SplitProxyText(settings.strBypassList, ';')) {
+                const std::string e = TrimProxyText(entry);
                 if (!e.empty() && MatchBypassEntry(e, host)) {
                     ++matched;
                     break;

@@ -13,32 +13,11 @@ bool startsWith(const std::string& s, const char* prefix)
     return s.rfind(prefix, 0) == 0;
 }
 
-std::vector<std::string> split(const std::string& s, char sep)
-{
-    std::vector<std::string> parts;
-    size_t from = 0;
-    for (;;) {
-        const size_t at = s.find(sep, from);
-        parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-        if (at == std::string::npos)
-            return parts;
-        from = at + 1;
-    }
-}
-
-std::string trim(const std::string& s)
-{
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 // "http://user:secret@host:3128/" → "host:3128": the list holds no
 // scheme, path or credentials.
 std::string proxyFromUrl(std::string url)
 {
-    url = trim(url);
+    url = TrimProxyText(url);
     const size_t scheme = url.find("://");
     if (scheme != std::string::npos)
         url = url.substr(scheme + 3);
@@ -93,7 +72,7 @@ void SetProxyList(CIEProxySettings& settings, const std::string& list)
         return;
     }
     settings.bPerProtocol = true;
-    for (const std::string& entry : split(list, ';')) {
+    for (const std::string& entry : SplitProxyText(list, ';')) {
         const size_t eq = entry.find('=');
         const std::string value = eq == std::string::npos ? std::string() : entry.substr(eq + 1);
         if (startsWith(entry, "http="))
@@ -126,8 +105,8 @@ CIEProxySettings ReadEnvironmentProxySettings(const EnvLookup& lookup)
     // both cover the domain's hosts, which a bypass entry says with a
     // leading "*"; "*" alone covers every host.
     std::string bypass;
-    for (const std::string& raw : split(value("no_proxy", "NO_PROXY"), ',')) {
-        std::string entry = trim(raw);
+    for (const std::string& raw : SplitProxyText(value("no_proxy", "NO_PROXY"), ',')) {
+        std::string entry = TrimProxyText(raw);
         if (entry.empty())
             continue;
         std::vector<std::string> entries;
@@ -194,4 +173,25 @@ CIEProxySettings ReadSystemProxySettings()
     if (ReadGnomeProxySettings(settings))
         return settings;
     return ReadEnvironmentProxySettings([](const char* name) { return std::getenv(name); });
+}
+
+std::vector<std::string> SplitProxyText(const std::string& s, char sep)
+{
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = s.find(sep, from);
+        parts.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+        if (at == std::string::npos)
+            return parts;
+        from = at + 1;
+    }
+}
+
+std::string TrimProxyText(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }

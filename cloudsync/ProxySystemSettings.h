@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct CIEProxySettings {
     bool bAutoDetect = false;
@@ -36,3 +37,9 @@ bool ReadGnomeProxySettings(CIEProxySettings& settings);
 
 // GNOME's, else the environment's.
 CIEProxySettings ReadSystemProxySettings();
+
+// The pieces of s between separators (an empty s gives one empty piece),
+// and s without blanks and tabs at either end: the lists of the settings
+// and of the diagnosis are read alike.
+std::vector<std::string> SplitProxyText(const std::string& s, char sep);
+std::string TrimProxyText(const std::string& s);

@@ -3,6 +3,7 @@
 #include "drawing/model/kvoFillDraw.h"
 #include "drawing/model/kvoGraphicObject.h"
 #include "drawing/model/kvoPaper.h"
+#include "platform/base/HelperThreads.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/gdi/GdiObjects.h"
@@ -24,6 +25,12 @@
 
 namespace {
 
+HelperThreads& ExportHelpers()
+{
+    static HelperThreads* helpers = new HelperThreads();
+    return *helpers;
+}
+
 constexpr int kMaxThreads = 8;
 // Below this many pixels, or rows per band, waking threads costs more than
 // it saves.
@@ -40,70 +47,6 @@ int Threads()
     const int set = g_threads.load(std::memory_order_relaxed);
     return std::clamp(set > 0 ? set : int(std::thread::hardware_concurrency()), 1, kMaxThreads);
 }
-
-// Helper threads kept for the program's life: the text drawing makes and
-// keeps its fonts per thread.
-class Helpers {
-public:
-    static Helpers& Get()
-    {
-        static Helpers* helpers = new Helpers(kMaxThreads - 1);
-        return *helpers;
-    }
-
-    // Runs work on the calling thread and on up to `count` helpers at once;
-    // returns when every run has ended.
-    void Run(int count, const std::function<void()>& work)
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_job = &work;
-            m_wanted = std::clamp(count, 0, int(m_threads.size()));
-            m_taken = m_done = 0;
-            ++m_generation;
-        }
-        m_wake.notify_all();
-        work();
-        std::unique_lock<std::mutex> hold(m_lock);
-        // A helper that wakes late finds the runs taken and leaves the job.
-        m_finished.wait(hold, [&] { return m_done == m_taken; });
-        m_wanted = 0;
-        m_job = nullptr;
-    }
-
-private:
-    explicit Helpers(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] { Serve(); });
-    }
-
-    void Serve()
-    {
-        uint64_t seen = 0;
-        std::unique_lock<std::mutex> hold(m_lock);
-        for (;;) {
-            m_wake.wait(hold, [&] { return m_generation != seen; });
-            seen = m_generation;
-            if (m_taken >= m_wanted)
-                continue;
-            ++m_taken;
-            const std::function<void()>* job = m_job;
-            hold.unlock();
-            (*job)();
-            hold.lock();
-            ++m_done;
-            m_finished.notify_all();
-        }
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_wake, m_finished;
-    std::vector<std::thread> m_threads;
-    const std::function<void()>* m_job = nullptr;
-    uint64_t m_generation = 0;
-    int m_wanted = 0, m_taken = 0, m_done = 0;
-};
 
 // One thread at a time draws an object: its drawing keeps state in the
 // object. Objects share a lock by the stripe their address falls in.
@@ -241,6 +184,6 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
                 std::memcpy(bits + y * line, own.constScanLine(y), size_t(width) * 4);
         }
     };
-    Helpers::Get().Run(count - 1, work);
+    ExportHelpers().Run(count - 1, work);
     return true;
 }

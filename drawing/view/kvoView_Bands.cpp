@@ -10,6 +10,7 @@
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoPaper.h"
+#include "platform/base/HelperThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,6 +26,12 @@
 #include <sched.h>
 
 namespace {
+
+HelperThreads& ViewHelpers()
+{
+    static HelperThreads* helpers = new HelperThreads();
+    return *helpers;
+}
 
 // Below this many pixels, or rows (columns) per band, waking threads costs
 // more than it saves.
@@ -54,72 +61,6 @@ int DrawingThreads()
     const int threads = set > 0 ? set : UsableCores();
     return std::clamp(threads, 1, kMaxThreads);
 }
-
-// Helper threads kept for the program's life: fonts are made and kept per
-// thread. Plain standard threads and locks, so a thread checker sees every
-// hand-over.
-class BandThreads {
-public:
-    static BandThreads& Get()
-    {
-        static BandThreads* threads = new BandThreads(kMaxThreads - 1);
-        return *threads;
-    }
-
-    // Runs work on the calling thread and on up to `helpers` threads at
-    // once, and returns when every run has ended.
-    void Run(int helpers, const std::function<void()>& work)
-    {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_job = &work;
-            m_wanted = std::clamp(helpers, 0, int(m_threads.size()));
-            m_taken = 0;
-            m_done = 0;
-            ++m_generation;
-        }
-        m_wake.notify_all();
-        work();
-        std::unique_lock<std::mutex> hold(m_lock);
-        // A helper that wakes late finds the runs taken and leaves the job.
-        m_finished.wait(hold, [&] { return m_done == m_taken; });
-        m_wanted = 0;
-        m_job = nullptr;
-    }
-
-private:
-    explicit BandThreads(int count)
-    {
-        for (int i = 0; i < count; ++i)
-            m_threads.emplace_back([this] { Serve(); });
-    }
-
-    void Serve()
-    {
-        uint64_t seen = 0;
-        std::unique_lock<std::mutex> hold(m_lock);
-        for (;;) {
-            m_wake.wait(hold, [&] { return m_generation != seen; });
-            seen = m_generation;
-            if (m_taken >= m_wanted)
-                continue;
-            ++m_taken;
-            const std::function<void()>* job = m_job;
-            hold.unlock();
-            (*job)();
-            hold.lock();
-            ++m_done;
-            m_finished.notify_all();
-        }
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_wake, m_finished;
-    std::vector<std::thread> m_threads;
-    const std::function<void()>* m_job = nullptr;
-    uint64_t m_generation = 0;
-    int m_wanted = 0, m_taken = 0, m_done = 0;
-};
 
 struct Band {
     QRect own; // the part's pixels this band draws: rows, or columns of a wide part
@@ -222,6 +163,6 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
                             size_t(own.width()) * 4);
         }
     };
-    BandThreads::Get().Run(std::min(threads, count) - 1, work);
+    ViewHelpers().Run(std::min(threads, count) - 1, work);
     return true;
 }
