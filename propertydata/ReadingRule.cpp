@@ -237,16 +237,22 @@ void CPairWordRuleEx::LoadRules()
 {
     m_rules.clear();
     m_nCurrent = 0;
-    const CString folder = GetRuleFolder();
+    for (const CString& path : ListRuleFiles(GetRuleFolder()))
+        ReadRuleFile(path);
+}
+
+std::vector<CString> ListRuleFiles(const CString& folder)
+{
     std::vector<CString> names = ListFolderFiles(folder);
-    // Name order, so that keys come out the same on every machine.
     std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.str() < b.str(); });
+    std::vector<CString> paths;
     for (const CString& name : names) {
         CString ext = name.Right(4);
         ext.MakeLower();
         if (name.GetLength() > 4 && ext == ".xml")
-            ReadRuleFile(folder + name);
+            paths.push_back(folder + name);
     }
+    return paths;
 }
 
 void CPairWordRuleEx::ReadRuleFile(const char* path)

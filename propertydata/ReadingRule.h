@@ -53,6 +53,9 @@ struct ReadingRule {
 
 // The folder of the rule files, with a trailing '/'.
 CString GetRuleFolder();
+// The paths of the folder's *.xml files (any case) in name order, so that
+// every machine lists and keys its rules alike.
+std::vector<CString> ListRuleFiles(const CString& folder);
 
 // Reading rules and relation rules share the rule folder; what a path holds
 // decides whether a writer may replace it.

@@ -60,15 +60,8 @@ CString RelationRuleSet::PathOf(const CString& name)
 void RelationRuleSet::ScanFolder()
 {
     m_files.clear();
-    const CString folder = GetRuleFolder();
-    std::vector<CString> names = ListFolderFiles(folder);
-    std::sort(names.begin(), names.end(), [](const CString& a, const CString& b) { return a.str() < b.str(); });
-    for (const CString& name : names) {
-        CString ext = name.Right(4);
-        ext.MakeLower();
-        if (name.GetLength() > 4 && ext == ".xml")
-            AddRuleFile(folder + name);
-    }
+    for (const CString& path : ListRuleFiles(GetRuleFolder()))
+        AddRuleFile(path);
 }
 
 void RelationRuleSet::AddRuleFile(const char* path)
