@@ -7,10 +7,12 @@
 #include "platform/gdi/CDC.h"
 
 #include <QImage>
+#include <QString>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 inline double Seconds(std::chrono::steady_clock::time_point from)
 {
@@ -58,4 +60,15 @@ inline double OwnPeakMiB()
     if (status)
         std::fclose(status);
     return kib / 1024.0;
+}
+
+// Points the program's folders at root, a fresh data root, for a benchmark
+// that opens the main window: no to the company-information question such
+// a root asks, and any other box takes its default answer instead of
+// waiting for a click.
+inline void UseFreshDataRootWithAnsweredBoxes(const QString& root)
+{
+    setenv("BRINKELT_ROOT", root.toLocal8Bit().constData(), 1);
+    setenv("BRINKELT_MESSAGEBOX_RECORD", (root + "/messageboxes.txt").toLocal8Bit().constData(), 1);
+    setenv("BRINKELT_MESSAGEBOX_ANSWERS", "7", 1);
 }

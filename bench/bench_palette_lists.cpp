@@ -46,11 +46,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    setenv("BRINKELT_ROOT", dir.path().toLocal8Bit().constData(), 1);
-    // No to the company-information question a fresh data root asks; any
-    // other box takes its default answer instead of waiting for a click.
-    setenv("BRINKELT_MESSAGEBOX_RECORD", (dir.path() + "/messageboxes.txt").toLocal8Bit().constData(), 1);
-    setenv("BRINKELT_MESSAGEBOX_ANSWERS", "7", 1);
+    UseFreshDataRootWithAnsweredBoxes(dir.path());
     QApplication qapp(argc, argv);
     CUserInfo().Reset();
     qelApp app;
