@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -103,15 +105,25 @@ bool CPictureCorrector::ReadThroughImageLayer(const char* path, cv::Mat& out) co
     std::unique_ptr<CBaseImage> image(CBaseImage::CreateFromPath(path));
     if (!image)
         return false;
-    const CSize size = image->GetDimensions();
+    CSize size = image->GetDimensions();
     if (!PictureSizeAcceptable(size.cx, size.cy))
         return false;
+    CDib* dib = image->GetDib();
+    if (!dib) {
+        // A drawing's frame may claim any size: it is drawn no larger than
+        // a print-sized picture, in its own proportions.
+        const double pixels = double(size.cx) * double(size.cy);
+        if (pixels > double(kMaxDrawnPixels)) {
+            const double scale = std::sqrt(double(kMaxDrawnPixels) / pixels);
+            size = CSize(std::max(1, int(size.cx * scale)), std::max(1, int(size.cy * scale)));
+        }
+    }
     QImage flat(size.cx, size.cy, QImage::Format_RGB32);
     if (flat.isNull())
         return false;
     // Transparent parts come out white, as with a transparent PNG.
     flat.fill(Qt::white);
-    if (CDib* dib = image->GetDib()) {
+    if (dib) {
         QPainter painter(&flat);
         painter.drawImage(0, 0, dib->ToImage());
     } else {
@@ -121,17 +133,13 @@ bool CPictureCorrector::ReadThroughImageLayer(const char* path, cv::Mat& out) co
         dc.Flush();
     }
     image.reset();
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    if (!flat.convertToFormat(QImage::Format_RGB888).save(&buffer, "PNG"))
-        return false;
-    const CString intermediate = PictureTempPath(kTempPngName);
-    if (!WriteNewPictureFile(intermediate, std::vector<uchar>(encoded.begin(), encoded.end())))
-        return false;
-    cv::Mat picture = ReadPictureAsStored(intermediate);
-    DeleteFile(intermediate);
-    if (!IsBgr8(picture))
+    // RGB32 is blue, green, red and 0xff in memory: straight into BGR.
+    cv::Mat picture;
+    if (!RunGuarded([&] {
+            const cv::Mat bgra(flat.height(), flat.width(), CV_8UC4, flat.bits(), size_t(flat.bytesPerLine()));
+            cv::cvtColor(bgra, picture, cv::COLOR_BGRA2BGR);
+        }) ||
+        !IsBgr8(picture))
         return false;
     out = picture;
     return true;

@@ -49,7 +49,8 @@ public:
     static constexpr int kNoTint = 0, kGreyTint = 1, kBlueTint = 2, kRedTint = 3;
     static constexpr int kPrintLongSide = 1400, kWebLongSide = 384;
     static constexpr const char* kTempBitmapName = "_Brinkelt_temp_bitmap_.bmp";
-    static constexpr const char* kTempPngName = "_Brinkelt_temp_png_.png";
+    // Drawings (metafiles) are drawn at most this many pixels.
+    static constexpr int64_t kMaxDrawnPixels = int64_t(32) << 20;
 
 private:
     bool ReadThroughImageLayer(const char* path, cv::Mat& out) const;

@@ -51,7 +51,8 @@ void Put32(std::string& b, uint32_t v)
 }
 
 // A 100 x 100 pixel metafile: a blue-filled rectangle from (20, 20) to (80, 80).
-std::string BlueSquareEmf()
+// frameWidth and frameHeight in hundredths of a millimetre, 4 pixels a millimetre.
+std::string BlueSquareEmf(uint32_t frameWidth = 2500, uint32_t frameHeight = 2500)
 {
     std::string records;
     auto rec = [&](uint32_t type, std::initializer_list<uint32_t> fields) {
@@ -65,7 +66,7 @@ std::string BlueSquareEmf()
     rec(Emf::RECTANGLE, {20, 20, 80, 80});
     rec(Emf::END_OF_FILE, {0, 16, 20});
     std::string head;
-    for (uint32_t v : {uint32_t(Emf::HEADER), 88u, 0u, 0u, 99u, 99u, 0u, 0u, 2500u, 2500u, Emf::kSignature, 0x10000u,
+    for (uint32_t v : {uint32_t(Emf::HEADER), 88u, 0u, 0u, 99u, 99u, 0u, 0u, frameWidth, frameHeight, Emf::kSignature, 0x10000u,
                        uint32_t(88 + records.size()), 5u, 2u /* handles */, 0u, 0u, 0u, 1000u, 1000u, 250u, 250u})
         Put32(head, v);
     return head + records;
@@ -186,8 +187,23 @@ TEST_F(PictureCorrectorTest, OtherDepthsChannelsAndMetafilesArriveAsEightBitBgr)
     EXPECT_EQ(c.GetPictureSize(), CSize(100, 100));
     EXPECT_EQ(Pixel(c.GetOriginalImage(), 50, 50), cv::Vec3b(255, 0, 0));
     EXPECT_EQ(Pixel(c.GetOriginalImage(), 5, 5), cv::Vec3b(255, 255, 255));
-    // The intermediate PNG is gone again.
-    EXPECT_TRUE(TempFilesStartingWith(CPictureCorrector::kTempPngName).empty());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(PictureCorrectorTest, ADrawingWithAHugeFrameIsDrawnAtMostPrintSizedInItsProportions)
+{
+    // 64,000 x 2,000 pixels: within the picture limit, but 500 MB to draw.
+    CPictureCorrector c;
+    ASSERT_EQ(c.LoadPicture(WriteBytes("wide.emf", BlueSquareEmf(1600000, 50000)).c_str()), 1);
+    const CSize size = c.GetPictureSize();
+    EXPECT_LE(int64_t(size.cx) * size.cy, CPictureCorrector::kMaxDrawnPixels);
+    EXPECT_GT(int64_t(size.cx) * size.cy, CPictureCorrector::kMaxDrawnPixels * 9 / 10);
+    EXPECT_NEAR(double(size.cx) / size.cy, 32.0, 0.1);
+    // The square, 20 to 80 of the frame's pixels, shrinks with the rest.
+    const double scale = size.cx / 64000.0;
+    EXPECT_EQ(Pixel(c.GetOriginalImage(), int(50 * scale), int(50 * scale)), cv::Vec3b(255, 0, 0));
+    EXPECT_EQ(Pixel(c.GetOriginalImage(), int(90 * scale), int(50 * scale)), cv::Vec3b(255, 255, 255));
+    EXPECT_EQ(Pixel(c.GetOriginalImage(), 2, 2), cv::Vec3b(255, 255, 255));
     EXPECT_TRUE(messages.texts.empty());
 }
 

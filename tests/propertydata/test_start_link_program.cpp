@@ -14,11 +14,11 @@ namespace {
 // page from its start screen, waits for its
 // main window, prints the window's line of the X window tree and ends the
 // program.
-const char* const kScript = R"(
+const char* const kScript = R"sh(
 "$1" S "$2" &
 pid=$!
-i=0
-while [ $i -lt 240 ]; do
+end=$(($(date +%s) + 150))
+while [ $(date +%s) -lt $end ]; do
   tree=$(xwininfo -root -tree 2>/dev/null)
   line=$(echo "$tree" | grep -a "$3")
   [ -n "$line" ] && break
@@ -31,12 +31,18 @@ while [ $i -lt 240 ]; do
     xdotool key Return; sleep 0.7
   fi
   sleep 0.5
-  i=$((i+1))
 done
+if [ -z "$line" ]; then
+  # What was on the screen instead, for the failure's message.
+  for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+    echo "visible: $(xdotool getwindowname $w)"
+  done
+  kill -0 $pid 2>/dev/null || echo "the program had ended"
+fi
 kill $pid
 wait $pid 2>/dev/null
 echo "$line"
-)";
+)sh";
 
 QString MainWindowLine(const QString& root, const QString& linkFile)
 {
@@ -54,9 +60,12 @@ QString MainWindowLine(const QString& root, const QString& linkFile)
     if (!p.waitForFinished(180000)) {
         p.kill();
         p.waitForFinished();
-        return QString();
+        return "no answer in 180 s\n" + QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError().right(6000));
     }
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    const QString out = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    if (out.contains(QLatin1String("visible: ")) || out.contains(QLatin1String("had ended")))
+        return out + "\nprogram's errors:\n" + QString::fromUtf8(p.readAllStandardError().right(6000));
+    return out;
 }
 
 } // namespace
@@ -69,10 +78,12 @@ TEST(StartLinkProgram, ALinkedStartSaysSoInTheTitleAndMakesTheSaveFolders)
     ASSERT_TRUE(WriteBytes(link, "SAVE_FILE," + dir.filePath("saved/here/doc.kzb").toUtf8() + "\r\n"));
 
     const QString linked = MainWindowLine(dir.filePath("linked"), link);
-    EXPECT_TRUE(linked.contains("ブリンケルトデザイナー3 システム連携\"")) << linked.toStdString();
+    EXPECT_TRUE(linked.contains("ブリンケルトデザイナー3 システム連携\""))
+        << linked.toStdString() << "\nboxes:\n" << ReadBytes(dir.filePath("linked/messageboxes.txt")).toStdString();
     EXPECT_TRUE(QFileInfo(dir.filePath("saved/here")).isDir());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("saved/here/doc.kzb")));
 
     const QString unlinked = MainWindowLine(dir.filePath("unlinked"), dir.filePath("missing.txt"));
-    EXPECT_TRUE(unlinked.contains("ブリンケルトデザイナー3\"")) << unlinked.toStdString();
+    EXPECT_TRUE(unlinked.contains("ブリンケルトデザイナー3\""))
+        << unlinked.toStdString() << "\nboxes:\n" << ReadBytes(dir.filePath("unlinked/messageboxes.txt")).toStdString();
 }
