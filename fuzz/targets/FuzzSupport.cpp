@@ -26,7 +26,7 @@ const std::vector<Target>& AllTargets()
         {"picturefile", PictureFile}, {"userinfo", UserInfo}, {"linkfile", LinkFile},
         {"floorplanpayload", FloorPlanPayload},
         {"syncerrorlist", SyncErrorList}, {"orderfile", OrderFile}, {"ostrel", OstrelDrawing},
-        {"corrector", CorrectorPicture},
+        {"corrector", CorrectorPicture}, {"proxystore", ProxyStore},
     };
     return targets;
 }

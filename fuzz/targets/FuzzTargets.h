@@ -47,5 +47,6 @@ int SyncErrorList(const uint8_t* data, size_t size);
 int OrderFile(const uint8_t* data, size_t size);
 int OstrelDrawing(const uint8_t* data, size_t size);
 int CorrectorPicture(const uint8_t* data, size_t size);
+int ProxyStore(const uint8_t* data, size_t size);
 
 } // namespace fuzz
