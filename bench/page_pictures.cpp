@@ -86,20 +86,22 @@ struct Writer {
         }
         long long pixels = 0;
         int worst = 0;
+        QString where; // the first few, for a look
         for (int y = 0; y < now.height(); ++y) {
             const QRgb* a = reinterpret_cast<const QRgb*>(before.constScanLine(y));
             const QRgb* b = reinterpret_cast<const QRgb*>(now.constScanLine(y));
             for (int x = 0; x < now.width(); ++x) {
                 if ((a[x] & 0xFFFFFF) == (b[x] & 0xFFFFFF))
                     continue;
-                ++pixels;
+                if (++pixels <= 6)
+                    where += QString(" (%1,%2)").arg(x).arg(y);
                 worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
                                   std::abs(qBlue(a[x]) - qBlue(b[x]))});
             }
         }
         std::printf("%-40s %s", qPrintable(file), pixels ? "DIFFERS" : "same");
         if (pixels)
-            std::printf(": %lld pixels, largest step %d", pixels, worst);
+            std::printf(": %lld pixels, largest step %d, at%s", pixels, worst, qPrintable(where));
         std::printf("\n");
         return pixels == 0;
     }

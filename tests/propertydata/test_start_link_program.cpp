@@ -8,6 +8,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace {
 
 // Starts the program, says no to the company question and takes a blank
@@ -22,13 +24,15 @@ while [ $(date +%s) -lt $end ]; do
   tree=$(xwininfo -root -tree 2>/dev/null)
   line=$(echo "$tree" | grep -a "$3")
   [ -n "$line" ] && break
-  # One key per window while it shows (the tree lists hidden windows too):
-  # an Escape that reached the start screen late, on a busy machine, would
-  # close it.
-  if xdotool search --onlyvisible --name '^自社情報登録$' >/dev/null 2>&1; then
-    xdotool key Escape; sleep 0.7
-  elif xdotool search --onlyvisible --name '^ブリンケルトデザイナー$' >/dev/null 2>&1; then
-    xdotool key Return; sleep 0.7
+  # One key per window while it shows (the tree lists hidden windows too),
+  # sent with the window given the input focus first: there is no window
+  # manager, and an Escape that reached the start screen would close it.
+  w=$(xdotool search --onlyvisible --name '^自社情報登録$' 2>/dev/null | head -1)
+  if [ -n "$w" ]; then
+    xdotool windowfocus --sync $w key Escape; sleep 0.7
+  else
+    w=$(xdotool search --onlyvisible --name '^ブリンケルトデザイナー$' 2>/dev/null | head -1)
+    [ -n "$w" ] && { xdotool windowfocus --sync $w key Return; sleep 0.7; }
   fi
   sleep 0.5
 done
@@ -38,6 +42,7 @@ if [ -z "$line" ]; then
     echo "visible: $(xdotool getwindowname $w)"
   done
   kill -0 $pid 2>/dev/null || echo "the program had ended"
+  import -window root "$4" 2>/dev/null && echo "screen: $4"
 fi
 kill $pid
 wait $pid 2>/dev/null
@@ -56,7 +61,8 @@ QString MainWindowLine(const QString& root, const QString& linkFile)
     env.insert("QT_QPA_PLATFORM", "xcb");
     p.setProcessEnvironment(env);
     p.start(BRINKELT_SOURCE_DIR "/tests/with-xvfb", {"-screen 0 1024x768x24", "sh", "-c", kScript, "sh", BRINKELT_BINARY, linkFile,
-                         "ブリンケルトデザイナー3"});
+                         "ブリンケルトデザイナー3",
+                         QDir::current().filePath("start-link-" + QFileInfo(root).fileName() + "-screen.png")});
     if (!p.waitForFinished(180000)) {
         p.kill();
         p.waitForFinished();
@@ -68,6 +74,19 @@ QString MainWindowLine(const QString& root, const QString& linkFile)
     return out;
 }
 
+// The keys go to a virtual screen without a window manager; on a machine busy
+// with other tests a start has been seen to show no main window within the
+// wait, which no run here reproduced. Such a start is reported on the log
+// with what the screen showed, and made once more in a data root of its own.
+QString MainWindowLineOnceMore(const QString& root, const QString& linkFile, const QString& title)
+{
+    const QString first = MainWindowLine(root, linkFile);
+    if (first.contains(title))
+        return first;
+    std::fprintf(stderr, "no main window on the first start, once more:\n%s\n", qPrintable(first));
+    return MainWindowLine(root + "-again", linkFile);
+}
+
 } // namespace
 
 TEST(StartLinkProgram, ALinkedStartSaysSoInTheTitleAndMakesTheSaveFolders)
@@ -77,13 +96,14 @@ TEST(StartLinkProgram, ALinkedStartSaysSoInTheTitleAndMakesTheSaveFolders)
     const QString link = dir.filePath("link.txt");
     ASSERT_TRUE(WriteBytes(link, "SAVE_FILE," + dir.filePath("saved/here/doc.kzb").toUtf8() + "\r\n"));
 
-    const QString linked = MainWindowLine(dir.filePath("linked"), link);
+    const QString linked = MainWindowLineOnceMore(dir.filePath("linked"), link, "ブリンケルトデザイナー3 システム連携\"");
     EXPECT_TRUE(linked.contains("ブリンケルトデザイナー3 システム連携\""))
         << linked.toStdString() << "\nboxes:\n" << ReadBytes(dir.filePath("linked/messageboxes.txt")).toStdString();
     EXPECT_TRUE(QFileInfo(dir.filePath("saved/here")).isDir());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("saved/here/doc.kzb")));
 
-    const QString unlinked = MainWindowLine(dir.filePath("unlinked"), dir.filePath("missing.txt"));
+    const QString unlinked =
+        MainWindowLineOnceMore(dir.filePath("unlinked"), dir.filePath("missing.txt"), "ブリンケルトデザイナー3\"");
     EXPECT_TRUE(unlinked.contains("ブリンケルトデザイナー3\""))
         << unlinked.toStdString() << "\nboxes:\n" << ReadBytes(dir.filePath("unlinked/messageboxes.txt")).toStdString();
 }
