@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -110,6 +111,30 @@ QSize tiffStatedSize(const std::string& native)
     return stated ? QSize(int(std::min<uint32_t>(w, INT32_MAX)), int(std::min<uint32_t>(h, INT32_MAX))) : QSize();
 }
 
+// Whether OpenCV could hand the file to its DICOM reader, which aborts the
+// whole program on a damaged file (an assertion in the library): it takes
+// any file with a "DICM" mark at byte 128 that none of the readers OpenCV
+// asks first claims. A picture in one of the program's formats (BMP, JPEG,
+// WebP, TIFF, PNG, all asked first) goes on; anything else with the mark is
+// refused, as no picture the program takes is a DICOM file.
+bool goesToDicomReader(const std::string& native)
+{
+    unsigned char head[132];
+    FILE* f = std::fopen(native.c_str(), "rb");
+    if (!f)
+        return false;
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    if (got < sizeof head || std::memcmp(head + 128, "DICM", 4) != 0)
+        return false;
+    const bool bmp = head[0] == 'B' && head[1] == 'M';
+    const bool jpeg = head[0] == 0xFF && head[1] == 0xD8;
+    const bool webp = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0;
+    const bool tiff = std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0;
+    const bool png = std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
+    return !(bmp || jpeg || webp || tiff || png);
+}
+
 } // namespace
 
 cv::Mat ReadPictureAsStored(const CString& path)
@@ -126,6 +151,8 @@ cv::Mat ReadPictureAsStored(const CString& path)
     if (!stated.isValid() && !header.canRead())
         return cv::Mat();
     if (stated.isValid() && !PictureSizeAcceptable(stated.width(), stated.height()))
+        return cv::Mat();
+    if (goesToDicomReader(native))
         return cv::Mat();
     cv::Mat picture;
     if (!RunGuarded([&] { picture = cv::imread(native, cv::IMREAD_UNCHANGED); }))

@@ -95,17 +95,26 @@ private:
 constexpr int kFirstRow = -16384;
 constexpr int kLastRow = 81919;
 
-QPolygon ToScanRange(const QPolygon& polygon, Qt::FillRule rule)
+// Qt's scan conversion grows far faster than the rows it covers (8,000 rows
+// of a slanted edge take a second, 32,000 half a minute): a polygon reaching
+// past the rows any device has is cut to them and made a band of rows at a time.
+constexpr int kBandRows = 2048;
+
+QRegion ScanRegion(const QPolygon& polygon, Qt::FillRule rule)
 {
     const QRect bounds = polygon.boundingRect();
     if (int64_t(bounds.bottom()) - bounds.top() < kLastRow - kFirstRow)
-        return polygon;
+        return QRegion(polygon, rule);
     QPainterPath shape;
     shape.addPolygon(QPolygonF(polygon));
     shape.setFillRule(rule);
-    QPainterPath rows;
-    rows.addRect(QRectF(QPointF(bounds.left(), kFirstRow), QPointF(double(bounds.right()) + 1, kLastRow)));
-    return shape.intersected(rows).toFillPolygon().toPolygon();
+    QRegion region;
+    for (int top = kFirstRow; top < kLastRow; top += kBandRows) {
+        QPainterPath rows;
+        rows.addRect(QRectF(QPointF(bounds.left(), top), QPointF(double(bounds.right()) + 1, std::min(top + kBandRows, kLastRow))));
+        region += QRegion(shape.intersected(rows).toFillPolygon().toPolygon(), rule);
+    }
+    return region;
 }
 
 size_t HashPoints(const QPolygon& points, Qt::FillRule rule)
@@ -127,7 +136,7 @@ QRegion PolygonRegion(const QPolygon& polygon, Qt::FillRule rule)
     QRegion region;
     if (memo.Find(hash, polygon, rule, &region))
         return region;
-    region = QRegion(ToScanRange(polygon, rule), rule);
+    region = ScanRegion(polygon, rule);
     memo.Keep(hash, polygon, rule, region);
     return region;
 }

@@ -326,6 +326,12 @@ TEST(Regions, APolygonReachingFarPastAnyDeviceKeepsItsRowsOnTheDevice)
          {{500, -1000000}, {790, 900000}, {20, -300000}, {980, -300000}, {210, 900000}}, ALTERNATE},
         {"the same star, winding",
          {{500, -1000000}, {790, 900000}, {20, -300000}, {980, -300000}, {210, 900000}}, WINDING},
+        // Slanted across every row of a device, as a damaged object file's
+        // turned frame: Qt's own scan conversion of so many rows took minutes.
+        {"a turned frame four hundred million pixels out",
+         {{43483608, 383230556}, {137258623, 346546965}, {231033639, 309863374}, {96557262, -33901346},
+          {-37919115, -377666066}, {-131694131, -340982475}, {-225469146, -304298884}, {-90992769, 39465835}},
+         WINDING},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
