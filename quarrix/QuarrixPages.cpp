@@ -152,7 +152,10 @@ bool DecodeTiff(const char* path, int page, Pixels* out)
         TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
         TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
         TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-        ok = PageSizeAcceptable(w, h);
+        // libtiff's reader takes a whole strip of every sample a pixel
+        // states: 63,489 of them in a 187-byte file took 6 GB. No picture
+        // has more than colour, alpha and a few extra samples of 16 bits.
+        ok = PageSizeAcceptable(w, h) && samples >= 1 && samples <= 8 && bits >= 1 && bits <= 16;
     }
     std::vector<uint32_t> raster;
     if (ok) {
