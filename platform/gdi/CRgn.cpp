@@ -95,23 +95,26 @@ private:
 constexpr int kFirstRow = -16384;
 constexpr int kLastRow = 81919;
 
-// Qt's scan conversion grows far faster than the rows it covers (8,000 rows
-// of a slanted edge take a second, 32,000 half a minute): a polygon reaching
-// past the rows any device has is cut to them and made a band of rows at a time.
-constexpr int kBandRows = 2048;
+// Qt's scan conversion grows far faster than the rows it covers (4,000 rows
+// of a slanted edge take 10 ms, 8,000 a second, 32,000 half a minute): a
+// taller polygon is cut to the rows a device can have and made a band of
+// rows at a time. Along a cut, an edge may move by a pixel.
+constexpr int kBandRows = 4096;
 
 QRegion ScanRegion(const QPolygon& polygon, Qt::FillRule rule)
 {
     const QRect bounds = polygon.boundingRect();
-    if (int64_t(bounds.bottom()) - bounds.top() < kLastRow - kFirstRow)
+    if (int64_t(bounds.bottom()) - bounds.top() < kBandRows)
         return QRegion(polygon, rule);
     QPainterPath shape;
     shape.addPolygon(QPolygonF(polygon));
     shape.setFillRule(rule);
+    const int first = std::max(bounds.top(), kFirstRow);
+    const int last = std::min(bounds.bottom() + 1, kLastRow);
     QRegion region;
-    for (int top = kFirstRow; top < kLastRow; top += kBandRows) {
+    for (int top = first; top < last; top += kBandRows) {
         QPainterPath rows;
-        rows.addRect(QRectF(QPointF(bounds.left(), top), QPointF(double(bounds.right()) + 1, std::min(top + kBandRows, kLastRow))));
+        rows.addRect(QRectF(QPointF(bounds.left(), top), QPointF(double(bounds.right()) + 1, std::min(top + kBandRows, last))));
         region += QRegion(shape.intersected(rows).toFillPolygon().toPolygon(), rule);
     }
     return region;

@@ -326,6 +326,9 @@ TEST(Regions, APolygonReachingFarPastAnyDeviceKeepsItsRowsOnTheDevice)
          {{500, -1000000}, {790, 900000}, {20, -300000}, {980, -300000}, {210, 900000}}, ALTERNATE},
         {"the same star, winding",
          {{500, -1000000}, {790, 900000}, {20, -300000}, {980, -300000}, {210, 900000}}, WINDING},
+        // Within a device's rows but tall and slanted: Qt's own scan
+        // conversion takes minutes over so many rows.
+        {"a slanted quad sixty thousand rows tall", {{0, 0}, {300, 20000}, {900, 60000}, {-200, 30000}}, ALTERNATE},
         // Slanted across every row of a device, as a damaged object file's
         // turned frame: Qt's own scan conversion of so many rows took minutes.
         {"a turned frame four hundred million pixels out",
