@@ -110,7 +110,7 @@ QRegion ScanRegion(const QPolygon& polygon, Qt::FillRule rule)
     shape.addPolygon(QPolygonF(polygon));
     shape.setFillRule(rule);
     const int first = std::max(bounds.top(), kFirstRow);
-    const int last = std::min(bounds.bottom() + 1, kLastRow);
+    const int last = int(std::min<int64_t>(int64_t(bounds.bottom()) + 1, kLastRow));
     QRegion region;
     for (int top = first; top < last; top += kBandRows) {
         QPainterPath rows;
