@@ -112,11 +112,11 @@ QSize tiffStatedSize(const std::string& native)
 }
 
 // Whether OpenCV could hand the file to its DICOM reader, which aborts the
-// whole program on a damaged file (an assertion in the library): it takes
-// any file with a "DICM" mark at byte 128 that none of the readers OpenCV
-// asks first claims. A picture in one of the program's formats (BMP, JPEG,
-// WebP, TIFF, PNG, all asked first) goes on; anything else with the mark is
-// refused, as no picture the program takes is a DICOM file.
+// whole program on a damaged file (an assertion in the library): it takes a
+// file with "DICM" at byte 128 whenever the readers asked first turn it
+// down, and a file that merely starts like a WebP or a PNG is turned down
+// by them. No picture the program takes is a DICOM file, and one of its
+// formats carries those four bytes there by chance once in four billion.
 bool goesToDicomReader(const std::string& native)
 {
     unsigned char head[132];
@@ -125,14 +125,7 @@ bool goesToDicomReader(const std::string& native)
         return false;
     const size_t got = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
-    if (got < sizeof head || std::memcmp(head + 128, "DICM", 4) != 0)
-        return false;
-    const bool bmp = head[0] == 'B' && head[1] == 'M';
-    const bool jpeg = head[0] == 0xFF && head[1] == 0xD8;
-    const bool webp = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0;
-    const bool tiff = std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0;
-    const bool png = std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0;
-    return !(bmp || jpeg || webp || tiff || png);
+    return got == sizeof head && std::memcmp(head + 128, "DICM", 4) == 0;
 }
 
 } // namespace

@@ -156,6 +156,12 @@ bool DecodeTiff(const char* path, int page, Pixels* out)
         // states: 63,489 of them in a 187-byte file took 6 GB. No picture
         // has more than colour, alpha and a few extra samples of 16 bits.
         ok = PageSizeAcceptable(w, h) && samples >= 1 && samples <= 8 && bits >= 1 && bits <= 16;
+        // A page libtiff cannot decode (an unknown compression, colours its
+        // reader does not take) is refused before its raster is allocated.
+        uint16_t compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        char why[1024];
+        ok = ok && TIFFIsCODECConfigured(compression) && TIFFRGBAImageOK(tif, why);
     }
     std::vector<uint32_t> raster;
     if (ok) {

@@ -9,11 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QImage>
 
 #include <string>
 
@@ -140,30 +136,11 @@ TEST(HostileInputs, PictureEditorChecksTheStatedSizeOfAPictureQtCannotRead)
             << file;
 }
 
-// OpenCV gives a file with "DICM" at byte 128 that no other of its readers
-// claims to its DICOM reader, whose assertion on a damaged file ends the
-// program; a picture of ours with those bytes in its pixels still reads.
-TEST(HostileInputs, AFileForTheDicomReaderIsRefusedAndABitmapWithItsMarkReads)
+// OpenCV gives a file with "DICM" at byte 128 that its other readers turn
+// down to its DICOM reader, whose assertion on a damaged file ends the
+// program: such files are refused, whatever they start like.
+TEST(HostileInputs, AFileForTheDicomReaderIsRefused)
 {
-    EXPECT_TRUE(ReadPictureAsStored(CString(Regression("picturefile", "gif-header-dicom-mark").c_str())).empty());
-
-    // A 24-bit bitmap of 8 x 4 pixels: 54 bytes of headers, then 96 of
-    // pixels, of which bytes 128 to 131 of the file spell the mark.
-    QImage image(8, 4, QImage::Format_RGB888);
-    image.fill(Qt::white);
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(image.save(&buffer, "BMP"));
-    ASSERT_GE(bmp.size(), 132);
-    bmp.replace(128, 4, "DICM");
-    const QString path = QDir::temp().filePath(QString("dicom-mark-%1.bmp").arg(QCoreApplication::applicationPid()));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bmp) == bmp.size());
-    f.close();
-    const cv::Mat read = ReadPictureAsStored(CString(path.toLocal8Bit().constData()));
-    QFile::remove(path);
-    ASSERT_FALSE(read.empty());
-    EXPECT_EQ(read.cols, 8);
-    EXPECT_EQ(read.rows, 4);
+    for (const char* file : {"gif-header-dicom-mark", "webp-header-dicom-mark"})
+        EXPECT_TRUE(ReadPictureAsStored(CString(Regression("picturefile", file).c_str())).empty()) << file;
 }
