@@ -16,6 +16,7 @@ namespace {
 
 // Segments up to this many units are walked whole, unit by unit.
 constexpr int64_t kLongSegment = 4096;
+constexpr int64_t kMaxCurveDashes = int64_t(1) << 18;
 
 void PutLE32(BYTE* p, uint32_t v)
 {
@@ -546,6 +547,7 @@ void kvoDashPath::Reset()
 void kvoDashPath::MoveTo(int x, int y)
 {
     Reset();
+    m_curveDashes = 0;
     m_x = x;
     m_y = y;
     m_pDC->MoveTo(x, y);
@@ -796,6 +798,18 @@ void kvoDashPath::BezierTo(const POINT* p)
     // Every pass but the last ends a pattern entry; the cap only guards
     // against a curve of absurd length.
     for (int pass = 0; pass < (1 << 20); ++pass) {
+        // A figure of curves with this many dashes reaches far past any
+        // device (a damaged file's corner hundreds of millions of units
+        // round took minutes): the rest of it is drawn whole.
+        if (++m_curveDashes > kMaxCurveDashes) {
+            POINT q[3];
+            for (int i = 0; i < 3; ++i)
+                q[i] = POINT{RoundHalf(curve[i + 1].x), RoundHalf(curve[i + 1].y)};
+            m_pDC->PolyBezierTo(q, 3);
+            m_x = q[2].x;
+            m_y = q[2].y;
+            return;
+        }
         const double t = FindParam(curve, m_left);
         DPoint piece[4], rest[4];
         Split(curve, t, piece, rest);

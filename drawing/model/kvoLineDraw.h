@@ -157,6 +157,8 @@ private:
     UINT m_left = 0;
     std::vector<UINT> m_pattern;
     int m_x = 0, m_y = 0;
+    // Dashes of curves drawn since the figure began (MoveTo).
+    int64_t m_curveDashes = 0;
 };
 
 // The dash pattern of a pen style kind (0 solid, 1 dash, 2 dot, 3 dash-dot,
