@@ -170,10 +170,15 @@ def run(args):
             # 印刷 with the red plate: page 2 as a black master.
             bar_button(app, "印刷")
             choose_red_plate(app)
-            ui.wait_for("the printed PDF", lambda: os.path.exists(printed) and os.path.getsize(printed) > 0,
-                        timeout=120)
-            time.sleep(2)
-            info = subprocess.run(["pdfinfo", printed], capture_output=True, text=True).stdout
+            # Whole once pdfinfo reads its page count: on a busy machine the
+            # file is there well before its last bytes are.
+            def printed_info():
+                if not os.path.exists(printed):
+                    return ""
+                return subprocess.run(["pdfinfo", printed], capture_output=True, text=True).stdout
+
+            ui.wait_for("the printed PDF", lambda: re.search(r"Pages:\s+(\d+)", printed_info()), timeout=120)
+            info = printed_info()
             print(info, flush=True)
             pages = int(re.search(r"Pages:\s+(\d+)", info).group(1))
             subprocess.run(["pdftoppm", "-r", "30", "-f", "2", "-l", "2", "-singlefile", printed,
