@@ -220,6 +220,20 @@ int main(int argc, char** argv)
             }
         });
         Print("hit test per point", hitMs * 1e3 / kHits, "us", goals.hit);
+        // The first hit test after an edit, which builds the page's index anew.
+        if (moved) {
+            const double afterEdit = MedianMs(rounds, [&] {
+                const SIZE d{20 * sign, 10 * sign};
+                sign = -sign;
+                moved->MoveBy(&d);
+                POINT p{px(random), py(random)};
+                CPoint logical;
+                view.DeviceToLogical(&logical, &p);
+                if (doc.GetCanvas()->HitTest(&logical))
+                    ++hits;
+            });
+            Print("  the first after an edit", afterEdit * 1e3, "us", 0);
+        }
         std::printf("  load %.1f\n", LoadAverage());
         view.SetDocument(nullptr);
     }

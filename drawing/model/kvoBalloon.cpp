@@ -125,7 +125,7 @@ BOOL kvoBalloon::SetBody(kvoGraphicObject* body, kvoViewport* owner, DWORD flags
         delete m_pBody;
     m_pBody = body;
     m_pViewport = owner;
-    m_dwFlags = flags;
+    SetFlags(flags);
     DeleteHandles();
     if (!m_pBody || !SetGeometry(m_pBody->GetOutline(), owner, flags))
         return FALSE;

@@ -6,6 +6,9 @@
 #include "platform/gdi/CDC.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 
 namespace {
@@ -30,10 +33,17 @@ bool Prepare(kvoGraphicObject* object, kvoDrawLineEnd* end, int index, std::init
     const POINT tip = outline->GetAt(index);
     const POINT neighbour = outline->GetAt(index == 0 ? 1 : n - 2);
     const int lw = object->GetLineDraw()->GetWidth();
+    const int64_t W = int64_t(TruncToInt(lw * (dot ? end->dScaleX : end->dScaleY))) + end->nWidth;
+    const int64_t H = int64_t(TruncToInt(lw * end->dScaleY)) + end->nHeight;
+    // The shapes reach at most twice their size from the tip, turned or not;
+    // one that would leave the coordinate range lies off every device.
+    const int64_t reach = 2 * (std::abs(W) + std::abs(H));
+    if (std::abs(int64_t(tip.x)) + reach > INT_MAX || std::abs(int64_t(tip.y)) + reach > INT_MAX)
+        return false;
     out->tip = tip;
     out->angle = TruncToInt(kvoLibrary::GetLineAngle(neighbour, tip));
-    out->W = TruncToInt(lw * (dot ? end->dScaleX : end->dScaleY)) + end->nWidth;
-    out->H = TruncToInt(lw * end->dScaleY) + end->nHeight;
+    out->W = int(W);
+    out->H = int(H);
     return true;
 }
 

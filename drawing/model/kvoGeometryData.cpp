@@ -103,7 +103,7 @@ kvoGeometryData::kvoGeometryData(RECT* rect, int n)
 
 void kvoGeometryData::BuildFrame(const RECT& r)
 {
-    m_stamp = 0;
+    Changed();
     const LONG mx = Mid(r.left, r.right), my = Mid(r.top, r.bottom);
     m_points = {{r.left, r.top},   {r.left, my},  {r.left, r.bottom}, {mx, r.bottom},
                 {r.right, r.bottom}, {r.right, my}, {r.right, r.top},  {mx, r.top}};
@@ -126,7 +126,7 @@ uint64_t kvoGeometryData::GetStamp() const
 
 POINT& kvoGeometryData::GetAt(int i)
 {
-    m_stamp = 0;
+    Changed();
     assert(i >= 0 && i < GetCount());
     return m_points[size_t(i)];
 }
@@ -139,14 +139,14 @@ const POINT& kvoGeometryData::GetAt(int i) const
 
 void kvoGeometryData::RemoveAt(int i)
 {
-    m_stamp = 0;
+    Changed();
     if (i >= 0 && i < GetCount())
         m_points.erase(m_points.begin() + i);
 }
 
 BOOL kvoGeometryData::SetPoints(const POINT* points, int n)
 {
-    m_stamp = 0;
+    Changed();
     if (!points || n == 0)
         return FALSE;
     m_points.clear();
@@ -157,7 +157,7 @@ BOOL kvoGeometryData::SetPoints(const POINT* points, int n)
 
 void kvoGeometryData::InsertAt(int after, const POINT* p)
 {
-    m_stamp = 0;
+    Changed();
     const int64_t at = int64_t(after) + 1;
     if (at < 0)
         return;
@@ -235,7 +235,7 @@ POINT* kvoGeometryData::GetCenter(POINT* out) const
 
 void kvoGeometryData::Offset(const SIZE* s)
 {
-    m_stamp = 0;
+    Changed();
     for (POINT& p : m_points) {
         p.x = SaturateToInt(int64_t(p.x) + s->cx);
         p.y = SaturateToInt(int64_t(p.y) + s->cy);
@@ -252,7 +252,7 @@ void kvoGeometryData::MoveCenterTo(const POINT* target)
 
 void kvoGeometryData::Scale(double sx, double sy)
 {
-    m_stamp = 0;
+    Changed();
     for (POINT& p : m_points) {
         p.x = TruncToInt(p.x * sx);
         p.y = TruncToInt(p.y * sy);
@@ -261,7 +261,7 @@ void kvoGeometryData::Scale(double sx, double sy)
 
 void kvoGeometryData::Rotate(int cx, int cy, int degrees)
 {
-    m_stamp = 0;
+    Changed();
     const POINT centre{cx, cy};
     for (POINT& p : m_points)
         RotatePoint(&centre, &p, degrees);
@@ -331,7 +331,7 @@ BOOL kvoGeometryData::PtInPolygon(const POINT* pt) const
 
 void kvoGeometryData::BuildEllipseArc(RECT* rect, int startDeg, int endDeg, int n)
 {
-    m_stamp = 0;
+    Changed();
     m_points.clear();
     Normalize(rect);
     // Clock degrees to mathematical degrees, both in 0..359.
@@ -353,7 +353,7 @@ void kvoGeometryData::BuildEllipseArc(RECT* rect, int startDeg, int endDeg, int 
 
 void kvoGeometryData::BuildRoundRect(const RECT* rect, int cornerWidth, int cornerHeight)
 {
-    m_stamp = 0;
+    Changed();
     m_points.clear();
     const int64_t l = rect->left, t = rect->top, r = rect->right, b = rect->bottom;
     const int64_t w = cornerWidth, h = cornerHeight;
@@ -420,7 +420,7 @@ BOOL kvoGeometryData::Write(CFile* file, kvoFileHeader*)
 
 BOOL kvoGeometryData::Read(CFile* file, kvoFileHeader*)
 {
-    m_stamp = 0;
+    Changed();
     if (!file)
         return FALSE;
     try {

@@ -3,6 +3,7 @@
 // The point list of every outline: 32-bit logical points (0.1 mm) in order.
 // Point types are kept by the owner and passed in where drawing needs them.
 
+#include "drawing/model/kvoHitEpoch.h"
 #include "platform/base/Types.h"
 
 #include <cstdint>
@@ -34,7 +35,7 @@ public:
     kvoGeometryData& operator=(const kvoGeometryData& other)
     {
         m_points = other.m_points;
-        m_stamp = 0;
+        Changed();
         return *this;
     }
     // The 8-point frame of rect (see BuildFrame); rect is normalised in place.
@@ -47,7 +48,7 @@ public:
     void Copy(const kvoGeometryData& other)
     {
         m_points = other.m_points;
-        m_stamp = 0;
+        Changed();
     }
     BOOL operator==(const kvoGeometryData& other) const;
     BOOL operator!=(const kvoGeometryData& other) const { return !(*this == other); }
@@ -61,12 +62,12 @@ public:
     void Add(const POINT* p)
     {
         m_points.push_back(*p);
-        m_stamp = 0;
+        Changed();
     }
     void RemoveAll()
     {
         m_points.clear();
-        m_stamp = 0;
+        Changed();
     }
     void RemoveAt(int i);
     BOOL SetPoints(const POINT* points, int n);
@@ -114,6 +115,14 @@ public:
 
 private:
     void BuildFrame(const RECT& r);
+    // A list whose stamp a cache may hold tells the hit indexes too.
+    void Changed()
+    {
+        if (m_stamp != 0) {
+            m_stamp = 0;
+            kvoHitEpoch::Bump();
+        }
+    }
 
     std::vector<POINT> m_points;
     // 0: changed since a stamp was last handed out.

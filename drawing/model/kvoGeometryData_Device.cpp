@@ -70,7 +70,7 @@ BOOL kvoGeometryData::ToDevice(CDC* dc, kvoGeometryData* out)
     if (!dc)
         return TRUE;
     std::vector<POINT>& pts = out->m_points;
-    out->m_stamp = 0;
+    out->Changed();
     dc->LPtoDP(pts.data(), int(pts.size()));
     if (dc->IsPreviewDC()) {
         const auto* preview = static_cast<const CPreviewDC*>(dc);

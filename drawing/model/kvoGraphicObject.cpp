@@ -3,6 +3,7 @@
 #include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoFillDraw.h"
 
+#include <utility>
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -118,7 +119,7 @@ BOOL kvoGraphicObject::Create(const POINT* points, const int* types, int n, kvoV
         m_pointTypes.assign(types, types + n);
     m_points.SetPoints(points, n);
     m_pViewport = owner;
-    m_dwFlags = flags;
+    SetFlags(flags);
     if (!(flags & KVO_BUILD_HANDLES))
         return TRUE;
 
@@ -362,7 +363,7 @@ int kvoGraphicObject::GetPointCount()
 
 POINT* kvoGraphicObject::GetPoint(POINT* out, int i)
 {
-    *out = i >= 0 && i < m_points.GetCount() ? m_points.GetAt(i) : POINT{0, 0};
+    *out = i >= 0 && i < m_points.GetCount() ? std::as_const(m_points).GetAt(i) : POINT{0, 0};
     return out;
 }
 

@@ -62,7 +62,13 @@ public:
 
     // Plain access to the fields.
     DWORD GetFlags() const { return m_dwFlags; }
-    void SetFlags(DWORD flags) { m_dwFlags = flags; }
+    void SetFlags(DWORD flags)
+    {
+        // A selected object's handles answer hit tests beyond its box.
+        if ((m_dwFlags ^ flags) & KVO_SELECTED)
+            kvoHitEpoch::Bump();
+        m_dwFlags = flags;
+    }
     BOOL HasFlags(DWORD bits) const { return (m_dwFlags & bits) == bits; }
     DWORD GetKind() const { return m_dwKind; }
     void SetKind(DWORD kind) { m_dwKind = kind; }
@@ -187,6 +193,9 @@ public:
     // TRUE when p lies beyond the extent box grown by the near zone: no
     // inside or outline hit there (a handle of a selected object may be).
     BOOL MissesHitBox(const POINT& p);
+    // The hit box grown by the near zone (and a unit) at the object's view:
+    // beyond it MissesHitBox holds. FALSE where GetHitBox is.
+    BOOL GetHitReach(int64_t* left, int64_t* top, int64_t* right, int64_t* bottom);
 
 protected:
     // An open polyline's box of points and how far its line ends reach past

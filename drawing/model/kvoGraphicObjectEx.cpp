@@ -5,6 +5,7 @@
 #include "drawing/model/kvoViewport.h"
 #include "platform/io/CFile.h"
 
+#include <utility>
 #include <algorithm>
 #include <cstdint>
 
@@ -100,13 +101,13 @@ BOOL kvoGraphicObjectEx::HitTestOutline(int x, int y)
     const int tolerance = GetOutlineTolerance(m_pViewport->m_pOwnerView);
     const int n = m_shape.GetCount();
     for (int i = 0; i + 1 < n; ++i) {
-        const POINT &a = m_shape.GetAt(i), &b = m_shape.GetAt(i + 1);
+        const POINT &a = std::as_const(m_shape).GetAt(i), &b = std::as_const(m_shape).GetAt(i + 1);
         if (kvoLibrary::IsPointNearLine(x, y, a.x, a.y, b.x, b.y, tolerance))
             return TRUE;
     }
     if ((m_dwFlags & KVO_OPEN) || n < 1)
         return FALSE;
-    const POINT &a = m_shape.GetAt(n - 1), &b = m_shape.GetAt(0);
+    const POINT &a = std::as_const(m_shape).GetAt(n - 1), &b = std::as_const(m_shape).GetAt(0);
     return kvoLibrary::IsPointNearLine(x, y, a.x, a.y, b.x, b.y, tolerance);
 }
 

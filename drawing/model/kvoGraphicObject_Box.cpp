@@ -218,6 +218,20 @@ BOOL kvoGraphicObject::MissesHitBox(const POINT& p)
     return Outside(box, near + 1, RECT{p.x, p.y, p.x, p.y});
 }
 
+BOOL kvoGraphicObject::GetHitReach(int64_t* left, int64_t* top, int64_t* right, int64_t* bottom)
+{
+    RECT box;
+    if (!GetHitBox(&box))
+        return FALSE;
+    kvoViewInterface* view = m_pViewport ? m_pViewport->m_pOwnerView : nullptr;
+    const int64_t grow = (view ? std::abs(int64_t(GetOutlineTolerance(view))) : 0) + 1;
+    *left = int64_t(box.left) - grow;
+    *top = int64_t(box.top) - grow;
+    *right = int64_t(box.right) + grow;
+    *bottom = int64_t(box.bottom) + grow;
+    return TRUE;
+}
+
 int kvoGraphicObject::GetOutlineTolerance(kvoViewInterface* view)
 {
     const int w = m_lineDraw.GetWidth();

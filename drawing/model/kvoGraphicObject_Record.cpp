@@ -82,7 +82,7 @@ BOOL kvoGraphicObject::Read(CFile* file, kvoFileHeader* header)
         BYTE buf[8];
         if (file->Read(buf, 4) != 4)
             return FALSE;
-        m_dwFlags = GetLE32(buf);
+        SetFlags(GetLE32(buf));
         m_points.RemoveAll();
         trace.Field("points");
         const BOOL pointsRead = m_points.Read(file, header);

@@ -53,11 +53,14 @@ const kvoLineDraw* const* GetNamedLineStyles(int* count)
 
 kvoLineDraw::kvoLineDraw(int width, COLORREF color, UINT style, BOOL useRop, int rop2, const char* name)
 {
+    // A new pen belongs to no page yet: no hit index to tell.
+    m_logPen.lopnWidth = POINT{width, width};
     SetAttributes(width, color, style, useRop, rop2, name);
 }
 
 kvoLineDraw::kvoLineDraw(const kvoLineDraw& other)
 {
+    m_logPen.lopnWidth = other.m_logPen.lopnWidth;
     CopyFrom(other);
 }
 
@@ -120,6 +123,8 @@ kvoLineDraw* kvoLineDraw::CopyFrom(const kvoLineDraw& other)
 {
     if (&other == this)
         return this;
+    if (m_logPen.lopnWidth.x != other.m_logPen.lopnWidth.x)
+        kvoHitEpoch::Bump();
     m_logPen = other.m_logPen;
     m_useRop = other.m_useRop;
     m_rop2 = other.m_rop2;
@@ -482,6 +487,7 @@ BOOL kvoLineDraw::Read(CFile* file, kvoFileHeader*)
             return FALSE;
         m_logPen.lopnStyle = GetLE32(buf);
         m_logPen.lopnWidth = POINT{LONG(int32_t(GetLE32(buf + 4))), LONG(int32_t(GetLE32(buf + 8)))};
+        kvoHitEpoch::Bump();
         m_logPen.lopnColor = GetLE32(buf + 12);
         if (file->Read(buf + 16, 4) != 4)
             return FALSE;

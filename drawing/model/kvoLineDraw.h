@@ -8,6 +8,7 @@
 // or a solid style); or dashed, where the dashes are cut by kvoDashPath,
 // collected in a path and stroked once with a geometric pen.
 
+#include "drawing/model/kvoHitEpoch.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/text/CString.h"
 
@@ -33,7 +34,13 @@ public:
 
     void SetColor(COLORREF c) { m_logPen.lopnColor = c; }
     COLORREF GetColor() const { return m_logPen.lopnColor; }
-    void SetWidth(int w) { m_logPen.lopnWidth = POINT{w, w}; }
+    void SetWidth(int w)
+    {
+        // The width sets an outline's near zone for hit tests.
+        if (m_logPen.lopnWidth.x != w)
+            kvoHitEpoch::Bump();
+        m_logPen.lopnWidth = POINT{w, w};
+    }
     int GetWidth() const { return m_logPen.lopnWidth.x; }
     void SetStyle(UINT s) { m_logPen.lopnStyle = s; }
     UINT GetStyle() const { return m_logPen.lopnStyle; }

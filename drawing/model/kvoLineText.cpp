@@ -107,7 +107,7 @@ BOOL kvoLineText::SetPoints(const POINT* points, int n, kvoViewport* owner, DWOR
     SetFillDraw(fill);
     m_lineDraw.CopyFrom(kvoSolidLine);
     m_pViewport = owner;
-    m_dwFlags = flags;
+    SetFlags(flags);
 
     auto line = std::make_unique<kvoPolygon>(nullptr);
     if (!line->kvoGraphicObject::SetPoints(points, n, owner, flags))

@@ -168,44 +168,6 @@ BOOL kvoPaper::GetDeviceRegion(CDC* dc, CRgn* rgn)
 
 // --- hits and order -----------------------------------------------------------------
 
-kvoGraphicObject* kvoPaper::HitTest(const POINT* p)
-{
-    if (!p || !IsShown())
-        return nullptr;
-    const kvoHitScope scope;
-    const int n = m_children.GetCount();
-    for (int i = n - 1; i >= 0; --i) {
-        kvoGraphicObject* child = m_children.GetAt(i);
-        // An unselected object of a plain kind has no handle that answers.
-        if (!child || (!(child->GetFlags() & KVO_SELECTED) && child->HasHitBoxKind()))
-            continue;
-        kvoGraphicObject* hit = child->HitTest(p);
-        if (hit && (hit->GetKind() & KVO_KIND_HANDLE_BIT) && hit->GetParent() &&
-            (hit->GetParent()->GetFlags() & KVO_SELECTED))
-            return hit;
-    }
-    kvoGraphicObject* selected = nullptr;
-    kvoGraphicObject* top = nullptr;
-    // Below an unlocked top object nothing changes the answer; below a
-    // locked one only the first selected object does.
-    for (int i = n - 1; i >= 0 && !(top && (selected || !(top->GetFlags() & KVO_LOCKED))); --i) {
-        kvoGraphicObject* child = m_children.GetAt(i);
-        if (!child || !child->HitTest(p))
-            continue;
-        if (!top)
-            top = child;
-        if (!selected && (child->GetFlags() & KVO_SELECTED))
-            selected = child;
-    }
-    if (!top)
-        return kvoRect::HitTestInside(p->x, p->y) ? this : nullptr;
-    if (!selected || selected == top)
-        return top;
-    const BOOL topLocked = (top->GetFlags() & KVO_LOCKED) != 0;
-    const BOOL selectedLocked = (selected->GetFlags() & KVO_LOCKED) != 0;
-    return topLocked && !selectedLocked ? selected : top;
-}
-
 void kvoPaper::GetDrawingExtent(RECT* out)
 {
     RECT P;

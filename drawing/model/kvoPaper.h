@@ -8,6 +8,8 @@
 #include "drawing/model/kvoKinds.h"
 #include "platform/base/Geometry.h"
 
+#include <memory>
+#include <mutex>
 #include <vector>
 
 
@@ -55,7 +57,12 @@ public:
     static const std::vector<kvoGraphicObject*>* SetBandChildren(const std::vector<kvoGraphicObject*>* children);
 
     ~kvoPaper() override;
+    // The child (or handle) under p, asking only the children whose boxes
+    // reach near p (a grid of them kept between hit tests), the selected
+    // ones and those of kinds without a box.
     kvoGraphicObject* HitTest(const POINT* p) override;
+    // The same answer asking every child, front to back.
+    kvoGraphicObject* HitTestEvery(const POINT* p);
     void OnDraw(CDC* dc) override;
     // The page border: one solid black pixel whatever the zoom.
     void DrawLine(CDC* dc, kvoLineDraw* line) override;
@@ -78,5 +85,16 @@ private:
     // Draws one child, with stand-ins in the thumbnail and grey modes.
     void DrawChild(CDC* dc, kvoGraphicObject* child, int mode);
 
+    // The hit test over the children at `order` (indexes, front first),
+    // asking those at `handles` (among them) for their handles first.
+    kvoGraphicObject* HitTestAmong(const POINT* p, const std::vector<int>& order, const std::vector<int>& handles);
+    // The children a hit at p must ask, front first, and those of them
+    // whose handles may answer (selected ones, kinds without a box); FALSE
+    // when no index can be had (no view to take the near zone from).
+    bool HitCandidates(const POINT& p, std::vector<int>* order, std::vector<int>* handles);
+
     BOOL m_bBorder = TRUE;
+    struct HitIndex;
+    std::shared_ptr<HitIndex> m_hitIndex; // shared: the type stays in kvoPaper_Hit.cpp
+    std::mutex m_hitIndexLock;
 };

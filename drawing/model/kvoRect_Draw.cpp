@@ -5,6 +5,7 @@
 #include "drawing/model/kvoViewport.h"
 #include "platform/gdi/CDC.h"
 
+#include <utility>
 #include <algorithm>
 #include <cstdint>
 
@@ -71,7 +72,7 @@ BOOL kvoRect::HitTestOutline(int x, int y)
     const int a = TruncToInt(m_dRotation);
     const int edges = (m_dwFlags & KVO_OPEN) ? 3 : 4;
     for (int i = 0; i < edges; ++i) {
-        POINT p = m_points.GetAt(i), q = m_points.GetAt((i + 1) % 4);
+        POINT p = std::as_const(m_points).GetAt(i), q = std::as_const(m_points).GetAt((i + 1) % 4);
         RotatePoint(&c, &p, a);
         RotatePoint(&c, &q, a);
         if (kvoLibrary::IsPointNearLine(x, y, p.x, p.y, q.x, q.y, tolerance))

@@ -104,7 +104,7 @@ qelQVTObject* qelQVTObject::CreateFromFile(const char* path, kvoViewport* owner,
 
 BOOL qelQVTObject::LoadFile(const char* path, kvoViewport* owner, kvoImagePool* pool, DWORD flags)
 {
-    m_dwFlags = flags;
+    SetFlags(flags);
     m_pViewport = owner;
     const RECT start{0, 0, 100, 100};
     if (!SetRect(&start, owner, kObjectFlags))

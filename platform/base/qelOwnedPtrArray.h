@@ -8,6 +8,7 @@
 
 #include "platform/base/Types.h"
 
+#include <cstdint>
 #include <vector>
 
 template <typename T>
@@ -26,10 +27,29 @@ public:
     int GetSize() const { return GetCount(); }
     T* GetAt(int i) const { return m_items[size_t(i)]; }
     T* operator[](int i) const { return m_items[size_t(i)]; }
-    void SetAt(int i, T* p) { m_items[size_t(i)] = p; }
-    void Add(T* p) { m_items.push_back(p); }
-    void InsertAt(int i, T* p) { m_items.insert(m_items.begin() + i, p); }
-    void RemoveAt(int i) { m_items.erase(m_items.begin() + i); }
+    void SetAt(int i, T* p)
+    {
+        m_items[size_t(i)] = p;
+        ++m_version;
+    }
+    void Add(T* p)
+    {
+        m_items.push_back(p);
+        ++m_version;
+    }
+    void InsertAt(int i, T* p)
+    {
+        m_items.insert(m_items.begin() + i, p);
+        ++m_version;
+    }
+    void RemoveAt(int i)
+    {
+        m_items.erase(m_items.begin() + i);
+        ++m_version;
+    }
+    // Counts every change of the slots: what a cache of the list's order
+    // compares.
+    uint64_t GetVersion() const { return m_version; }
     BOOL Owns() const { return m_owns; }
 
     int Find(const T* p) const
@@ -48,6 +68,7 @@ public:
         if (bDelete)
             delete p;
         m_items.erase(m_items.begin() + i);
+        ++m_version;
     }
 
     void RemoveAll(BOOL bDelete)
@@ -72,10 +93,15 @@ public:
             delete p;
         }
         m_items.clear();
+        ++m_version;
         return TRUE;
     }
 
-    void Clear() { m_items.clear(); }
+    void Clear()
+    {
+        m_items.clear();
+        ++m_version;
+    }
 
     void SetSize(int n, BOOL bDelete)
     {
@@ -94,6 +120,7 @@ public:
             }
         }
         m_items.resize(size_t(n), nullptr);
+        ++m_version;
     }
 
     // Fills `dest` with a clone of each element (T::Clone gives a new object).
@@ -110,4 +137,5 @@ public:
 private:
     BOOL m_owns;
     std::vector<T*> m_items;
+    uint64_t m_version = 0;
 };

@@ -77,7 +77,9 @@ struct FontKeyHash {
 // pages are drawn on worker threads too.
 QFont CachedFont(const FontKey& key, const std::function<QFont()>& make)
 {
-    constexpr size_t kMaxFonts = 512;
+    // A flyer of many sizes and widths draws with several hundred: a smaller
+    // cap emptied the cache in every paint.
+    constexpr size_t kMaxFonts = 4096;
     thread_local std::unordered_map<FontKey, QFont, FontKeyHash> fonts;
     if (auto it = fonts.find(key); it != fonts.end())
         return it->second;
@@ -117,7 +119,7 @@ struct RawFace {
 
 const RawFace& RawFaceOf(const QFont& font)
 {
-    constexpr size_t kMaxFaces = 256;
+    constexpr size_t kMaxFaces = 4096;
     thread_local QHash<QFont, RawFace> faces;
     if (auto it = faces.find(font); it != faces.end())
         return *it;

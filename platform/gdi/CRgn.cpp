@@ -101,20 +101,29 @@ constexpr int kLastRow = 81919;
 // rows at a time. Along a cut, an edge may move by a pixel.
 constexpr int kBandRows = 4096;
 
+// Columns as rows: spans billions of units across cost Qt as much as rows.
+constexpr int kFirstColumn = kFirstRow;
+constexpr int kLastColumn = kLastRow;
+
 QRegion ScanRegion(const QPolygon& polygon, Qt::FillRule rule)
 {
     const QRect bounds = polygon.boundingRect();
-    if (int64_t(bounds.bottom()) - bounds.top() < kBandRows)
+    const bool wide = bounds.left() < kFirstColumn || bounds.right() > kLastColumn;
+    if (int64_t(bounds.bottom()) - bounds.top() < kBandRows && !wide)
         return QRegion(polygon, rule);
     QPainterPath shape;
     shape.addPolygon(QPolygonF(polygon));
     shape.setFillRule(rule);
     const int first = std::max(bounds.top(), kFirstRow);
     const int last = int(std::min<int64_t>(int64_t(bounds.bottom()) + 1, kLastRow));
+    const int left = std::max(bounds.left(), kFirstColumn);
+    const int right = int(std::min<int64_t>(int64_t(bounds.right()) + 1, kLastColumn));
     QRegion region;
+    if (left >= right)
+        return region;
     for (int top = first; top < last; top += kBandRows) {
         QPainterPath rows;
-        rows.addRect(QRectF(QPointF(bounds.left(), top), QPointF(double(bounds.right()) + 1, std::min(top + kBandRows, last))));
+        rows.addRect(QRectF(QPointF(left, top), QPointF(right, std::min(top + kBandRows, last))));
         region += QRegion(shape.intersected(rows).toFillPolygon().toPolygon(), rule);
     }
     return region;

@@ -57,11 +57,12 @@ long PeakMegabytesOf(const char* target, const QString& path)
 
 } // namespace
 
-// Hostile pictures and workbooks are refused or read within a gigabyte,
-// whatever their headers state: each measured in a process of its own.
-TEST(FuzzReplay, PicturesAndWorkbooksPeakUnderAGigabyte)
+// Hostile pictures, workbooks and object files (which carry pictures) are
+// refused or read within a gigabyte, whatever their headers state: each
+// measured in a process of its own.
+TEST(FuzzReplay, PicturesWorkbooksAndObjectFilesPeakUnderAGigabyte)
 {
-    for (const char* target : {"picture", "picturefile", "tiffmodule", "workbook", "corrector"}) {
+    for (const char* target : {"picture", "picturefile", "tiffmodule", "workbook", "corrector", "objectfile"}) {
         for (const QString& path : InputsOf(QString(BRINKELT_FUZZ_REGRESSIONS_DIR "/") + target)) {
             const long peak = PeakMegabytesOf(target, path);
             EXPECT_GE(peak, 0) << path.toStdString();

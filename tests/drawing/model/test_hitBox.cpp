@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -161,6 +163,66 @@ TEST_F(HitBox, TheBoxNeverChangesTheAnswer)
                     }
                 EXPECT_GT(hits, 0) << kind;
             }
+}
+
+TEST_F(HitBox, ThePagesKeptIndexAnswersAsAskingEveryChild)
+{
+    // A crowded page edited between rounds of hit tests in every way that
+    // moves a hit: the kept index must give what asking each child gives.
+    const RECT page{0, 0, 6000, 6000};
+    kvoPaper paper(&page, &vp);
+    std::mt19937 random(11);
+    auto next = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto make = [&] {
+        kvoGraphicObject* o = Make(kKinds[next(0, 4)]);
+        // Sizes from a pinpoint to most of the page.
+        const SIZE d{next(-1000, 4500), next(-1000, 4500)};
+        o->MoveBy(&d);
+        if (next(0, 3) == 0)
+            o->Scale(next(50, 150) / 100.0, next(50, 150) / 100.0);
+        return o;
+    };
+    for (int i = 0; i < 200; ++i)
+        paper.AddChild(make());
+
+    const std::function<void()> edits[] = {
+        [&] {
+            const SIZE d{next(-800, 800), next(-800, 800)};
+            paper.GetChild(next(0, paper.GetChildCount() - 1))->MoveBy(&d);
+        },
+        [&] { paper.GetChild(next(0, paper.GetChildCount() - 1))->GetLineDraw()->SetWidth(next(0, 3) * 120); },
+        [&] {
+            kvoGraphicObject* o = paper.GetChild(next(0, paper.GetChildCount() - 1));
+            o->SetFlags(o->GetFlags() ^ KVO_SELECTED);
+        },
+        [&] {
+            kvoGraphicObject* o = paper.GetChild(next(0, paper.GetChildCount() - 1));
+            o->SetFlags(o->GetFlags() ^ KVO_LOCKED);
+        },
+        [&] { paper.GetChild(next(0, paper.GetChildCount() - 1))->Rotate(next(1, 359)); },
+        [&] {
+            // To another place in the stacking order.
+            kvoGraphicObject* o = paper.GetChild(next(0, paper.GetChildCount() - 1));
+            paper.RemoveChild(o, 0);
+            paper.InsertChild(next(-1, paper.GetChildCount() - 1), o);
+        },
+        [&] { paper.RemoveChild(paper.GetChild(next(0, paper.GetChildCount() - 1)), 1); },
+        [&] { paper.AddChild(make()); },
+        [&] {
+            const POINT far{next(0, 6000), next(0, 6000)};
+            paper.GetChild(next(0, paper.GetChildCount() - 1))->GetGeometry()->SetAt(0, &far);
+        },
+        [&] { view = FakeView(1, next(1, 8)); },
+    };
+    // One edit a round, each kind in turn, so that none hides behind another.
+    for (int round = 0; round < 5 * int(std::size(edits)); ++round) {
+        edits[size_t(round) % std::size(edits)]();
+        for (int y = -200; y <= 6200; y += 251)
+            for (int x = -200; x <= 6200; x += 239) {
+                const POINT p{x, y};
+                ASSERT_EQ(paper.HitTest(&p), paper.HitTestEvery(&p)) << "round " << round << " at (" << x << "," << y << ")";
+            }
+    }
 }
 
 TEST(kvoGeometryData, StampChangesWithTheListAndOnlyThen)

@@ -335,6 +335,10 @@ TEST(Regions, APolygonReachingFarPastAnyDeviceKeepsItsRowsOnTheDevice)
          {{43483608, 383230556}, {137258623, 346546965}, {231033639, 309863374}, {96557262, -33901346},
           {-37919115, -377666066}, {-131694131, -340982475}, {-225469146, -304298884}, {-90992769, 39465835}},
          WINDING},
+        // Short but billions of units across, as a damaged polygon object:
+        // Qt's own scan conversion of so wide a span took forty seconds.
+        {"a sliver two billion units wide",
+         {{-2000000000, 0}, {2147483647, 300}, {2147483647, 700}, {-2000000000, 900}}, ALTERNATE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
