@@ -185,7 +185,17 @@ BOOL CRgn::CreateRectRgnIndirect(const RECT* rect)
 BOOL CRgn::CreateEllipticRgn(int left, int top, int right, int bottom)
 {
     QRect r = RectOf(left, top, right, bottom);
-    return CreateFromQRegion(r.isEmpty() ? QRegion() : QRegion(r, QRegion::Ellipse));
+    if (r.isEmpty())
+        return CreateFromQRegion(QRegion());
+    // Qt makes an ellipse region from the same outline; one larger than a
+    // device goes through the cut to a device's rows and columns.
+    if (r.top() >= kFirstRow && r.bottom() < kLastRow && r.height() < kBandRows && r.left() >= kFirstColumn &&
+        r.right() < kLastColumn)
+        return CreateFromQRegion(QRegion(r, QRegion::Ellipse));
+    QPainterPath path;
+    path.addEllipse(QRectF(QPointF(r.left(), r.top()), QPointF(double(r.right()) + 1, double(r.bottom()) + 1)));
+    const QList<QPolygonF> outline = path.toSubpathPolygons();
+    return CreateFromQRegion(outline.isEmpty() ? QRegion() : ScanRegion(outline.first().toPolygon(), Qt::OddEvenFill));
 }
 
 BOOL CRgn::CreateEllipticRgnIndirect(const RECT* rect)
@@ -199,10 +209,12 @@ BOOL CRgn::CreateRoundRectRgn(int left, int top, int right, int bottom, int elli
     if (r.isEmpty())
         return CreateFromQRegion(QRegion());
     QPainterPath path;
-    double rx = std::min(std::abs(ellipseWidth), r.width()) / 2.0;
-    double ry = std::min(std::abs(ellipseHeight), r.height()) / 2.0;
-    path.addRoundedRect(QRectF(r.left(), r.top(), r.width(), r.height()), rx, ry);
-    return CreateFromQRegion(QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill));
+    // In doubles: a damaged object's box may span more than an int.
+    const double w = double(r.right()) - r.left() + 1, h = double(r.bottom()) - r.top() + 1;
+    const double rx = std::min(std::abs(double(ellipseWidth)), w) / 2.0;
+    const double ry = std::min(std::abs(double(ellipseHeight)), h) / 2.0;
+    path.addRoundedRect(QRectF(r.left(), r.top(), w, h), rx, ry);
+    return CreateFromQRegion(ScanRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill));
 }
 
 BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int mode)

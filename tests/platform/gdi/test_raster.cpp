@@ -366,6 +366,27 @@ TEST(Regions, APolygonReachingFarPastAnyDeviceKeepsItsRowsOnTheDevice)
     }
 }
 
+TEST(Regions, EllipsesAndRoundedBoxesFarLargerThanAnyDeviceKeepTheirEdgeOnIt)
+{
+    // A damaged object's dot or rounded frame two billion units across:
+    // Qt's own ellipse region took minutes. On a device's rows and columns
+    // the edge stays where it is (the left side is nearly upright at x = 100
+    // near y = 0).
+    CRgn ellipse, rounded;
+    ASSERT_TRUE(ellipse.CreateEllipticRgn(100, -1000000000, 2000000100, 1000000000));
+    ASSERT_TRUE(rounded.CreateRoundRectRgn(100, -1000000000, 2000000100, 1000000000, 1000, 1000));
+    for (CRgn* r : {&ellipse, &rounded}) {
+        EXPECT_FALSE(r->PtInRegion(98, 0));
+        EXPECT_TRUE(r->PtInRegion(103, 0));
+        EXPECT_TRUE(r->PtInRegion(5000, 30000));
+        EXPECT_TRUE(r->PtInRegion(60000, -10000));
+    }
+    // A small one is Qt's own ellipse, pixel for pixel.
+    CRgn small;
+    ASSERT_TRUE(small.CreateEllipticRgn(10, 20, 310, 120));
+    EXPECT_EQ(small.Region(), QRegion(QRect(QPoint(10, 20), QPoint(309, 119)), QRegion::Ellipse));
+}
+
 TEST(Regions, RectanglesCombineAndMove)
 {
     CRgn a, b, r;
