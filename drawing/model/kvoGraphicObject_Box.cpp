@@ -210,12 +210,10 @@ void kvoGraphicObject::ToCullArea(CDC* dc, RECT* clip, int* margin)
 
 BOOL kvoGraphicObject::MissesHitBox(const POINT& p)
 {
-    RECT box;
-    if (!GetHitBox(&box))
+    int64_t left, top, right, bottom;
+    if (!GetHitReach(&left, &top, &right, &bottom))
         return FALSE;
-    kvoViewInterface* view = m_pViewport ? m_pViewport->m_pOwnerView : nullptr;
-    const int64_t near = view ? std::abs(GetOutlineTolerance(view)) : 0;
-    return Outside(box, near + 1, RECT{p.x, p.y, p.x, p.y});
+    return p.x < left || p.x > right || p.y < top || p.y > bottom;
 }
 
 BOOL kvoGraphicObject::GetHitReach(int64_t* left, int64_t* top, int64_t* right, int64_t* bottom)
