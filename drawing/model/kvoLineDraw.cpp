@@ -770,8 +770,11 @@ double FindParam(const DPoint c[4], UINT& unitsLeft)
     }
     Walk w;
     w.target = target;
-    // A target of 0 counts as reached before anything is walked.
-    w.reached = target == 0.0;
+    // A target of 0 counts as reached before anything is walked. So does one
+    // the correction took to -0.5 or below (a start rounded more than a unit
+    // away, as negative coordinates are): no length reaches it, and the walk
+    // would halve the whole curve down to the depth limit.
+    w.reached = target == 0.0 || target <= -0.5;
     WalkBezierLength(c, w, 0);
     const int64_t covered = int64_t(w.length - corr + 0.5);
     const int64_t left = int64_t(unitsLeft) - covered;

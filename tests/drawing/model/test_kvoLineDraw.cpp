@@ -260,6 +260,18 @@ TEST(kvoBezierDash, ParameterFollowsArcLength)
     }
 }
 
+TEST(kvoBezierDash, AOneUnitDotAtANegativeStartEndsWhereItBegins)
+{
+    // The start rounds (+0.5, towards zero) to a point 1.5 units away, which
+    // the correction for short entries takes below any length the walk can
+    // reach: this hung on dotted curves left of or above the origin.
+    const kvoBezierCurve curve{{1000.57, 980.0, 960.0, 940.0}, {-200.45, -300.0, -400.0, -500.0}};
+    UINT left = 1;
+    const double t = FindBezierParam(curve, left);
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(t, 0.0);
+}
+
 TEST_F(Canvas, DashedBezierCutsByLengthNotParameter)
 {
     // A straight curve whose parameter runs slowly at the start: the dashes
