@@ -184,6 +184,9 @@ public:
     // normalised) with `margin` logical units to spare. Selected objects
     // and kinds without a known extent are never culled.
     BOOL IsCulled(const RECT& clip, int margin);
+    // The box IsCulled keeps to, grown by the pen and `margin`: the object
+    // is culled in a clip that misses it. FALSE where it is never culled.
+    BOOL GetCullReach(int margin, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom);
     // The part of dc being drawn (logical, normalised) and a margin of 16
     // pixels in logical units, for IsCulled; FALSE on paper, which keeps
     // every call.

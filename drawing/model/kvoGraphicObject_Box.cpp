@@ -36,12 +36,6 @@ void Widen(RECT& box, const kvoGeometryData& g)
                std::max(box.bottom, r.bottom)};
 }
 
-bool Outside(const RECT& box, int64_t grow, const RECT& area)
-{
-    return int64_t(box.right) + grow < area.left || int64_t(box.left) - grow > area.right ||
-           int64_t(box.bottom) + grow < area.top || int64_t(box.top) - grow > area.bottom;
-}
-
 } // namespace
 
 kvoHitScope::kvoHitScope()
@@ -155,6 +149,14 @@ BOOL kvoGraphicObject::ComputeBox(BoxUse use, RECT* out)
 
 BOOL kvoGraphicObject::IsCulled(const RECT& clip, int margin)
 {
+    int64_t left, top, right, bottom;
+    if (!GetCullReach(margin, &left, &top, &right, &bottom))
+        return FALSE;
+    return right < clip.left || left > clip.right || bottom < clip.top || top > clip.bottom;
+}
+
+BOOL kvoGraphicObject::GetCullReach(int margin, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom)
+{
     // A selected object draws its frame and handles beyond its box.
     if (m_dwFlags & KVO_SELECTED)
         return FALSE;
@@ -164,7 +166,11 @@ BOOL kvoGraphicObject::IsCulled(const RECT& clip, int margin)
         return FALSE;
     // Wide pens reach out at joins and dash ends; six widths cover a miter.
     const int64_t grow = 6 * int64_t(std::abs(m_lineDraw.GetWidth())) + std::abs(margin) + ends;
-    return Outside(box, grow, clip);
+    *left = int64_t(box.left) - grow;
+    *top = int64_t(box.top) - grow;
+    *right = int64_t(box.right) + grow;
+    *bottom = int64_t(box.bottom) + grow;
+    return TRUE;
 }
 
 BOOL kvoGraphicObject::GetOpenLineBox(RECT* out, int64_t* ends)

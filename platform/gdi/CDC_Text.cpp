@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QPaintEngine>
 #include <QFontInfo>
+#include <QFontMetricsF>
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,14 @@ QFont CachedFont(const FontKey& key, const std::function<QFont()>& make)
         return it->second;
     if (fonts.size() >= kMaxFonts)
         fonts.clear();
-    return fonts.emplace(key, make()).first->second;
+    QFont font = make();
+    // Asking a metric ties the font to its engines in Qt's font cache. The
+    // painter draws with a copy resolved anew at every setFont, which only
+    // borrows them: without a font holding them, the cache let them go
+    // whenever it grew, and every paint loaded them again under the font
+    // database's lock, which all drawing threads share.
+    (void)QFontMetricsF(font).ascent();
+    return fonts.emplace(key, std::move(font)).first->second;
 }
 
 // The face a font draws with, and its glyph for each one-character piece.
