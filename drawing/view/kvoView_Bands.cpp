@@ -89,6 +89,7 @@ constexpr int kStrip = 8;
 struct Cuts {
     std::vector<int> ends; // each band's last strip
     int64_t worst = 0;     // children of the fullest band
+    int64_t total = 0;     // children of the whole part
 };
 
 // first/last: each child's strips. A band of strips i..j draws the children
@@ -126,7 +127,9 @@ Cuts BalancedCuts(const std::vector<int>& first, const std::vector<int>& last, i
         else
             lo = mid + 1;
     }
-    return cut(lo);
+    Cuts cuts = cut(lo);
+    cuts.total = int64_t(first.size());
+    return cuts;
 }
 
 } // namespace
@@ -200,7 +203,9 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
             last.push_back(strip(std::max(a, z)));
         }
         Cuts cuts = BalancedCuts(first, last, strips, count);
-        if (cuts.ends.size() < 2)
+        // Where the fullest band would draw most of what one paint draws
+        // (a small part under large objects), bands only multiply the work.
+        if (cuts.ends.size() < 2 || cuts.worst * 4 > cuts.total * 3)
             continue;
         if (length == 0 || cuts.worst < best.worst) {
             best = std::move(cuts);
