@@ -1,5 +1,6 @@
 #include "output/PageBands.h"
 
+#include "drawing/model/kvoBandCuts.h"
 #include "drawing/model/kvoFillDraw.h"
 #include "drawing/model/kvoGraphicObject.h"
 #include "drawing/model/kvoPaper.h"
@@ -107,6 +108,19 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
     if ((page->GetFlags() & shown) != shown)
         return true;
 
+    // Rows cut where the bands hold about as many objects; where the fullest
+    // would hold most of them, bands only multiply the work.
+    std::vector<kvoGraphicObject*> children;
+    for (int c = 0; c < page->GetChildCount(); ++c)
+        if (kvoGraphicObject* child = page->GetChild(c))
+            children.push_back(child);
+    RECT whole{0, 0, 0, 0};
+    int cullMargin = 0;
+    kvoGraphicObject::ToCullArea(dc, &whole, &cullMargin);
+    const kvoBandCuts cuts = kvoCutIntoBands(dc, children, cullMargin, false, 0, image.height(), count);
+    if (cuts.ends.size() < 2 || cuts.worst * 4 > cuts.total * 3)
+        return false;
+
     // The page's own part, as the page draws it on a memory DC.
     dc->SelectClipRgn(nullptr);
     if ((page->GetFlags() & KVO_DRAW_FILL) && page->GetFillDraw()) {
@@ -123,11 +137,12 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
     const qsizetype line = image.bytesPerLine();
     // Set up here, on this thread: the DCs, their clip, and the objects each
     // band draws (picking them fills the objects' kept boxes).
+    const int bandCount = int(cuts.ends.size());
     std::vector<std::unique_ptr<Band>> bands;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < bandCount; ++i) {
         auto band = std::make_unique<Band>();
-        band->from = height * i / count;
-        band->to = height * (i + 1) / count;
+        band->from = i == 0 ? 0 : cuts.ends[size_t(i - 1)];
+        band->to = cuts.ends[size_t(i)];
         const int top = std::max(0, band->from - kOverlap), bottom = std::min(height, band->to + kOverlap);
         {
             // Not cleared: memory no drawing reaches is never touched. In
@@ -162,17 +177,15 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
         int margin = 0;
         if (culls)
             kvoGraphicObject::ToCullArea(&mem, &box, &margin);
-        for (int c = 0; c < page->GetChildCount(); ++c) {
-            kvoGraphicObject* child = page->GetChild(c);
-            if (child && !(culls && child->IsCulled(box, margin)))
+        for (kvoGraphicObject* child : children)
+            if (!(culls && child->IsCulled(box, margin)))
                 band->children.push_back(child);
-        }
         bands.push_back(std::move(band));
     }
 
     std::atomic<int> next{0};
     auto work = [&] {
-        for (int i = next++; i < count; i = next++) {
+        for (int i = next++; i < bandCount; i = next++) {
             Band& band = *bands[size_t(i)];
             for (kvoGraphicObject* child : band.children) {
                 std::lock_guard<std::mutex> hold(LockOf(child));
@@ -184,6 +197,6 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
                 std::memcpy(bits + y * line, own.constScanLine(y), size_t(width) * 4);
         }
     };
-    ExportHelpers().Run(count - 1, work);
+    ExportHelpers().Run(bandCount - 1, work);
     return true;
 }

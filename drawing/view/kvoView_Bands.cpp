@@ -7,13 +7,13 @@
 // rows would cut them at the band's edges.
 #include "drawing/view/kvoView.h"
 
+#include "drawing/model/kvoBandCuts.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoPaper.h"
 #include "platform/base/HelperThreads.h"
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -80,58 +80,6 @@ CBitmap& ScratchOf(const QSize& size)
     return scratch;
 }
 
-// Cuts of a part's long side, in strips of kStrip pixels, into at most
-// `count` bands each holding about as many children: an object is drawn
-// in every band it crosses, at nearly its whole cost, so bands of equal
-// size on a page with its objects in the middle left most threads idle.
-constexpr int kStrip = 8;
-
-struct Cuts {
-    std::vector<int> ends; // each band's last strip
-    int64_t worst = 0;     // children of the fullest band
-    int64_t total = 0;     // children of the whole part
-};
-
-// first/last: each child's strips. A band of strips i..j draws the children
-// with first <= j and last >= i.
-Cuts BalancedCuts(const std::vector<int>& first, const std::vector<int>& last, int strips, int count)
-{
-    std::vector<int64_t> startsUpTo(size_t(strips), 0), endsBefore(size_t(strips) + 1, 0);
-    for (size_t c = 0; c < first.size(); ++c) {
-        ++startsUpTo[size_t(first[c])];
-        ++endsBefore[size_t(last[c]) + 1];
-    }
-    for (int i = 1; i < strips; ++i)
-        startsUpTo[size_t(i)] += startsUpTo[size_t(i - 1)];
-    for (int i = 1; i <= strips; ++i)
-        endsBefore[size_t(i)] += endsBefore[size_t(i - 1)];
-    auto cost = [&](int i, int j) { return startsUpTo[size_t(j)] - endsBefore[size_t(i)]; };
-    // Bands of at most `limit` children (a strip over it makes a band of its own).
-    auto cut = [&](int64_t limit) {
-        Cuts cuts;
-        for (int i = 0; i < strips;) {
-            int j = i;
-            while (j + 1 < strips && cost(i, j + 1) <= limit)
-                ++j;
-            cuts.ends.push_back(j);
-            cuts.worst = std::max(cuts.worst, cost(i, j));
-            i = j + 1;
-        }
-        return cuts;
-    };
-    int64_t lo = 0, hi = int64_t(first.size());
-    while (lo < hi) {
-        const int64_t mid = (lo + hi) / 2;
-        if (int(cut(mid).ends.size()) <= count)
-            hi = mid;
-        else
-            lo = mid + 1;
-    }
-    Cuts cuts = cut(lo);
-    cuts.total = int64_t(first.size());
-    return cuts;
-}
-
 } // namespace
 
 int kvoView::SetPaintThreads(int threads)
@@ -168,13 +116,7 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
     int margin = 0;
     probe.GetClipBox(&cullBox);
     kvoGraphicObject::ToCullArea(&probe, &cullBox, &margin);
-    // The view's mapping is a scale and an offset on each axis.
-    constexpr int kProbe = 1 << 16;
-    POINT origin{0, 0}, unit{kProbe, kProbe};
-    probe.LPtoDP(&origin, 1);
-    probe.LPtoDP(&unit, 1);
-    const double scaleX = double(unit.x - origin.x) / kProbe, scaleY = double(unit.y - origin.y) / kProbe;
-    Cuts best;
+    kvoBandCuts best;
     bool across = area.width() > area.height();
     int length = 0;
     for (const bool columns : {true, false}) {
@@ -182,27 +124,8 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
         const int count = std::min(threads, side / kMinBandRows);
         if (count < 2)
             continue;
-        const int strips = (side + kStrip - 1) / kStrip;
-        const double scale = columns ? scaleX : scaleY;
-        const double offset = double(columns ? origin.x - area.left() : origin.y - area.top());
-        std::vector<int> first, last;
-        first.reserve(drawn.size());
-        last.reserve(drawn.size());
-        auto strip = [&](double device) {
-            return int(std::clamp(std::floor(device / kStrip), 0.0, double(strips - 1)));
-        };
-        for (kvoGraphicObject* child : drawn) {
-            int64_t l, t, r, b;
-            if (!child->GetCullReach(margin, &l, &t, &r, &b)) {
-                first.push_back(0);
-                last.push_back(strips - 1);
-                continue;
-            }
-            const double a = double(columns ? l : t) * scale + offset, z = double(columns ? r : b) * scale + offset;
-            first.push_back(strip(std::min(a, z)));
-            last.push_back(strip(std::max(a, z)));
-        }
-        Cuts cuts = BalancedCuts(first, last, strips, count);
+        kvoBandCuts cuts =
+            kvoCutIntoBands(&probe, drawn, margin, columns, columns ? area.left() : area.top(), side, count);
         // Where the fullest band would draw most of what one paint draws
         // (a small part under large objects), bands only multiply the work.
         if (cuts.ends.size() < 2 || cuts.worst * 4 > cuts.total * 3)
@@ -222,8 +145,8 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
     // them fills the objects' kept boxes).
     std::vector<std::unique_ptr<Band>> bands;
     for (int i = 0; i < count; ++i) {
-        const int from = i == 0 ? 0 : (best.ends[size_t(i - 1)] + 1) * kStrip;
-        const int to = i + 1 == count ? length : (best.ends[size_t(i)] + 1) * kStrip;
+        const int from = i == 0 ? 0 : best.ends[size_t(i - 1)];
+        const int to = best.ends[size_t(i)];
         auto band = std::make_unique<Band>();
         band->own = across ? QRect(area.left() + from, area.top(), to - from, area.height())
                             : QRect(area.left(), area.top() + from, area.width(), to - from);

@@ -1,0 +1,29 @@
+#pragma once
+
+// Where a large drawing is cut into bands for several threads. An object is
+// drawn in every band it crosses, at nearly its whole cost, so bands of equal
+// size over a page whose objects gather in places leave most threads idle:
+// the cuts fall where each band holds about as many children.
+
+#include <cstdint>
+#include <vector>
+
+class CDC;
+class kvoGraphicObject;
+
+struct kvoBandCuts {
+    std::vector<int> ends; // each band's end, exclusive: strips, or pixels from the side's start
+    int64_t worst = 0;     // children of the fullest band
+    int64_t total = 0;     // children of the whole side
+};
+
+// first/last: each child's first and last strip (0 <= first <= last < strips).
+// A band of strips i..j holds the children with first <= j and last >= i.
+// The fewest children in the fullest band over at most `count` bands.
+kvoBandCuts kvoBalancedCuts(const std::vector<int>& first, const std::vector<int>& last, int strips, int count);
+
+// The cuts of `length` device pixels from `start` along dc's columns (x) or
+// rows, for children drawn on dc with the cull margin of IsCulled; children
+// never culled cross every band.
+kvoBandCuts kvoCutIntoBands(CDC* dc, const std::vector<kvoGraphicObject*>& children, int margin, bool columns,
+                            int start, int length, int count);
