@@ -96,7 +96,7 @@ size_t StatedStreamSize(int kind, const std::vector<BYTE>& head)
 // StatedStreamSize lets through, its masks and a full colour table. The rest
 // comes through in pieces.
 constexpr size_t kReducerHead = 1024 + 12 + 256 * 4;
-constexpr size_t kReducerPiece = size_t(256) << 10;
+constexpr size_t kReducerPiece = size_t(64) << 10;
 
 // Cores to pack and unpack on.
 unsigned Workers()
