@@ -22,7 +22,7 @@ constexpr const char* kContents = "Contents";
 // The heap readied for the tree read from a stream of n bytes: n times this,
 // up to the most.
 constexpr ULONGLONG kHeapPerByte = 12;
-constexpr ULONGLONG kMostHeapRoom = ULONGLONG(32) << 20;
+constexpr ULONGLONG kMostHeapRoom = ULONGLONG(24) << 20;
 constexpr const char* kOpenFailed = "Failed to open document.";
 constexpr const char* kPicturesUnreadable = "These pictures could not be read and are not shown:";
 constexpr const char* kSaveFailed = "Failed to save document.";
