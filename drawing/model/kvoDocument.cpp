@@ -11,12 +11,18 @@
 #include "platform/image/CDib.h"
 #include "platform/io/CArchive.h"
 #include "platform/io/CompoundFile.h"
+#include "platform/io/FreshPages.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
 
 constexpr const char* kContents = "Contents";
+// The heap readied for the tree read from a stream of n bytes: n times this,
+// up to the most.
+constexpr ULONGLONG kHeapPerByte = 12;
+constexpr ULONGLONG kMostHeapRoom = ULONGLONG(24) << 20;
 constexpr const char* kOpenFailed = "Failed to open document.";
 constexpr const char* kPicturesUnreadable = "These pictures could not be read and are not shown:";
 constexpr const char* kSaveFailed = "Failed to save document.";
@@ -136,6 +142,9 @@ BOOL kvoDocument::OpenFile(const char* path)
         stream = root->OpenStream(kContents);
         if (!stream)
             throw CArchiveException(CArchiveException::badSchema, CString(path));
+        // The tree takes some twelve times the bytes it is read from, in small
+        // blocks; pictures take large blocks of their own.
+        const HeapRoom room(size_t(std::min<ULONGLONG>(stream->GetLength() * kHeapPerByte, kMostHeapRoom)));
         CArchive ar(stream.get(), CArchive::load);
         Serialize(ar);
         ar.Close();

@@ -2,6 +2,7 @@
 
 #include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoImagePool.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoViewport.h"
@@ -80,7 +81,9 @@ CSize kvoImage::GetPictureSize(CBaseImage* image, kvoViewport* owner)
 void kvoImage::UpdateMetafileBit()
 {
     kvoImageDraw* draw = GetImageDraw();
-    CBaseImage* image = draw ? draw->GetImage() : nullptr;
+    // A picture still packed is a bitmap, and is not unpacked to tell.
+    const kvoImagePoolItem* item = draw ? draw->GetPoolItem() : nullptr;
+    CBaseImage* image = draw && !(item && item->IsPacked()) ? draw->GetImage() : nullptr;
     if (image && m_pViewport && image->IsKindOf(CMetafileImage::GetThisClass()))
         m_nOption |= KVO_IMAGE_OPTION_METAFILE;
     else

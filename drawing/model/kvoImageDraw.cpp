@@ -32,8 +32,6 @@ constexpr int kRotatedSide = 400;
 
 // A display copy's longer side stays at or below this many pixels.
 constexpr int kDisplaySide = 4096;
-// Source pixels averaged per display pixel, at most, in each direction.
-constexpr int kDisplaySamples = 4;
 
 // The display size for a box n pixels across: the next power of two, so that
 // small zoom steps and resizes keep the copy.
@@ -43,38 +41,6 @@ int DisplayBucket(int64_t n)
     while (side < n && side < kDisplaySide)
         side *= 2;
     return side;
-}
-
-// dib reduced to w x h, each pixel the mean of up to kDisplaySamples^2
-// source pixels spread over the area it covers: the work depends on the copy,
-// not on the picture.
-std::unique_ptr<CBaseImage> ReducedCopy(const CDib& dib, int w, int h)
-{
-    const int64_t sw = dib.GetWidth(), sh = dib.GetHeight();
-    CDib out;
-    if (!out.Create(w, h, 24))
-        return nullptr;
-    const int nx = int(std::min<int64_t>(kDisplaySamples, std::max<int64_t>(1, sw / w)));
-    const int ny = int(std::min<int64_t>(kDisplaySamples, std::max<int64_t>(1, sh / h)));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            unsigned r = 0, g = 0, b = 0;
-            for (int j = 0; j < ny; ++j)
-                for (int i = 0; i < nx; ++i) {
-                    const int sx = int(((int64_t(x) * nx + i) * 2 + 1) * sw / (int64_t(w) * nx * 2));
-                    const int sy = int(((int64_t(y) * ny + j) * 2 + 1) * sh / (int64_t(h) * ny * 2));
-                    const COLORREF c = dib.GetColor(sx, sy);
-                    r += GetRValue(c);
-                    g += GetGValue(c);
-                    b += GetBValue(c);
-                }
-            const unsigned n = unsigned(nx * ny);
-            out.SetColor(x, y, RGB(r / n, g / n, b / n));
-        }
-    auto copy = std::make_unique<CDibImage>();
-    if (!copy->CreateFromHandle(out.GetPacked(), size_t(out.GetSize())))
-        return nullptr;
-    return copy;
 }
 
 int NormalisedAngle(double angle)
@@ -214,31 +180,43 @@ BOOL kvoImageDraw::CopyToClipboard()
 
 thread_local int kvoImageDraw::s_exact = 0;
 
+kvoImagePoolItem* kvoImageDraw::GetPoolItem() const
+{
+    return m_pPool && m_nImageId ? m_pPool->FindItem(m_nImageId) : nullptr;
+}
+
+BOOL kvoImageDraw::ShowsMetafile() const
+{
+    // A picture still packed is a bitmap: it need not be unpacked to tell.
+    const kvoImagePoolItem* item = GetPoolItem();
+    return !(item && item->IsPacked()) && IsMetafile(GetImage());
+}
+
 CBaseImage* kvoImageDraw::GetDisplayImage(int w, int h)
 {
-    CBaseImage* picture = GetImage();
     if (s_exact > 0)
-        return picture;
-    CDib* dib = picture ? picture->GetDib() : nullptr;
-    if (!dib || dib->IsEmpty()) {
+        return GetImage();
+    kvoImagePoolItem* item = GetPoolItem();
+    CSize full;
+    if (!item || !item->GetPixelSize(full)) {
         m_pDisplay.reset();
-        return picture;
+        return GetImage();
     }
-    const int fullW = dib->GetWidth(), fullH = dib->GetHeight();
-    const int copyW = std::min(fullW, DisplayBucket(std::max(w, 1)));
-    const int copyH = std::min(fullH, DisplayBucket(std::max(h, 1)));
+    const int copyW = std::min(int(full.cx), DisplayBucket(std::max(w, 1)));
+    const int copyH = std::min(int(full.cy), DisplayBucket(std::max(h, 1)));
     // Drawing the picture costs a conversion of all its pixels; a copy pays
     // off only when it is much smaller.
-    if (int64_t(copyW) * 2 > fullW && int64_t(copyH) * 2 > fullH) {
+    if (int64_t(copyW) * 2 > full.cx && int64_t(copyH) * 2 > full.cy) {
         m_pDisplay.reset();
-        return picture;
+        return GetImage();
     }
-    if (m_pDisplay && m_pDisplaySource == picture && m_pDisplay->GetWidth() == copyW &&
+    if (m_pDisplay && m_pDisplaySource == item && m_pDisplay->GetWidth() == copyW &&
         m_pDisplay->GetHeight() == copyH)
         return m_pDisplay.get();
-    m_pDisplay = ReducedCopy(*dib, copyW, copyH);
-    m_pDisplaySource = picture;
-    return m_pDisplay ? m_pDisplay.get() : picture;
+    // Made from the packed picture when it is still packed, which it stays.
+    m_pDisplay = item->ReducedCopy(copyW, copyH);
+    m_pDisplaySource = item;
+    return m_pDisplay ? m_pDisplay.get() : GetImage();
 }
 
 CBaseImage* kvoImageDraw::GetDrawImage() const
@@ -352,7 +330,7 @@ void kvoImageDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
         DrawImage(dc, box);
         return;
     }
-    if (IsMetafile(GetImage())) {
+    if (ShowsMetafile()) {
         // A metafile draws its own clipping; ours would cut it at the edges.
         // The clip the drawing had comes back after it.
         kvoFillClip clip(dc, nullptr);
@@ -374,19 +352,25 @@ void kvoImageDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
 
 void kvoImageDraw::DrawImage(CDC* dc, const RECT& box)
 {
-    CBaseImage* image = GetDrawImage();
-    if (!image)
-        return;
     if (m_nDrawMode == 1) {
-        if (!m_pRotated && !dc->IsPrinting()) {
+        // The reduced copy comes before the picture, which it may spare
+        // unpacking.
+        CBaseImage* image = m_pRotated.get();
+        if (!image && !dc->IsPrinting()) {
             POINT corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
             dc->LPtoDP(corners, 2);
             const auto side = [](LONG a, LONG b) { return int(std::min<int64_t>(std::abs(int64_t(b) - a), INT_MAX)); };
             image = GetDisplayImage(side(corners[0].x, corners[1].x), side(corners[0].y, corners[1].y));
         }
-        image->Draw(dc, CPoint(box.left, box.top), CSize(box.right - box.left, box.bottom - box.top));
+        if (!image)
+            image = GetImage();
+        if (image)
+            image->Draw(dc, CPoint(box.left, box.top), CSize(box.right - box.left, box.bottom - box.top));
         return;
     }
+    CBaseImage* image = GetDrawImage();
+    if (!image)
+        return;
     CBaseImage* picture = GetImage();
     SIZE tile = image->GetDimensions();
     dc->DPtoLP(&tile);

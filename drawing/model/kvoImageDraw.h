@@ -13,6 +13,7 @@
 
 class CBaseImage;
 class kvoImagePool;
+class kvoImagePoolItem;
 
 class kvoImageDraw : public kvoFillDraw {
 public:
@@ -44,6 +45,10 @@ public:
     CBaseImage* GetImage() const;
     // A picture without a bitmap header.
     static BOOL IsMetafile(CBaseImage* picture);
+    // Whether the pool's picture is a metafile, without unpacking it.
+    BOOL ShowsMetafile() const;
+    // The pool's item of the picture, NULL without one.
+    kvoImagePoolItem* GetPoolItem() const;
     // A bitmap or metafile from the clipboard into the pool (the active
     // document's when the painter has none yet).
     BOOL PasteFromClipboard();
@@ -64,7 +69,8 @@ public:
 
     // The picture to draw on a screen box of w x h device pixels: a reduced
     // copy, kept until the box needs another size, when the picture has far
-    // more pixels than that; otherwise the picture itself.
+    // more pixels than that (made without unpacking a packed picture);
+    // otherwise the picture itself.
     CBaseImage* GetDisplayImage(int w, int h);
 
     // While one lives on this thread, pictures are drawn from their own
@@ -87,7 +93,7 @@ private:
     int m_nImageId = 0;
     std::unique_ptr<CBaseImage> m_pRotated;
     std::unique_ptr<CBaseImage> m_pDisplay;
-    const CBaseImage* m_pDisplaySource = nullptr;
+    const kvoImagePoolItem* m_pDisplaySource = nullptr;
     CString m_strPath;
     kvoGeometryData m_deviceOutline;
     int m_nDrawMode = 1;

@@ -8,6 +8,7 @@
 #include "drawing/model/kvoRecordWords.h"
 #include "platform/image/CDibImage.h"
 #include "platform/image/CMetafileImage.h"
+#include "platform/image/DibReducer.h"
 #include "platform/image/EmfPlayer.h"
 #include "platform/image/ImageIO.h"
 #include "platform/io/CArchive.h"
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -88,6 +91,12 @@ size_t StatedStreamSize(int kind, const std::vector<BYTE>& head)
     }
     return stated <= kMaxUnpackedPicture ? stated : 0;
 }
+
+// What a reduced copy reads of a packed picture first: the largest header
+// StatedStreamSize lets through, its masks and a full colour table. The rest
+// comes through in pieces.
+constexpr size_t kReducerHead = 1024 + 12 + 256 * 4;
+constexpr size_t kReducerPiece = size_t(64) << 10;
 
 // Cores to pack and unpack on.
 unsigned Workers()
@@ -177,12 +186,82 @@ CBaseImage* kvoImagePoolItem::GetImage() const
 
 void kvoImagePoolItem::DeferUnpacking(int kind, std::vector<BYTE>&& packed)
 {
+    std::vector<BYTE> head;
+    Gzip::DecompressHead(packed.data(), packed.size(), head, sizeof(BITMAPINFOHEADER));
     std::lock_guard<std::mutex> hold(m_unpacking);
     delete m_pImage;
     m_pImage = nullptr;
+    m_deferredHeader = BITMAPINFOHEADER{};
+    if (head.size() == sizeof(BITMAPINFOHEADER))
+        std::memcpy(&m_deferredHeader, head.data(), head.size());
     m_nDeferredKind = kind;
     m_deferredBytes = std::move(packed);
     m_deferred.store(true, std::memory_order_release);
+}
+
+BOOL kvoImagePoolItem::GetPixelSize(CSize& size) const
+{
+    std::lock_guard<std::mutex> hold(m_unpacking);
+    if (m_deferred.load(std::memory_order_relaxed)) {
+        size = CSize(m_deferredHeader.biWidth, std::abs(m_deferredHeader.biHeight));
+        return size.cx > 0 && size.cy > 0;
+    }
+    const CDib* dib = m_pImage ? m_pImage->GetDib() : nullptr;
+    if (!dib || dib->IsEmpty())
+        return FALSE;
+    size = dib->GetDimensions();
+    return TRUE;
+}
+
+std::unique_ptr<CBaseImage> kvoImagePoolItem::ReducedCopy(int w, int h) const
+{
+    std::lock_guard<std::mutex> hold(m_unpacking);
+    if (!m_deferred.load(std::memory_order_relaxed)) {
+        const CDib* dib = m_pImage ? m_pImage->GetDib() : nullptr;
+        return dib ? DibReducer::Reduce(*dib, w, h) : nullptr;
+    }
+    // The rows pass through a small buffer and only the sampled ones are
+    // read; the record was checked whole at the open.
+    std::vector<BYTE> head;
+    if (!Gzip::DecompressHead(m_deferredBytes.data(), m_deferredBytes.size(), head, kReducerHead))
+        return nullptr;
+    DibReducer reducer(head.data(), head.size(), w, h);
+    const size_t stride = size_t(reducer.Stride());
+    const size_t stated = StatedStreamSize(m_nDeferredKind, head);
+    if (!reducer.HeadBytes() || !stated)
+        return nullptr;
+    const size_t rowsEnd = reducer.HeadBytes() + stride * size_t(reducer.Rows());
+    size_t at = 0;              // stream bytes seen
+    std::vector<BYTE> part;     // a row split between pieces
+    part.reserve(stride);
+    auto take = [&](const BYTE* data, size_t size) {
+        while (size > 0 && at < rowsEnd) {
+            if (at < reducer.HeadBytes()) {
+                const size_t skip = std::min(size, reducer.HeadBytes() - at);
+                at += skip, data += skip, size -= skip;
+                continue;
+            }
+            const int row = int((at - reducer.HeadBytes()) / stride);
+            const size_t within = (at - reducer.HeadBytes()) % stride;
+            const size_t n = std::min(size, stride - within);
+            if (reducer.Wants(row)) {
+                if (within == 0 && n == stride) {
+                    reducer.Take(row, data);
+                } else {
+                    part.insert(part.end(), data, data + n);
+                    if (part.size() == stride) {
+                        reducer.Take(row, part.data());
+                        part.clear();
+                    }
+                }
+            }
+            at += n, data += n, size -= n;
+        }
+        return true;
+    };
+    if (!Gzip::Stream(m_deferredBytes.data(), m_deferredBytes.size(), stated, kReducerPiece, take) || at < rowsEnd)
+        return nullptr;
+    return reducer.Finish();
 }
 
 void kvoImagePoolItem::KeepUnreadable(int kind, std::vector<BYTE>&& packed)

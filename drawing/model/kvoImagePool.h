@@ -10,6 +10,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/base/qelOwnedPtrArray.h"
+#include "platform/image/CDib.h"
 
 #include "platform/text/CString.h"
 
@@ -48,6 +49,16 @@ public:
     // another thread unpacks: the flag is read first.
     bool HasPicture() const { return m_deferred.load(std::memory_order_acquire) || m_pImage; }
     kvoImagePool* GetPool() const { return m_pPool; }
+    // Whether the picture still waits packed (a raster picture, then).
+    bool IsPacked() const { return m_deferred.load(std::memory_order_acquire); }
+    // The picture's pixels across and down, packed or not; FALSE for a
+    // picture without a bitmap (a metafile) or none.
+    BOOL GetPixelSize(CSize& size) const;
+    // The picture reduced to w x h pixels, each the mean of up to 4 x 4 of
+    // its own; a picture still packed is reduced as it unpacks and stays
+    // packed, so that pictures shown small never fill memory whole. NULL
+    // without a bitmap.
+    std::unique_ptr<CBaseImage> ReducedCopy(int w, int h) const;
 
     // Keeps a raster record packed until its picture is first asked for. The
     // record must have passed CheckPacked: the open has already told the
@@ -111,6 +122,7 @@ private:
     mutable std::atomic<bool> m_deferred{false};
     mutable std::mutex m_unpacking;
     mutable std::vector<BYTE> m_deferredBytes;
+    BITMAPINFOHEADER m_deferredHeader;
     int m_nDeferredKind = 1;
     int m_nId = 0;
     int m_nRefCount = 0;

@@ -79,7 +79,12 @@ int CDib::GetColorCount() const
 size_t CDib::BitsOffset() const
 {
     const BITMAPINFOHEADER* bi = GetBI();
-    return bi ? bi->biSize + TableBytes(*bi) : 0;
+    return bi ? HeadBytes(*bi) : 0;
+}
+
+size_t CDib::HeadBytes(const BITMAPINFOHEADER& bi)
+{
+    return bi.biSize + TableBytes(bi);
 }
 
 const RGBQUAD* CDib::GetColorTable() const

@@ -124,6 +124,9 @@ public:
     // CreateFromPacked would keep; 0 when they make none. Reads only the
     // header itself, so the rest need not be at hand.
     static size_t PackedBytesNeeded(const void* header, size_t size);
+    // Bytes of the packed form before its rows: the header and the colour
+    // table or masks it states.
+    static size_t HeadBytes(const BITMAPINFOHEADER& bi);
 
 private:
     size_t BitsOffset() const;

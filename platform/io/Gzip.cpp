@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -58,8 +59,9 @@ namespace {
 // Every member in turn (trailing zero bytes, padding some writers leave, end
 // the file), the output going where room (have) says: a pointer and how
 // many bytes fit there, or no room to give up. have counts what came out.
+// Without check the checksums are neither made nor compared.
 template <typename Room>
-bool InflateMembers(const BYTE* data, size_t size, size_t limit, size_t& have, Room&& room)
+bool InflateMembers(const BYTE* data, size_t size, size_t limit, size_t& have, Room&& room, bool check = true)
 {
     if (!data || size == 0)
         return false;
@@ -74,6 +76,8 @@ bool InflateMembers(const BYTE* data, size_t size, size_t limit, size_t& have, R
         z_stream z{};
         if (inflateInit2(&z, 15 + 16) != Z_OK)
             return false;
+        if (!check)
+            inflateValidate(&z, 0);
         int rc = Z_OK;
         while (rc != Z_STREAM_END) {
             if (z.avail_in == 0) {
@@ -138,6 +142,27 @@ bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t li
         result.shrink_to_fit();
     out = std::move(result);
     return true;
+}
+
+bool Stream(const BYTE* data, size_t size, size_t limit, size_t piece, const std::function<bool(const BYTE*, size_t)>& take)
+{
+    std::vector<BYTE> buffer(std::max<size_t>(piece, 1));
+    size_t handed = 0; // bytes before the buffer's first
+    bool stopped = false;
+    auto room = [&](size_t have) -> std::pair<BYTE*, size_t> {
+        if (have - handed == buffer.size()) {
+            if (!take(buffer.data(), buffer.size())) {
+                stopped = true;
+                return {nullptr, 0};
+            }
+            handed = have;
+        }
+        return {buffer.data() + (have - handed), buffer.size() - (have - handed)};
+    };
+    size_t have = 0;
+    if (!InflateMembers(data, size, limit, have, room, false))
+        return false;
+    return !stopped && (have == handed || take(buffer.data(), have - handed));
 }
 
 bool Measure(const BYTE* data, size_t size, size_t limit, std::vector<BYTE>& head, size_t headCount, size_t& total)

@@ -6,6 +6,7 @@
 #include "platform/base/Types.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace Gzip {
@@ -18,6 +19,12 @@ bool Compress(const BYTE* data, size_t size, std::vector<BYTE>& out);
 // With expected, the bytes the caller knows it will unpack to (at most), they
 // are unpacked into one buffer of that size, never moved again.
 bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t limit, size_t expected = 0);
+// What Decompress would unpack, handed to take in order in pieces of at most
+// piece bytes, never held whole. For data checked before: the checksums are
+// not made again. False for anything that is not a complete gzip file, that
+// unpacks to more than limit bytes, or when take returns false.
+bool Stream(const BYTE* data, size_t size, size_t limit, size_t piece,
+            const std::function<bool(const BYTE*, size_t)>& take);
 // Checks the data as Decompress would, without keeping what it unpacks to:
 // total gets the unpacked size and head its first headCount bytes (fewer
 // when there are fewer). False where Decompress would fail.

@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <unistd.h>
+#include <memory>
+#include <string>
 #include <vector>
 
 TEST(CFile, ReadsWritesSeeksAndReportsCauses)
@@ -274,4 +276,19 @@ TEST(FreshPages, PreparingPagesKeepsWhatTheyHold)
         EXPECT_EQ(buffer, before);
     }
     PrepareFreshPages(nullptr, 1 << 20);
+}
+
+// The heap readied for a tree serves its small blocks, and gives back what
+// it held when it goes, whatever size was asked for.
+TEST(FreshPages, HeapRoomServesTheBlocksThatFollow)
+{
+    for (size_t bytes : {size_t(0), size_t(1000), size_t(12) << 20}) {
+        SCOPED_TRACE(bytes);
+        const HeapRoom room(bytes);
+        std::vector<std::unique_ptr<std::string>> blocks;
+        for (int i = 0; i < 20000; ++i)
+            blocks.push_back(std::make_unique<std::string>(size_t(40 + i % 200), char('a' + i % 26)));
+        for (int i = 0; i < 20000; i += 997)
+            EXPECT_EQ(*blocks[size_t(i)], std::string(size_t(40 + i % 200), char('a' + i % 26)));
+    }
 }

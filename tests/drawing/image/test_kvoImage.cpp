@@ -349,6 +349,29 @@ TEST(kvoImageDraw, AFarLargerPictureIsShownFromAReducedCopyKeptAcrossRepaints)
     EXPECT_EQ(strip.GetImageDraw()->GetDisplayImage(100000, 100000)->GetDimensions(), CSize(4096, 10));
 }
 
+TEST(kvoImageDraw, APackedPictureShownSmallIsDrawnAsUnpackedAndStaysPacked)
+{
+    QuadrantsObject unpacked(2400, 1200), packed(2400, 1200);
+    kvoImagePoolItem* item = packed.image.GetImageDraw()->GetPoolItem();
+    ASSERT_NE(item, nullptr);
+    std::vector<BYTE> member;
+    ASSERT_TRUE(kvoImagePoolItem::PackPicture(packed.picture, member));
+    item->DeferUnpacking(1, std::move(member));
+    ASSERT_TRUE(item->IsPacked());
+
+    Page expected, shown;
+    unpacked.image.OnDraw(&expected.dc);
+    expected.dc.Flush();
+    packed.image.OnDraw(&shown.dc);
+    shown.dc.Flush();
+    EXPECT_TRUE(shown.image == expected.image);
+    EXPECT_TRUE(item->IsPacked()) << "drawn from a copy made as it unpacked";
+    EXPECT_FALSE(packed.image.GetImageDraw()->ShowsMetafile());
+    // Drawn close to its own size, it is unpacked whole.
+    ASSERT_NE(packed.image.GetImageDraw()->GetDisplayImage(2000, 1000), nullptr);
+    EXPECT_FALSE(item->IsPacked());
+}
+
 TEST(kvoImage, ThePrototypeGivesItsLineButLeavesThePicture)
 {
     kvoViewport viewport;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -372,6 +373,103 @@ TEST(kvoImagePool, ARasterRecordIsUnpackedWhenFirstAskedFor)
     EXPECT_FALSE(dropped->HasPicture());
     EXPECT_EQ(dropped->GetImage(), nullptr);
     EXPECT_FALSE(dropped->Write(&f, &header));
+}
+
+namespace {
+
+// A packed DIB of noise: the header, the colour table or masks, the rows.
+Bytes NoiseDib(int w, int h, int bits, bool topDown, uint32_t masks[3] = nullptr, int colours = 0)
+{
+    BITMAPINFOHEADER bi;
+    bi.biWidth = w;
+    bi.biHeight = topDown ? -h : h;
+    bi.biBitCount = WORD(bits);
+    bi.biCompression = masks ? BI_BITFIELDS : BI_RGB;
+    bi.biClrUsed = DWORD(colours);
+    Bytes b(sizeof bi);
+    std::memcpy(b.data(), &bi, sizeof bi);
+    for (int i = 0; masks && i < 3; ++i)
+        Append(b, masks[i]);
+    uint32_t seed = uint32_t(w * 31 + h * 7 + bits);
+    auto next = [&] { return BYTE((seed = seed * 1103515245u + 12345u) >> 16); };
+    const int table = bits <= 8 ? (colours ? colours : 1 << bits) : 0;
+    for (int i = 0; i < table * 4; ++i)
+        b.push_back(next());
+    for (size_t i = 0; i < size_t(DibStride(w, bits)) * size_t(h); ++i)
+        b.push_back(next());
+    return b;
+}
+
+// The copy as the painter made it before it could read packed pictures:
+// each pixel the mean of up to 4 x 4 pixels spread over its area.
+Bytes ReducedAsBefore(const CDib& dib, int w, int h)
+{
+    const int64_t sw = dib.GetWidth(), sh = dib.GetHeight();
+    CDib out;
+    EXPECT_TRUE(out.Create(w, h, 24));
+    const int nx = int(std::min<int64_t>(4, std::max<int64_t>(1, sw / w)));
+    const int ny = int(std::min<int64_t>(4, std::max<int64_t>(1, sh / h)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            unsigned r = 0, g = 0, b = 0;
+            for (int j = 0; j < ny; ++j)
+                for (int i = 0; i < nx; ++i) {
+                    const int sx = int(((int64_t(x) * nx + i) * 2 + 1) * sw / (int64_t(w) * nx * 2));
+                    const int sy = int(((int64_t(y) * ny + j) * 2 + 1) * sh / (int64_t(h) * ny * 2));
+                    const COLORREF c = dib.GetColor(sx, sy);
+                    r += GetRValue(c), g += GetGValue(c), b += GetBValue(c);
+                }
+            const unsigned n = unsigned(nx * ny);
+            out.SetColor(x, y, RGB(r / n, g / n, b / n));
+        }
+    return Bytes(out.GetPacked(), out.GetPacked() + out.GetSize());
+}
+
+Bytes PackedOf(const CBaseImage* image)
+{
+    const CDib* dib = image ? const_cast<CBaseImage*>(image)->GetDib() : nullptr;
+    return dib && !dib->IsEmpty() ? Bytes(dib->GetPacked(), dib->GetPacked() + dib->GetSize()) : Bytes();
+}
+
+} // namespace
+
+TEST(kvoImagePool, APackedPictureIsReducedAsItUnpacksToTheCopyItsPixelsGive)
+{
+    uint32_t rgb565[3] = {0xF800, 0x07E0, 0x001F}, bgr32[3] = {0xFF, 0xFF00, 0xFF0000};
+    struct Case {
+        const char* what;
+        Bytes dib;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"24 bits, bottom-up, rows split between pieces", NoiseDib(701, 413, 24, false), 64, 32},
+        {"24 bits, top-down", NoiseDib(333, 201, 24, true), 100, 50},
+        {"more rows wanted than there are: rows sampled twice", NoiseDib(90, 40, 24, false), 16, 64},
+        {"8 bits with a short colour table", NoiseDib(301, 203, 8, false, nullptr, 100), 32, 32},
+        {"4 bits", NoiseDib(157, 99, 4, true), 40, 20},
+        {"1 bit", NoiseDib(250, 130, 1, false), 60, 30},
+        {"16 bits, 5-6-5 masks", NoiseDib(211, 111, 16, false, rgb565), 50, 25},
+        {"32 bits, masks", NoiseDib(129, 257, 32, true, bgr32), 32, 64},
+        {"32 bits, plain", NoiseDib(129, 65, 32, false), 30, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDib whole;
+        ASSERT_TRUE(whole.CreateFromPacked(c.dib.data(), c.dib.size()));
+        const Bytes expected = ReducedAsBefore(whole, c.w, c.h);
+        kvoImagePool pool;
+        ASSERT_TRUE(ReadSection(pool, Section(91530, {{1, kOwn, 1, Packed(c.dib)}}), 91530));
+        kvoImagePoolItem* item = pool.FindItem(1);
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->IsPacked());
+        CSize size;
+        ASSERT_TRUE(item->GetPixelSize(size));
+        EXPECT_EQ(size, whole.GetDimensions());
+        EXPECT_EQ(PackedOf(item->ReducedCopy(c.w, c.h).get()), expected) << "from the packed record";
+        EXPECT_TRUE(item->IsPacked());
+        ASSERT_NE(item->GetImage(), nullptr);
+        EXPECT_EQ(PackedOf(item->ReducedCopy(c.w, c.h).get()), expected) << "from the unpacked picture";
+    }
 }
 
 // Measure checks what Decompress would unpack, keeping only its head.
