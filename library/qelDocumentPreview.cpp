@@ -12,6 +12,7 @@
 #include "platform/io/CArchive.h"
 #include "platform/io/CFile.h"
 #include "platform/io/CompoundFile.h"
+#include "platform/io/FreshPages.h"
 #include "propbars/qelSelectToolBar.h"
 
 #include <QImage>
@@ -69,12 +70,25 @@ LONGLONG FindSignature(CFile& file)
 }
 
 // After a header of a current document: the stored picture, or NULL when
-// its bytes are no picture. A size past the end throws.
+// its bytes are no picture. A size past the end throws. The bytes go once
+// from the file into the picture (ReadPackedPicture then CDib::Read copied
+// them three times over); what is kept is the same.
 std::unique_ptr<CDibImage> ReadStoredPicture(CFile* file)
 {
     const int32_t size = ReadInt32(file);
-    std::unique_ptr<CDibImage> picture = ReadPackedPicture<CDibImage>(file, size);
-    if (!picture || !picture->HasBits())
+    if (size < 0 || ULONGLONG(size) > BytesLeft(file))
+        ThrowDamaged(file);
+    std::vector<BYTE> bytes;
+    // The picture keeps this memory: its pages are mapped in one go.
+    bytes.reserve(static_cast<size_t>(size));
+    PrepareFreshPages(bytes.data(), static_cast<size_t>(size));
+    bytes.resize(static_cast<size_t>(size));
+    if (size && file->Read(bytes.data(), UINT(size)) != UINT(size))
+        ThrowDamaged(file);
+    if (size < int32_t(sizeof(BITMAPINFOHEADER)) || size_t(size) > CDib::kMaxPackedSize)
+        return nullptr;
+    auto picture = std::make_unique<CDibImage>();
+    if (!picture->GetDib()->CreateFromPacked(std::move(bytes)) || !picture->HasBits())
         return nullptr;
     const CSize d = picture->GetDimensions();
     if (d.cx <= 0 || d.cy <= 0)
@@ -139,6 +153,29 @@ BOOL qelDocumentPreview::IsOwnDocumentName(const char* path)
 
 std::unique_ptr<CDibImage> qelDocumentPreview::ReadFileThumbnail(const char* path, CString* info)
 {
+    BOOL needsDrawing = FALSE;
+    std::unique_ptr<CDibImage> picture = ReadStoredThumbnail(path, info, &needsDrawing);
+    if (needsDrawing)
+        return DrawOldThumbnail(path, info);
+    return picture;
+}
+
+std::unique_ptr<CDibImage> qelDocumentPreview::DrawOldThumbnail(const char* path, CString* info)
+{
+    try {
+        return DrawOldDocument(path, info);
+    } catch (CException&) {
+        return nullptr;
+    }
+}
+
+std::unique_ptr<CDibImage> qelDocumentPreview::ReadStoredThumbnail(const char* path, CString* info,
+                                                                   BOOL* needsDrawing)
+{
+    BOOL ignored = FALSE;
+    if (!needsDrawing)
+        needsDrawing = &ignored;
+    *needsDrawing = FALSE;
     if (!IsDocumentName(path))
         return nullptr;
     try {
@@ -172,11 +209,21 @@ std::unique_ptr<CDibImage> qelDocumentPreview::ReadFileThumbnail(const char* pat
     } catch (CException&) {
         return nullptr;
     }
-    return ReadContentsThumbnail(path, info);
+    return ReadContents(path, info, needsDrawing);
 }
 
 std::unique_ptr<CDibImage> qelDocumentPreview::ReadContentsThumbnail(const char* path, CString* info)
 {
+    BOOL needsDrawing = FALSE;
+    std::unique_ptr<CDibImage> picture = ReadContents(path, info, &needsDrawing);
+    if (needsDrawing)
+        return DrawOldThumbnail(path, info);
+    return picture;
+}
+
+std::unique_ptr<CDibImage> qelDocumentPreview::ReadContents(const char* path, CString* info, BOOL* needsDrawing)
+{
+    *needsDrawing = FALSE;
     try {
         std::unique_ptr<CRootStorage> root = OpenStorageForRead(path);
         if (!root)
@@ -193,9 +240,8 @@ std::unique_ptr<CDibImage> qelDocumentPreview::ReadContentsThumbnail(const char*
         if (!header.IsValidSignature())
             return nullptr;
         if (header.GetVersion() < KVO_VERSION_THUMBNAIL) {
-            stream.reset();
-            root.reset();
-            return DrawOldDocument(path, info);
+            *needsDrawing = TRUE;
+            return nullptr;
         }
         std::unique_ptr<CDibImage> picture = ReadStoredPicture(stream.get());
         if (picture && info)

@@ -33,6 +33,15 @@ public:
     static std::unique_ptr<CDibImage> ReadFileThumbnail(const char* path, CString* info);
     // The same through the compound file's "Contents" stream only.
     static std::unique_ptr<CDibImage> ReadContentsThumbnail(const char* path, CString* info);
+    // ReadFileThumbnail short of drawing: the stored picture, or NULL with
+    // *needsDrawing set when the file is a document too old to carry one,
+    // whose picture DrawOldThumbnail then gives. Touches nothing shared, so
+    // that it may run on several threads at once; the drawing goes through
+    // the drawing library's global state and must run on one at a time.
+    static std::unique_ptr<CDibImage> ReadStoredThumbnail(const char* path, CString* info, BOOL* needsDrawing);
+    // The first page of an old document drawn, its template description as
+    // info; NULL when it cannot be opened or has no page.
+    static std::unique_ptr<CDibImage> DrawOldThumbnail(const char* path, CString* info);
     // Paper size, then one line per filled property.
     static void BuildInfoText(const kvoFileHeader& header, CString* out);
     // The paper name of the standard table, else the user-defined form.
@@ -43,4 +52,7 @@ public:
     // were. NULL without a page or for an empty size.
     static CDibImage* DrawPageThumbnail(kvoGraphicObject* page, int cx, int cy, COLORREF background,
                                         BOOL drawPageFill);
+
+private:
+    static std::unique_ptr<CDibImage> ReadContents(const char* path, CString* info, BOOL* needsDrawing);
 };
