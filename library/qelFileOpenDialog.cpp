@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -80,6 +81,99 @@ bool IsFolderPath(const CString& path)
 {
     const QFileInfo info(QString::fromStdString(OsPath(path)));
     return !info.exists() || info.isDir();
+}
+
+// A document's picture and information as the dialog lists it.
+struct DocumentRead {
+    std::unique_ptr<CDibImage> picture;
+    CString info;
+    BOOL needsDrawing = FALSE;
+};
+
+// What qelDocumentPreview::ReadFileThumbnail gives for each path, in the
+// paths' order. The stored pictures are read on several threads at once,
+// each file on its own. Old documents are drawn on the calling thread
+// alone, one after the other, as the drawing library's shared state asks;
+// it draws those the others have found while they go on reading.
+std::vector<DocumentRead> ReadDocuments(const std::vector<CString>& paths)
+{
+    std::vector<DocumentRead> reads(paths.size());
+    std::mutex lock;
+    std::condition_variable found;
+    std::vector<size_t> toDraw;
+    size_t readersLeft = 0;
+    std::atomic<size_t> next{0};
+    // One file's stored picture; true when it is an old one to draw.
+    auto readOne = [&](size_t i) {
+        try {
+            reads[i].picture =
+                qelDocumentPreview::ReadStoredThumbnail(paths[i], &reads[i].info, &reads[i].needsDrawing);
+        } catch (...) {
+            // Nothing may leave a thread; such a file gives no picture.
+            reads[i] = DocumentRead{};
+        }
+        return reads[i].needsDrawing != FALSE;
+    };
+    auto drawOne = [&](size_t i) {
+        try {
+            reads[i].picture = qelDocumentPreview::DrawOldThumbnail(paths[i], &reads[i].info);
+        } catch (...) {
+            // The readers are still to be joined.
+            reads[i].picture.reset();
+        }
+    };
+    const size_t helpers =
+        std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1, paths.size() / 8);
+    auto readForTheDrawer = [&] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();)
+            if (readOne(i)) {
+                const std::lock_guard<std::mutex> hold(lock);
+                toDraw.push_back(i);
+                found.notify_one();
+            }
+        const std::lock_guard<std::mutex> hold(lock);
+        --readersLeft;
+        found.notify_one();
+    };
+    readersLeft = helpers;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(readForTheDrawer);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one reads the rest itself.
+            const std::lock_guard<std::mutex> hold(lock);
+            readersLeft -= helpers - t;
+            break;
+        }
+    }
+    for (;;) {
+        size_t i = SIZE_MAX;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            if (!toDraw.empty()) {
+                i = toDraw.back();
+                toDraw.pop_back();
+            }
+        }
+        if (i != SIZE_MAX) {
+            drawOne(i);
+            continue;
+        }
+        // Nothing to draw: read a file, or wait for the readers' finds.
+        if ((i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size()) {
+            if (readOne(i))
+                drawOne(i);
+            continue;
+        }
+        std::unique_lock<std::mutex> hold(lock);
+        found.wait(hold, [&] { return !toDraw.empty() || readersLeft == 0; });
+        if (toDraw.empty())
+            break;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return reads;
 }
 
 } // namespace
@@ -307,86 +401,13 @@ BOOL qelFileOpenDialog::ScanFolder(const CString& folder)
             m_entries.push_back(std::move(entry));
         }
     }
-    // The stored pictures are read on several threads at once, each file on
-    // its own. Old documents are drawn on this thread alone, one after the
-    // other, as the drawing library's shared state asks; it draws those the
-    // others have found while they go on reading. The entries keep the
-    // files' order.
-    struct Read {
-        std::unique_ptr<CDibImage> picture;
-        CString info;
-        BOOL needsDrawing = FALSE;
-    };
-    std::vector<Read> reads(files.size());
-    std::mutex lock;
-    std::condition_variable found;
-    std::vector<size_t> toDraw;
-    size_t readersLeft = 0;
-    std::atomic<size_t> next{0};
-    // One file's stored picture; true when it is an old one to draw.
-    auto readOne = [&](size_t i) {
-        try {
-            reads[i].picture =
-                qelDocumentPreview::ReadStoredThumbnail(files[i].path, &reads[i].info, &reads[i].needsDrawing);
-        } catch (...) {
-            // Nothing may leave a thread; such a file gives no picture.
-            reads[i] = Read{};
-        }
-        return reads[i].needsDrawing != FALSE;
-    };
-    auto drawOne = [&](size_t i) {
-        try {
-            reads[i].picture = qelDocumentPreview::DrawOldThumbnail(files[i].path, &reads[i].info);
-        } catch (...) {
-            // The readers are still to be joined.
-            reads[i].picture.reset();
-        }
-    };
-    const size_t helpers =
-        std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1, files.size() / 8);
-    readersLeft = helpers;
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < helpers; ++t)
-        threads.emplace_back([&] {
-            for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < files.size();)
-                if (readOne(i)) {
-                    const std::lock_guard<std::mutex> hold(lock);
-                    toDraw.push_back(i);
-                    found.notify_one();
-                }
-            const std::lock_guard<std::mutex> hold(lock);
-            --readersLeft;
-            found.notify_one();
-        });
-    for (;;) {
-        size_t i = SIZE_MAX;
-        {
-            std::unique_lock<std::mutex> hold(lock);
-            if (!toDraw.empty()) {
-                i = toDraw.back();
-                toDraw.pop_back();
-            }
-        }
-        if (i != SIZE_MAX) {
-            drawOne(i);
-            continue;
-        }
-        // Nothing to draw: read a file, or wait for the readers' finds.
-        if ((i = next.fetch_add(1, std::memory_order_relaxed)) < files.size()) {
-            if (readOne(i))
-                drawOne(i);
-            continue;
-        }
-        std::unique_lock<std::mutex> hold(lock);
-        found.wait(hold, [&] { return !toDraw.empty() || readersLeft == 0; });
-        if (toDraw.empty())
-            break;
-    }
-    for (std::thread& thread : threads)
-        thread.join();
+    std::vector<CString> paths;
+    for (const Entry& entry : files)
+        paths.push_back(entry.path);
+    std::vector<DocumentRead> reads = ReadDocuments(paths);
     const CString* lastInfo = nullptr;
     for (size_t i = 0; i < files.size(); ++i) {
-        Read& read = reads[i];
+        DocumentRead& read = reads[i];
         if (read.picture) {
             m_thumbnails.push_back(std::move(read.picture));
             m_infos.push_back(read.info);
