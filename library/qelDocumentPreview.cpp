@@ -116,6 +116,21 @@ std::unique_ptr<CRootStorage> OpenStorageForRead(const char* path)
     return root;
 }
 
+// The template description of an old document as the text.
+void TakeDescription(const kvoDocument& doc, CString* info)
+{
+    const kvoFileHeader* header = doc.GetFileHeader();
+    const char* description = header ? header->GetValue("ひながた説明"_sj) : nullptr;
+    if (info && description && *description)
+        *info = description;
+}
+
+kvoPaper* FirstPage(kvoDocument& doc)
+{
+    kvoCanvas* canvas = doc.GetCanvas();
+    return canvas ? canvas->GetPage(0) : nullptr;
+}
+
 // The first live page of an old document drawn, and its template
 // description as the text. The document is the drawing library's own: it
 // is known to no window and gone when this returns.
@@ -124,18 +139,14 @@ std::unique_ptr<CDibImage> DrawOldDocument(const char* path, CString* info)
     kvoDocument doc;
     if (!doc.OnOpenDocument(path))
         return nullptr;
-    kvoCanvas* canvas = doc.GetCanvas();
-    kvoPaper* page = canvas ? canvas->GetPage(0) : nullptr;
+    kvoPaper* page = FirstPage(doc);
     if (!page)
         return nullptr;
     std::unique_ptr<CDibImage> picture(qelDocumentPreview::DrawPageThumbnail(
         page, qelDocumentPreview::kThumbnailSize, qelDocumentPreview::kThumbnailSize, RGB(255, 255, 255), FALSE));
     if (!picture)
         return nullptr;
-    const kvoFileHeader* header = doc.GetFileHeader();
-    const char* description = header ? header->GetValue("ひながた説明"_sj) : nullptr;
-    if (info && description && *description)
-        *info = description;
+    TakeDescription(doc, info);
     return picture;
 }
 
@@ -166,6 +177,19 @@ std::unique_ptr<CDibImage> qelDocumentPreview::DrawOldThumbnail(const char* path
         return DrawOldDocument(path, info);
     } catch (CException&) {
         return nullptr;
+    }
+}
+
+BOOL qelDocumentPreview::HasOldPage(const char* path, CString* info)
+{
+    try {
+        kvoDocument doc;
+        if (!doc.OnOpenDocument(path) || !FirstPage(doc))
+            return FALSE;
+        TakeDescription(doc, info);
+        return TRUE;
+    } catch (CException&) {
+        return FALSE;
     }
 }
 

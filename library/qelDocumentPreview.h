@@ -42,6 +42,9 @@ public:
     // The first page of an old document drawn, its template description as
     // info; NULL when it cannot be opened or has no page.
     static std::unique_ptr<CDibImage> DrawOldThumbnail(const char* path, CString* info);
+    // Whether DrawOldThumbnail has a page to draw, opening the document
+    // without drawing it; its template description as info when it has.
+    static BOOL HasOldPage(const char* path, CString* info);
     // Paper size, then one line per filled property.
     static void BuildInfoText(const kvoFileHeader& header, CString* out);
     // The paper name of the standard table, else the user-defined form.

@@ -83,18 +83,20 @@ bool IsFolderPath(const CString& path)
     return !info.exists() || info.isDir();
 }
 
-// A document's picture and information as the dialog lists it.
+// A document's picture and information as the dialog lists it. An old
+// document is only opened: its page is drawn once its tile is shown.
 struct DocumentRead {
     std::unique_ptr<CDibImage> picture;
     CString info;
     BOOL needsDrawing = FALSE;
+    BOOL drawLater = FALSE;
 };
 
-// What qelDocumentPreview::ReadFileThumbnail gives for each path, in the
+// What qelDocumentPreview::ReadFileThumbnail tells of each path, in the
 // paths' order. The stored pictures are read on several threads at once,
-// each file on its own. Old documents are drawn on the calling thread
+// each file on its own. Old documents are opened on the calling thread
 // alone, one after the other, as the drawing library's shared state asks;
-// it draws those the others have found while they go on reading.
+// it opens those the others have found while they go on reading.
 std::vector<DocumentRead> ReadDocuments(const std::vector<CString>& paths)
 {
     std::vector<DocumentRead> reads(paths.size());
@@ -116,10 +118,10 @@ std::vector<DocumentRead> ReadDocuments(const std::vector<CString>& paths)
     };
     auto drawOne = [&](size_t i) {
         try {
-            reads[i].picture = qelDocumentPreview::DrawOldThumbnail(paths[i], &reads[i].info);
+            reads[i].drawLater = qelDocumentPreview::HasOldPage(paths[i], &reads[i].info);
         } catch (...) {
             // The readers are still to be joined.
-            reads[i].picture.reset();
+            reads[i].drawLater = FALSE;
         }
     };
     const size_t helpers =
@@ -408,7 +410,7 @@ BOOL qelFileOpenDialog::ScanFolder(const CString& folder)
     const CString* lastInfo = nullptr;
     for (size_t i = 0; i < files.size(); ++i) {
         DocumentRead& read = reads[i];
-        if (read.picture) {
+        if (read.picture || read.drawLater) {
             m_thumbnails.push_back(std::move(read.picture));
             m_infos.push_back(read.info);
             m_entries.push_back(std::move(files[i]));
@@ -430,6 +432,9 @@ void qelFileOpenDialog::FillTiles(int page)
     for (size_t i = 0; i < m_thumbnails.size() && filled < kTiles; ++i) {
         if (int(i) / kTiles < page)
             continue;
+        // An old document's page is drawn the first time it is shown.
+        if (!m_thumbnails[i] && !m_entries[i].folder)
+            m_thumbnails[i] = qelDocumentPreview::DrawOldThumbnail(m_entries[i].path, nullptr);
         m_tiles[filled]->m_pImage = m_thumbnails[i].get();
         m_tiles[filled]->update();
         m_names[filled]->setText(ToQString(m_entries[i].name));
