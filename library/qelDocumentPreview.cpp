@@ -69,15 +69,25 @@ LONGLONG FindSignature(CFile& file)
     }
 }
 
-// After a header of a current document: the stored picture, or NULL when
-// its bytes are no picture. A size past the end throws. The bytes go once
-// from the file into the picture (ReadPackedPicture then CDib::Read copied
-// them three times over); what is kept is the same.
-std::unique_ptr<CDibImage> ReadStoredPicture(CFile* file)
+// After a header of a current document: whether its stored picture is
+// one, read into *out unless out is NULL, when only its size and header are
+// looked at (they alone decide). A size past the end throws. The bytes go
+// once from the file into the picture (ReadPackedPicture then CDib::Read
+// copied them three times over); what is kept is the same.
+BOOL TakeStoredPicture(CFile* file, std::unique_ptr<CDibImage>* out)
 {
     const int32_t size = ReadInt32(file);
     if (size < 0 || ULONGLONG(size) > BytesLeft(file))
         ThrowDamaged(file);
+    if (!out) {
+        if (size < int32_t(sizeof(BITMAPINFOHEADER)) || size_t(size) > CDib::kMaxPackedSize)
+            return FALSE;
+        BITMAPINFOHEADER head;
+        if (file->Read(&head, UINT(sizeof head)) != UINT(sizeof head))
+            ThrowDamaged(file);
+        // A picture it accepts has a width and a height of at least one.
+        return CDib::PackedBytesNeeded(&head, size_t(size)) != 0;
+    }
     std::vector<BYTE> bytes;
     // The picture keeps this memory: its pages are mapped in one go.
     bytes.reserve(static_cast<size_t>(size));
@@ -86,14 +96,15 @@ std::unique_ptr<CDibImage> ReadStoredPicture(CFile* file)
     if (size && file->Read(bytes.data(), UINT(size)) != UINT(size))
         ThrowDamaged(file);
     if (size < int32_t(sizeof(BITMAPINFOHEADER)) || size_t(size) > CDib::kMaxPackedSize)
-        return nullptr;
+        return FALSE;
     auto picture = std::make_unique<CDibImage>();
     if (!picture->GetDib()->CreateFromPacked(std::move(bytes)) || !picture->HasBits())
-        return nullptr;
+        return FALSE;
     const CSize d = picture->GetDimensions();
     if (d.cx <= 0 || d.cy <= 0)
-        return nullptr;
-    return picture;
+        return FALSE;
+    *out = std::move(picture);
+    return TRUE;
 }
 
 BOOL IsCurrentDocument(const kvoFileHeader& header)
@@ -197,20 +208,32 @@ std::unique_ptr<CDibImage> qelDocumentPreview::ReadStoredThumbnail(const char* p
                                                                    BOOL* needsDrawing)
 {
     BOOL ignored = FALSE;
-    if (!needsDrawing)
-        needsDrawing = &ignored;
+    std::unique_ptr<CDibImage> picture;
+    ReadStored(path, info, needsDrawing ? needsDrawing : &ignored, &picture);
+    return picture;
+}
+
+BOOL qelDocumentPreview::CheckStoredThumbnail(const char* path, CString* info, BOOL* needsDrawing)
+{
+    BOOL ignored = FALSE;
+    return ReadStored(path, info, needsDrawing ? needsDrawing : &ignored, nullptr);
+}
+
+BOOL qelDocumentPreview::ReadStored(const char* path, CString* info, BOOL* needsDrawing,
+                                    std::unique_ptr<CDibImage>* out)
+{
     *needsDrawing = FALSE;
     if (!IsDocumentName(path))
-        return nullptr;
+        return FALSE;
     try {
         CFile file;
         if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
-            return nullptr;
+            return FALSE;
         if (file.GetLength() < 1)
-            return nullptr;
+            return FALSE;
         const LONGLONG found = FindSignature(file);
         if (found < 0)
-            return nullptr;
+            return FALSE;
         // The raw bytes are only a shortcut: whatever they fail to give,
         // the compound file may still give.
         if (found >= 1) {
@@ -221,40 +244,42 @@ std::unique_ptr<CDibImage> qelDocumentPreview::ReadStoredThumbnail(const char* p
                 header.Serialize(ar);
                 ar.Flush();
                 if (IsCurrentDocument(header)) {
-                    if (std::unique_ptr<CDibImage> picture = ReadStoredPicture(&file)) {
+                    if (TakeStoredPicture(&file, out)) {
                         if (info)
                             BuildInfoText(header, info);
-                        return picture;
+                        return TRUE;
                     }
                 }
             } catch (CException&) {
             }
         }
     } catch (CException&) {
-        return nullptr;
+        return FALSE;
     }
-    return ReadContents(path, info, needsDrawing);
+    return ReadContents(path, info, needsDrawing, out);
 }
 
 std::unique_ptr<CDibImage> qelDocumentPreview::ReadContentsThumbnail(const char* path, CString* info)
 {
     BOOL needsDrawing = FALSE;
-    std::unique_ptr<CDibImage> picture = ReadContents(path, info, &needsDrawing);
+    std::unique_ptr<CDibImage> picture;
+    ReadContents(path, info, &needsDrawing, &picture);
     if (needsDrawing)
         return DrawOldThumbnail(path, info);
     return picture;
 }
 
-std::unique_ptr<CDibImage> qelDocumentPreview::ReadContents(const char* path, CString* info, BOOL* needsDrawing)
+BOOL qelDocumentPreview::ReadContents(const char* path, CString* info, BOOL* needsDrawing,
+                                      std::unique_ptr<CDibImage>* out)
 {
     *needsDrawing = FALSE;
     try {
         std::unique_ptr<CRootStorage> root = OpenStorageForRead(path);
         if (!root)
-            return nullptr;
+            return FALSE;
         std::unique_ptr<CFile> stream = root->OpenStream(kContents);
         if (!stream || stream->GetLength() == 0)
-            return nullptr;
+            return FALSE;
         kvoFileHeader header;
         {
             CArchive ar(stream.get(), CArchive::load, 4096);
@@ -262,17 +287,17 @@ std::unique_ptr<CDibImage> qelDocumentPreview::ReadContents(const char* path, CS
             ar.Flush();
         }
         if (!header.IsValidSignature())
-            return nullptr;
+            return FALSE;
         if (header.GetVersion() < KVO_VERSION_THUMBNAIL) {
             *needsDrawing = TRUE;
-            return nullptr;
+            return FALSE;
         }
-        std::unique_ptr<CDibImage> picture = ReadStoredPicture(stream.get());
+        const BOOL picture = TakeStoredPicture(stream.get(), out);
         if (picture && info)
             BuildInfoText(header, info);
         return picture;
     } catch (CException&) {
-        return nullptr;
+        return FALSE;
     }
 }
 

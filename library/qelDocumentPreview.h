@@ -39,6 +39,10 @@ public:
     // that it may run on several threads at once; the drawing goes through
     // the drawing library's global state and must run on one at a time.
     static std::unique_ptr<CDibImage> ReadStoredThumbnail(const char* path, CString* info, BOOL* needsDrawing);
+    // Whether ReadStoredThumbnail gives a picture, and the same info and
+    // *needsDrawing, from the picture's size and header alone: its pixels
+    // are left unread.
+    static BOOL CheckStoredThumbnail(const char* path, CString* info, BOOL* needsDrawing);
     // The first page of an old document drawn, its template description as
     // info; NULL when it cannot be opened or has no page.
     static std::unique_ptr<CDibImage> DrawOldThumbnail(const char* path, CString* info);
@@ -57,5 +61,7 @@ public:
                                         BOOL drawPageFill);
 
 private:
-    static std::unique_ptr<CDibImage> ReadContents(const char* path, CString* info, BOOL* needsDrawing);
+    // The stored picture into *out, or only told when out is NULL.
+    static BOOL ReadStored(const char* path, CString* info, BOOL* needsDrawing, std::unique_ptr<CDibImage>* out);
+    static BOOL ReadContents(const char* path, CString* info, BOOL* needsDrawing, std::unique_ptr<CDibImage>* out);
 };

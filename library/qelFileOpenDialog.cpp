@@ -83,54 +83,54 @@ bool IsFolderPath(const CString& path)
     return !info.exists() || info.isDir();
 }
 
-// A document's picture and information as the dialog lists it. An old
-// document is only opened: its page is drawn once its tile is shown.
+// Whether a document gives a picture, and its information. The picture
+// itself is read, or an old document's page drawn, once its tile is shown.
 struct DocumentRead {
-    std::unique_ptr<CDibImage> picture;
+    BOOL listed = FALSE;
     CString info;
     BOOL needsDrawing = FALSE;
-    BOOL drawLater = FALSE;
 };
 
-// What qelDocumentPreview::ReadFileThumbnail tells of each path, in the
-// paths' order. The stored pictures are read on several threads at once,
-// each file on its own. Old documents are opened on the calling thread
-// alone, one after the other, as the drawing library's shared state asks;
-// it opens those the others have found while they go on reading.
+// Whether qelDocumentPreview::ReadFileThumbnail gives a picture for each
+// path, and its information, in the paths' order. The stored pictures'
+// headers are read on several threads at once, each file on its own. Old
+// documents are opened on the calling thread alone, one after the other, as
+// the drawing library's shared state asks; it opens those the others have
+// found while they go on reading.
 std::vector<DocumentRead> ReadDocuments(const std::vector<CString>& paths)
 {
     std::vector<DocumentRead> reads(paths.size());
     std::mutex lock;
     std::condition_variable found;
-    std::vector<size_t> toDraw;
+    std::vector<size_t> toOpen;
     size_t readersLeft = 0;
     std::atomic<size_t> next{0};
-    // One file's stored picture; true when it is an old one to draw.
+    // One file's stored picture; true when it is an old one to open.
     auto readOne = [&](size_t i) {
         try {
-            reads[i].picture =
-                qelDocumentPreview::ReadStoredThumbnail(paths[i], &reads[i].info, &reads[i].needsDrawing);
+            reads[i].listed =
+                qelDocumentPreview::CheckStoredThumbnail(paths[i], &reads[i].info, &reads[i].needsDrawing);
         } catch (...) {
             // Nothing may leave a thread; such a file gives no picture.
             reads[i] = DocumentRead{};
         }
         return reads[i].needsDrawing != FALSE;
     };
-    auto drawOne = [&](size_t i) {
+    auto openOne = [&](size_t i) {
         try {
-            reads[i].drawLater = qelDocumentPreview::HasOldPage(paths[i], &reads[i].info);
+            reads[i].listed = qelDocumentPreview::HasOldPage(paths[i], &reads[i].info);
         } catch (...) {
             // The readers are still to be joined.
-            reads[i].drawLater = FALSE;
+            reads[i].listed = FALSE;
         }
     };
     const size_t helpers =
         std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1, paths.size() / 8);
-    auto readForTheDrawer = [&] {
+    auto readForTheOpener = [&] {
         for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();)
             if (readOne(i)) {
                 const std::lock_guard<std::mutex> hold(lock);
-                toDraw.push_back(i);
+                toOpen.push_back(i);
                 found.notify_one();
             }
         const std::lock_guard<std::mutex> hold(lock);
@@ -141,7 +141,7 @@ std::vector<DocumentRead> ReadDocuments(const std::vector<CString>& paths)
     std::vector<std::thread> threads;
     for (size_t t = 0; t < helpers; ++t) {
         try {
-            threads.emplace_back(readForTheDrawer);
+            threads.emplace_back(readForTheOpener);
         } catch (const std::system_error&) {
             // No thread to be had: this one reads the rest itself.
             const std::lock_guard<std::mutex> hold(lock);
@@ -153,24 +153,24 @@ std::vector<DocumentRead> ReadDocuments(const std::vector<CString>& paths)
         size_t i = SIZE_MAX;
         {
             const std::lock_guard<std::mutex> hold(lock);
-            if (!toDraw.empty()) {
-                i = toDraw.back();
-                toDraw.pop_back();
+            if (!toOpen.empty()) {
+                i = toOpen.back();
+                toOpen.pop_back();
             }
         }
         if (i != SIZE_MAX) {
-            drawOne(i);
+            openOne(i);
             continue;
         }
-        // Nothing to draw: read a file, or wait for the readers' finds.
+        // Nothing to open: read a file, or wait for the readers' finds.
         if ((i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size()) {
             if (readOne(i))
-                drawOne(i);
+                openOne(i);
             continue;
         }
         std::unique_lock<std::mutex> hold(lock);
-        found.wait(hold, [&] { return !toDraw.empty() || readersLeft == 0; });
-        if (toDraw.empty())
+        found.wait(hold, [&] { return !toOpen.empty() || readersLeft == 0; });
+        if (toOpen.empty())
             break;
     }
     for (std::thread& thread : threads)
@@ -410,8 +410,8 @@ BOOL qelFileOpenDialog::ScanFolder(const CString& folder)
     const CString* lastInfo = nullptr;
     for (size_t i = 0; i < files.size(); ++i) {
         DocumentRead& read = reads[i];
-        if (read.picture || read.drawLater) {
-            m_thumbnails.push_back(std::move(read.picture));
+        if (read.listed) {
+            m_thumbnails.emplace_back();
             m_infos.push_back(read.info);
             m_entries.push_back(std::move(files[i]));
             lastInfo = &read.info;
@@ -432,9 +432,10 @@ void qelFileOpenDialog::FillTiles(int page)
     for (size_t i = 0; i < m_thumbnails.size() && filled < kTiles; ++i) {
         if (int(i) / kTiles < page)
             continue;
-        // An old document's page is drawn the first time it is shown.
+        // A document's picture is read (an old one's page drawn) the first
+        // time it is shown.
         if (!m_thumbnails[i] && !m_entries[i].folder)
-            m_thumbnails[i] = qelDocumentPreview::DrawOldThumbnail(m_entries[i].path, nullptr);
+            m_thumbnails[i] = qelDocumentPreview::ReadFileThumbnail(m_entries[i].path, nullptr);
         m_tiles[filled]->m_pImage = m_thumbnails[i].get();
         m_tiles[filled]->update();
         m_names[filled]->setText(ToQString(m_entries[i].name));

@@ -285,6 +285,13 @@ TEST(DocumentPreview, ShortMutationRunOverTheStoredInputs)
             }
         }
         ASSERT_TRUE(WriteBytes(path, bytes));
+        // The open dialog's look at the header alone tells what the read gives.
+        CString stored, checked;
+        BOOL storedDraws = FALSE, checkedDraws = FALSE;
+        const bool read = bool(qelDocumentPreview::ReadStoredThumbnail(Local(path), &stored, &storedDraws));
+        EXPECT_EQ(bool(qelDocumentPreview::CheckStoredThumbnail(Local(path), &checked, &checkedDraws)), read) << run;
+        EXPECT_EQ(checkedDraws, storedDraws) << run;
+        EXPECT_EQ(checked, stored) << run;
         CString info;
         if (std::unique_ptr<CDibImage> picture = qelDocumentPreview::ReadFileThumbnail(Local(path), &info)) {
             ++pictures;
