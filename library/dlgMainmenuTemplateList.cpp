@@ -23,9 +23,11 @@ BOOL IsTemplateName(const CString& name)
 } // namespace
 
 dlgMainmenuTemplateList::dlgMainmenuTemplateList(Reader reader, Wake wake)
-    : m_reader(reader ? std::move(reader) : Reader(&ReadThumbnail)), m_wake(std::move(wake)),
-      m_bDefaultReader(!reader)
+    : m_reader(reader ? std::move(reader) : Reader(&ReadThumbnail)), m_wake(std::move(wake))
 {
+    // Only the program's own reader is known to be safe on several threads.
+    auto* const plain = m_reader.target<std::unique_ptr<CDibImage> (*)(const CString&)>();
+    m_bDefaultReader = plain && *plain == &ReadThumbnail;
 }
 
 dlgMainmenuTemplateList::~dlgMainmenuTemplateList()

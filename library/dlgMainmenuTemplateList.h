@@ -12,12 +12,12 @@
 #include "platform/base/Types.h"
 #include "platform/text/CString.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <memory>
-#include <algorithm>
+#include <mutex>
 #include <thread>
 #include <vector>
 

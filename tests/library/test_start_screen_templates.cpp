@@ -18,6 +18,7 @@
 #include <future>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 using namespace openfixture;
 
@@ -243,4 +244,34 @@ TEST(TemplateWorker, ReadAheadEndsWithWhatTheOneWorkerGives)
     EXPECT_EQ(std::count(oneMarks.begin(), oneMarks.end(), dlgMainmenuTemplateList::kFailed), 2);
     for (size_t i = 0; i < onePictures.size(); ++i)
         EXPECT_TRUE(aheadPictures[i] == onePictures[i]) << i;
+}
+
+// Read-ahead is for the program's own reader: a reader of the caller's is
+// asked for every file, on the one worker, whatever was asked.
+TEST(TemplateWorker, ReadAheadLeavesAReaderOfTheCallersToTheOneWorker)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(startfixture::WriteTemplates(dir.path(), 12));
+    WakeCounter wakes;
+    std::atomic<int> calls{0}, inside{0}, most{0};
+    dlgMainmenuTemplateList list(
+        [&](const CString& path) {
+            ++calls;
+            most = std::max(most.load(), ++inside);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            auto picture = dlgMainmenuTemplateList::ReadThumbnail(path);
+            --inside;
+            return picture;
+        },
+        [&] { wakes.Wake(); });
+    list.SetReadAhead(4);
+    ASSERT_TRUE(list.BuildTemplateList(Local(dir.path()), nullptr));
+    int woken = 0;
+    while (list.StartNextThumbnail(0)) {
+        ASSERT_TRUE(wakes.WaitFor(++woken));
+        ASSERT_GE(list.TakeOverThumbnail(), 0);
+    }
+    EXPECT_EQ(woken, 12);
+    EXPECT_EQ(calls.load(), 12);
+    EXPECT_EQ(most.load(), 1);
 }
