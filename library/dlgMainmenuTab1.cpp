@@ -20,9 +20,6 @@
 #include <QStyleOptionFrame>
 #include <QWheelEvent>
 
-#include <algorithm>
-#include <thread>
-
 namespace {
 
 constexpr int kTileX[4] = {43, 212, 381, 550};
@@ -87,10 +84,6 @@ dlgMainmenuTab1::dlgMainmenuTab1(dlgMainMenu* screen, dlgMainMenuHost* app, UINT
 
 void dlgMainmenuTab1::Construct(const QRect& decidePlace, const QRect& deletePlace)
 {
-    // Stored pictures are read ahead on a few threads while the worker
-    // loads (and draws, for old documents) the file the tiles wait for.
-    m_list.SetReadAhead(int(std::clamp(std::thread::hardware_concurrency(), 2u, 5u)) - 1);
-
     const QImage placeholder = StartScreenImage(IDB_TEMPLATE_PLACEHOLDER);
     if (!placeholder.isNull()) {
         auto picture = std::make_unique<CDibImage>();

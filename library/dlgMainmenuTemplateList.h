@@ -12,12 +12,9 @@
 #include "platform/base/Types.h"
 #include "platform/text/CString.h"
 
-#include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -69,14 +66,8 @@ public:
     // Stops the worker, then starts one for entry i.
     void StartThumbnail(int i);
     // Waits for a started worker to finish its file; a result not taken
-    // over is dropped. The read-ahead threads stop too.
+    // over is dropped.
     void StopThumbnailWorker();
-    // With the default reader: up to `threads` threads read the stored
-    // pictures of the entries after the one being loaded while its worker
-    // runs, so that the worker finds them read. Old documents, which must
-    // be drawn, are left to the worker: drawing goes one file at a time.
-    // 0 (the default) reads ahead nothing. Takes effect at the next start.
-    void SetReadAhead(int threads) { m_nReadAhead = std::max(0, threads); }
     // The idle step: when the worker has finished, its picture becomes the
     // entry's (or the entry is marked failed) and its index is returned;
     // -1 while nothing is finished.
@@ -89,16 +80,7 @@ private:
     struct Result {
         std::unique_ptr<CDibImage> picture;
     };
-    // A read-ahead entry: not started, being read, read (its picture, or
-    // none), found to need drawing, or the worker's own.
-    enum class Ahead : unsigned char { None, Reading, Read, Draw, Taken };
     void Work();
-    void StopWorker();
-    void StartReadAhead();
-    void StopReadAhead();
-    void ReadAheadLoop();
-    // The worker's read of path i: what a read-ahead thread got, else its own.
-    std::unique_ptr<CDibImage> ReadEntry(int i, const CString& path);
 
     Reader m_reader;
     Wake m_wake;
@@ -110,20 +92,5 @@ private:
     CString m_strLoadingPath;
     std::atomic<Result*> m_delivered{nullptr};
     BOOL m_bRunning = FALSE;
-    int m_nLoadingIndex = -1;
     std::thread m_worker;
-
-    // Read-ahead: m_ahead, m_aheadPictures, m_aheadFrom and m_bAheadStop are
-    // shared under m_aheadLock; the threads are started and joined by the
-    // UI thread alone.
-    BOOL m_bDefaultReader = FALSE;
-    int m_nReadAhead = 0;
-    std::mutex m_aheadLock;
-    std::condition_variable m_aheadDone;
-    std::condition_variable m_aheadWork;
-    std::vector<Ahead> m_ahead;
-    std::vector<std::unique_ptr<CDibImage>> m_aheadPictures;
-    int m_aheadFrom = 0;
-    bool m_bAheadStop = false;
-    std::vector<std::thread> m_aheadThreads;
 };

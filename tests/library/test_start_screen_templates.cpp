@@ -11,14 +11,12 @@
 
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 
 using namespace openfixture;
 
@@ -193,85 +191,4 @@ TEST(TemplateWorker, PagingOnMidReadKeepsThePictureAndGoesOnFromTheNewPage)
     EXPECT_EQ(list.TakeOverThumbnail(), 8);
     EXPECT_EQ(list.GetMark(0), dlgMainmenuTemplateList::kLoaded);
     EXPECT_EQ(list.GetMark(1), dlgMainmenuTemplateList::kPlaceholder);
-}
-
-// Reading ahead on several threads changes nothing the list ends with: over
-// current, old, unreadable and damaged files, started from the middle, then
-// stopped, then taken up again from the top, every entry gets the mark and
-// the picture a list without read-ahead gives it.
-TEST(TemplateWorker, ReadAheadEndsWithWhatTheOneWorkerGives)
-{
-    QTemporaryDir dir;
-    const QDir d(dir.path());
-    const DocumentShape old{91300, 1, {}, RGB(200, 30, 30)};
-    for (int i = 0; i < 24; ++i) {
-        const QString path = d.filePath(QString::asprintf("t%02d.kzb", i));
-        if (i == 7)
-            ASSERT_TRUE(WriteBytes(path, QByteArray(4000, '\x5a')));
-        else if (i == 13)
-            ASSERT_TRUE(WriteBytes(path, DamagedHeader()));
-        else
-            ASSERT_TRUE(WriteDocument(path, i % 5 == 2 ? old : DocumentShape{KVO_VERSION_CURRENT, 1, {},
-                                                                              RGB(10 * i, 90, 240 - 8 * i)}));
-    }
-    auto run = [&](int readAhead, std::vector<int>& marks, std::vector<QImage>& pictures) {
-        WakeCounter wakes;
-        dlgMainmenuTemplateList list({}, [&] { wakes.Wake(); });
-        list.SetReadAhead(readAhead);
-        const auto placeholder = Placeholder();
-        ASSERT_TRUE(list.BuildTemplateList(Local(dir.path()), placeholder.get()));
-        int woken = 0;
-        auto takeFrom = [&](int from, int most) {
-            for (int n = 0; n < most && list.StartNextThumbnail(from); ++n) {
-                ASSERT_TRUE(wakes.WaitFor(++woken)) << "worker " << woken << " never finished";
-                ASSERT_GE(list.TakeOverThumbnail(), 0);
-            }
-        };
-        takeFrom(16, 5);
-        list.StopThumbnailWorker();
-        takeFrom(0, 100);
-        for (int i = 0; i < list.GetCount(); ++i) {
-            marks.push_back(list.GetMark(i));
-            pictures.push_back(list.GetThumbnail(i)->GetDib()->ToImage());
-        }
-    };
-    std::vector<int> oneMarks, aheadMarks;
-    std::vector<QImage> onePictures, aheadPictures;
-    run(0, oneMarks, onePictures);
-    run(3, aheadMarks, aheadPictures);
-    ASSERT_EQ(oneMarks.size(), 24u);
-    EXPECT_EQ(aheadMarks, oneMarks);
-    EXPECT_EQ(std::count(oneMarks.begin(), oneMarks.end(), dlgMainmenuTemplateList::kFailed), 2);
-    for (size_t i = 0; i < onePictures.size(); ++i)
-        EXPECT_TRUE(aheadPictures[i] == onePictures[i]) << i;
-}
-
-// Read-ahead is for the program's own reader: a reader of the caller's is
-// asked for every file, on the one worker, whatever was asked.
-TEST(TemplateWorker, ReadAheadLeavesAReaderOfTheCallersToTheOneWorker)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(startfixture::WriteTemplates(dir.path(), 12));
-    WakeCounter wakes;
-    std::atomic<int> calls{0}, inside{0}, most{0};
-    dlgMainmenuTemplateList list(
-        [&](const CString& path) {
-            ++calls;
-            most = std::max(most.load(), ++inside);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            auto picture = dlgMainmenuTemplateList::ReadThumbnail(path);
-            --inside;
-            return picture;
-        },
-        [&] { wakes.Wake(); });
-    list.SetReadAhead(4);
-    ASSERT_TRUE(list.BuildTemplateList(Local(dir.path()), nullptr));
-    int woken = 0;
-    while (list.StartNextThumbnail(0)) {
-        ASSERT_TRUE(wakes.WaitFor(++woken));
-        ASSERT_GE(list.TakeOverThumbnail(), 0);
-    }
-    EXPECT_EQ(woken, 12);
-    EXPECT_EQ(calls.load(), 12);
-    EXPECT_EQ(most.load(), 1);
 }
