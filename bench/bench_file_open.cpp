@@ -1,8 +1,8 @@
 // The open dialog and the page overview, each beside the plain work it
 // cannot do without:
 //  - a folder of 200 documents (10 of them too old to carry a picture)
-//    scanned by the dialog, against reading only the header of each file
-//    through the compound file;
+//    scanned by the dialog and its first page of tiles shown, against
+//    reading only the header of each file through the compound file;
 //  - entering the overview of 50 pages of 200 objects, against drawing the
 //    50 pages at 300 x 300.
 
@@ -19,6 +19,7 @@
 #include "platform/io/CArchive.h"
 #include "platform/io/CFile.h"
 #include "platform/io/CompoundFile.h"
+#include "resources/OpenDialogIds.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,9 +94,11 @@ int main(int argc, char** argv)
 
     qelFileOpenDialog dlg;
     dlg.SetInitialFolder(Cp(dir.path()));
-    const double scan = Best(3, [&] { dlg.ScanFolder(Cp(dir.path())); });
+    // The whole change of folder: the scan, then the first page of tiles,
+    // whose old documents are drawn only as they are shown.
+    const double scan = Best(3, [&] { dlg.OnFolderChanged(IDC_OPEN_TREE, Cp(dir.path())); });
     const double headers = Best(3, [&] { HeaderOnly(files); });
-    std::printf("%-44s %8.3f s (%d entries)\n", "dialog scan of 200 documents (10 old)", scan, dlg.GetEntryCount());
+    std::printf("%-44s %8.3f s (%d entries)\n", "dialog scan of 200 documents (10 old), page 1", scan, dlg.GetEntryCount());
     std::printf("%-44s %8.3f s\n", "plain header reads of the same files", headers);
     std::printf("%-44s %8.1f x\n", "scan / header reads", scan / std::max(headers, 1e-9));
 

@@ -12,6 +12,7 @@
 #include "platform/io/CArchive.h"
 #include "platform/io/CFile.h"
 #include "platform/io/CompoundFile.h"
+#include "platform/io/FreshPages.h"
 #include "propbars/qelSelectToolBar.h"
 
 #include <QImage>
@@ -68,18 +69,42 @@ LONGLONG FindSignature(CFile& file)
     }
 }
 
-// After a header of a current document: the stored picture, or NULL when
-// its bytes are no picture. A size past the end throws.
-std::unique_ptr<CDibImage> ReadStoredPicture(CFile* file)
+// After a header of a current document: whether its stored picture is
+// one, read into *out unless out is NULL, when only its size and header are
+// looked at (they alone decide). A size past the end throws. The bytes go
+// once from the file into the picture (ReadPackedPicture then CDib::Read
+// copied them three times over); what is kept is the same.
+BOOL TakeStoredPicture(CFile* file, std::unique_ptr<CDibImage>* out)
 {
     const int32_t size = ReadInt32(file);
-    std::unique_ptr<CDibImage> picture = ReadPackedPicture<CDibImage>(file, size);
-    if (!picture || !picture->HasBits())
-        return nullptr;
+    if (size < 0 || ULONGLONG(size) > BytesLeft(file))
+        ThrowDamaged(file);
+    if (!out) {
+        if (size < int32_t(sizeof(BITMAPINFOHEADER)) || size_t(size) > CDib::kMaxPackedSize)
+            return FALSE;
+        BITMAPINFOHEADER head;
+        if (file->Read(&head, UINT(sizeof head)) != UINT(sizeof head))
+            ThrowDamaged(file);
+        // A picture it accepts has a width and a height of at least one.
+        return CDib::PackedBytesNeeded(&head, size_t(size)) != 0;
+    }
+    std::vector<BYTE> bytes;
+    // The picture keeps this memory: its pages are mapped in one go.
+    bytes.reserve(static_cast<size_t>(size));
+    PrepareFreshPages(bytes.data(), static_cast<size_t>(size));
+    bytes.resize(static_cast<size_t>(size));
+    if (size && file->Read(bytes.data(), UINT(size)) != UINT(size))
+        ThrowDamaged(file);
+    if (size < int32_t(sizeof(BITMAPINFOHEADER)) || size_t(size) > CDib::kMaxPackedSize)
+        return FALSE;
+    auto picture = std::make_unique<CDibImage>();
+    if (!picture->GetDib()->CreateFromPacked(std::move(bytes)) || !picture->HasBits())
+        return FALSE;
     const CSize d = picture->GetDimensions();
     if (d.cx <= 0 || d.cy <= 0)
-        return nullptr;
-    return picture;
+        return FALSE;
+    *out = std::move(picture);
+    return TRUE;
 }
 
 BOOL IsCurrentDocument(const kvoFileHeader& header)
@@ -102,6 +127,21 @@ std::unique_ptr<CRootStorage> OpenStorageForRead(const char* path)
     return root;
 }
 
+// The template description of an old document as the text.
+void TakeDescription(const kvoDocument& doc, CString* info)
+{
+    const kvoFileHeader* header = doc.GetFileHeader();
+    const char* description = header ? header->GetValue("ひながた説明"_sj) : nullptr;
+    if (info && description && *description)
+        *info = description;
+}
+
+kvoPaper* FirstPage(kvoDocument& doc)
+{
+    kvoCanvas* canvas = doc.GetCanvas();
+    return canvas ? canvas->GetPage(0) : nullptr;
+}
+
 // The first live page of an old document drawn, and its template
 // description as the text. The document is the drawing library's own: it
 // is known to no window and gone when this returns.
@@ -110,18 +150,14 @@ std::unique_ptr<CDibImage> DrawOldDocument(const char* path, CString* info)
     kvoDocument doc;
     if (!doc.OnOpenDocument(path))
         return nullptr;
-    kvoCanvas* canvas = doc.GetCanvas();
-    kvoPaper* page = canvas ? canvas->GetPage(0) : nullptr;
+    kvoPaper* page = FirstPage(doc);
     if (!page)
         return nullptr;
     std::unique_ptr<CDibImage> picture(qelDocumentPreview::DrawPageThumbnail(
         page, qelDocumentPreview::kThumbnailSize, qelDocumentPreview::kThumbnailSize, RGB(255, 255, 255), FALSE));
     if (!picture)
         return nullptr;
-    const kvoFileHeader* header = doc.GetFileHeader();
-    const char* description = header ? header->GetValue("ひながた説明"_sj) : nullptr;
-    if (info && description && *description)
-        *info = description;
+    TakeDescription(doc, info);
     return picture;
 }
 
@@ -139,17 +175,65 @@ BOOL qelDocumentPreview::IsOwnDocumentName(const char* path)
 
 std::unique_ptr<CDibImage> qelDocumentPreview::ReadFileThumbnail(const char* path, CString* info)
 {
-    if (!IsDocumentName(path))
+    BOOL needsDrawing = FALSE;
+    std::unique_ptr<CDibImage> picture = ReadStoredThumbnail(path, info, &needsDrawing);
+    if (needsDrawing)
+        return DrawOldThumbnail(path, info);
+    return picture;
+}
+
+std::unique_ptr<CDibImage> qelDocumentPreview::DrawOldThumbnail(const char* path, CString* info)
+{
+    try {
+        return DrawOldDocument(path, info);
+    } catch (CException&) {
         return nullptr;
+    }
+}
+
+BOOL qelDocumentPreview::HasOldPage(const char* path, CString* info)
+{
+    try {
+        kvoDocument doc;
+        if (!doc.OnOpenDocument(path) || !FirstPage(doc))
+            return FALSE;
+        TakeDescription(doc, info);
+        return TRUE;
+    } catch (CException&) {
+        return FALSE;
+    }
+}
+
+std::unique_ptr<CDibImage> qelDocumentPreview::ReadStoredThumbnail(const char* path, CString* info,
+                                                                   BOOL* needsDrawing)
+{
+    BOOL ignored = FALSE;
+    std::unique_ptr<CDibImage> picture;
+    ReadStored(path, info, needsDrawing ? needsDrawing : &ignored, &picture);
+    return picture;
+}
+
+BOOL qelDocumentPreview::CheckStoredThumbnail(const char* path, CString* info, BOOL* needsDrawing)
+{
+    BOOL ignored = FALSE;
+    return ReadStored(path, info, needsDrawing ? needsDrawing : &ignored, nullptr);
+}
+
+BOOL qelDocumentPreview::ReadStored(const char* path, CString* info, BOOL* needsDrawing,
+                                    std::unique_ptr<CDibImage>* out)
+{
+    *needsDrawing = FALSE;
+    if (!IsDocumentName(path))
+        return FALSE;
     try {
         CFile file;
         if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeBinary))
-            return nullptr;
+            return FALSE;
         if (file.GetLength() < 1)
-            return nullptr;
+            return FALSE;
         const LONGLONG found = FindSignature(file);
         if (found < 0)
-            return nullptr;
+            return FALSE;
         // The raw bytes are only a shortcut: whatever they fail to give,
         // the compound file may still give.
         if (found >= 1) {
@@ -160,30 +244,42 @@ std::unique_ptr<CDibImage> qelDocumentPreview::ReadFileThumbnail(const char* pat
                 header.Serialize(ar);
                 ar.Flush();
                 if (IsCurrentDocument(header)) {
-                    if (std::unique_ptr<CDibImage> picture = ReadStoredPicture(&file)) {
+                    if (TakeStoredPicture(&file, out)) {
                         if (info)
                             BuildInfoText(header, info);
-                        return picture;
+                        return TRUE;
                     }
                 }
             } catch (CException&) {
             }
         }
     } catch (CException&) {
-        return nullptr;
+        return FALSE;
     }
-    return ReadContentsThumbnail(path, info);
+    return ReadContents(path, info, needsDrawing, out);
 }
 
 std::unique_ptr<CDibImage> qelDocumentPreview::ReadContentsThumbnail(const char* path, CString* info)
 {
+    BOOL needsDrawing = FALSE;
+    std::unique_ptr<CDibImage> picture;
+    ReadContents(path, info, &needsDrawing, &picture);
+    if (needsDrawing)
+        return DrawOldThumbnail(path, info);
+    return picture;
+}
+
+BOOL qelDocumentPreview::ReadContents(const char* path, CString* info, BOOL* needsDrawing,
+                                      std::unique_ptr<CDibImage>* out)
+{
+    *needsDrawing = FALSE;
     try {
         std::unique_ptr<CRootStorage> root = OpenStorageForRead(path);
         if (!root)
-            return nullptr;
+            return FALSE;
         std::unique_ptr<CFile> stream = root->OpenStream(kContents);
         if (!stream || stream->GetLength() == 0)
-            return nullptr;
+            return FALSE;
         kvoFileHeader header;
         {
             CArchive ar(stream.get(), CArchive::load, 4096);
@@ -191,18 +287,17 @@ std::unique_ptr<CDibImage> qelDocumentPreview::ReadContentsThumbnail(const char*
             ar.Flush();
         }
         if (!header.IsValidSignature())
-            return nullptr;
+            return FALSE;
         if (header.GetVersion() < KVO_VERSION_THUMBNAIL) {
-            stream.reset();
-            root.reset();
-            return DrawOldDocument(path, info);
+            *needsDrawing = TRUE;
+            return FALSE;
         }
-        std::unique_ptr<CDibImage> picture = ReadStoredPicture(stream.get());
+        const BOOL picture = TakeStoredPicture(stream.get(), out);
         if (picture && info)
             BuildInfoText(header, info);
         return picture;
     } catch (CException&) {
-        return nullptr;
+        return FALSE;
     }
 }
 

@@ -30,7 +30,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -75,6 +81,101 @@ bool IsFolderPath(const CString& path)
 {
     const QFileInfo info(QString::fromStdString(OsPath(path)));
     return !info.exists() || info.isDir();
+}
+
+// Whether a document gives a picture, and its information. The picture
+// itself is read, or an old document's page drawn, once its tile is shown.
+struct DocumentRead {
+    BOOL listed = FALSE;
+    CString info;
+    BOOL needsDrawing = FALSE;
+};
+
+// Whether qelDocumentPreview::ReadFileThumbnail gives a picture for each
+// path, and its information, in the paths' order. The stored pictures'
+// headers are read on several threads at once, each file on its own. Old
+// documents are opened on the calling thread alone, one after the other, as
+// the drawing library's shared state asks; it opens those the others have
+// found while they go on reading.
+std::vector<DocumentRead> ReadDocuments(const std::vector<CString>& paths)
+{
+    std::vector<DocumentRead> reads(paths.size());
+    std::mutex lock;
+    std::condition_variable found;
+    std::vector<size_t> toOpen;
+    size_t readersLeft = 0;
+    std::atomic<size_t> next{0};
+    // One file's stored picture; true when it is an old one to open.
+    auto readOne = [&](size_t i) {
+        try {
+            reads[i].listed =
+                qelDocumentPreview::CheckStoredThumbnail(paths[i], &reads[i].info, &reads[i].needsDrawing);
+        } catch (...) {
+            // Nothing may leave a thread; such a file gives no picture.
+            reads[i] = DocumentRead{};
+        }
+        return reads[i].needsDrawing != FALSE;
+    };
+    auto openOne = [&](size_t i) {
+        try {
+            reads[i].listed = qelDocumentPreview::HasOldPage(paths[i], &reads[i].info);
+        } catch (...) {
+            // The readers are still to be joined.
+            reads[i].listed = FALSE;
+        }
+    };
+    const size_t helpers =
+        std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()) - 1, paths.size() / 8);
+    auto readForTheOpener = [&] {
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size();)
+            if (readOne(i)) {
+                const std::lock_guard<std::mutex> hold(lock);
+                toOpen.push_back(i);
+                found.notify_one();
+            }
+        const std::lock_guard<std::mutex> hold(lock);
+        --readersLeft;
+        found.notify_one();
+    };
+    readersLeft = helpers;
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t) {
+        try {
+            threads.emplace_back(readForTheOpener);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one reads the rest itself.
+            const std::lock_guard<std::mutex> hold(lock);
+            readersLeft -= helpers - t;
+            break;
+        }
+    }
+    for (;;) {
+        size_t i = SIZE_MAX;
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            if (!toOpen.empty()) {
+                i = toOpen.back();
+                toOpen.pop_back();
+            }
+        }
+        if (i != SIZE_MAX) {
+            openOne(i);
+            continue;
+        }
+        // Nothing to open: read a file, or wait for the readers' finds.
+        if ((i = next.fetch_add(1, std::memory_order_relaxed)) < paths.size()) {
+            if (readOne(i))
+                openOne(i);
+            continue;
+        }
+        std::unique_lock<std::mutex> hold(lock);
+        found.wait(hold, [&] { return !toOpen.empty() || readersLeft == 0; });
+        if (toOpen.empty())
+            break;
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return reads;
 }
 
 } // namespace
@@ -302,15 +403,23 @@ BOOL qelFileOpenDialog::ScanFolder(const CString& folder)
             m_entries.push_back(std::move(entry));
         }
     }
-    for (Entry& entry : files) {
-        CString info;
-        if (std::unique_ptr<CDibImage> picture = qelDocumentPreview::ReadFileThumbnail(entry.path, &info)) {
-            m_thumbnails.push_back(std::move(picture));
-            m_infos.push_back(info);
-            m_entries.push_back(std::move(entry));
-            m_pInfoBox->setPlainText(FromCrLf(info));
+    std::vector<CString> paths;
+    for (const Entry& entry : files)
+        paths.push_back(entry.path);
+    std::vector<DocumentRead> reads = ReadDocuments(paths);
+    const CString* lastInfo = nullptr;
+    for (size_t i = 0; i < files.size(); ++i) {
+        DocumentRead& read = reads[i];
+        if (read.listed) {
+            m_thumbnails.emplace_back();
+            m_infos.push_back(read.info);
+            m_entries.push_back(std::move(files[i]));
+            lastInfo = &read.info;
         }
     }
+    // The box shows the last listed document's text, as it always has.
+    if (lastInfo)
+        m_pInfoBox->setPlainText(FromCrLf(*lastInfo));
     return TRUE;
 }
 
@@ -323,6 +432,10 @@ void qelFileOpenDialog::FillTiles(int page)
     for (size_t i = 0; i < m_thumbnails.size() && filled < kTiles; ++i) {
         if (int(i) / kTiles < page)
             continue;
+        // A document's picture is read (an old one's page drawn) the first
+        // time it is shown.
+        if (!m_thumbnails[i] && !m_entries[i].folder)
+            m_thumbnails[i] = qelDocumentPreview::ReadFileThumbnail(m_entries[i].path, nullptr);
         m_tiles[filled]->m_pImage = m_thumbnails[i].get();
         m_tiles[filled]->update();
         m_names[filled]->setText(ToQString(m_entries[i].name));

@@ -3,8 +3,10 @@
 #include "OpenDialogFixture.h"
 
 #include "controls/CDibWnd.h"
+#include "library/qelDocumentPreview.h"
 #include "library/qelFileOpenDialog.h"
 #include "library/qelFolderTree.h"
+#include "platform/image/CDibImage.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -94,6 +96,56 @@ TEST(FileOpenDialog, ListsFoldersThenDocumentsInByteOrder)
     EXPECT_EQ(qobject_cast<QPlainTextEdit*>(GetDlgItem(&dlg, IDC_OPEN_INFO))->toPlainText(),
               QString("用紙サイズ：A4(縦)\n物件名：緑町の家"));
     EXPECT_FALSE(Tile(dlg, 0)->m_bSelected);
+}
+
+// A folder large enough to be read on several threads, of current, old,
+// damaged and plain files: the same entries in the same order, each with
+// the picture a read of that file alone gives, and the information of the
+// last one in the box.
+TEST(FileOpenDialog, ScanOfAMixedFolderGivesWhatEachFileGivesAlone)
+{
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    const DocumentShape old{91300, 1, {{"ひながた説明", "古いひながた"}}, RGB(200, 30, 30)};
+    for (int i = 0; i < 40; ++i) {
+        const QString path = d.filePath(QString("m%1.kzb").arg(i, 2, 10, QChar('0')));
+        if (i % 11 == 4)
+            ASSERT_TRUE(WriteBytes(path, DamagedHeader()));
+        else if (i % 7 == 3)
+            ASSERT_TRUE(WriteDocument(path, old));
+        else
+            ASSERT_TRUE(WriteDocument(path, DocumentShape{KVO_VERSION_CURRENT, 1,
+                                                          {{"物件名", i % 2 ? "緑町の家" : "本町の家"}},
+                                                          RGB(10 * i, 100, 250 - 5 * i)}));
+    }
+    std::vector<CString> expected;
+    std::vector<QImage> pictures;
+    CString lastInfo;
+    for (const QString& name : d.entryList(QDir::Files, QDir::Name)) {
+        CString info;
+        if (std::unique_ptr<CDibImage> picture = qelDocumentPreview::ReadFileThumbnail(Local(d.filePath(name)), &info)) {
+            expected.push_back(Local(name));
+            pictures.push_back(picture->GetDib()->ToImage());
+            lastInfo = info;
+        }
+    }
+    ASSERT_EQ(expected.size(), 36u);
+
+    qelFileOpenDialog dlg;
+    dlg.SetInitialFolder(Local(dir.path()));
+    dlg.OnInitDialog();
+    ASSERT_TRUE(dlg.ScanFolder(Local(dir.path())));
+    EXPECT_EQ(Listed(dlg), expected);
+    EXPECT_EQ(qobject_cast<QPlainTextEdit*>(GetDlgItem(&dlg, IDC_OPEN_INFO))->toPlainText(),
+              ToQString(lastInfo).replace("\r\n", "\n"));
+    for (int page = 0; page < dlg.GetPageCount(); ++page) {
+        dlg.FillTiles(page);
+        for (int k = 0; k < qelFileOpenDialog::kTiles && page * 6 + k < int(pictures.size()); ++k) {
+            auto* shown = dynamic_cast<CDibImage*>(Tile(dlg, k)->m_pImage);
+            ASSERT_TRUE(shown) << page << " " << k;
+            EXPECT_TRUE(shown->GetDib()->ToImage() == pictures[size_t(page * 6 + k)]) << page << " " << k;
+        }
+    }
 }
 
 TEST(FileOpenDialog, PagesOfSixTiles)

@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 using namespace openfixture;
 
 namespace {
@@ -118,6 +120,35 @@ TEST(DocumentPreview, OldDocumentIsDrawnWithItsTemplateDescription)
     // Its rectangle in red, on white, at 90 % of the fitted page.
     EXPECT_EQ(PixelAt(*picture, 377 / 2, 377 / 4), qRgb(200, 30, 30) & 0xFFFFFF);
     EXPECT_EQ(PixelAt(*picture, 5, 5), 0xFFFFFFu);
+}
+
+// The split read the dialog and the start screen use on their threads: the
+// stored part, then the drawing where it asks for one, gives what the whole
+// read gives, picture and text, for every kind of file.
+TEST(DocumentPreview, StoredReadThenDrawingGivesTheWholeRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(BuildFolder(dir.path()));
+    for (const char* name : {"B.kzb", "c.wqz", "old.kzb", "plain.kzb", "damaged.kzb", "notes.txt", "missing.kzb"}) {
+        SCOPED_TRACE(name);
+        const CString path = Local(dir.filePath(name));
+        CString wholeInfo, splitInfo;
+        std::unique_ptr<CDibImage> whole = qelDocumentPreview::ReadFileThumbnail(path, &wholeInfo);
+        BOOL needsDrawing = FALSE;
+        std::unique_ptr<CDibImage> split = qelDocumentPreview::ReadStoredThumbnail(path, &splitInfo, &needsDrawing);
+        EXPECT_EQ(bool(needsDrawing), std::strcmp(name, "old.kzb") == 0);
+        if (needsDrawing) {
+            EXPECT_FALSE(split);
+            EXPECT_TRUE(splitInfo.IsEmpty()) << "nothing is told before the drawing";
+            split = qelDocumentPreview::DrawOldThumbnail(path, &splitInfo);
+        }
+        ASSERT_EQ(bool(split), bool(whole));
+        EXPECT_EQ(splitInfo, wholeInfo);
+        if (whole) {
+            EXPECT_EQ(split->GetDib()->GetBI()->biBitCount, whole->GetDib()->GetBI()->biBitCount);
+            EXPECT_TRUE(split->GetDib()->ToImage() == whole->GetDib()->ToImage());
+        }
+    }
 }
 
 TEST(DocumentPreview, PlainFileIsReadInPlaceAndLeftUntouched)
@@ -254,6 +285,13 @@ TEST(DocumentPreview, ShortMutationRunOverTheStoredInputs)
             }
         }
         ASSERT_TRUE(WriteBytes(path, bytes));
+        // The open dialog's look at the header alone tells what the read gives.
+        CString stored, checked;
+        BOOL storedDraws = FALSE, checkedDraws = FALSE;
+        const bool read = bool(qelDocumentPreview::ReadStoredThumbnail(Local(path), &stored, &storedDraws));
+        EXPECT_EQ(bool(qelDocumentPreview::CheckStoredThumbnail(Local(path), &checked, &checkedDraws)), read) << run;
+        EXPECT_EQ(checkedDraws, storedDraws) << run;
+        EXPECT_EQ(checked, stored) << run;
         CString info;
         if (std::unique_ptr<CDibImage> picture = qelDocumentPreview::ReadFileThumbnail(Local(path), &info)) {
             ++pictures;
