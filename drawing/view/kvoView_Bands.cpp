@@ -1,5 +1,6 @@
-// The page's objects drawn in bands on several threads: rows, or columns of
-// a wide strip. Each thread draws into a picture of its own the size of the back buffer, with
+// The page's objects drawn in bands on several threads: rows or columns,
+// whichever holds the objects more evenly (kvoBandCuts). Each thread draws
+// into a picture of its own the size of the back buffer, with
 // the view's mapping and a clip of its band, and copies the band's pixels
 // to the back buffer. The same device size matters: the painter cuts lines
 // at the device's edges, and a dash pattern or a slanted line cut elsewhere
@@ -97,10 +98,9 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
     if (!canvas || !page || threads < 2 || qint64(area.width()) * area.height() < kMinBandedPixels)
         return false;
 
-    // Where the children lie along each side of the part, in strips: the
-    // bands are cut where they hold equal numbers of children, across the
-    // side that gives the fullest band the fewest. One band per thread: an
-    // object across bands is drawn in each, so more bands cost more than
+    // The bands are cut where they hold equal numbers of children, across
+    // the side that gives the fullest band the fewest. One band per thread:
+    // an object across bands is drawn in each, so more bands cost more than
     // they balance.
     CDC probe;
     probe.CreateCompatibleDC(dc);
