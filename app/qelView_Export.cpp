@@ -21,7 +21,7 @@
 #include "drawing/model/kvoShellServices.h"
 #include "output/EpsPrinter.h"
 #include "output/JpegWriter.h"
-#include "output/PageBands.h"
+#include "drawing/model/kvoPageBands.h"
 #include "output/CTwoColorSeparator.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/image/CBaseImage.h"

@@ -11,7 +11,7 @@
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPaper.h"
 #include "output/EpsPrinter.h"
-#include "output/PageBands.h"
+#include "drawing/model/kvoPageBands.h"
 #include "platform/gdi/DeviceCaps.h"
 #include "platform/system/Module.h"
 #include "quarrix/Quarrix.h"

@@ -13,6 +13,8 @@
 
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "platform/image/CDib.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPaper.h"
@@ -205,6 +207,14 @@ void Pictures(Writer& w, const QString& name, kvoDocument& doc)
         dc.EndPage();
         dc.EndDoc();
     }
+    // The document's thumbnail as a save stores it, pictures from their own pixels.
+    {
+        const kvoImageDraw::ExactPictures exact;
+        std::unique_ptr<CDib> thumbnail(kvoDocument::MakePrintedThumbnail(page, 377, 377));
+        if (thumbnail)
+            w.Image(name + "-thumbnail", thumbnail->ToImage().convertToFormat(QImage::Format_RGB32));
+    }
+
     const QString raster = w.out.filePath(name + "-pdf");
     QProcess::execute("pdftoppm", {"-r", "100", "-png", "-singlefile", pdf, raster});
     QImage fromPdf(raster + ".png");

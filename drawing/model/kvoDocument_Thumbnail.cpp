@@ -6,9 +6,11 @@
 
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPageBands.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoViewport.h"
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/image/CDib.h"
 
 #include <QImage>
@@ -59,14 +61,18 @@ CDib* kvoDocument::MakePrintedThumbnail(kvoGraphicObject* object, int cx, int cy
     auto* page = dynamic_cast<kvoPaper*>(object);
     if (!page || cx < 1 || cy < 1)
         return nullptr;
-    QImage image(cx, cy, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    QImage white(cx, cy, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    CBitmap bitmap;
+    if (!bitmap.CreateFromImage(white))
+        return nullptr;
     const CSize size = page->GetPaperSize();
     const int64_t pw = std::max<int64_t>(1, size.cx), ph = std::max<int64_t>(1, size.cy);
     {
         CDC dc;
-        if (!dc.CreateForImage(&image))
+        if (!dc.CreateCompatibleDC(nullptr))
             return nullptr;
+        CBitmap* old = dc.SelectObject(&bitmap);
         const double scale = std::min(double(cx) / double(pw), double(cy) / double(ph));
         const int w = std::max(1, int(double(pw) * scale));
         const int h = std::max(1, int(double(ph) * scale));
@@ -76,11 +82,18 @@ CDib* kvoDocument::MakePrintedThumbnail(kvoGraphicObject* object, int cx, int cy
         dc.SetViewportOrg((cx - w) / 2, (cy - h) / 2);
         dc.SetViewportExt(w, h);
         PrintState printing(page);
-        page->OnDrawContent(&dc);
+        // Small, but its cost lies in the objects (a full page of them takes
+        // half a second on one thread), so thin bands pay. On four threads
+        // at most: each thread loads the fonts of its texts at this size,
+        // under a lock all threads share, and with more a first thumbnail
+        // waits on that lock longer than the bands save.
+        if (!DrawPageContentInBands(&dc, page, kvoBandLimits{0, 16, false, 4}))
+            page->OnDrawContent(&dc);
         dc.Flush();
+        dc.SelectObject(old);
     }
     auto dib = std::make_unique<CDib>();
-    if (!dib->CreateFromImage(image, 24))
+    if (!bitmap.Bitmap() || !dib->CreateFromImage(bitmap.Bitmap()->image, 24))
         return nullptr;
     return dib.release();
 }

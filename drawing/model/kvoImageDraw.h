@@ -82,6 +82,7 @@ public:
         ExactPictures(const ExactPictures&) = delete;
         ExactPictures& operator=(const ExactPictures&) = delete;
     };
+    static bool PicturesExact() { return s_exact > 0; }
 
 private:
     static thread_local int s_exact;

@@ -332,9 +332,8 @@ CGdiObject* CDC::WrapperFor(const std::shared_ptr<GdiObjectData>& data) const
     if (data->owner)
         return data->owner;
     // Its wrapper is gone: hand out one of ours that shares the data.
-    for (auto& t : m_temporaries)
-        if (t->GetSafeHandle() == data.get())
-            return t.get();
+    if (auto it = m_temporaries.find(data.get()); it != m_temporaries.end())
+        return it->second.get();
     std::unique_ptr<CGdiObject> w;
     switch (data->Kind()) {
     case OBJ_PEN: w = std::make_unique<CPen>(); break;
@@ -345,8 +344,7 @@ CGdiObject* CDC::WrapperFor(const std::shared_ptr<GdiObjectData>& data) const
     default: return nullptr;
     }
     w->m_data = data; // shares without owning, so the data keeps its missing owner
-    m_temporaries.push_back(std::move(w));
-    return m_temporaries.back().get();
+    return m_temporaries.emplace(data.get(), std::move(w)).first->second.get();
 }
 
 HGDIOBJ CDC::SelectObject(HGDIOBJ object)

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QImage;
@@ -362,8 +363,9 @@ protected:
     QPainterPath m_path; // device units
     bool m_figureOpen = false;
 
-    // Wrappers for data whose own wrapper is gone, handed out by SelectObject.
-    mutable std::vector<std::unique_ptr<CGdiObject>> m_temporaries;
+    // Wrappers for data whose own wrapper is gone, handed out by SelectObject,
+    // by their data: a DC that draws a page of objects hands out thousands.
+    mutable std::unordered_map<const GdiObjectData*, std::unique_ptr<CGdiObject>> m_temporaries;
 };
 
 // A DC on a window's client area: drawing lands in the window's back buffer

@@ -134,7 +134,12 @@ const RawFace& RawFaceOf(const QFont& font)
     if (size_t(faces.size()) >= kMaxFaces)
         faces.clear();
     RawFace face;
-    face.raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
+    // The face the font draws with where it writes Japanese itself: asking
+    // for a Japanese face apart loads two more engines for every size, and
+    // each engine loaded sweeps Qt's whole font cache once it is large.
+    face.raw = QRawFont::fromFont(font);
+    if (!face.raw.isValid() || !face.raw.supportedWritingSystems().contains(QFontDatabase::Japanese))
+        face.raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
     return *faces.insert(font, std::move(face));
 }
 

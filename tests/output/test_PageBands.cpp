@@ -1,20 +1,27 @@
 // A page image drawn in bands on several threads has exactly the pixels of
 // the page drawn on one thread, as the exports drew it before.
-#include "output/PageBands.h"
+#include "drawing/model/kvoPageBands.h"
 
 #include "bench/FlyerPage.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoImagePool.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoViewport.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
+#include "platform/image/CDib.h"
+#include "platform/image/CDibImage.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -127,4 +134,56 @@ TEST_F(PageBands, OneThreadOrASmallPictureIsLeftToThePage)
         EXPECT_EQ(Difference(Draw(c.dpi, c.threads, &banded), Draw(c.dpi, 0)), "same");
         EXPECT_FALSE(banded) << c.dpi << " dpi, " << c.threads << " threads";
     }
+}
+
+// The document's thumbnail, small but of many objects, is drawn in thin
+// bands: the pixels of one thread, pictures from their own pixels on every
+// thread as on the caller's.
+TEST_F(PageBands, AThumbnailInBandsGivesThePixelsOfOneThread)
+{
+    ASSERT_GT(flyer::Make(doc, 400, 11), 300);
+    // Photographs, which the screen draws from a smaller copy.
+    kvoImagePool* pool = doc.GetImagePool();
+    kvoViewport viewport;
+    kvoViewport* owner = &viewport;
+    for (int i = 0; i < 8; ++i) {
+        auto* picture = new CDibImage;
+        ASSERT_TRUE(picture->GetDib()->Create(600, 400, 24));
+        BYTE* bits = picture->GetDib()->GetBits();
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 600 * 3; ++x)
+                bits[size_t(y) * size_t(picture->GetDib()->GetStride()) + size_t(x)] = BYTE((x * 7 + y * 13 + i * 40) ^ (x / 3 + y));
+        auto* image = new kvoImage(pool, nullptr, owner);
+        ASSERT_TRUE(image->SetImage(pool, picture, FALSE));
+        const RECT r{100 + 230 * i, 200 + 330 * i, 300 + 230 * i, 340 + 330 * i};
+        image->SetRect(&r, owner, 0x311);
+        page->AddChild(image);
+    }
+    const kvoImageDraw::ExactPictures exact;
+    auto thumbnail = [&](int threads) {
+        SetPageImageThreads(threads);
+        std::unique_ptr<CDib> made(kvoDocument::MakePrintedThumbnail(page, 377, 377));
+        EXPECT_TRUE(made);
+        return made ? made->ToImage().convertToFormat(QImage::Format_RGB32) : QImage();
+    };
+    const QImage one = thumbnail(1);
+    for (int threads : {8, 3}) {
+        for (int round = 0; round < 3; ++round)
+            EXPECT_EQ(Difference(thumbnail(threads), one), "same") << threads << " threads";
+    }
+
+    // And bands do take a thumbnail's size.
+    CDC screen;
+    screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    CDC memory;
+    memory.CreateCompatibleDC(&screen);
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 377, 377));
+    CBitmap* old = memory.SelectObject(&bitmap);
+    memory.SetMapMode(MM_ANISOTROPIC);
+    memory.SetWindowExt(2100, 2970);
+    memory.SetViewportExt(266, 377);
+    EXPECT_FALSE(DrawPageContentInBands(&memory, page)) << "a page image's limits";
+    EXPECT_TRUE(DrawPageContentInBands(&memory, page, kvoBandLimits{0, 16}));
+    memory.SelectObject(old);
 }

@@ -1,8 +1,9 @@
-#include "output/PageBands.h"
+#include "drawing/model/kvoPageBands.h"
 
 #include "drawing/model/kvoBandCuts.h"
 #include "drawing/model/kvoFillDraw.h"
 #include "drawing/model/kvoGraphicObject.h"
+#include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoPaper.h"
 #include "platform/base/HelperThreads.h"
 #include "platform/gdi/CDC.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,10 +35,6 @@ HelperThreads& ExportHelpers()
 }
 
 constexpr int kMaxThreads = 8;
-// Below this many pixels, or rows per band, waking threads costs more than
-// it saves.
-constexpr qint64 kMinPixels = 256 * 1024;
-constexpr int kMinBandRows = 64;
 // Rows each band's clip reaches past its own: the painter treats a pixel on
 // the clip's edge unlike one inside.
 constexpr int kOverlap = 2;
@@ -90,17 +88,26 @@ int SetPageImageThreads(int threads)
     return g_threads.exchange(std::max(threads, 0));
 }
 
-bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
+bool DrawPageContentInBands(CDC* dc, kvoPaper* page, const kvoBandLimits& limits)
 {
     if (!dc || !page || dc->IsPrinting() || dc->IsPreviewDC())
+        return false;
+    // The helpers serve one caller at a time: a thumbnail drawn on a worker
+    // while the main thread exports, or a page drawn inside a band, is drawn
+    // on its own thread.
+    static std::mutex busy;
+    std::unique_lock<std::mutex> serving(busy, std::try_to_lock);
+    if (!serving.owns_lock())
         return false;
     CBitmap* target = dc->GetCurrentBitmap();
     if (!target || !target->Bitmap() || target->Bitmap()->bitsPixel != 32)
         return false;
     QImage& image = target->Bitmap()->image;
-    if (image.format() != QImage::Format_RGB32 || qint64(image.width()) * image.height() < kMinPixels)
+    if (image.format() != QImage::Format_RGB32 || qint64(image.width()) * image.height() < limits.minPixels)
         return false;
-    const int count = std::min(Threads(), image.height() / kMinBandRows);
+    int count = std::min(Threads(), image.height() / std::max(1, limits.minBandRows));
+    if (limits.maxThreads > 0)
+        count = std::min(count, limits.maxThreads);
     if (count < 2)
         return false;
     // A page not shown draws nothing, as the page's own drawing.
@@ -144,6 +151,8 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
         band->from = i == 0 ? 0 : cuts.ends[size_t(i - 1)];
         band->to = cuts.ends[size_t(i)];
         const int top = std::max(0, band->from - kOverlap), bottom = std::min(height, band->to + kOverlap);
+        // Unclipped, a band draws its objects whole over a copy of the page.
+        const int copyTop = limits.clipToBand ? top : 0, copyBottom = limits.clipToBand ? bottom : height;
         {
             // Not cleared: memory no drawing reaches is never touched. In
             // huge pages, as the page's own bitmap: faults for 4 KB pages
@@ -163,12 +172,14 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
                 return false;
         }
         QImage& own = band->picture.Bitmap()->image;
-        for (int y = top; y < bottom; ++y)
+        for (int y = copyTop; y < copyBottom; ++y)
             std::memcpy(own.scanLine(y), bits + y * line, size_t(width) * 4);
         CDC& mem = band->dc;
         mem.CreateCompatibleDC(dc);
         mem.SelectObject(&band->picture);
         CopyAttributes(dc, &mem);
+        // The band's objects are those reaching its rows; the clip, where
+        // kept, spares the drawing of the rest of them.
         CRgn clip;
         clip.CreateRectRgn(0, top, width, bottom);
         mem.SelectClipRgn(&clip);
@@ -180,11 +191,18 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page)
         for (kvoGraphicObject* child : children)
             if (!(culls && child->IsCulled(box, margin)))
                 band->children.push_back(child);
+        if (!limits.clipToBand)
+            mem.SelectClipRgn(nullptr);
         bands.push_back(std::move(band));
     }
 
+    // Pictures drawn from their own pixels on this thread are so on the others.
+    const bool exact = kvoImageDraw::PicturesExact();
     std::atomic<int> next{0};
     auto work = [&] {
+        std::optional<kvoImageDraw::ExactPictures> exactHere;
+        if (exact)
+            exactHere.emplace();
         for (int i = next++; i < bandCount; i = next++) {
             Band& band = *bands[size_t(i)];
             for (kvoGraphicObject* child : band.children) {

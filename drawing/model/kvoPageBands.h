@@ -8,14 +8,32 @@
 // a few rows beyond it, and its own rows are copied into the page. The
 // pixels are those of one thread drawing the whole page.
 
+#include <cstdint>
+
 class CDC;
 class kvoPaper;
+
+// When bands pay, and how they draw. The defaults suit a page image, whose
+// cost grows with its pixels; a thumbnail is small, but its cost lies in
+// the objects, so thin bands of a small picture pay there.
+struct kvoBandLimits {
+    int64_t minPixels = 256 * 1024;
+    int minBandRows = 64;
+    // Whether each band clips its drawing to its rows. Unclipped, each of its
+    // objects is drawn whole, as one thread draws it: the painter cuts a
+    // one-pixel line at a rectangular clip and counts its dashes from the
+    // cut, which can move a dash by a pixel, and a small picture draws its
+    // lines that thin.
+    bool clipToBand = true;
+    // At most so many threads; 0, the setting alone.
+    int maxThreads = 0;
+};
 
 // Draws page's content into the bitmap selected in dc (a memory DC with its
 // mapping set), the DC's attributes as they stand. False, with nothing
 // drawn, where bands do not pay or do not apply (no bitmap, a small
 // picture, one thread); the caller then draws the page itself.
-bool DrawPageContentInBands(CDC* dc, kvoPaper* page);
+bool DrawPageContentInBands(CDC* dc, kvoPaper* page, const kvoBandLimits& limits = {});
 
 // The threads page images are drawn on; 0, the default, takes the
 // processor's count (at most 8). Returns the previous setting.
