@@ -15,6 +15,11 @@ struct kvoBandCuts {
     std::vector<int> ends; // each band's end, exclusive: strips, or pixels from the side's start
     int64_t worst = 0;     // children of the fullest band
     int64_t total = 0;     // children of the whole side
+
+    // Whether bands pay: not where there is one, nor where the fullest would
+    // draw over three quarters of what one drawing draws (a small part under
+    // large objects), as bands then only multiply the work.
+    bool Pay() const { return ends.size() >= 2 && worst * 4 <= total * 3; }
 };
 
 // first/last: each child's first and last strip (0 <= first <= last < strips).

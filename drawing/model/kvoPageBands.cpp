@@ -115,8 +115,7 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page, const kvoBandLimits& limits
     if ((page->GetFlags() & shown) != shown)
         return true;
 
-    // Rows cut where the bands hold about as many objects; where the fullest
-    // would hold most of them, bands only multiply the work.
+    // Rows cut where the bands hold about as many objects.
     std::vector<kvoGraphicObject*> children;
     for (int c = 0; c < page->GetChildCount(); ++c)
         if (kvoGraphicObject* child = page->GetChild(c))
@@ -125,7 +124,7 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page, const kvoBandLimits& limits
     int cullMargin = 0;
     kvoGraphicObject::ToCullArea(dc, &whole, &cullMargin);
     const kvoBandCuts cuts = kvoCutIntoBands(dc, children, cullMargin, false, 0, image.height(), count);
-    if (cuts.ends.size() < 2 || cuts.worst * 4 > cuts.total * 3)
+    if (!cuts.Pay())
         return false;
 
     // The page's own part, as the page draws it on a memory DC.

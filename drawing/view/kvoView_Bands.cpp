@@ -126,9 +126,7 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
             continue;
         kvoBandCuts cuts =
             kvoCutIntoBands(&probe, drawn, margin, columns, columns ? area.left() : area.top(), side, count);
-        // Where the fullest band would draw most of what one paint draws
-        // (a small part under large objects), bands only multiply the work.
-        if (cuts.ends.size() < 2 || cuts.worst * 4 > cuts.total * 3)
+        if (!cuts.Pay())
             continue;
         if (length == 0 || cuts.worst < best.worst) {
             best = std::move(cuts);

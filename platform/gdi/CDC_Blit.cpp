@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -93,8 +95,10 @@ public:
         const size_t hash = Hash(source);
         {
             std::lock_guard<std::mutex> hold(m_lock);
-            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-                if (it->hash == hash && it->size == size && it->mode == mode && SamePixels(it->source, source)) {
+            const auto [from, to] = m_index.equal_range(hash);
+            for (auto at = from; at != to; ++at) {
+                const auto it = at->second;
+                if (it->size == size && it->mode == mode && SamePixels(it->source, source)) {
                     m_entries.splice(m_entries.begin(), m_entries, it);
                     return it->scaled;
                 }
@@ -107,10 +111,17 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         m_bytes += sourceBytes + scaledBytes;
         m_entries.push_front(std::move(entry));
+        m_index.emplace(hash, m_entries.begin());
         while (m_bytes > kCapacity && !m_entries.empty()) {
-            const Entry& last = m_entries.back();
-            m_bytes -= qint64(last.source.width()) * last.source.height() * 4 +
-                       qint64(last.scaled.width()) * last.scaled.height() * 4;
+            const auto last = std::prev(m_entries.end());
+            m_bytes -= qint64(last->source.width()) * last->source.height() * 4 +
+                       qint64(last->scaled.width()) * last->scaled.height() * 4;
+            const auto [from, to] = m_index.equal_range(last->hash);
+            for (auto at = from; at != to; ++at)
+                if (at->second == last) {
+                    m_index.erase(at);
+                    break;
+                }
             m_entries.pop_back();
         }
         return scaled;
@@ -153,6 +164,9 @@ private:
 
     std::mutex m_lock;
     std::list<Entry> m_entries; // the most recently used first
+    // The entries by their source's hash: small pictures fill the capacity
+    // with thousands of them, too many to walk at every draw.
+    std::unordered_multimap<size_t, std::list<Entry>::iterator> m_index;
     qint64 m_bytes = 0;
 };
 

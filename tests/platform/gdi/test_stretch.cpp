@@ -168,4 +168,29 @@ TEST(StretchImage, APictureChangedInPlaceOrFreedIsScaledAnew)
     EXPECT_EQ(target.At(20, 15), 0x008000u);
 }
 
+// More pictures than the kept copies hold: the oldest make room, and every
+// picture, kept or made room for, draws its own pixels.
+TEST(StretchImage, PicturesBeyondTheKeptCopiesDrawTheirOwnPixels)
+{
+    ImageDC target(256, 256);
+    target.dc.SetStretchBltMode(COLORONCOLOR);
+    auto colour = [](int i) { return qRgb(i % 256, (i * 7) % 256, (i * 13) % 256); };
+    auto draw = [&](int i) {
+        QImage picture(128, 128, QImage::Format_RGB32);
+        picture.fill(colour(i));
+        return target.dc.StretchImage(0, 0, 256, 256, picture, picture.rect(), SRCCOPY);
+    };
+    // About 320 KB a picture and its copy: a hundred fill the keep twice over.
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 100; ++i) {
+            ASSERT_TRUE(draw(i));
+            ASSERT_EQ(target.At(100, 100), colour(i) & 0xFFFFFFu) << "picture " << i << ", round " << round;
+        }
+    }
+    for (int i : {99, 98, 0, 1, 99}) {
+        ASSERT_TRUE(draw(i));
+        EXPECT_EQ(target.At(10, 200), colour(i) & 0xFFFFFFu) << "picture " << i;
+    }
+}
+
 } // namespace
