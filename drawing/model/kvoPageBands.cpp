@@ -57,7 +57,7 @@ std::mutex& LockOf(const void* object)
 
 struct Band {
     int from = 0, to = 0; // its own rows
-    CBitmap picture;      // the page's size; only the rows the band reaches are touched
+    CBitmap picture;      // the page's size; clipped, only the rows the band reaches are touched
     CDC dc;
     std::vector<kvoGraphicObject*> children;
 };
