@@ -87,7 +87,8 @@ CDib* kvoDocument::MakePrintedThumbnail(kvoGraphicObject* object, int cx, int cy
         // at most: each thread loads the fonts of its texts at this size,
         // under a lock all threads share, and with more a first thumbnail
         // waits on that lock longer than the bands save.
-        if (!DrawPageContentInBands(&dc, page, kvoBandLimits{0, 16, false, 4}))
+        const kvoBandLimits thin{.minPixels = 0, .minBandRows = 16, .clipToBand = false, .maxThreads = 4};
+        if (!DrawPageContentInBands(&dc, page, thin))
             page->OnDrawContent(&dc);
         dc.Flush();
         dc.SelectObject(old);

@@ -184,6 +184,6 @@ TEST_F(PageBands, AThumbnailInBandsGivesThePixelsOfOneThread)
     memory.SetWindowExt(2100, 2970);
     memory.SetViewportExt(266, 377);
     EXPECT_FALSE(DrawPageContentInBands(&memory, page)) << "a page image's limits";
-    EXPECT_TRUE(DrawPageContentInBands(&memory, page, kvoBandLimits{0, 16}));
+    EXPECT_TRUE(DrawPageContentInBands(&memory, page, kvoBandLimits{.minPixels = 0, .minBandRows = 16}));
     memory.SelectObject(old);
 }
