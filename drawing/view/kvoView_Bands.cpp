@@ -150,6 +150,7 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
                             : QRect(area.left(), area.top() + from, area.width(), to - from);
         CDC& mem = band->dc;
         mem.CreateCompatibleDC(dc);
+        mem.SetKeepsPixels(true);
         OnPrepareDC(&mem);
         // The back buffer stands in for the thread's picture of its size.
         mem.SelectObject(&m_backBuffer);

@@ -187,6 +187,8 @@ void kvoView::RenderKept(CDC* dc, const QRect& part)
     }
     CDC mem;
     mem.CreateCompatibleDC(dc);
+    // The page is drawn here again at every scroll and edit.
+    mem.SetKeepsPixels(true);
     const int saved = mem.SaveDC();
     OnPrepareDC(&mem);
     CBitmap* oldBitmap = mem.SelectObject(&m_backBuffer);

@@ -66,6 +66,11 @@ public:
     BOOL DeleteDC();
     BOOL IsPrinting() const { return m_printing; }
     BOOL IsPreviewDC() const { return m_preview; }
+    // Our own: whether what this DC draws is drawn again and again at the
+    // same mapping (a view's page), so that costly drawing may keep its
+    // pixels between paints. Off unless the owner says so.
+    void SetKeepsPixels(bool keeps) { m_keepsPixels = keeps; }
+    bool KeepsPixels() const { return m_keepsPixels && !m_printing && !m_preview; }
     // The printer side of printing: a page per StartPage/EndPage.
     int StartDoc(const char* docName);
     int StartPage();
@@ -265,6 +270,9 @@ public:
     BOOL StretchImage(int x, int y, int width, int height, const QImage& image, const QRect& srcRect, DWORD rop);
     // The pixels drawn so far; a null image for printers and PDF.
     QImage* RasterTarget() const;
+    // Our own: a picture in device pixels, its top-left corner at (x, y),
+    // over what is there and through the clip.
+    void DrawPixels(int x, int y, const QImage& image);
 
 protected:
     enum class Kind { None, Image, Memory, Window, Paged };
@@ -350,6 +358,7 @@ protected:
     QPagedPaintDevice* m_paged = nullptr;      // Kind::Paged
     bool m_printing = false;
     bool m_preview = false;
+    bool m_keepsPixels = false;
     bool m_pageOpen = false;
     bool m_pageEnded = false;
     std::unique_ptr<QPainter> m_painter;

@@ -371,3 +371,14 @@ BOOL CDC::StretchImage(int x, int y, int width, int height, const QImage& image,
         piece = piece.mirrored(d1.x() < d0.x(), d1.y() < d0.y());
     return Blit(d, &piece, rop);
 }
+
+void CDC::DrawPixels(int x, int y, const QImage& image)
+{
+    if (image.isNull())
+        return;
+    QPainter* p = Setup(false, false, false);
+    if (!p)
+        return;
+    p->drawImage(QPoint(x, y), image);
+    Touched();
+}

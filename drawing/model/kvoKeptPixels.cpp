@@ -1,0 +1,195 @@
+#include "drawing/model/kvoKeptPixels.h"
+
+#include "platform/gdi/CDC.h"
+#include "platform/gdi/CRgn.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <cstring>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace {
+
+// A picture larger than this is drawn anew each time: a zoomed-in object
+// would take more memory than its drawing costs.
+constexpr qint64 kMaxPixels = 1 << 20;
+// Pixels a kept picture reaches beyond its region's bounds on each side.
+constexpr int kReach = 4;
+
+struct Kept {
+    QImage pixels;   // ARGB32_Premultiplied, each pixel clear or opaque; null: not kept, drawn anew
+    QPoint corner;   // its top-left corner, from the viewport origin
+};
+
+class Keep {
+public:
+    std::shared_ptr<const Kept> Find(const std::string& key)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_entries.find(key);
+        if (it == m_entries.end())
+            return nullptr;
+        m_order.splice(m_order.begin(), m_order, it->second.place);
+        return it->second.kept;
+    }
+
+    // Whether this thread may draw the pixels for key; false while another does.
+    bool StartDrawing(const std::string& key)
+    {
+        std::lock_guard lock(m_mutex);
+        return m_budget > 0 && m_drawing.insert(key).second;
+    }
+
+    void FinishDrawing(const std::string& key, std::shared_ptr<const Kept> kept)
+    {
+        std::lock_guard lock(m_mutex);
+        m_drawing.erase(key);
+        const size_t bytes = size_t(kept->pixels.sizeInBytes()) + key.size();
+        if (bytes > m_budget || m_entries.count(key))
+            return;
+        m_order.push_front(key);
+        m_entries.emplace(key, Entry{std::move(kept), m_order.begin(), bytes});
+        m_bytes += bytes;
+        Trim();
+    }
+
+    size_t SetBudget(size_t bytes)
+    {
+        std::lock_guard lock(m_mutex);
+        const size_t old = m_budget;
+        m_budget = bytes;
+        Trim();
+        return old;
+    }
+
+private:
+    struct Entry {
+        std::shared_ptr<const Kept> kept;
+        std::list<std::string>::iterator place;
+        size_t bytes = 0;
+    };
+
+    // The least recently used go first.
+    void Trim()
+    {
+        while (m_bytes > m_budget && !m_order.empty()) {
+            const auto it = m_entries.find(m_order.back());
+            m_bytes -= it->second.bytes;
+            m_entries.erase(it);
+            m_order.pop_back();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Entry> m_entries;
+    std::list<std::string> m_order; // most recently used first
+    std::unordered_set<std::string> m_drawing;
+    size_t m_bytes = 0;
+    size_t m_budget = size_t(96) << 20;
+};
+
+Keep& TheKeep()
+{
+    static Keep keep;
+    return keep;
+}
+
+template <typename T>
+void Append(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// Each pixel untouched or opaque: only then does drawing the picture over
+// the page give the pixels of drawing anew.
+bool ClearOrOpaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const uint alpha = qAlpha(row[x]);
+            if (alpha != 0 && alpha != 255)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, const std::function<void(CDC*)>& draw)
+{
+    if (!dc || !dc->KeepsPixels() || dc->GetROP2() != R2_COPYPEN || device.isEmpty() || !dc->RasterTarget())
+        return false;
+    // The painter cuts a line where it leaves the picture and steps it on
+    // from the cut, which can move its pixels: the kept picture reaches a
+    // little beyond the region, and only a region whose picture lies wholly
+    // on the target is kept, so that neither cuts what it draws.
+    const QRect bounds = device.boundingRect().adjusted(-kReach, -kReach, kReach, kReach);
+    if (qint64(bounds.width()) * bounds.height() > kMaxPixels || !dc->RasterTarget()->rect().contains(bounds))
+        return false;
+
+    // The mapping but for the viewport origin, which moves with a scroll:
+    // device points then move by whole pixels, and the region with them.
+    const CPoint vpOrg = dc->GetViewportOrg();
+    const QPoint origin(vpOrg.x, vpOrg.y);
+    std::string full = key;
+    Append(full, dc->GetMapMode());
+    for (const auto& v : {dc->GetWindowOrg().x, dc->GetWindowOrg().y, dc->GetWindowExt().cx, dc->GetWindowExt().cy,
+                          dc->GetViewportExt().cx, dc->GetViewportExt().cy})
+        Append(full, int32_t(v));
+    for (const QRect& r : device) {
+        const QRect at = r.translated(-origin);
+        for (const int v : {at.left(), at.top(), at.width(), at.height()})
+            Append(full, int32_t(v));
+    }
+
+    Keep& keep = TheKeep();
+    std::shared_ptr<const Kept> kept = keep.Find(full);
+    if (!kept) {
+        if (!keep.StartDrawing(full))
+            return false;
+        auto made = std::make_shared<Kept>();
+        made->pixels = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        made->corner = bounds.topLeft() - origin;
+        bool opaque = false;
+        if (!made->pixels.isNull()) {
+            made->pixels.fill(Qt::transparent);
+            CDC picture;
+            picture.CreateForImage(&made->pixels);
+            picture.SetMapMode(dc->GetMapMode());
+            picture.SetWindowExt(dc->GetWindowExt().cx, dc->GetWindowExt().cy);
+            picture.SetViewportExt(dc->GetViewportExt().cx, dc->GetViewportExt().cy);
+            picture.SetWindowOrg(dc->GetWindowOrg().x, dc->GetWindowOrg().y);
+            picture.SetViewportOrg(vpOrg.x - bounds.left(), vpOrg.y - bounds.top());
+            CRgn clip;
+            clip.CreateFromQRegion(device.translated(-bounds.topLeft()));
+            picture.SelectClipRgn(&clip);
+            draw(&picture);
+            picture.Flush();
+            picture.DeleteDC();
+            opaque = ClearOrOpaque(made->pixels);
+        }
+        // What is not opaque is remembered too, so as not to draw it twice a paint.
+        if (!opaque)
+            made->pixels = QImage();
+        keep.FinishDrawing(full, made);
+        kept = std::move(made);
+    }
+    if (kept->pixels.isNull())
+        return false;
+    const QPoint at = kept->corner + origin;
+    dc->DrawPixels(at.x(), at.y(), kept->pixels);
+    return true;
+}
+
+size_t kvoSetKeptPixelsBudget(size_t bytes)
+{
+    return TheKeep().SetBudget(bytes);
+}

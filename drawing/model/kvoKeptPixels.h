@@ -1,0 +1,31 @@
+#pragma once
+
+// Pixels of costly opaque drawing (gradients of thousands of strips) kept
+// between paints of a view. A view draws the same objects at the same
+// mapping over and over: after a move or a scroll, every object under the
+// part drawn again is drawn whole. What is kept is the drawing on a clear
+// picture, whose pixels are either untouched or set opaque; drawn over the
+// page through the clip they give the pixels of drawing anew.
+
+#include <QRegion>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+class CDC;
+
+// Draws on dc, through its clip, what draw draws within the device region,
+// from the kept pixels for key where they are kept, else drawing them first.
+// key says all that decides the pixels besides the DC's mapping and the
+// region, which are added to it. draw is given a DC of the same mapping,
+// moved to a picture of the region's bounds and clipped to the region.
+// False where pixels are not kept (the DC does not keep them, draws with
+// another raster operation, the region is too large, the drawing is not
+// opaque, or another thread is drawing the same pixels): nothing is drawn,
+// and the caller draws itself.
+bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, const std::function<void(CDC*)>& draw);
+
+// The bytes kept at most, all pictures together; returns the previous
+// figure. Setting 0 forgets them all.
+size_t kvoSetKeptPixelsBudget(size_t bytes);

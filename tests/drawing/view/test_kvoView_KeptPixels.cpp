@@ -1,0 +1,141 @@
+// Gradients keep their pixels between paints of a view; whatever the view
+// draws from them (a first paint, a paint again, a scroll, a moved object,
+// on one thread or in bands) must be the pixels of drawing them anew.
+#include "ViewTestSupport.h"
+
+#include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoKeptPixels.h"
+#include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoRoundRect.h"
+
+#include <QImage>
+#include <QScrollBar>
+
+#include <vector>
+
+namespace {
+
+class KeptPixels : public ViewFixture {
+protected:
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        m_threads = kvoView::SetPaintThreads(0);
+        m_budget = kvoSetKeptPixelsBudget(size_t(64) << 20);
+    }
+    void TearDown() override
+    {
+        kvoSetKeptPixelsBudget(m_budget);
+        kvoView::SetPaintThreads(m_threads);
+        ViewFixture::TearDown();
+    }
+
+    // The whole window drawn anew: from and into the kept pixels, or without
+    // any (which forgets them all).
+    QImage Paint(int threads, bool keep)
+    {
+        if (!keep)
+            kvoSetKeptPixelsBudget(0);
+        kvoView::SetPaintThreads(threads);
+        view->Redraw();
+        QImage image = view->GetClientImage().copy();
+        kvoSetKeptPixelsBudget(size_t(64) << 20);
+        return image;
+    }
+
+    // Every kind of gradient kept, on every shape, over and under each other
+    // and over plain fills, so that what a kept picture leaves clear shows
+    // the page beneath.
+    std::vector<kvoGraphicObject*> MakePage()
+    {
+        Show(900, 700, 2100, 2970);
+        kvoPaper* page = doc->GetCanvas()->GetCurrentPage();
+        kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+        std::vector<kvoGraphicObject*> made;
+        const RECT under{150, 150, 1900, 2700};
+        if (kvoGraphicObject* o = factory->CreateObject(KVO_KIND_RECT, &under)) {
+            o->SetFillDraw(new kvoBrushDraw(RGB(250, 240, 200)));
+            page->AddChild(o);
+        }
+        const DWORD shapes[] = {KVO_KIND_RECT, 0x803, 0x1003, KVO_KIND_POLYGON};
+        int i = 0;
+        for (int type = 4; type <= 8; ++type)
+            for (const DWORD shape : shapes) {
+                const int l = 120 + (i % 5) * 370, t = 130 + (i / 5) * 680;
+                const RECT r{l, t, l + 300 + 40 * (i % 3), t + 520 - 60 * (i % 4)};
+                kvoGraphicObject* o = factory->CreateObject(shape, &r);
+                if (!o)
+                    continue;
+                if (shape == 0x803)
+                    static_cast<kvoRoundRect*>(o)->SetCornerRadius(40 + 20 * i);
+                if (shape == KVO_KIND_POLYGON) {
+                    // Concave, with a notch: a region of many rectangles.
+                    const POINT pts[] = {{l, t},           {r.right, t + 40}, {l + 150, t + 200},
+                                         {r.right, r.bottom}, {l + 30, r.bottom - 10}};
+                    o->SetPoints(pts, 5, nullptr, 0x311);
+                }
+                auto* g = new kvoGradientDraw;
+                g->SetColor1(RGB(20 * i % 256, 200, 90));
+                g->SetColor2(RGB(240, 30 + 9 * i, 200 - 7 * i));
+                g->SetGradientType(type);
+                o->SetFillDraw(g);
+                page->AddChild(o);
+                made.push_back(o);
+                ++i;
+            }
+        return made;
+    }
+
+    int m_threads = 0;
+    size_t m_budget = 0;
+};
+
+} // namespace
+
+TEST_F(KeptPixels, PaintsFromKeptGradientsGiveThePixelsOfDrawingThemAnew)
+{
+    const std::vector<kvoGraphicObject*> objects = MakePage();
+    ASSERT_EQ(objects.size(), 20u);
+    QScrollBar* down = view->verticalScrollBar();
+    QScrollBar* right = view->horizontalScrollBar();
+    for (int zoom : {25, 100, 200}) {
+        view->SetZoom(zoom);
+        const int v = down->value(), h = right->value();
+        for (int threads : {1, 8}) {
+            const QImage anew = Paint(threads, false);
+            // The first paint keeps the pixels, the second draws from them.
+            EXPECT_EQ(Difference(Paint(threads, true), anew), "same") << "zoom " << zoom << ", first paint";
+            EXPECT_EQ(Difference(Paint(threads, true), anew), "same") << "zoom " << zoom << ", from kept";
+        }
+
+        // Scrolls, whose strips coming in draw kept pixels at another
+        // viewport origin, and a moved object, whose old and new places are
+        // drawn again: the objects around from their kept pixels, the moved
+        // one anew. Each step as without pixels kept. (Not against a paint
+        // of the whole window: a hairline cut by the window's edge is
+        // stepped from the cut.)
+        auto steps = [&](bool keep) {
+            down->setValue(v);
+            right->setValue(h);
+            std::vector<QImage> seen{Paint(8, keep)};
+            for (const auto& [dx, dy] : {std::pair{0, 137}, std::pair{91, 0}, std::pair{-45, -70}}) {
+                right->setValue(right->value() + dx);
+                down->setValue(down->value() + dy);
+                seen.push_back(view->GetClientImage().copy());
+            }
+            kvoGraphicObject* moved = objects[7];
+            for (const SIZE d : {SIZE{35, 20}, SIZE{-35, -20}}) {
+                view->InvalidateObjects({moved});
+                moved->MoveBy(&d);
+                view->InvalidateObjects({moved});
+                seen.push_back(view->GetClientImage().copy());
+            }
+            return seen;
+        };
+        const std::vector<QImage> anew = steps(false), kept = steps(true);
+        ASSERT_EQ(kept.size(), anew.size());
+        for (size_t i = 1; i < kept.size(); ++i)
+            EXPECT_EQ(Difference(kept[i], anew[i]), "same") << "zoom " << zoom << ", step " << i;
+    }
+}
