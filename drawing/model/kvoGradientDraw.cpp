@@ -208,7 +208,7 @@ void kvoGradientDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
             key.append(reinterpret_cast<const char*>(&v), sizeof v);
         kvoFillClip within(dc, device);
         const RECT whole{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
-        if (kvoDrawKeptPixels(dc, key, device->Region(), [&](CDC* picture) {
+        if (kvoDrawKeptPixels(dc, key, device->Region(), {}, [&](CDC* picture) {
                 DrawGradient(picture, box.left, box.top, box.right, box.bottom, whole);
             }))
             return;

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
+#include "platform/gdi/PixelRuns.h"
 
 #include <QImage>
 
@@ -23,8 +24,10 @@ constexpr qint64 kMaxPixels = 1 << 20;
 constexpr int kReach = 4;
 
 struct Kept {
-    QImage pixels;   // ARGB32_Premultiplied, each pixel clear or opaque; null: not kept, drawn anew
-    QPoint corner;   // its top-left corner, from the viewport origin
+    PixelRuns runs;
+    QPoint corner;       // the picture's top-left corner, from the viewport origin
+    bool usable = false; // false: remembered as drawn anew each time
+    CPoint position;     // where the drawing left the current position
 };
 
 class Keep {
@@ -50,7 +53,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_drawing.erase(key);
-        const size_t bytes = size_t(kept->pixels.sizeInBytes()) + key.size();
+        const size_t bytes = kept->runs.Bytes() + key.size();
         if (bytes > m_budget || m_entries.count(key))
             return;
         m_order.push_front(key);
@@ -106,24 +109,10 @@ void Append(std::string& key, const T& value)
     key.append(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
-// Each pixel untouched or opaque: only then does drawing the picture over
-// the page give the pixels of drawing anew.
-bool ClearOrOpaque(const QImage& image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const uint alpha = qAlpha(row[x]);
-            if (alpha != 0 && alpha != 255)
-                return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
-bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, const std::function<void(CDC*)>& draw)
+bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, const kvoKeptDrawing& how,
+                       const std::function<void(CDC*)>& draw)
 {
     if (!dc || !dc->KeepsPixels() || dc->GetROP2() != R2_COPYPEN || device.isEmpty() || !dc->RasterTarget())
         return false;
@@ -141,6 +130,11 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, c
     const QPoint origin(vpOrg.x, vpOrg.y);
     std::string full = key;
     Append(full, dc->GetMapMode());
+    Append(full, how.clip);
+    const CPoint position = dc->GetCurrentPosition();
+    if (how.startsAtPosition)
+        for (const auto v : {position.x, position.y})
+            Append(full, int32_t(v));
     for (const auto& v : {dc->GetWindowOrg().x, dc->GetWindowOrg().y, dc->GetWindowExt().cx, dc->GetWindowExt().cy,
                           dc->GetViewportExt().cx, dc->GetViewportExt().cy})
         Append(full, int32_t(v));
@@ -156,36 +150,45 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, c
         if (!keep.StartDrawing(full))
             return false;
         auto made = std::make_shared<Kept>();
-        made->pixels = QImage(bounds.size(), QImage::Format_ARGB32_Premultiplied);
         made->corner = bounds.topLeft() - origin;
-        bool opaque = false;
-        if (!made->pixels.isNull()) {
-            made->pixels.fill(Qt::transparent);
-            CDC picture;
-            picture.CreateForImage(&made->pixels);
-            picture.SetMapMode(dc->GetMapMode());
-            picture.SetWindowExt(dc->GetWindowExt().cx, dc->GetWindowExt().cy);
-            picture.SetViewportExt(dc->GetViewportExt().cx, dc->GetViewportExt().cy);
-            picture.SetWindowOrg(dc->GetWindowOrg().x, dc->GetWindowOrg().y);
-            picture.SetViewportOrg(vpOrg.x - bounds.left(), vpOrg.y - bounds.top());
-            CRgn clip;
-            clip.CreateFromQRegion(device.translated(-bounds.topLeft()));
-            picture.SelectClipRgn(&clip);
-            draw(&picture);
-            picture.Flush();
-            picture.DeleteDC();
-            opaque = ClearOrOpaque(made->pixels);
+        QImage picture(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+        if (!picture.isNull()) {
+            picture.fill(Qt::transparent);
+            CDC on;
+            on.CreateForImage(&picture);
+            on.SetMapMode(dc->GetMapMode());
+            on.SetWindowExt(dc->GetWindowExt().cx, dc->GetWindowExt().cy);
+            on.SetViewportExt(dc->GetViewportExt().cx, dc->GetViewportExt().cy);
+            on.SetWindowOrg(dc->GetWindowOrg().x, dc->GetWindowOrg().y);
+            on.SetViewportOrg(vpOrg.x - bounds.left(), vpOrg.y - bounds.top());
+            if (how.startsAtPosition)
+                on.MoveTo(position.x, position.y);
+            if (how.clip) {
+                CRgn region;
+                region.CreateFromQRegion(device.translated(-bounds.topLeft()));
+                on.SelectClipRgn(&region);
+            }
+            draw(&on);
+            made->position = on.GetCurrentPosition();
+            on.Flush();
+            on.DeleteDC();
+            // Only pixels untouched or opaque give, drawn over the page, the
+            // pixels of drawing anew; and nothing may reach the edge, where
+            // the picture would have cut it.
+            made->usable = made->runs.Take(picture) && !made->runs.ReachesEdge(kReach / 2);
+            if (!made->usable)
+                made->runs = PixelRuns();
         }
-        // What is not opaque is remembered too, so as not to draw it twice a paint.
-        if (!opaque)
-            made->pixels = QImage();
         keep.FinishDrawing(full, made);
         kept = std::move(made);
     }
-    if (kept->pixels.isNull())
+    if (!kept->usable)
         return false;
     const QPoint at = kept->corner + origin;
-    dc->DrawPixels(at.x(), at.y(), kept->pixels);
+    if (!dc->DrawPixelRuns(at.x(), at.y(), kept->runs))
+        return false;
+    if (how.movesPosition)
+        dc->MoveTo(kept->position.x, kept->position.y);
     return true;
 }
 

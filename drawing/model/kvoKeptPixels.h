@@ -15,16 +15,28 @@
 
 class CDC;
 
+// What a kept drawing does beyond its pixels.
+struct kvoKeptDrawing {
+    // Whether it is clipped to its region; unclipped, what it draws must
+    // stay within the region's bounds.
+    bool clip = true;
+    // Whether it moves the DC's current position, and whether it starts
+    // from it: a kept drawing then leaves the position where drawing did.
+    bool movesPosition = false;
+    bool startsAtPosition = false;
+};
+
 // Draws on dc, through its clip, what draw draws within the device region,
 // from the kept pixels for key where they are kept, else drawing them first.
-// key says all that decides the pixels besides the DC's mapping and the
-// region, which are added to it. draw is given a DC of the same mapping,
-// moved to a picture of the region's bounds and clipped to the region.
-// False where pixels are not kept (the DC does not keep them, draws with
-// another raster operation, the region is too large, the drawing is not
-// opaque, or another thread is drawing the same pixels): nothing is drawn,
-// and the caller draws itself.
-bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, const std::function<void(CDC*)>& draw);
+// key says all that decides the pixels besides the DC's mapping, the region
+// and the current position where it counts, which are added to it. draw is
+// given a DC of the same mapping, moved to a picture a little larger than
+// the region's bounds. False where pixels are not kept (the DC does not
+// keep them, draws with another raster operation, the region is too large,
+// the drawing is not opaque or leaves the bounds, or another thread is
+// drawing the same pixels): nothing is drawn, and the caller draws itself.
+bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, const kvoKeptDrawing& how,
+                       const std::function<void(CDC*)>& draw);
 
 // The bytes kept at most, all pictures together; returns the previous
 // figure. Setting 0 forgets them all.

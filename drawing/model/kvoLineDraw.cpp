@@ -1,5 +1,7 @@
 #include "drawing/model/kvoLineDraw.h"
 
+#include "drawing/model/kvoKeptPixels.h"
+
 #include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoGeometryData.h"
 #include "drawing/model/kvoGraphicObject.h"
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -208,6 +211,52 @@ void kvoLineDraw::RestorePen(CDC* dc)
     EndDrawing();
 }
 
+// --- kept pixels -------------------------------------------------------------
+
+bool kvoLineDraw::DrawKept(CDC* dc, char what, const POINT* points, int count, BOOL flag, bool fromPosition,
+                           const std::function<void(CDC*)>& draw)
+{
+    if (!dc || !dc->KeepsPixels() || count < 2 || IsDrawing() || (m_useRop && m_rop2 != R2_COPYPEN))
+        return false;
+    // Only lines the painter fills as outlines, two pixels wide and more: a
+    // one-pixel line is stepped on from where a clip cuts it, so its pixels
+    // depend on the part being drawn.
+    const int width = GetWidth();
+    const CSize vp = dc->GetViewportExt(), win = dc->GetWindowExt();
+    if (width < 2 || win.cx == 0 || std::lround(width * std::abs(double(vp.cx) / win.cx)) < 2)
+        return false;
+
+    std::string key(1, what);
+    for (const long v : {long(flag), long(width), long(m_logPen.lopnColor), long(m_logPen.lopnStyle),
+                         long(m_roundCaps), long(m_closeLast), long(count)})
+        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+    key.append(reinterpret_cast<const char*>(points), size_t(count) * sizeof(POINT));
+
+    // Where it may reach: its points (and where a curve starts), and twice
+    // its width around them for caps and mitred corners.
+    std::vector<POINT> device(points, points + count);
+    if (fromPosition)
+        device.push_back(dc->GetCurrentPosition());
+    dc->LPtoDP(device.data(), int(device.size()));
+    int64_t l = device[0].x, t = device[0].y, r = l, b = t;
+    for (const POINT& p : device) {
+        l = std::min<int64_t>(l, p.x);
+        t = std::min<int64_t>(t, p.y);
+        r = std::max<int64_t>(r, p.x);
+        b = std::max<int64_t>(b, p.y);
+    }
+    const int64_t grow = 2 * std::lround(width * std::abs(double(vp.cx) / win.cx)) + 2;
+    constexpr int64_t kFar = 1 << 24;
+    if (l - grow < -kFar || t - grow < -kFar || r + grow > kFar || b + grow > kFar)
+        return false;
+    const QRect reach(QPoint(int(l - grow), int(t - grow)), QPoint(int(r + grow), int(b + grow)));
+    kvoKeptDrawing how;
+    how.clip = false;
+    how.movesPosition = true;
+    how.startsAtPosition = fromPosition;
+    return kvoDrawKeptPixels(dc, key, QRegion(reach), how, draw);
+}
+
 // --- lines -------------------------------------------------------------------
 
 void kvoLineDraw::DrawPolyline(CDC* dc, const kvoGeometryData* points, BOOL open)
@@ -216,6 +265,9 @@ void kvoLineDraw::DrawPolyline(CDC* dc, const kvoGeometryData* points, BOOL open
         return;
     const int n = points->GetCount();
     if (n < 2)
+        return;
+    if (DrawKept(dc, 'P', points->GetData(), n, open, false,
+                 [&](CDC* picture) { DrawPolyline(picture, points, open); }))
         return;
     SelectPen(dc);
     const POINT* p = points->GetData();
@@ -297,6 +349,10 @@ void kvoLineDraw::DrawBezier(CDC* dc, const POINT* points, int count, BOOL close
     // on several threads at once.
     if (m_closeLast != close)
         m_closeLast = close;
+    // A curve starts where the DC stands, unless it is dashed.
+    if (DrawKept(dc, 'B', points, count, close, !Dashed(),
+                 [&](CDC* picture) { DrawBezier(picture, points, count, close); }))
+        return;
     SelectPen(dc);
     if (kvoDashPath* dash = DashPath()) {
         dash->MoveTo(points[0].x, points[0].y);

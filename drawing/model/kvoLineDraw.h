@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The pen painter: the line attributes of every object and the drawing of
 // segments, outlines, Bezier runs, ellipses and arcs with them.
 //
@@ -88,6 +90,10 @@ private:
     BOOL NoLine() const { return m_logPen.lopnStyle == PS_NULL || GetWidth() == 0; }
     BOOL Dashed() const { return GetWidth() != 1 && m_logPen.lopnStyle != PS_SOLID; }
     void DrawThrough(CDC* dc, const POINT* points, int n, BOOL close);
+    // Draws through the pixels kept for a view (kvoKeptPixels) where the
+    // line allows it; false, with nothing drawn, where not.
+    bool DrawKept(CDC* dc, char what, const POINT* points, int count, BOOL flag, bool fromPosition,
+                  const std::function<void(CDC*)>& draw);
     BOOL RegionFromPath(CDC* dc, CRgn* out, kvoGeometryData& points);
 
     // What a drawing operation keeps between SelectPen and RestorePen. Kept

@@ -45,6 +45,8 @@ public:
     virtual void ScheduleRepaint(const QRect& deviceRect) = 0;
 };
 
+class PixelRuns;
+
 class CDC {
 public:
     CDC();
@@ -270,9 +272,10 @@ public:
     BOOL StretchImage(int x, int y, int width, int height, const QImage& image, const QRect& srcRect, DWORD rop);
     // The pixels drawn so far; a null image for printers and PDF.
     QImage* RasterTarget() const;
-    // Our own: a picture in device pixels, its top-left corner at (x, y),
-    // over what is there and through the clip.
-    void DrawPixels(int x, int y, const QImage& image);
+    // Our own: kept pixels in device units, their picture's top-left corner
+    // at (x, y), through the clip. False, with nothing drawn, where the
+    // target takes no pixels straight (no picture of 32 bits of its own).
+    bool DrawPixelRuns(int x, int y, const PixelRuns& runs);
 
 protected:
     enum class Kind { None, Image, Memory, Window, Paged };

@@ -1,5 +1,6 @@
 // Bit-block transfers with ternary raster operations.
 #include "platform/gdi/CDC.h"
+#include "platform/gdi/PixelRuns.h"
 
 #include <QImage>
 #include <QPainter>
@@ -372,13 +373,16 @@ BOOL CDC::StretchImage(int x, int y, int width, int height, const QImage& image,
     return Blit(d, &piece, rop);
 }
 
-void CDC::DrawPixels(int x, int y, const QImage& image)
+bool CDC::DrawPixelRuns(int x, int y, const PixelRuns& runs)
 {
-    if (image.isNull())
-        return;
-    QPainter* p = Setup(false, false, false);
-    if (!p)
-        return;
-    p->drawImage(QPoint(x, y), image);
+    QImage* target = m_kind == Kind::Window ? nullptr : RasterTarget();
+    // A shared picture would be copied on writing, and the painter would go
+    // on drawing into the other.
+    if (!target || !target->isDetached() ||
+        (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32 &&
+         target->format() != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    runs.DrawOnto(*target, QPoint(x, y), m_state.clip ? *m_state.clip : QRegion(target->rect()));
     Touched();
+    return true;
 }

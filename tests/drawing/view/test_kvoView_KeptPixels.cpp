@@ -1,11 +1,14 @@
-// Gradients keep their pixels between paints of a view; whatever the view
-// draws from them (a first paint, a paint again, a scroll, a moved object,
-// on one thread or in bands) must be the pixels of drawing them anew.
+// Gradients and wide lines keep their pixels between paints of a view;
+// whatever the view draws from them (a first paint, a paint again, a scroll,
+// a moved object, on one thread or in bands) must be the pixels of drawing
+// them anew.
 #include "ViewTestSupport.h"
 
+#include "bench/FlyerPage.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoGradientDraw.h"
 #include "drawing/model/kvoKeptPixels.h"
+#include "drawing/model/kvoLineDraw.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoRoundRect.h"
 
@@ -46,7 +49,7 @@ protected:
 
     // Every kind of gradient kept, on every shape, over and under each other
     // and over plain fills, so that what a kept picture leaves clear shows
-    // the page beneath.
+    // the page beneath; and wide open lines.
     std::vector<kvoGraphicObject*> MakePage()
     {
         Show(900, 700, 2100, 2970);
@@ -84,7 +87,70 @@ protected:
                 made.push_back(o);
                 ++i;
             }
+        // Wide open lines, solid and dashed, whose round ends reach past
+        // their points' bounds.
+        const UINT styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_SOLID};
+        for (int k = 0; k < 4; ++k) {
+            const int l = 200 + 450 * k, t = 2400;
+            const RECT r{l, t, l + 300, t + 300};
+            kvoGraphicObject* o = factory->CreateObject(KVO_KIND_POLYGON, &r);
+            if (!o)
+                continue;
+            const POINT pts[] = {{l, t}, {l + 300, t + 120}, {l + 40, t + 300}};
+            o->SetPoints(pts, 3, nullptr, 0x151);
+            o->GetLineDraw()->SetWidth(30 + 15 * k);
+            o->GetLineDraw()->SetStyle(styles[k]);
+            o->GetLineDraw()->SetColor(RGB(30 * k, 60, 200 - 40 * k));
+            page->AddChild(o);
+            made.push_back(o);
+        }
         return made;
+    }
+
+    // At each zoom: whole paints on one thread and in bands, then scrolls,
+    // whose strips coming in draw kept pixels at another viewport origin,
+    // and a moved object, whose old and new places are drawn again: the
+    // objects around from their kept pixels, the moved one anew. Each as
+    // without pixels kept. (The scrolls are not compared with a paint of the
+    // whole window: a hairline cut by the window's edge is stepped from the
+    // cut.)
+    void CheckAgainstDrawingAnew(kvoGraphicObject* moved)
+    {
+        QScrollBar* down = view->verticalScrollBar();
+        QScrollBar* right = view->horizontalScrollBar();
+        for (int zoom : {25, 100, 200}) {
+            view->SetZoom(zoom);
+            const int v = down->value(), h = right->value();
+            for (int threads : {1, 8}) {
+                const QImage anew = Paint(threads, false);
+                // The first paint keeps the pixels, the second draws from them.
+                EXPECT_EQ(Difference(Paint(threads, true), anew), "same")
+                    << "zoom " << zoom << ", first paint on " << threads;
+                EXPECT_EQ(Difference(Paint(threads, true), anew), "same")
+                    << "zoom " << zoom << ", from kept on " << threads;
+            }
+            auto steps = [&](bool keep) {
+                down->setValue(v);
+                right->setValue(h);
+                std::vector<QImage> seen{Paint(8, keep)};
+                for (const auto& [dx, dy] : {std::pair{0, 137}, std::pair{91, 0}, std::pair{-45, -70}}) {
+                    right->setValue(right->value() + dx);
+                    down->setValue(down->value() + dy);
+                    seen.push_back(view->GetClientImage().copy());
+                }
+                for (const SIZE d : {SIZE{35, 20}, SIZE{-35, -20}}) {
+                    view->InvalidateObjects({moved});
+                    moved->MoveBy(&d);
+                    view->InvalidateObjects({moved});
+                    seen.push_back(view->GetClientImage().copy());
+                }
+                return seen;
+            };
+            const std::vector<QImage> anew = steps(false), kept = steps(true);
+            ASSERT_EQ(kept.size(), anew.size());
+            for (size_t i = 1; i < kept.size(); ++i)
+                EXPECT_EQ(Difference(kept[i], anew[i]), "same") << "zoom " << zoom << ", step " << i;
+        }
     }
 
     int m_threads = 0;
@@ -93,49 +159,24 @@ protected:
 
 } // namespace
 
-TEST_F(KeptPixels, PaintsFromKeptGradientsGiveThePixelsOfDrawingThemAnew)
+TEST_F(KeptPixels, GradientsAndWideLinesDrawnFromKeptPixelsAreDrawnAnew)
 {
     const std::vector<kvoGraphicObject*> objects = MakePage();
-    ASSERT_EQ(objects.size(), 20u);
-    QScrollBar* down = view->verticalScrollBar();
-    QScrollBar* right = view->horizontalScrollBar();
-    for (int zoom : {25, 100, 200}) {
-        view->SetZoom(zoom);
-        const int v = down->value(), h = right->value();
-        for (int threads : {1, 8}) {
-            const QImage anew = Paint(threads, false);
-            // The first paint keeps the pixels, the second draws from them.
-            EXPECT_EQ(Difference(Paint(threads, true), anew), "same") << "zoom " << zoom << ", first paint";
-            EXPECT_EQ(Difference(Paint(threads, true), anew), "same") << "zoom " << zoom << ", from kept";
-        }
+    ASSERT_EQ(objects.size(), 24u);
+    CheckAgainstDrawingAnew(objects[7]);
+}
 
-        // Scrolls, whose strips coming in draw kept pixels at another
-        // viewport origin, and a moved object, whose old and new places are
-        // drawn again: the objects around from their kept pixels, the moved
-        // one anew. Each step as without pixels kept. (Not against a paint
-        // of the whole window: a hairline cut by the window's edge is
-        // stepped from the cut.)
-        auto steps = [&](bool keep) {
-            down->setValue(v);
-            right->setValue(h);
-            std::vector<QImage> seen{Paint(8, keep)};
-            for (const auto& [dx, dy] : {std::pair{0, 137}, std::pair{91, 0}, std::pair{-45, -70}}) {
-                right->setValue(right->value() + dx);
-                down->setValue(down->value() + dy);
-                seen.push_back(view->GetClientImage().copy());
-            }
-            kvoGraphicObject* moved = objects[7];
-            for (const SIZE d : {SIZE{35, 20}, SIZE{-35, -20}}) {
-                view->InvalidateObjects({moved});
-                moved->MoveBy(&d);
-                view->InvalidateObjects({moved});
-                seen.push_back(view->GetClientImage().copy());
-            }
-            return seen;
-        };
-        const std::vector<QImage> anew = steps(false), kept = steps(true);
-        ASSERT_EQ(kept.size(), anew.size());
-        for (size_t i = 1; i < kept.size(); ++i)
-            EXPECT_EQ(Difference(kept[i], anew[i]), "same") << "zoom " << zoom << ", step " << i;
-    }
+TEST_F(KeptPixels, AFlyerDrawnFromKeptPixelsIsDrawnAnew)
+{
+    // Lines of every width and style, solid and dashed, on every shape and
+    // open, over gradients, text and pictures.
+    Show(900, 700, 2100, 2970);
+    ASSERT_GT(flyer::Make(*doc, 400, 11), 300);
+    kvoPaper* page = doc->GetCanvas()->GetCurrentPage();
+    kvoGraphicObject* moved = nullptr;
+    for (int i = page->GetChildCount() / 2; i < page->GetChildCount() && !moved; ++i)
+        if (page->GetChild(i)->GetLineDraw() && page->GetChild(i)->GetLineDraw()->GetWidth() >= 11)
+            moved = page->GetChild(i);
+    ASSERT_NE(moved, nullptr);
+    CheckAgainstDrawingAnew(moved);
 }

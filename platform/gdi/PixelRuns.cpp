@@ -1,0 +1,90 @@
+#include "platform/gdi/PixelRuns.h"
+
+#include <algorithm>
+#include <cstring>
+
+bool PixelRuns::Take(const QImage& picture)
+{
+    m_size = QSize();
+    m_rows.clear();
+    m_runs.clear();
+    m_pixels.clear();
+    if (picture.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const int w = picture.width(), h = picture.height();
+    m_rows.reserve(size_t(h) + 1);
+    for (int y = 0; y < h; ++y) {
+        m_rows.push_back(uint32_t(m_runs.size()));
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        int x = 0;
+        while (x < w) {
+            while (x < w && qAlpha(row[x]) == 0)
+                ++x;
+            const int start = x;
+            while (x < w && qAlpha(row[x]) == 255)
+                ++x;
+            if (x > start) {
+                m_runs.push_back(Run{start, x - start, m_pixels.size()});
+                m_pixels.insert(m_pixels.end(), row + start, row + x);
+            }
+            if (x < w && qAlpha(row[x]) != 0 && qAlpha(row[x]) != 255) {
+                m_rows.clear();
+                m_runs.clear();
+                m_pixels.clear();
+                return false;
+            }
+        }
+    }
+    m_rows.push_back(uint32_t(m_runs.size()));
+    m_size = picture.size();
+    m_runs.shrink_to_fit();
+    m_pixels.shrink_to_fit();
+    return true;
+}
+
+size_t PixelRuns::Bytes() const
+{
+    return sizeof(*this) + m_rows.size() * sizeof(uint32_t) + m_runs.size() * sizeof(Run) +
+           m_pixels.size() * sizeof(QRgb);
+}
+
+bool PixelRuns::ReachesEdge(int border) const
+{
+    const int h = m_size.height(), w = m_size.width();
+    for (int y = 0; y < h; ++y) {
+        const bool edgeRow = y < border || y >= h - border;
+        for (uint32_t i = m_rows[size_t(y)]; i < m_rows[size_t(y) + 1]; ++i) {
+            const Run& r = m_runs[i];
+            if (edgeRow || r.x < border || r.x + r.length > w - border)
+                return true;
+        }
+    }
+    return false;
+}
+
+void PixelRuns::DrawOnto(QImage& target, QPoint at, const QRegion& clip) const
+{
+    if (m_runs.empty())
+        return;
+    const QRect placed(at, m_size);
+    // Taken once: the image detaches at most here, never per row.
+    uchar* const bits = target.bits();
+    const qsizetype line = target.bytesPerLine();
+    for (const QRect& c : clip) {
+        const QRect area = c & placed & target.rect();
+        if (area.isEmpty())
+            continue;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const size_t row = size_t(y - at.y());
+            QRgb* out = reinterpret_cast<QRgb*>(bits + y * line);
+            for (uint32_t i = m_rows[row]; i < m_rows[row + 1]; ++i) {
+                const Run& r = m_runs[i];
+                const int from = std::max(r.x + at.x(), area.left());
+                const int to = std::min(r.x + r.length + at.x(), area.right() + 1);
+                if (from < to)
+                    std::memcpy(out + from, &m_pixels[r.from + size_t(from - at.x() - r.x)],
+                                size_t(to - from) * sizeof(QRgb));
+            }
+        }
+    }
+}
