@@ -9,6 +9,7 @@
 
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoKeptPixels.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/view/kvoView.h"
@@ -152,6 +153,15 @@ int main(int argc, char** argv)
             if (PinProcess(one))
                 Print("  pinned to one core", MedianMs(rounds, [&] { view.Redraw(); }), "ms", goals.oneCore);
             PinProcess(all);
+            // Repaints draw much from pixels kept between paints; the first
+            // paint after a zoom keeps them anew.
+            std::printf("  %-34s %9.1f MiB\n", "pixels kept", kvoKeptPixelsBytes() / 1048576.0);
+            Print("  first paint at a new zoom", MedianMs(rounds, [&] {
+                      const size_t budget = kvoSetKeptPixelsBudget(0);
+                      kvoSetKeptPixelsBudget(budget);
+                      view.Redraw();
+                  }),
+                  "ms", 0);
         }
 
         // One object from the middle of the list on, moved back and forth: the

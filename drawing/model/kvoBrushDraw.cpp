@@ -4,6 +4,9 @@
 #include "platform/gdi/CRgn.h"
 #include "platform/io/CFile.h"
 
+#include <string>
+#include <typeinfo>
+
 kvoBrushDraw::kvoBrushDraw(UINT style, COLORREF color, LONG hatch)
 {
     m_dwKind |= KVO_FILL_BRUSH;
@@ -61,6 +64,18 @@ void kvoBrushDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
         dc->PaintRgn(logical);
         dc->SelectObject(old);
     }
+}
+
+bool kvoBrushDraw::KeptKey(const RECT&, std::string* key) const
+{
+    // A plain colour: its region costs far more to clip and fill than its
+    // pixels cost to set. Painters built on this one fill otherwise.
+    if (typeid(*this) != typeid(kvoBrushDraw) || m_logBrush.lbStyle != BS_SOLID)
+        return false;
+    *key = "brush";
+    const uint32_t colour = m_logBrush.lbColor;
+    key->append(reinterpret_cast<const char*>(&colour), sizeof colour);
+    return true;
 }
 
 void kvoBrushDraw::FillRect(CDC* dc, const RECT* rect)

@@ -1,5 +1,7 @@
 #include "drawing/model/kvoFillDraw.h"
 
+#include "drawing/model/kvoKeptPixels.h"
+
 #include "drawing/model/kvoGeometryData.h"
 #include "drawing/model/kvoGraphicObject.h"
 #include "platform/gdi/CDC.h"
@@ -69,9 +71,53 @@ void kvoFillDraw::Paint(CDC* dc, kvoGraphicObject* object)
     CRgn logical;
     if (!object->GetRegion(dc, &logical) || !logical.Exists())
         return;
+    if (dc->KeepsPixels() && PaintKept(dc, object, &logical))
+        return;
     CRgn device;
     const BOOL haveDevice = GetDeviceRegion(dc, &device, object) && device.Exists();
     FillRegion(dc, &logical, haveDevice ? &device : nullptr);
+}
+
+bool kvoFillDraw::KeptKey(const RECT&, std::string*) const
+{
+    return false;
+}
+
+bool kvoFillDraw::PaintKept(CDC* dc, kvoGraphicObject* object, CRgn* logical)
+{
+    RECT box;
+    logical->GetRgnBox(&box);
+    std::string key;
+    if (!KeptKey(box, &key))
+        return false;
+    // The region filled: the logical one, and the device outline that
+    // clips it, from the viewport origin.
+    const QRegion rows = logical->Region();
+    const int count = rows.rectCount();
+    key.append(reinterpret_cast<const char*>(&count), sizeof count);
+    for (const QRect& r : rows)
+        key.append(reinterpret_cast<const char*>(&r), sizeof r);
+    kvoGeometryData device;
+    object->GetOutline()->ToDevice(dc, &device);
+    if (device.GetCount() < 3)
+        return false;
+    const CPoint origin = dc->GetViewportOrg();
+    QRect bounds;
+    for (int i = 0; i < device.GetCount(); ++i) {
+        const POINT p{device.GetData()[i].x - origin.x, device.GetData()[i].y - origin.y};
+        key.append(reinterpret_cast<const char*>(&p), sizeof p);
+        bounds |= QRect(QPoint(p.x, p.y), QSize(1, 1));
+    }
+    // The fill stays within its device outline, give or take the pixel a
+    // region's edge rounds to.
+    bounds = bounds.translated(origin.x, origin.y).adjusted(-2, -2, 2, 2);
+    kvoKeptDrawing how;
+    how.clip = false;
+    return kvoDrawKeptPixels(dc, key, QRegion(bounds), how, [&](CDC* picture) {
+        CRgn clip;
+        const BOOL clipped = GetDeviceRegion(picture, &clip, object) && clip.Exists();
+        FillRegion(picture, logical, clipped ? &clip : nullptr);
+    });
 }
 
 void kvoFillDraw::FillRegion(CDC*, CRgn*, CRgn*) {}

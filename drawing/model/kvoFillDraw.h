@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CDC;
 class CDib;
@@ -60,6 +61,12 @@ public:
     virtual BOOL GetDeviceRectRegion(CDC* dc, CRgn* out, const RECT* rect);
 
 protected:
+    // What decides the pixels the fill sets, besides the region it fills and
+    // the mapping, where a view may keep them between paints: fills of many
+    // primitives, or of one colour whose region is costly to clip. False
+    // where they are drawn anew each time.
+    virtual bool KeptKey(const RECT& box, std::string* key) const;
+
     // The preview path of the painters: a print preview that prints.
     static bool IsPreviewPrinting(CDC* dc);
     // Pixels of the screen per device pixel of dc, when dc maps 0.1 mm
@@ -76,6 +83,10 @@ protected:
     static BOOL ReadWords(CFile* file, uint32_t* out, int count);
 
     DWORD m_dwKind = KVO_FILL_BASE;
+
+private:
+    // Paints through the pixels kept for a view; false where it did not.
+    bool PaintKept(CDC* dc, kvoGraphicObject* object, CRgn* logical);
 };
 
 // Clips dc to a fill's device region for as long as it lives: within the

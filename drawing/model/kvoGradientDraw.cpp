@@ -1,6 +1,5 @@
 #include "drawing/model/kvoGradientDraw.h"
 
-#include "drawing/model/kvoKeptPixels.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/io/CFile.h"
@@ -198,21 +197,6 @@ void kvoGradientDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     RECT limit{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
     if (!dc->IsPrinting() && dc->GetClipBox(&limit) == ERROR)
         limit = RECT{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
-    // The kinds drawn in a strip per unit or a polygon per colour keep their
-    // pixels on a view, whole; what of them the part shows is drawn from those.
-    if (m_nType >= 4 && m_nType <= 8 && m_crColor1 != m_crColor2 && device && device->Exists() &&
-        dc->KeepsPixels()) {
-        std::string key = "gradient";
-        for (const long v : {long(m_nType), long(m_crColor1), long(m_crColor2), long(box.left), long(box.top),
-                             long(box.right), long(box.bottom)})
-            key.append(reinterpret_cast<const char*>(&v), sizeof v);
-        kvoFillClip within(dc, device);
-        const RECT whole{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
-        if (kvoDrawKeptPixels(dc, key, device->Region(), {}, [&](CDC* picture) {
-                DrawGradient(picture, box.left, box.top, box.right, box.bottom, whole);
-            }))
-            return;
-    }
     kvoFillClip clip(dc, device, m_nType == 7 || m_nType == 8);
 
     if (m_nType >= 0 && m_nType <= 8) {
@@ -221,6 +205,17 @@ void kvoGradientDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
         else
             DrawGradient(dc, box.left, box.top, box.right, box.bottom, limit);
     }
+}
+
+bool kvoGradientDraw::KeptKey(const RECT& box, std::string* key) const
+{
+    if (m_nType < 0 || m_nType > 8 || m_crColor1 == m_crColor2)
+        return false;
+    *key = "gradient";
+    for (const long v : {long(m_nType), long(m_crColor1), long(m_crColor2), long(box.left), long(box.top),
+                         long(box.right), long(box.bottom)})
+        key->append(reinterpret_cast<const char*>(&v), sizeof v);
+    return true;
 }
 
 void kvoGradientDraw::DrawGradient(CDC* dc, int left, int top, int right, int bottom, const RECT& limit)

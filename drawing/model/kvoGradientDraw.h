@@ -35,6 +35,9 @@ public:
     // The colour at step p of n between from and to, as every band gets it.
     static COLORREF ColorAt(COLORREF from, COLORREF to, int p, int n);
 
+protected:
+    bool KeptKey(const RECT& box, std::string* key) const override;
+
 private:
     // limit: the logical box outside which nothing need be drawn.
     void DrawGradient(CDC* dc, int left, int top, int right, int bottom, const RECT& limit);

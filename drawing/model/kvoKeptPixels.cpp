@@ -19,9 +19,13 @@ namespace {
 
 // A picture larger than this is drawn anew each time: a zoomed-in object
 // would take more memory than its drawing costs.
-constexpr qint64 kMaxPixels = 1 << 20;
+constexpr qint64 kMaxPixels = 1 << 19;
 // Pixels a kept picture reaches beyond its region's bounds on each side.
 constexpr int kReach = 4;
+
+// The keep is in shards of their own lock: a view is drawn on several
+// threads at once.
+constexpr size_t kShards = 8;
 
 struct Kept {
     PixelRuns runs;
@@ -62,6 +66,12 @@ public:
         Trim();
     }
 
+    size_t Bytes()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_bytes;
+    }
+
     size_t SetBudget(size_t bytes)
     {
         std::lock_guard lock(m_mutex);
@@ -94,13 +104,18 @@ private:
     std::list<std::string> m_order; // most recently used first
     std::unordered_set<std::string> m_drawing;
     size_t m_bytes = 0;
-    size_t m_budget = size_t(96) << 20;
+    size_t m_budget = (size_t(96) << 20) / kShards;
 };
 
-Keep& TheKeep()
+Keep* Keeps()
 {
-    static Keep keep;
-    return keep;
+    static Keep keeps[kShards];
+    return keeps;
+}
+
+Keep& KeepOf(const std::string& key)
+{
+    return Keeps()[std::hash<std::string>()(key) % kShards];
 }
 
 template <typename T>
@@ -144,7 +159,7 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, c
             Append(full, int32_t(v));
     }
 
-    Keep& keep = TheKeep();
+    Keep& keep = KeepOf(full);
     std::shared_ptr<const Kept> kept = keep.Find(full);
     if (!kept) {
         if (!keep.StartDrawing(full))
@@ -194,5 +209,16 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, c
 
 size_t kvoSetKeptPixelsBudget(size_t bytes)
 {
-    return TheKeep().SetBudget(bytes);
+    size_t old = 0;
+    for (size_t i = 0; i < kShards; ++i)
+        old += Keeps()[i].SetBudget(bytes / kShards);
+    return old;
+}
+
+size_t kvoKeptPixelsBytes()
+{
+    size_t bytes = 0;
+    for (size_t i = 0; i < kShards; ++i)
+        bytes += Keeps()[i].Bytes();
+    return bytes;
 }

@@ -41,3 +41,5 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, c
 // The bytes kept at most, all pictures together; returns the previous
 // figure. Setting 0 forgets them all.
 size_t kvoSetKeptPixelsBudget(size_t bytes);
+// The bytes kept now.
+size_t kvoKeptPixelsBytes();

@@ -51,7 +51,7 @@ public:
     void Keep(size_t hash, const QPolygon& points, Qt::FillRule rule, const QRegion& region)
     {
         const size_t cost = 128 + sizeof(QPoint) * size_t(points.size()) + sizeof(QRect) * size_t(region.rectCount());
-        if (cost > kBudget / 8)
+        if (cost > kBudget / 2)
             return;
         std::lock_guard<std::mutex> lock(m_mutex);
         m_entries.push_front(Entry{hash, points, rule, region, cost});
@@ -71,9 +71,11 @@ public:
         }
     }
 
+    static constexpr size_t kShards = 8;
+
 private:
-    // Enough for the outlines and device outlines of a crowded page.
-    static constexpr size_t kBudget = size_t(24) << 20;
+    // Enough for the outlines and device outlines of a crowded page, over all shards.
+    static constexpr size_t kBudget = (size_t(24) << 20) / kShards;
 
     struct Entry {
         size_t hash;
@@ -143,8 +145,10 @@ size_t HashPoints(const QPolygon& points, Qt::FillRule rule)
 
 QRegion PolygonRegion(const QPolygon& polygon, Qt::FillRule rule)
 {
-    static RegionMemo memo;
+    // In shards of their own lock: pages are drawn on several threads at once.
+    static RegionMemo memos[RegionMemo::kShards];
     const size_t hash = HashPoints(polygon, rule);
+    RegionMemo& memo = memos[(hash >> 7) % RegionMemo::kShards];
     QRegion region;
     if (memo.Find(hash, polygon, rule, &region))
         return region;

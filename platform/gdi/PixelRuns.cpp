@@ -3,6 +3,32 @@
 #include <algorithm>
 #include <cstring>
 
+// Long stretches of one colour (plain fills, bands of a gradient) keep it
+// once; the rest of the pixels are kept as they are.
+void PixelRuns::AddRuns(const QRgb* row, int from, int to)
+{
+    constexpr int kLongRun = 16;
+    int pending = from; // pixels from here on not yet kept
+    for (int i = from; i < to;) {
+        int j = i + 1;
+        while (j < to && row[j] == row[i])
+            ++j;
+        if (j - i >= kLongRun) {
+            if (i > pending) {
+                m_runs.push_back(Run{pending, i - pending, m_pixels.size(), 0});
+                m_pixels.insert(m_pixels.end(), row + pending, row + i);
+            }
+            m_runs.push_back(Run{i, j - i, kOneColour, row[i]});
+            pending = j;
+        }
+        i = j;
+    }
+    if (to > pending) {
+        m_runs.push_back(Run{pending, to - pending, m_pixels.size(), 0});
+        m_pixels.insert(m_pixels.end(), row + pending, row + to);
+    }
+}
+
 bool PixelRuns::Take(const QImage& picture)
 {
     m_size = QSize();
@@ -23,10 +49,8 @@ bool PixelRuns::Take(const QImage& picture)
             const int start = x;
             while (x < w && qAlpha(row[x]) == 255)
                 ++x;
-            if (x > start) {
-                m_runs.push_back(Run{start, x - start, m_pixels.size()});
-                m_pixels.insert(m_pixels.end(), row + start, row + x);
-            }
+            if (x > start)
+                AddRuns(row, start, x);
             if (x < w && qAlpha(row[x]) != 0 && qAlpha(row[x]) != 255) {
                 m_rows.clear();
                 m_runs.clear();
@@ -81,7 +105,11 @@ void PixelRuns::DrawOnto(QImage& target, QPoint at, const QRegion& clip) const
                 const Run& r = m_runs[i];
                 const int from = std::max(r.x + at.x(), area.left());
                 const int to = std::min(r.x + r.length + at.x(), area.right() + 1);
-                if (from < to)
+                if (from >= to)
+                    continue;
+                if (r.from == kOneColour)
+                    std::fill(out + from, out + to, r.colour);
+                else
                     std::memcpy(out + from, &m_pixels[r.from + size_t(from - at.x() - r.x)],
                                 size_t(to - from) * sizeof(QRgb));
             }

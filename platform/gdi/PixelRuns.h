@@ -30,10 +30,13 @@ public:
 
 private:
     struct Run {
-        int x;      // first pixel of the run in its row
+        int x; // first pixel of the run in its row
         int length;
-        size_t from; // its first pixel in m_pixels
+        size_t from; // its first pixel in m_pixels; kOneColour: all of colour
+        QRgb colour;
     };
+    static constexpr size_t kOneColour = ~size_t(0);
+    void AddRuns(const QRgb* row, int from, int to);
     QSize m_size;
     std::vector<uint32_t> m_rows; // each row's first run; one more at the end
     std::vector<Run> m_runs;

@@ -63,10 +63,10 @@ protected:
         }
         const DWORD shapes[] = {KVO_KIND_RECT, 0x803, 0x1003, KVO_KIND_POLYGON};
         int i = 0;
-        for (int type = 4; type <= 8; ++type)
+        for (int type = 0; type <= 8; ++type)
             for (const DWORD shape : shapes) {
-                const int l = 120 + (i % 5) * 370, t = 130 + (i / 5) * 680;
-                const RECT r{l, t, l + 300 + 40 * (i % 3), t + 520 - 60 * (i % 4)};
+                const int l = 100 + (i % 6) * 320, t = 100 + (i / 6) * 420;
+                const RECT r{l, t, l + 280 + 40 * (i % 3), t + 400 - 50 * (i % 4)};
                 kvoGraphicObject* o = factory->CreateObject(shape, &r);
                 if (!o)
                     continue;
@@ -91,7 +91,7 @@ protected:
         // their points' bounds.
         const UINT styles[] = {PS_SOLID, PS_DASH, PS_DOT, PS_SOLID};
         for (int k = 0; k < 4; ++k) {
-            const int l = 200 + 450 * k, t = 2400;
+            const int l = 200 + 450 * k, t = 2600;
             const RECT r{l, t, l + 300, t + 300};
             kvoGraphicObject* o = factory->CreateObject(KVO_KIND_POLYGON, &r);
             if (!o)
@@ -162,7 +162,7 @@ protected:
 TEST_F(KeptPixels, GradientsAndWideLinesDrawnFromKeptPixelsAreDrawnAnew)
 {
     const std::vector<kvoGraphicObject*> objects = MakePage();
-    ASSERT_EQ(objects.size(), 24u);
+    ASSERT_EQ(objects.size(), 40u);
     CheckAgainstDrawingAnew(objects[7]);
 }
 
