@@ -153,15 +153,25 @@ int main(int argc, char** argv)
             if (PinProcess(one))
                 Print("  pinned to one core", MedianMs(rounds, [&] { view.Redraw(); }), "ms", goals.oneCore);
             PinProcess(all);
-            // Repaints draw much from pixels kept between paints; the first
-            // paint after a zoom keeps them anew.
+            // Repaints draw much from pixels kept between paints. After a
+            // zoom nothing is kept: the first paint draws as without, the
+            // second keeps what it draws again.
             std::printf("  %-34s %9.1f MiB\n", "pixels kept", kvoKeptPixelsBytes() / 1048576.0);
-            Print("  first paint at a new zoom", MedianMs(rounds, [&] {
-                      const size_t budget = kvoSetKeptPixelsBudget(0);
-                      kvoSetKeptPixelsBudget(budget);
-                      view.Redraw();
-                  }),
-                  "ms", 0);
+            std::vector<double> first, second;
+            for (int i = 0; i < rounds; ++i) {
+                kvoSetKeptPixelsBudget(kvoSetKeptPixelsBudget(0));
+                auto t = std::chrono::steady_clock::now();
+                view.Redraw();
+                first.push_back(Seconds(t) * 1000.0);
+                t = std::chrono::steady_clock::now();
+                view.Redraw();
+                second.push_back(Seconds(t) * 1000.0);
+            }
+            std::sort(first.begin(), first.end());
+            std::sort(second.begin(), second.end());
+            Print("  first paint at a new zoom", first[first.size() / 2], "ms", 0);
+            Print("  second paint there", second[second.size() / 2], "ms", 0);
+            view.Redraw();
         }
 
         // One object from the middle of the list on, moved back and forth: the

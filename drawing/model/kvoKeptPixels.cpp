@@ -31,6 +31,7 @@ struct Kept {
     PixelRuns runs;
     QPoint corner;       // the picture's top-left corner, from the viewport origin
     bool usable = false; // false: remembered as drawn anew each time
+    bool seen = false;   // only seen once so far: not drawn on a picture yet
     CPoint position;     // where the drawing left the current position
 };
 
@@ -53,17 +54,29 @@ public:
         return m_budget > 0 && m_drawing.insert(key).second;
     }
 
+    // Remembers key as seen once, where nothing is kept for it.
+    void Mark(const std::string& key)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_budget == 0 || m_entries.count(key))
+            return;
+        auto seen = std::make_shared<Kept>();
+        seen->seen = true;
+        Add(key, std::move(seen));
+    }
+
     void FinishDrawing(const std::string& key, std::shared_ptr<const Kept> kept)
     {
         std::lock_guard lock(m_mutex);
         m_drawing.erase(key);
-        const size_t bytes = kept->runs.Bytes() + key.size();
-        if (bytes > m_budget || m_entries.count(key))
-            return;
-        m_order.push_front(key);
-        m_entries.emplace(key, Entry{std::move(kept), m_order.begin(), bytes});
-        m_bytes += bytes;
-        Trim();
+        if (const auto it = m_entries.find(key); it != m_entries.end()) {
+            if (!it->second.kept->seen)
+                return;
+            m_bytes -= it->second.bytes;
+            m_order.erase(it->second.place);
+            m_entries.erase(it);
+        }
+        Add(key, std::move(kept));
     }
 
     size_t Bytes()
@@ -87,6 +100,17 @@ private:
         std::list<std::string>::iterator place;
         size_t bytes = 0;
     };
+
+    void Add(const std::string& key, std::shared_ptr<const Kept> kept)
+    {
+        const size_t bytes = kept->runs.Bytes() + 2 * key.size() + 128;
+        if (bytes > m_budget)
+            return;
+        m_order.push_front(key);
+        m_entries.emplace(key, Entry{std::move(kept), m_order.begin(), bytes});
+        m_bytes += bytes;
+        Trim();
+    }
 
     // The least recently used go first.
     void Trim()
@@ -161,7 +185,13 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, c
 
     Keep& keep = KeepOf(full);
     std::shared_ptr<const Kept> kept = keep.Find(full);
+    // What is seen once (a first paint at a zoom, a strip scrolled past) is
+    // drawn as before; the second time it is kept.
     if (!kept) {
+        keep.Mark(full);
+        return false;
+    }
+    if (kept->seen) {
         if (!keep.StartDrawing(full))
             return false;
         auto made = std::make_shared<Kept>();

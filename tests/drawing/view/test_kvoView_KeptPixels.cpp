@@ -123,15 +123,16 @@ protected:
             const int v = down->value(), h = right->value();
             for (int threads : {1, 8}) {
                 const QImage anew = Paint(threads, false);
-                // The first paint keeps the pixels, the second draws from them.
-                EXPECT_EQ(Difference(Paint(threads, true), anew), "same")
-                    << "zoom " << zoom << ", first paint on " << threads;
-                EXPECT_EQ(Difference(Paint(threads, true), anew), "same")
-                    << "zoom " << zoom << ", from kept on " << threads;
+                // The first paint sees what it draws, the second keeps the
+                // pixels, the third draws from them.
+                for (const char* paint : {"first", "second", "third"})
+                    EXPECT_EQ(Difference(Paint(threads, true), anew), "same")
+                        << "zoom " << zoom << ", " << paint << " paint on " << threads << " threads";
             }
             auto steps = [&](bool keep) {
                 down->setValue(v);
                 right->setValue(h);
+                Paint(8, keep);
                 std::vector<QImage> seen{Paint(8, keep)};
                 for (const auto& [dx, dy] : {std::pair{0, 137}, std::pair{91, 0}, std::pair{-45, -70}}) {
                     right->setValue(right->value() + dx);
