@@ -66,12 +66,13 @@ void kvoBrushDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     }
 }
 
-bool kvoBrushDraw::KeptKey(const RECT&, std::string* key) const
+bool kvoBrushDraw::KeptKey(const RECT&, std::string* key, bool* cutAlike) const
 {
     // A plain colour: its region costs far more to clip and fill than its
     // pixels cost to set. Painters built on this one fill otherwise.
     if (typeid(*this) != typeid(kvoBrushDraw) || m_logBrush.lbStyle != BS_SOLID)
         return false;
+    *cutAlike = true;
     *key = "brush";
     const uint32_t colour = m_logBrush.lbColor;
     key->append(reinterpret_cast<const char*>(&colour), sizeof colour);

@@ -78,7 +78,7 @@ void kvoFillDraw::Paint(CDC* dc, kvoGraphicObject* object)
     FillRegion(dc, &logical, haveDevice ? &device : nullptr);
 }
 
-bool kvoFillDraw::KeptKey(const RECT&, std::string*) const
+bool kvoFillDraw::KeptKey(const RECT&, std::string*, bool*) const
 {
     return false;
 }
@@ -88,7 +88,8 @@ bool kvoFillDraw::PaintKept(CDC* dc, kvoGraphicObject* object, CRgn* logical)
     RECT box;
     logical->GetRgnBox(&box);
     std::string key;
-    if (!KeptKey(box, &key))
+    bool cutAlike = false;
+    if (!KeptKey(box, &key, &cutAlike))
         return false;
     // The region filled: the logical one, and the device outline that
     // clips it, from the viewport origin.
@@ -113,6 +114,7 @@ bool kvoFillDraw::PaintKept(CDC* dc, kvoGraphicObject* object, CRgn* logical)
     bounds = bounds.translated(origin.x, origin.y).adjusted(-2, -2, 2, 2);
     kvoKeptDrawing how;
     how.clip = false;
+    how.cutAlike = cutAlike;
     return kvoDrawKeptPixels(dc, key, QRegion(bounds), how, [&](CDC* picture) {
         CRgn clip;
         const BOOL clipped = GetDeviceRegion(picture, &clip, object) && clip.Exists();

@@ -65,7 +65,9 @@ protected:
     // the mapping, where a view may keep them between paints: fills of many
     // primitives, or of one colour whose region is costly to clip. False
     // where they are drawn anew each time.
-    virtual bool KeptKey(const RECT& box, std::string* key) const;
+    // cutAlike: whether the pixels come out alike wherever the target's
+    // edge cuts the fill (not where it draws one-pixel lines).
+    virtual bool KeptKey(const RECT& box, std::string* key, bool* cutAlike) const;
 
     // The preview path of the painters: a print preview that prints.
     static bool IsPreviewPrinting(CDC* dc);

@@ -207,10 +207,12 @@ void kvoGradientDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     }
 }
 
-bool kvoGradientDraw::KeptKey(const RECT& box, std::string* key) const
+bool kvoGradientDraw::KeptKey(const RECT& box, std::string* key, bool* cutAlike) const
 {
     if (m_nType < 0 || m_nType > 8 || m_crColor1 == m_crColor2)
         return false;
+    // Diagonal bands are outlined with a one-pixel pen.
+    *cutAlike = m_nType != 7 && m_nType != 8;
     *key = "gradient";
     for (const long v : {long(m_nType), long(m_crColor1), long(m_crColor2), long(box.left), long(box.top),
                          long(box.right), long(box.bottom)})

@@ -155,12 +155,14 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, c
 {
     if (!dc || !dc->KeepsPixels() || dc->GetROP2() != R2_COPYPEN || device.isEmpty() || !dc->RasterTarget())
         return false;
-    // The painter cuts a line where it leaves the picture and steps it on
-    // from the cut, which can move its pixels: the kept picture reaches a
-    // little beyond the region, and only a region whose picture lies wholly
-    // on the target is kept, so that neither cuts what it draws.
+    // The painter cuts a one-pixel line where it leaves the picture and
+    // steps it on from the cut, which can move its pixels: the kept picture
+    // reaches a little beyond the region, and unless the drawing comes out
+    // alike wherever it is cut, only a region whose picture lies wholly on
+    // the target is kept, so that neither cuts what it draws.
     const QRect bounds = device.boundingRect().adjusted(-kReach, -kReach, kReach, kReach);
-    if (qint64(bounds.width()) * bounds.height() > kMaxPixels || !dc->RasterTarget()->rect().contains(bounds))
+    if (qint64(bounds.width()) * bounds.height() > kMaxPixels ||
+        (!how.cutAlike && !dc->RasterTarget()->rect().contains(bounds)))
         return false;
 
     // The mapping but for the viewport origin, which moves with a scroll:
@@ -170,6 +172,7 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, c
     std::string full = key;
     Append(full, dc->GetMapMode());
     Append(full, how.clip);
+    Append(full, how.cutAlike);
     const CPoint position = dc->GetCurrentPosition();
     if (how.startsAtPosition)
         for (const auto v : {position.x, position.y})

@@ -24,6 +24,9 @@ struct kvoKeptDrawing {
     // from it: a kept drawing then leaves the position where drawing did.
     bool movesPosition = false;
     bool startsAtPosition = false;
+    // Whether its pixels are the same where the target's edge cuts it: not
+    // for one-pixel lines, which the painter steps on from the cut.
+    bool cutAlike = false;
 };
 
 // Draws on dc, through its clip, what draw draws within the device region,

@@ -254,6 +254,8 @@ bool kvoLineDraw::DrawKept(CDC* dc, char what, const POINT* points, int count, B
     how.clip = false;
     how.movesPosition = true;
     how.startsAtPosition = fromPosition;
+    // Two pixels and wider, the painter fills the outline of the line.
+    how.cutAlike = true;
     return kvoDrawKeptPixels(dc, key, QRegion(reach), how, draw);
 }
 
