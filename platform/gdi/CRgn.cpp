@@ -74,8 +74,9 @@ public:
     static constexpr size_t kShards = 8;
 
 private:
-    // Enough for the outlines and device outlines of a crowded page, over all shards.
-    static constexpr size_t kBudget = (size_t(24) << 20) / kShards;
+    // Enough for the outlines and device outlines of a crowded page; each
+    // shard takes twice its part, as outlines do not fall evenly on them.
+    static constexpr size_t kBudget = 2 * (size_t(24) << 20) / kShards;
 
     struct Entry {
         size_t hash;
