@@ -113,9 +113,8 @@ bool kvoFillDraw::PaintKept(CDC* dc, kvoGraphicObject* object, CRgn* logical)
     // region's edge rounds to.
     bounds = bounds.translated(origin.x, origin.y).adjusted(-2, -2, 2, 2);
     kvoKeptDrawing how;
-    how.clip = false;
     how.cutAlike = cutAlike;
-    return kvoDrawKeptPixels(dc, key, QRegion(bounds), how, [&](CDC* picture) {
+    return kvoDrawKeptPixels(dc, key, bounds, how, [&](CDC* picture) {
         CRgn clip;
         const BOOL clipped = GetDeviceRegion(picture, &clip, object) && clip.Exists();
         FillRegion(picture, logical, clipped ? &clip : nullptr);

@@ -1,7 +1,6 @@
 #include "drawing/model/kvoKeptPixels.h"
 
 #include "platform/gdi/CDC.h"
-#include "platform/gdi/CRgn.h"
 #include "platform/gdi/PixelRuns.h"
 
 #include <QImage>
@@ -20,7 +19,7 @@ namespace {
 // A picture larger than this is drawn anew each time: a zoomed-in object
 // would take more memory than its drawing costs.
 constexpr qint64 kMaxPixels = 1 << 19;
-// Pixels a kept picture reaches beyond its region's bounds on each side.
+// Pixels a kept picture reaches beyond its box on each side.
 constexpr int kReach = 4;
 
 // The keep is in shards of their own lock: a view is drawn on several
@@ -150,28 +149,27 @@ void Append(std::string& key, const T& value)
 
 } // namespace
 
-bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, const kvoKeptDrawing& how,
+bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, const kvoKeptDrawing& how,
                        const std::function<void(CDC*)>& draw)
 {
     if (!dc || !dc->KeepsPixels() || dc->GetROP2() != R2_COPYPEN || device.isEmpty() || !dc->RasterTarget())
         return false;
     // The painter cuts a one-pixel line where it leaves the picture and
     // steps it on from the cut, which can move its pixels: the kept picture
-    // reaches a little beyond the region, and unless the drawing comes out
-    // alike wherever it is cut, only a region whose picture lies wholly on
-    // the target is kept, so that neither cuts what it draws.
-    const QRect bounds = device.boundingRect().adjusted(-kReach, -kReach, kReach, kReach);
+    // reaches a little beyond the box, and unless the drawing comes out
+    // alike wherever it is cut, only a box whose picture lies wholly on the
+    // target is kept, so that neither cuts what it draws.
+    const QRect bounds = device.adjusted(-kReach, -kReach, kReach, kReach);
     if (qint64(bounds.width()) * bounds.height() > kMaxPixels ||
         (!how.cutAlike && !dc->RasterTarget()->rect().contains(bounds)))
         return false;
 
     // The mapping but for the viewport origin, which moves with a scroll:
-    // device points then move by whole pixels, and the region with them.
+    // device points then move by whole pixels, and the box with them.
     const CPoint vpOrg = dc->GetViewportOrg();
     const QPoint origin(vpOrg.x, vpOrg.y);
     std::string full = key;
     Append(full, dc->GetMapMode());
-    Append(full, how.clip);
     Append(full, how.cutAlike);
     const CPoint position = dc->GetCurrentPosition();
     if (how.startsAtPosition)
@@ -180,11 +178,9 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, c
     for (const auto& v : {dc->GetWindowOrg().x, dc->GetWindowOrg().y, dc->GetWindowExt().cx, dc->GetWindowExt().cy,
                           dc->GetViewportExt().cx, dc->GetViewportExt().cy})
         Append(full, int32_t(v));
-    for (const QRect& r : device) {
-        const QRect at = r.translated(-origin);
-        for (const int v : {at.left(), at.top(), at.width(), at.height()})
-            Append(full, int32_t(v));
-    }
+    const QRect box = device.translated(-origin);
+    for (const int v : {box.left(), box.top(), box.width(), box.height()})
+        Append(full, int32_t(v));
 
     Keep& keep = KeepOf(full);
     std::shared_ptr<const Kept> kept = keep.Find(full);
@@ -211,11 +207,6 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, c
             on.SetViewportOrg(vpOrg.x - bounds.left(), vpOrg.y - bounds.top());
             if (how.startsAtPosition)
                 on.MoveTo(position.x, position.y);
-            if (how.clip) {
-                CRgn region;
-                region.CreateFromQRegion(device.translated(-bounds.topLeft()));
-                on.SelectClipRgn(&region);
-            }
             draw(&on);
             made->position = on.GetCurrentPosition();
             on.Flush();

@@ -7,7 +7,7 @@
 // picture, whose pixels are either untouched or set opaque; drawn over the
 // page through the clip they give the pixels of drawing anew.
 
-#include <QRegion>
+#include <QRect>
 
 #include <cstddef>
 #include <functional>
@@ -17,9 +17,6 @@ class CDC;
 
 // What a kept drawing does beyond its pixels.
 struct kvoKeptDrawing {
-    // Whether it is clipped to its region; unclipped, what it draws must
-    // stay within the region's bounds.
-    bool clip = true;
     // Whether it moves the DC's current position, and whether it starts
     // from it: a kept drawing then leaves the position where drawing did.
     bool movesPosition = false;
@@ -29,16 +26,17 @@ struct kvoKeptDrawing {
     bool cutAlike = false;
 };
 
-// Draws on dc, through its clip, what draw draws within the device region,
+// Draws on dc, through its clip, what draw draws within the device box,
 // from the kept pixels for key where they are kept, else drawing them first.
-// key says all that decides the pixels besides the DC's mapping, the region
+// key says all that decides the pixels besides the DC's mapping, the box
 // and the current position where it counts, which are added to it. draw is
 // given a DC of the same mapping, moved to a picture a little larger than
-// the region's bounds. False where pixels are not kept (the DC does not
-// keep them, draws with another raster operation, the region is too large,
-// the drawing is not opaque or leaves the bounds, or another thread is
-// drawing the same pixels): nothing is drawn, and the caller draws itself.
-bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRegion& device, const kvoKeptDrawing& how,
+// the box. False where pixels are not kept (the DC does not keep them,
+// draws with another raster operation, the box is too large, the drawing
+// is seen for the first time, is not opaque or leaves the box, or another
+// thread is drawing the same pixels): nothing is drawn, and the caller
+// draws itself.
+bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, const kvoKeptDrawing& how,
                        const std::function<void(CDC*)>& draw);
 
 // The bytes kept at most, all pictures together; returns the previous

@@ -251,12 +251,11 @@ bool kvoLineDraw::DrawKept(CDC* dc, char what, const POINT* points, int count, B
         return false;
     const QRect reach(QPoint(int(l - grow), int(t - grow)), QPoint(int(r + grow), int(b + grow)));
     kvoKeptDrawing how;
-    how.clip = false;
     how.movesPosition = true;
     how.startsAtPosition = fromPosition;
     // Two pixels and wider, the painter fills the outline of the line.
     how.cutAlike = true;
-    return kvoDrawKeptPixels(dc, key, QRegion(reach), how, draw);
+    return kvoDrawKeptPixels(dc, key, reach, how, draw);
 }
 
 // --- lines -------------------------------------------------------------------
