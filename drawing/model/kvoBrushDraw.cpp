@@ -1,5 +1,7 @@
 #include "drawing/model/kvoBrushDraw.h"
 
+#include "drawing/model/kvoKeptPixels.h"
+
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/io/CFile.h"
@@ -74,8 +76,7 @@ bool kvoBrushDraw::KeptKey(const RECT&, std::string* key, bool* cutAlike) const
         return false;
     *cutAlike = true;
     *key = "brush";
-    const uint32_t colour = m_logBrush.lbColor;
-    key->append(reinterpret_cast<const char*>(&colour), sizeof colour);
+    kvoAppendKey(*key, uint32_t(m_logBrush.lbColor));
     return true;
 }
 

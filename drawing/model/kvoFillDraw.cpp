@@ -94,10 +94,9 @@ bool kvoFillDraw::PaintKept(CDC* dc, kvoGraphicObject* object, CRgn* logical)
     // The region filled: the logical one, and the device outline that
     // clips it, from the viewport origin.
     const QRegion rows = logical->Region();
-    const int count = rows.rectCount();
-    key.append(reinterpret_cast<const char*>(&count), sizeof count);
+    kvoAppendKey(key, rows.rectCount());
     for (const QRect& r : rows)
-        key.append(reinterpret_cast<const char*>(&r), sizeof r);
+        kvoAppendKey(key, r);
     kvoGeometryData device;
     object->GetOutline()->ToDevice(dc, &device);
     if (device.GetCount() < 3)
@@ -106,7 +105,7 @@ bool kvoFillDraw::PaintKept(CDC* dc, kvoGraphicObject* object, CRgn* logical)
     QRect bounds;
     for (int i = 0; i < device.GetCount(); ++i) {
         const POINT p{device.GetData()[i].x - origin.x, device.GetData()[i].y - origin.y};
-        key.append(reinterpret_cast<const char*>(&p), sizeof p);
+        kvoAppendKey(key, p);
         bounds |= QRect(QPoint(p.x, p.y), QSize(1, 1));
     }
     // The fill stays within its device outline, give or take the pixel a

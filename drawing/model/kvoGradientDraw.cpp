@@ -1,5 +1,7 @@
 #include "drawing/model/kvoGradientDraw.h"
 
+#include "drawing/model/kvoKeptPixels.h"
+
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/io/CFile.h"
@@ -216,7 +218,7 @@ bool kvoGradientDraw::KeptKey(const RECT& box, std::string* key, bool* cutAlike)
     *key = "gradient";
     for (const long v : {long(m_nType), long(m_crColor1), long(m_crColor2), long(box.left), long(box.top),
                          long(box.right), long(box.bottom)})
-        key->append(reinterpret_cast<const char*>(&v), sizeof v);
+        kvoAppendKey(*key, v);
     return true;
 }
 

@@ -6,7 +6,6 @@
 #include <QImage>
 
 #include <cstdint>
-#include <cstring>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -141,12 +140,6 @@ Keep& KeepOf(const std::string& key)
     return Keeps()[std::hash<std::string>()(key) % kShards];
 }
 
-template <typename T>
-void Append(std::string& key, const T& value)
-{
-    key.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
-
 } // namespace
 
 bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, const kvoKeptDrawing& how,
@@ -169,18 +162,18 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, con
     const CPoint vpOrg = dc->GetViewportOrg();
     const QPoint origin(vpOrg.x, vpOrg.y);
     std::string full = key;
-    Append(full, dc->GetMapMode());
-    Append(full, how.cutAlike);
+    kvoAppendKey(full, dc->GetMapMode());
+    kvoAppendKey(full, how.cutAlike);
     const CPoint position = dc->GetCurrentPosition();
     if (how.startsAtPosition)
         for (const auto v : {position.x, position.y})
-            Append(full, int32_t(v));
+            kvoAppendKey(full, int32_t(v));
     for (const auto& v : {dc->GetWindowOrg().x, dc->GetWindowOrg().y, dc->GetWindowExt().cx, dc->GetWindowExt().cy,
                           dc->GetViewportExt().cx, dc->GetViewportExt().cy})
-        Append(full, int32_t(v));
+        kvoAppendKey(full, int32_t(v));
     const QRect box = device.translated(-origin);
     for (const int v : {box.left(), box.top(), box.width(), box.height()})
-        Append(full, int32_t(v));
+        kvoAppendKey(full, int32_t(v));
 
     Keep& keep = KeepOf(full);
     std::shared_ptr<const Kept> kept = keep.Find(full);

@@ -1,6 +1,6 @@
 #pragma once
 
-// Pixels of costly opaque drawing (gradients of thousands of strips) kept
+// Pixels of costly opaque drawing (fills, gradients, wide lines) kept
 // between paints of a view. A view draws the same objects at the same
 // mapping over and over: after a move or a scroll, every object under the
 // part drawn again is drawn whole. What is kept is the drawing on a clear
@@ -14,6 +14,13 @@
 #include <string>
 
 class CDC;
+
+// Adds the bytes of value to a key for kvoDrawKeptPixels.
+template <typename T>
+void kvoAppendKey(std::string& key, const T& value)
+{
+    key.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
 
 // What a kept drawing does beyond its pixels.
 struct kvoKeptDrawing {

@@ -223,13 +223,14 @@ bool kvoLineDraw::DrawKept(CDC* dc, char what, const POINT* points, int count, B
     // depend on the part being drawn.
     const int width = GetWidth();
     const CSize vp = dc->GetViewportExt(), win = dc->GetWindowExt();
-    if (width < 2 || win.cx == 0 || std::lround(width * std::abs(double(vp.cx) / win.cx)) < 2)
+    const long pixels = win.cx != 0 ? std::lround(width * std::abs(double(vp.cx) / win.cx)) : 0;
+    if (width < 2 || pixels < 2)
         return false;
 
     std::string key(1, what);
     for (const long v : {long(flag), long(width), long(m_logPen.lopnColor), long(m_logPen.lopnStyle),
                          long(m_roundCaps), long(m_closeLast), long(count)})
-        key.append(reinterpret_cast<const char*>(&v), sizeof v);
+        kvoAppendKey(key, v);
     key.append(reinterpret_cast<const char*>(points), size_t(count) * sizeof(POINT));
 
     // Where it may reach: its points (and where a curve starts), and twice
@@ -245,7 +246,7 @@ bool kvoLineDraw::DrawKept(CDC* dc, char what, const POINT* points, int count, B
         r = std::max<int64_t>(r, p.x);
         b = std::max<int64_t>(b, p.y);
     }
-    const int64_t grow = 2 * std::lround(width * std::abs(double(vp.cx) / win.cx)) + 2;
+    const int64_t grow = 2 * int64_t(pixels) + 2;
     constexpr int64_t kFar = 1 << 24;
     if (l - grow < -kFar || t - grow < -kFar || r + grow > kFar || b + grow > kFar)
         return false;
