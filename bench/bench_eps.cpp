@@ -224,6 +224,10 @@ int main(int argc, char** argv)
             freePage(&dib);
         return std::vector<double>{drawn, recorded - drawn, Seconds(t) - recorded};
     });
+    if (!saveTo.isEmpty()) {
+        QFile::remove(saveTo + "/page.PDF");
+        QFile::copy(pdfPath, saveTo + "/page.PDF");
+    }
     std::printf("  PDF export (600-dpi page image): %5.2f s, processor %.2f s (%s, %lld bytes; goal 0.75 s)\n", pdf.wall,
                 pdf.cpu, pdfMade ? "written" : "FAILED", (long long)QFileInfo(pdfPath).size());
     std::printf("    of which the page image %.2f s, the page record %.2f s, the PDF writer %.2f s\n", pdf.parts[0],

@@ -1,4 +1,5 @@
 #include "quarrix/Quarrix.h"
+#include "quarrix/QuarrixRows.h"
 
 #include "platform/gdi/PixelMemory.h"
 
@@ -148,26 +149,28 @@ QUARRIX_EXPORT int QUARRIX_ConvertHBITMAPtoDIB(const QuarrixBitmap* bitmap, Quar
     if (!dib)
         return 0;
     const size_t rowBytes = RowBytes(w);
-    for (uint32_t y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(bitmap->pixels) +
-                                                            size_t(y) * size_t(bitmap->stride));
-        uint8_t* dst = dib + kInfoHeader + rowBytes * (h - 1 - y);
-        uint32_t x = 0;
-        // Four pixels at a time make three whole words of the row.
-        static_assert(std::endian::native == std::endian::little);
-        for (; x + 4 <= w; x += 4) {
-            const uint32_t a = src[x] & 0xFFFFFF, b = src[x + 1] & 0xFFFFFF, c = src[x + 2] & 0xFFFFFF,
-                           d = src[x + 3] & 0xFFFFFF;
-            const uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
-            std::memcpy(dst + x * 3, words, 12);
+    quarrix::ForRowRanges(h, [&](uint32_t from, uint32_t to) {
+        for (uint32_t y = from; y < to; ++y) {
+            const auto* src = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(bitmap->pixels) +
+                                                                size_t(y) * size_t(bitmap->stride));
+            uint8_t* dst = dib + kInfoHeader + rowBytes * (h - 1 - y);
+            uint32_t x = 0;
+            // Four pixels at a time make three whole words of the row.
+            static_assert(std::endian::native == std::endian::little);
+            for (; x + 4 <= w; x += 4) {
+                const uint32_t a = src[x] & 0xFFFFFF, b = src[x + 1] & 0xFFFFFF, c = src[x + 2] & 0xFFFFFF,
+                               d = src[x + 3] & 0xFFFFFF;
+                const uint32_t words[3] = {a | b << 24, b >> 8 | c << 16, c >> 16 | d << 8};
+                std::memcpy(dst + x * 3, words, 12);
+            }
+            for (; x < w; ++x) {
+                dst[x * 3] = uint8_t(src[x]);
+                dst[x * 3 + 1] = uint8_t(src[x] >> 8);
+                dst[x * 3 + 2] = uint8_t(src[x] >> 16);
+            }
+            std::memset(dst + size_t(w) * 3, 0, rowBytes - size_t(w) * 3);
         }
-        for (; x < w; ++x) {
-            dst[x * 3] = uint8_t(src[x]);
-            dst[x * 3 + 1] = uint8_t(src[x] >> 8);
-            dst[x * 3 + 2] = uint8_t(src[x] >> 16);
-        }
-        std::memset(dst + size_t(w) * 3, 0, rowBytes - size_t(w) * 3);
-    }
+    });
     page->hDib = dib;
     page->dibSize = size;
     page->width = intptr_t(w);

@@ -1,6 +1,7 @@
 // Writing page records to files: a bitmap or a JPEG of the first page, or a
 // PDF of all pages, one picture page each at the page's resolution.
 #include "quarrix/Quarrix.h"
+#include "quarrix/QuarrixRows.h"
 
 #include <QImage>
 #include <QPageSize>
@@ -148,11 +149,22 @@ bool WriteJpeg(const char* path, const DibView& v, int quality)
     return std::fclose(f) == 0 && ok;
 }
 
-// A picture of the page sharing the DIB's rows (bottom-up, so flipped on use).
+// The page as a 32-bit picture, top row first: the form the PDF writer
+// takes as it is (any other it converts whole, and scans for transparency).
 QImage ImageOf(const DibView& v)
 {
-    QImage flipped(v.rows, int(v.width), int(v.height), qsizetype(v.rowBytes), QImage::Format_BGR888);
-    return flipped.mirrored(false, true);
+    QImage image(int(v.width), int(v.height), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    quarrix::ForRowRanges(v.height, [&](uint32_t from, uint32_t to) {
+        for (uint32_t y = from; y < to; ++y) {
+            const uint8_t* src = RowTopDown(v, y);
+            auto* dst = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+            for (uint32_t x = 0; x < v.width; ++x, src += 3)
+                dst[x] = qRgb(src[2], src[1], src[0]);
+        }
+    });
+    return image;
 }
 
 bool WritePdf(const char* path, const QuarrixPageInfo* pages, int count)
@@ -187,7 +199,12 @@ bool WritePdf(const char* path, const QuarrixPageInfo* pages, int count)
             }
         }
         const QRect target = pdf.pageLayout().fullRectPixels(pdf.resolution());
-        painter.drawImage(target, ImageOf(v));
+        const QImage image = ImageOf(v);
+        if (image.isNull()) {
+            painter.end();
+            return false;
+        }
+        painter.drawImage(target, image);
     }
     return painter.end();
 }

@@ -380,7 +380,14 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
     const bool runs = esc == 0.0 && !font.underline() && !font.strikeOut() && base.isAffine() &&
                       ownBold == OwnBold::None &&
                       font.pixelSize() * std::sqrt(std::abs(base.determinant())) < kCachedGlyphSize;
-    const RawFace* face = runs ? &RawFaceOf(font) : nullptr;
+    // A piece the run cannot take (turned, or too big for the glyph cache)
+    // that is one glyph of the face skips the text engine all the same: the
+    // glyph drawn alone at the origin of the piece's own transform is what
+    // the engine draws for it, without shaping it at every paint. Pixel
+    // targets only: a vector engine writes the piece's characters beside it.
+    const bool alone = !font.underline() && !font.strikeOut() && base.isAffine() && ownBold == OwnBold::None &&
+                       p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
+    const RawFace* face = runs || alone ? &RawFaceOf(font) : nullptr;
     p->setFont(font);
     p->setPen(QColor::fromRgb(ToQRgb(m_state.textColor)));
     // Pieces that are one glyph of the face go out as one glyph run at the
@@ -394,7 +401,7 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
             continue;
         const QPoint ref = ToOutput(points[i]);
         const quint32 glyph = face ? face->GlyphOf(text + offsets[i], lengths[i]) : 0;
-        if (glyph) {
+        if (glyph && runs) {
             glyphs.push_back(glyph);
             positions.push_back(QPointF(ref));
             continue;
@@ -404,6 +411,14 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
         if (esc != 0.0)
             t.rotate(-esc);
         p->setTransform(t);
+        if (glyph) {
+            QGlyphRun one;
+            one.setRawFont(face->raw);
+            one.setGlyphIndexes({glyph});
+            one.setPositions({QPointF(0, 0)});
+            p->drawGlyphRun(QPointF(0, 0), one);
+            continue;
+        }
         DrawTextPiece(p, font, ownBold, QPointF(0, 0), TextOf(text + offsets[i], lengths[i]));
     }
     if (!glyphs.isEmpty()) {

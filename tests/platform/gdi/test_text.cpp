@@ -157,30 +157,45 @@ TEST(Text, DrawTextMeasuresLinesAndAligns)
 
 TEST(Text, AGlyphRunDrawsWhatOneTextOutPerCharacterDoes)
 {
-    // Upright and turned, plain and stretched, opaque and centred (those
-    // take the one-by-one way); the run must leave the same pixels.
+    // Upright and turned, plain, stretched and bold, opaque and centred
+    // (those take the one-by-one way), small and too big for the glyph
+    // cache; the run must leave the same pixels.
     const CString text = "駅A、5ー"_sj;
     const int offsets[] = {0, 2, 3, 5, 6}, lengths[] = {2, 1, 2, 1, 2};
-    const POINT points[] = {{20, 60}, {47, 61}, {60, 58}, {95, 60}, {110, 75}};
+    const POINT at[] = {{20, 60}, {47, 61}, {60, 58}, {95, 60}, {110, 75}};
     struct Case {
         int escapement, width;
         int bkMode;
         UINT align;
+        int height = 22, weight = FW_NORMAL;
     } const cases[] = {
-        {0, 0, TRANSPARENT, TA_BASELINE | TA_LEFT},   {-900, 0, TRANSPARENT, TA_BASELINE | TA_LEFT},
-        {450, 14, TRANSPARENT, TA_BASELINE | TA_LEFT}, {0, 0, OPAQUE, TA_BASELINE | TA_LEFT},
+        {0, 0, TRANSPARENT, TA_BASELINE | TA_LEFT},
+        {-900, 0, TRANSPARENT, TA_BASELINE | TA_LEFT},
+        {450, 14, TRANSPARENT, TA_BASELINE | TA_LEFT},
+        {0, 0, OPAQUE, TA_BASELINE | TA_LEFT},
         {0, 0, TRANSPARENT, TA_TOP | TA_CENTER},
+        {0, 0, TRANSPARENT, TA_BASELINE | TA_LEFT, 90},
+        {-900, 0, TRANSPARENT, TA_BASELINE | TA_LEFT, 90},
+        {2700, 60, TRANSPARENT, TA_BASELINE | TA_LEFT, 90},
+        {-900, 0, TRANSPARENT, TA_BASELINE | TA_LEFT, 22, FW_BOLD},
+        {0, 0, TRANSPARENT, TA_BASELINE | TA_LEFT, 90, FW_BOLD},
     };
     for (const Case& c : cases) {
+        // The places grow with the letters.
+        const int k = (c.height + 21) / 22;
+        POINT points[5];
+        for (int i = 0; i < 5; ++i)
+            points[i] = POINT{at[i].x * k, at[i].y * k};
         LOGFONTA lf;
-        lf.lfHeight = -22;
+        lf.lfHeight = -c.height;
         lf.lfWidth = c.width;
+        lf.lfWeight = c.weight;
         lf.lfEscapement = lf.lfOrientation = c.escapement;
         lf.lfCharSet = SHIFTJIS_CHARSET;
         std::strncpy(lf.lfFaceName, "ＭＳ 明朝"_sj.GetString(), LF_FACESIZE - 1);
         CFont font;
         font.CreateFontIndirect(&lf);
-        ImageDC one(160, 120), run(160, 120);
+        ImageDC one(160 * k, 120 * k), run(160 * k, 120 * k);
         for (ImageDC* t : {&one, &run}) {
             t->dc.SelectObject(&font);
             t->dc.SetBkMode(c.bkMode);
@@ -193,7 +208,8 @@ TEST(Text, AGlyphRunDrawsWhatOneTextOutPerCharacterDoes)
         run.dc.GlyphRunOut(points, text.GetString(), offsets, lengths, 5);
         one.dc.Flush();
         run.dc.Flush();
-        EXPECT_EQ(CountDifferent(one.image, run.image, 0), 0) << c.escapement << " " << c.width << " " << c.bkMode;
+        EXPECT_EQ(CountDifferent(one.image, run.image, 0), 0)
+            << c.escapement << " " << c.width << " " << c.bkMode << " " << c.height << " " << c.weight;
         EXPECT_NE(InkBox(run), QRect());
         one.dc.SelectStockObject(SYSTEM_FONT);
         run.dc.SelectStockObject(SYSTEM_FONT);
