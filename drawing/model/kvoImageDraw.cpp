@@ -115,7 +115,10 @@ CBaseImage* kvoImageDraw::GetImage() const
 
 BOOL kvoImageDraw::IsMetafile(CBaseImage* picture)
 {
-    return picture && picture->GetBI() == nullptr;
+    // Read through the const header: the writable one would count as a
+    // change to the pixels and drop their kept conversion at every paint.
+    const CBaseImage* image = picture;
+    return image && image->GetBI() == nullptr;
 }
 
 BOOL kvoImageDraw::SetImage(CBaseImage* picture, kvoImagePool* pool)

@@ -12,7 +12,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -357,11 +360,7 @@ void kvoLineDraw::DrawBezier(CDC* dc, const POINT* points, int count, BOOL close
         return;
     SelectPen(dc);
     if (kvoDashPath* dash = DashPath()) {
-        dash->MoveTo(points[0].x, points[0].y);
-        // Only whole curves: a count that is not a multiple of three would
-        // otherwise reach past the array.
-        for (int k = 0; 3 * k + 2 < count; ++k)
-            dash->BezierTo(&points[3 * k]);
+        dash->Curves(points, count);
     } else {
         dc->PolyBezierTo(points, count);
     }
@@ -853,7 +852,7 @@ double FindBezierParam(const kvoBezierCurve& curve, UINT& unitsLeft)
 void kvoDashPath::BezierTo(const POINT* p)
 {
     if (!m_count) {
-        m_pDC->PolyBezierTo(p, 3);
+        PutCurve(p);
         m_x = p[2].x;
         m_y = p[2].y;
         return;
@@ -872,7 +871,7 @@ void kvoDashPath::BezierTo(const POINT* p)
             POINT q[3];
             for (int i = 0; i < 3; ++i)
                 q[i] = POINT{RoundHalf(curve[i + 1].x), RoundHalf(curve[i + 1].y)};
-            m_pDC->PolyBezierTo(q, 3);
+            PutCurve(q);
             m_x = q[2].x;
             m_y = q[2].y;
             return;
@@ -886,9 +885,9 @@ void kvoDashPath::BezierTo(const POINT* p)
         m_x = q[3].x;
         m_y = q[3].y;
         if (m_index & 1)
-            m_pDC->MoveTo(q[3]);
+            PutMove(q[3]);
         else
-            m_pDC->PolyBezierTo(q + 1, 3);
+            PutCurve(q + 1);
         if (m_left != 0)
             return;
         m_index = (m_index + 1) % m_count;
@@ -899,4 +898,126 @@ void kvoDashPath::BezierTo(const POINT* p)
         if (t >= 1.0)
             return;
     }
+}
+
+void kvoDashPath::PutMove(POINT at)
+{
+    m_pDC->MoveTo(at);
+    if (m_noting)
+        m_noting->push_back(Step{true, {at, at, at}});
+}
+
+void kvoDashPath::PutCurve(const POINT* q)
+{
+    m_pDC->PolyBezierTo(q, 3);
+    if (m_noting)
+        m_noting->push_back(Step{false, {q[0], q[1], q[2]}});
+}
+
+namespace {
+
+// The dashes of figures of curves, by pattern and points: a dashed rounded
+// corner or curve is walked along its length at every paint otherwise. Kept
+// in shards of their own lock, each emptied when it grows past its share.
+struct KeptFigure {
+    std::vector<kvoDashPath::Step> steps;
+    int x = 0, y = 0;
+    UINT index = 0, left = 0;
+    int64_t curveDashes = 0;
+};
+
+class KeptFigures {
+public:
+    static constexpr int kShards = 8;
+    static constexpr size_t kShardBytes = (size_t(32) << 20) / kShards;
+    // Figures of more dashes than this are walked each time.
+    static constexpr size_t kMaxSteps = 4096;
+
+    std::shared_ptr<const KeptFigure> Find(const std::string& key, size_t hash)
+    {
+        Shard& shard = m_shards[hash % kShards];
+        std::lock_guard<std::mutex> hold(shard.lock);
+        auto it = shard.figures.find(key);
+        return it == shard.figures.end() ? nullptr : it->second;
+    }
+
+    void Keep(std::string key, size_t hash, std::shared_ptr<const KeptFigure> figure)
+    {
+        const size_t bytes = key.size() + figure->steps.size() * sizeof(kvoDashPath::Step) + 128;
+        Shard& shard = m_shards[hash % kShards];
+        std::lock_guard<std::mutex> hold(shard.lock);
+        if (shard.bytes + bytes > kShardBytes) {
+            shard.figures.clear();
+            shard.bytes = 0;
+        }
+        if (shard.figures.emplace(std::move(key), std::move(figure)).second)
+            shard.bytes += bytes;
+    }
+
+private:
+    struct Shard {
+        std::mutex lock;
+        std::unordered_map<std::string, std::shared_ptr<const KeptFigure>> figures;
+        size_t bytes = 0;
+    };
+    Shard m_shards[kShards];
+};
+
+KeptFigures& Figures()
+{
+    static KeptFigures* figures = new KeptFigures();
+    return *figures;
+}
+
+} // namespace
+
+void kvoDashPath::Curves(const POINT* points, int count)
+{
+    if (!points || count < 1)
+        return;
+    // Only whole curves: a count that is not a multiple of three would
+    // otherwise reach past the array.
+    const int curves = count / 3;
+    if (!m_count || curves == 0) {
+        MoveTo(points[0].x, points[0].y);
+        for (int k = 0; k < curves; ++k)
+            BezierTo(&points[3 * k]);
+        return;
+    }
+    std::string key;
+    key.reserve(sizeof(UINT) * (m_pattern.size() + 1) + sizeof(POINT) * size_t(3 * curves));
+    auto add = [&key](const void* bytes, size_t size) { key.append(static_cast<const char*>(bytes), size); };
+    add(&m_count, sizeof m_count);
+    add(m_pattern.data(), sizeof(UINT) * m_pattern.size());
+    add(points, sizeof(POINT) * size_t(3 * curves));
+    const size_t hash = std::hash<std::string>()(key);
+    if (std::shared_ptr<const KeptFigure> kept = Figures().Find(key, hash)) {
+        m_pDC->MoveTo(points[0].x, points[0].y);
+        for (const Step& step : kept->steps) {
+            if (step.move)
+                m_pDC->MoveTo(step.q[0]);
+            else
+                m_pDC->PolyBezierTo(step.q, 3);
+        }
+        m_x = kept->x;
+        m_y = kept->y;
+        m_index = kept->index;
+        m_left = kept->left;
+        m_curveDashes = kept->curveDashes;
+        return;
+    }
+    auto figure = std::make_shared<KeptFigure>();
+    m_noting = &figure->steps;
+    MoveTo(points[0].x, points[0].y);
+    for (int k = 0; k < curves; ++k)
+        BezierTo(&points[3 * k]);
+    m_noting = nullptr;
+    if (figure->steps.size() > KeptFigures::kMaxSteps)
+        return;
+    figure->x = m_x;
+    figure->y = m_y;
+    figure->index = m_index;
+    figure->left = m_left;
+    figure->curveDashes = m_curveDashes;
+    Figures().Keep(std::move(key), hash, std::move(figure));
 }

@@ -142,6 +142,12 @@ const kvoLineDraw* const* GetNamedLineStyles(int* count);
 // them on the DC, normally into an open path.
 class kvoDashPath {
 public:
+    // One call a figure's curves make on the DC: a move to q[0], or a curve.
+    struct Step {
+        bool move;
+        POINT q[3];
+    };
+
     kvoDashPath(CDC* dc, const UINT* pattern, UINT count);
     kvoDashPath(const kvoDashPath&) = delete;
     kvoDashPath& operator=(const kvoDashPath&) = delete;
@@ -154,6 +160,11 @@ public:
     // The pattern runs on across the segments of one figure.
     void LineTo(int x, int y);
     void BezierTo(const POINT* p);
+    // A figure of whole curves: MoveTo points[0], then BezierTo each three
+    // points. Its dashes depend on the pattern and the points alone, so
+    // they are kept, and the same figure drawn again takes them rather than
+    // walking the curves anew.
+    void Curves(const POINT* points, int count);
 
     UINT GetIndex() const { return m_index; }
     UINT GetUnitsLeft() const { return m_left; }
@@ -163,8 +174,12 @@ private:
     // pattern is carried over the rest. False when the DC has no clip box.
     bool SkipOutsideClip(int x, int y, bool xMajor, int64_t M, int64_t m, int sx, int sy);
     void Advance(int64_t units);
+    // What a curve hands the DC, noted too while a figure is being kept.
+    void PutMove(POINT at);
+    void PutCurve(const POINT* q);
 
     CDC* m_pDC;
+    std::vector<Step>* m_noting = nullptr;
     UINT m_index = 0;
     UINT m_count = 0;
     UINT m_left = 0;

@@ -268,8 +268,12 @@ public:
                     int srcHeight, DWORD rop);
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);
     // Our own: a picture stretched into a logical rectangle with a raster
-    // operation; the device-independent bitmaps draw through it.
-    BOOL StretchImage(int x, int y, int width, int height, const QImage& image, const QRect& srcRect, DWORD rop);
+    // operation; the device-independent bitmaps draw through it. unchanging:
+    // the caller vouches that no one draws into image while it lives (a
+    // bitmap's kept conversion), so its scaled copy is found by its cache
+    // key alone, without comparing its pixels.
+    BOOL StretchImage(int x, int y, int width, int height, const QImage& image, const QRect& srcRect, DWORD rop,
+                      bool unchanging = false);
     // The pixels drawn so far; a null image for printers and PDF.
     QImage* RasterTarget() const;
     // Our own: kept pixels in device units, their picture's top-left corner

@@ -84,15 +84,29 @@ bool CombineDirect(BYTE r3, QImage* dst, const QImage* source, const QRect& d, c
 
 // Pictures drawn again at the same size (a copy of a picture placed twice,
 // a page drawn again) reuse their scaled copy. An entry is matched on the
-// source's pixels themselves, so a picture changed in place is scaled anew.
+// source's pixels themselves, so a picture changed in place is scaled anew;
+// an unchanging picture it was made from finds it by its cache key alone.
 class ScaledCopies {
 public:
-    QImage Scaled(const QImage& source, QSize size, Qt::TransformationMode mode)
+    QImage Scaled(const QImage& source, QSize size, Qt::TransformationMode mode, bool unchanging)
     {
         const qint64 sourceBytes = qint64(source.width()) * source.height() * 4;
         const qint64 scaledBytes = qint64(size.width()) * size.height() * 4;
         if (source.format() != QImage::Format_RGB32 || sourceBytes > kSourceLimit || scaledBytes > kScaledLimit)
             return source.scaled(size, Qt::IgnoreAspectRatio, mode);
+        // A picture drawn into keeps its cache key while a painter writes.
+        const qint64 key = unchanging ? source.cacheKey() : 0;
+        if (key) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            const auto [from, to] = m_byKey.equal_range(key);
+            for (auto at = from; at != to; ++at) {
+                const auto it = at->second;
+                if (it->size == size && it->mode == mode) {
+                    m_entries.splice(m_entries.begin(), m_entries, it);
+                    return it->scaled;
+                }
+            }
+        }
         const size_t hash = Hash(source);
         {
             std::lock_guard<std::mutex> hold(m_lock);
@@ -101,11 +115,17 @@ public:
                 const auto it = at->second;
                 if (it->size == size && it->mode == mode && SamePixels(it->source, source)) {
                     m_entries.splice(m_entries.begin(), m_entries, it);
+                    if (key && it->sourceKey != key) {
+                        if (it->sourceKey)
+                            Unindex(m_byKey, it->sourceKey, it);
+                        it->sourceKey = key;
+                        m_byKey.emplace(key, it);
+                    }
                     return it->scaled;
                 }
             }
         }
-        Entry entry{source.copy(), size, mode, hash, source.scaled(size, Qt::IgnoreAspectRatio, mode)};
+        Entry entry{source.copy(), key, size, mode, hash, source.scaled(size, Qt::IgnoreAspectRatio, mode)};
         QImage scaled = entry.scaled;
         if (entry.source.isNull() || scaled.size() != size)
             return scaled; // out of memory: nothing to keep
@@ -113,16 +133,15 @@ public:
         m_bytes += sourceBytes + scaledBytes;
         m_entries.push_front(std::move(entry));
         m_index.emplace(hash, m_entries.begin());
+        if (key)
+            m_byKey.emplace(key, m_entries.begin());
         while (m_bytes > kCapacity && !m_entries.empty()) {
             const auto last = std::prev(m_entries.end());
             m_bytes -= qint64(last->source.width()) * last->source.height() * 4 +
                        qint64(last->scaled.width()) * last->scaled.height() * 4;
-            const auto [from, to] = m_index.equal_range(last->hash);
-            for (auto at = from; at != to; ++at)
-                if (at->second == last) {
-                    m_index.erase(at);
-                    break;
-                }
+            Unindex(m_index, last->hash, last);
+            if (last->sourceKey)
+                Unindex(m_byKey, last->sourceKey, last);
             m_entries.pop_back();
         }
         return scaled;
@@ -135,6 +154,7 @@ private:
 
     struct Entry {
         QImage source; // a copy of its own: the caller's may be changed in place
+        qint64 sourceKey; // the cache key of the unchanging picture it was last found for; 0, none
         QSize size;
         Qt::TransformationMode mode;
         size_t hash;
@@ -163,11 +183,23 @@ private:
         return true;
     }
 
+    template <typename Index, typename Key>
+    static void Unindex(Index& index, const Key& key, std::list<Entry>::iterator entry)
+    {
+        const auto [from, to] = index.equal_range(key);
+        for (auto at = from; at != to; ++at)
+            if (at->second == entry) {
+                index.erase(at);
+                return;
+            }
+    }
+
     std::mutex m_lock;
     std::list<Entry> m_entries; // the most recently used first
     // The entries by their source's hash: small pictures fill the capacity
     // with thousands of them, too many to walk at every draw.
     std::unordered_multimap<size_t, std::list<Entry>::iterator> m_index;
+    std::unordered_multimap<qint64, std::list<Entry>::iterator> m_byKey;
     qint64 m_bytes = 0;
 };
 
@@ -341,7 +373,8 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
     return StretchBlt(x, y, width, height, nullptr, 0, 0, 0, 0, rop);
 }
 
-BOOL CDC::StretchImage(int x, int y, int width, int height, const QImage& image, const QRect& srcRect, DWORD rop)
+BOOL CDC::StretchImage(int x, int y, int width, int height, const QImage& image, const QRect& srcRect, DWORD rop,
+                       bool unchanging)
 {
     if (image.isNull())
         return FALSE;
@@ -367,7 +400,8 @@ BOOL CDC::StretchImage(int x, int y, int width, int height, const QImage& image,
     QImage piece = (s == image.rect() ? image : image.copy(s)).convertToFormat(QImage::Format_RGB32);
     if (piece.size() != d.size())
         piece = Scaler().Scaled(piece, d.size(),
-                                m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation);
+                                m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation,
+                                unchanging && piece.cacheKey() == image.cacheKey());
     if (d1.x() < d0.x() || d1.y() < d0.y())
         piece = piece.mirrored(d1.x() < d0.x(), d1.y() < d0.y());
     return Blit(d, &piece, rop);

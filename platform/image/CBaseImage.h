@@ -59,8 +59,11 @@ public:
     virtual BOOL Write(CFile* file) = 0;
     // Bytes that Write writes; 0 for an empty picture.
     virtual long GetSize() = 0;
-    // NULL exactly for metafiles (and empty raster pictures).
+    // NULL exactly for metafiles (and empty raster pictures). The header
+    // handed out for writing counts as a change to a raster picture's
+    // pixels; the const one, to read, does not.
     virtual BITMAPINFOHEADER* GetBI() { return nullptr; }
+    virtual const BITMAPINFOHEADER* GetBI() const { return nullptr; }
     // The pixels of a raster picture; NULL for a metafile.
     virtual CDib* GetDib() { return nullptr; }
     virtual CSize GetDimensions() = 0;

@@ -12,6 +12,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <list>
+#include <mutex>
+#include <unordered_map>
 
 int DibStride(int width, int bitCount)
 {
@@ -58,6 +61,7 @@ const BITMAPINFOHEADER* CDib::GetBI() const
 
 BITMAPINFOHEADER* CDib::GetBI()
 {
+    Changed();
     return m_data.empty() ? nullptr : reinterpret_cast<BITMAPINFOHEADER*>(m_data.data());
 }
 
@@ -94,11 +98,16 @@ const RGBQUAD* CDib::GetColorTable() const
 
 RGBQUAD* CDib::GetColorTable()
 {
+    Changed();
     return GetBI() ? reinterpret_cast<RGBQUAD*>(m_data.data() + GetBI()->biSize) : nullptr;
 }
 
 const BYTE* CDib::GetBits() const { return m_data.empty() ? nullptr : m_data.data() + BitsOffset(); }
-BYTE* CDib::GetBits() { return m_data.empty() ? nullptr : m_data.data() + BitsOffset(); }
+BYTE* CDib::GetBits()
+{
+    Changed();
+    return m_data.empty() ? nullptr : m_data.data() + BitsOffset();
+}
 
 BOOL CDib::Create(int width, int height, int bitCount, const RGBQUAD* palette, int paletteCount)
 {
@@ -129,6 +138,7 @@ BOOL CDib::Create(int width, int height, int bitCount, const RGBQUAD* palette, i
         }
     }
     m_data = std::move(data);
+    Changed();
     return TRUE;
 }
 
@@ -163,6 +173,7 @@ BOOL CDib::CreateFromPacked(const void* data, size_t size)
         return FALSE;
     const BYTE* p = static_cast<const BYTE*>(data);
     m_data.assign(p, p + need);
+    Changed();
     return TRUE;
 }
 
@@ -173,10 +184,117 @@ BOOL CDib::CreateFromPacked(std::vector<BYTE>&& packed)
         return FALSE;
     packed.resize(need);
     m_data = std::move(packed);
+    Changed();
     return TRUE;
 }
 
+namespace {
+
+// Conversions of bitmaps, by their stamp: a picture on a page is drawn from
+// its bitmap at every paint, and converting all its pixels each time was a
+// tenth of a scroll. At most kCapacity bytes, the least recently used out first.
+class KeptConversions {
+public:
+    static constexpr qint64 kCapacity = qint64(64) << 20;
+    static constexpr qint64 kLargest = qint64(16) << 20;
+
+    QImage Find(uint64_t stamp)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        const auto it = m_index.find(stamp);
+        if (it == m_index.end())
+            return QImage();
+        m_entries.splice(m_entries.begin(), m_entries, it->second);
+        return it->second->image;
+    }
+
+    void Keep(uint64_t stamp, const QImage& image)
+    {
+        const qint64 bytes = image.sizeInBytes();
+        if (bytes > kLargest)
+            return;
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_index.count(stamp))
+            return;
+        m_entries.push_front(Entry{stamp, image});
+        m_index.emplace(stamp, m_entries.begin());
+        m_bytes += bytes;
+        while (m_bytes > kCapacity) {
+            const Entry& last = m_entries.back();
+            m_bytes -= last.image.sizeInBytes();
+            m_index.erase(last.stamp);
+            m_entries.pop_back();
+        }
+    }
+
+private:
+    struct Entry {
+        uint64_t stamp;
+        QImage image;
+    };
+    std::mutex m_lock;
+    std::list<Entry> m_entries; // the most recently used first
+    std::unordered_map<uint64_t, std::list<Entry>::iterator> m_index;
+    qint64 m_bytes = 0;
+};
+
+KeptConversions& Conversions()
+{
+    static KeptConversions* kept = new KeptConversions();
+    return *kept;
+}
+
+std::atomic<uint64_t> g_nextStamp{1};
+
+} // namespace
+
+CDib::CDib(const CDib& other) : m_data(other.m_data), m_stamp(other.m_stamp.load(std::memory_order_relaxed)) {}
+
+CDib::CDib(CDib&& other) noexcept
+    : m_data(std::move(other.m_data)), m_stamp(other.m_stamp.load(std::memory_order_relaxed))
+{
+    other.m_data.clear();
+    other.Changed();
+}
+
+CDib& CDib::operator=(const CDib& other)
+{
+    if (this != &other) {
+        m_data = other.m_data;
+        m_stamp.store(other.m_stamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    }
+    return *this;
+}
+
+CDib& CDib::operator=(CDib&& other) noexcept
+{
+    if (this != &other) {
+        m_data = std::move(other.m_data);
+        m_stamp.store(other.m_stamp.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        other.m_data.clear();
+        other.Changed();
+    }
+    return *this;
+}
+
 QImage CDib::ToImage() const
+{
+    uint64_t stamp = m_stamp.load(std::memory_order_acquire);
+    if (stamp)
+        if (QImage kept = Conversions().Find(stamp); !kept.isNull())
+            return kept;
+    QImage image = Convert();
+    if (image.isNull())
+        return image;
+    if (!stamp) {
+        const uint64_t fresh = g_nextStamp.fetch_add(1, std::memory_order_relaxed);
+        stamp = m_stamp.compare_exchange_strong(stamp, fresh, std::memory_order_acq_rel) ? fresh : stamp;
+    }
+    Conversions().Keep(stamp, image);
+    return image;
+}
+
+QImage CDib::Convert() const
 {
     const BITMAPINFOHEADER* bi = GetBI();
     if (!bi)
@@ -347,6 +465,7 @@ BOOL CDib::CreateFromImage(const QImage& image, int bitCount)
         }
     }
     m_data = std::move(out.m_data);
+    Changed();
     return TRUE;
 }
 

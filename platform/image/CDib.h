@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 class CDC;
@@ -43,6 +45,10 @@ int DibStride(int width, int bitCount);
 class CDib {
 public:
     CDib() = default;
+    CDib(const CDib& other);
+    CDib(CDib&& other) noexcept;
+    CDib& operator=(const CDib& other);
+    CDib& operator=(CDib&& other) noexcept;
 
     // A zeroed bottom-up bitmap; 1, 4, 8, 16, 24 or 32 bits. For 8 bits or
     // fewer the palette (count entries, at most 2^bits) defaults to greys.
@@ -62,6 +68,10 @@ public:
     BOOL CreateFromBitmap(HBITMAP bitmap);
     // A new colour bitmap of the pixels; the caller owns it. NULL when empty.
     CBitmap* CreateBitmap() const;
+    // The pixels as an opaque RGB32 picture. The conversion is kept for a
+    // while and handed out again until the bitmap changes through any of
+    // its non-const members: pixels written through a pointer that GetBits
+    // gave before the last ToImage are not seen; ask GetBits again.
     QImage ToImage() const;
 
     BOOL IsEmpty() const { return m_data.empty(); }
@@ -130,5 +140,12 @@ public:
 
 private:
     size_t BitsOffset() const;
+    QImage Convert() const;
+    // Anything that may change the pixels forgets their kept conversion.
+    void Changed() { m_stamp.store(0, std::memory_order_relaxed); }
+
     std::vector<BYTE> m_data;
+    // Names these pixels among the kept conversions; 0 until ToImage keeps
+    // one, and again once they may have changed. Copies share it.
+    mutable std::atomic<uint64_t> m_stamp{0};
 };

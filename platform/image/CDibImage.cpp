@@ -67,7 +67,8 @@ BOOL RasterImage::Draw(CDC* dc, CPoint point, CSize size)
         dc->SetMapMode(MM_TEXT);
         dc->SetWindowOrg(0, 0);
         dc->SetViewportOrg(0, 0);
-        ok = ImageIO::StretchVisible(dc, corners[0], corners[1], image, image.rect(), SRCCOPY);
+        // The bitmap's own conversion: nothing draws into it.
+        ok = ImageIO::StretchVisible(dc, corners[0], corners[1], image, image.rect(), SRCCOPY, true);
         dc->RestoreDC(saved);
     } else {
         int w = std::abs(corners[1].x - corners[0].x), h = std::abs(corners[1].y - corners[0].y);

@@ -15,6 +15,7 @@ public:
     BOOL Write(CFile* file) override;
     long GetSize() override { return m_dib.GetSize(); }
     BITMAPINFOHEADER* GetBI() override { return m_dib.GetBI(); }
+    const BITMAPINFOHEADER* GetBI() const override { return m_dib.GetBI(); }
     CDib* GetDib() override { return &m_dib; }
     CSize GetDimensions() override { return m_dib.GetDimensions(); }
     BOOL HasBits() const override { return !m_dib.IsEmpty(); }

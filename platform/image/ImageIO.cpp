@@ -124,7 +124,7 @@ bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib)
     return true;
 }
 
-BOOL StretchVisible(CDC* dc, POINT a, POINT b, const QImage& image, const QRect& source, DWORD rop)
+BOOL StretchVisible(CDC* dc, POINT a, POINT b, const QImage& image, const QRect& source, DWORD rop, bool unchanging)
 {
     QRect dest = QRect(QPoint(a.x, a.y), QPoint(b.x, b.y)).normalized().adjusted(0, 0, -1, -1);
     RECT box;
@@ -133,7 +133,7 @@ BOOL StretchVisible(CDC* dc, POINT a, POINT b, const QImage& image, const QRect&
     if (dest.isEmpty() || visible.isEmpty() || source.isEmpty())
         return TRUE;
     if (visible == dest)
-        return dc->StretchImage(a.x, a.y, b.x - a.x, b.y - a.y, image, source, rop);
+        return dc->StretchImage(a.x, a.y, b.x - a.x, b.y - a.y, image, source, rop, unchanging);
     // The visible part, rendered at its size, goes out pixel for pixel. It is
     // made from the few source pixels that show, placed in coordinates near
     // the part, which Qt's fixed-point image drawing keeps exact.

@@ -48,7 +48,9 @@ bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib);
 // a and b (swapped corners mirror it). Only what lies inside the DC's clip
 // box is scaled, so that a picture zoomed far past the surface costs no
 // more than the surface. The DC must map logical units 1:1 to its device.
-BOOL StretchVisible(CDC* dc, POINT a, POINT b, const QImage& image, const QRect& source, DWORD rop);
+// unchanging as CDC::StretchImage takes it.
+BOOL StretchVisible(CDC* dc, POINT a, POINT b, const QImage& image, const QRect& source, DWORD rop,
+                    bool unchanging = false);
 
 enum class Format { Unknown, Bmp, Jpeg, Png, Tiff, Emf };
 Format Sniff(const BYTE* data, size_t size);

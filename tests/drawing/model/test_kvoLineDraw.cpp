@@ -290,6 +290,56 @@ TEST_F(Canvas, DashedBezierCutsByLengthNotParameter)
     }
 }
 
+TEST(kvoBezierDash, AFigureDrawnAgainLeavesThePixelsOfItsFirstWalk)
+{
+    // The dashes of a figure of curves are kept after its first walk; the
+    // same figure drawn again from them must leave the same pixels and end
+    // in the same place of the pattern, and another pattern or another
+    // point must walk anew.
+    const POINT corners[] = {{17, 13}, {17, 61}, {33, 77}, {81, 77}, {129, 77}, {145, 61}, {145, 13}};
+    const POINT other[] = {{17, 13}, {17, 61}, {33, 77}, {81, 78}, {129, 77}, {145, 61}, {145, 13}};
+    auto draw = [](const kvoLineDraw& style, const POINT* points, QImage* out) {
+        QImage image(170, 100, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        CDC dc;
+        EXPECT_TRUE(dc.CreateForImage(&image));
+        kvoLineDraw line(style);
+        // Two curves from the current point, as a rounded corner's outline.
+        dc.MoveTo(points[0]);
+        line.DrawBezier(&dc, points + 1, 6, FALSE);
+        dc.Flush();
+        *out = image;
+    };
+    for (UINT style : {UINT(PS_DASH), UINT(PS_DOT), UINT(PS_DASHDOT), UINT(PS_DASHDOTDOT)}) {
+        for (int width : {1, 3}) {
+            const kvoLineDraw line(width, RGB(0, 0, 0), style, FALSE, 0, nullptr);
+            QImage first, again, moved;
+            draw(line, corners, &first);
+            draw(line, corners, &again);
+            draw(line, other, &moved);
+            EXPECT_EQ(first, again) << style << " " << width;
+            EXPECT_NE(first, moved) << style << " " << width;
+
+        }
+    }
+    QImage dashes, dots;
+    draw(kvoLineDraw(3, 0, PS_DASH, FALSE, 0, nullptr), corners, &dashes);
+    draw(kvoLineDraw(3, 0, PS_DOT, FALSE, 0, nullptr), corners, &dots);
+    EXPECT_NE(dashes, dots);
+
+    // Where the pattern stands after the figure, walked and from what was kept.
+    QImage image(170, 100, QImage::Format_RGB32);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateForImage(&image));
+    const UINT pattern[4] = {9, 5, 2, 5};
+    const POINT curve[] = {{3, 7}, {40, 9}, {71, 50}, {90, 51}, {120, 20}, {150, 80}};
+    kvoDashPath walked(&dc, pattern, 4), kept(&dc, pattern, 4);
+    walked.Curves(curve, 6);
+    kept.Curves(curve, 6);
+    EXPECT_EQ(kept.GetIndex(), walked.GetIndex());
+    EXPECT_EQ(kept.GetUnitsLeft(), walked.GetUnitsLeft());
+}
+
 TEST_F(Canvas, ArcQuarterFromTwelveToThree)
 {
     kvoLineDraw line(1, 0, PS_SOLID, FALSE, 0, nullptr);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -269,6 +270,76 @@ TEST(Dib, PixelsReadAndWrittenOneByOne)
     }
     CDib empty;
     EXPECT_EQ(empty.GetColor(0, 0), CLR_INVALID);
+}
+
+TEST(Dib, AConversionKeptForDrawingSeesEveryChange)
+{
+    // ToImage hands out a kept conversion until the bitmap changes through
+    // any of its non-const members; each change below must show.
+    const QImage sample = Sample(false);
+    const QRgb blue = qRgb(0, 0, 255), olive = qRgb(128, 128, 0);
+    struct Case {
+        const char* what;
+        std::function<void(CDib&)> change;
+        std::function<bool(const QImage&)> shows;
+    } const cases[] = {
+        {"SetColor", [](CDib& d) { d.SetColor(1, 1, RGB(128, 128, 0)); },
+         [&](const QImage& i) { return i.pixel(1, 1) == olive; }},
+        {"written through GetBits",
+         [](CDib& d) {
+             BYTE* top = d.GetBits() + size_t(d.GetHeight() - 1) * size_t(d.GetStride());
+             top[0] = 0, top[1] = 128, top[2] = 128; // the top left pixel, BGR
+         },
+         [&](const QImage& i) { return i.pixel(0, 0) == olive; }},
+        {"rows turned through GetBI", [](CDib& d) { d.GetBI()->biHeight = -d.GetBI()->biHeight; },
+         [&](const QImage& i) { return i.pixel(0, 0) == sample.pixel(0, 2); }},
+        {"made anew", [](CDib& d) { d.Create(7, 2, 24); },
+         [](const QImage& i) { return i.size() == QSize(7, 2) && i.pixel(0, 0) == qRgb(0, 0, 0); }},
+        {"made from a picture",
+         [&](CDib& d) {
+             QImage other = sample;
+             other.setPixel(2, 0, blue);
+             d.CreateFromImage(other, 24);
+         },
+         [&](const QImage& i) { return i.pixel(2, 0) == blue; }},
+        {"assigned", [&](CDib& d) {
+             CDib other;
+             other.Create(3, 3, 24);
+             d = other;
+         },
+         [](const QImage& i) { return i.size() == QSize(3, 3); }},
+        {"moved into", [&](CDib& d) {
+             CDib other;
+             other.Create(4, 4, 24);
+             d = std::move(other);
+         },
+         [](const QImage& i) { return i.size() == QSize(4, 4); }},
+    };
+    for (const Case& c : cases) {
+        CDib dib;
+        ASSERT_TRUE(dib.CreateFromImage(sample, 24));
+        ASSERT_EQ(dib.ToImage(), sample) << c.what;
+        ASSERT_EQ(dib.ToImage().cacheKey(), dib.ToImage().cacheKey()) << c.what << ": kept";
+        c.change(dib);
+        EXPECT_TRUE(c.shows(dib.ToImage())) << c.what;
+    }
+
+    // A palette entry changed in place recolours every pixel using it.
+    CDib grey;
+    ASSERT_TRUE(grey.Create(2, 2, 8));
+    EXPECT_EQ(grey.ToImage().pixel(0, 0), qRgb(0, 0, 0));
+    grey.GetColorTable()[0] = RGBQUAD{0, 0, 255, 0};
+    EXPECT_EQ(grey.ToImage().pixel(0, 0), qRgb(255, 0, 0));
+
+    // A copy shares the conversion until one of the two changes.
+    CDib first;
+    ASSERT_TRUE(first.CreateFromImage(sample, 24));
+    const QImage before = first.ToImage();
+    CDib second = first;
+    EXPECT_EQ(second.ToImage().cacheKey(), before.cacheKey());
+    second.SetColor(0, 0, RGB(0, 0, 255));
+    EXPECT_EQ(second.ToImage().pixel(0, 0), blue);
+    EXPECT_EQ(first.ToImage(), sample);
 }
 
 TEST(Dib, ProgramFilesAndBmpFiles)

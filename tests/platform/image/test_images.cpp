@@ -570,6 +570,31 @@ TEST(RasterImages, OldModeStretchesPixelByPixel)
     EXPECT_TRUE(p == qRgb(0, 0, 0) || p == qRgb(255, 255, 255)) << Hex(p);
 }
 
+TEST(RasterImages, APictureChangedInPlaceIsDrawnChanged)
+{
+    // Drawn whole and scaled (its scaled copy kept by the picture's kept
+    // conversion), drawn in part, and drawn after each of two changes to
+    // its pixels: each time what a fresh picture of the same pixels draws.
+    QImage pixels(40, 30, QImage::Format_RGB32);
+    pixels.fill(qRgb(200, 30, 30));
+    CDibImage picture;
+    ASSERT_TRUE(picture.GetDib()->CreateFromImage(pixels, 24));
+    auto fresh = [&](QSize size) {
+        CDibImage copy;
+        const CDib& dib = *picture.GetDib();
+        copy.GetDib()->CreateFromPacked(dib.GetPacked(), size_t(dib.GetSize()));
+        return Render(copy, size);
+    };
+    for (QSize size : {QSize(80, 60), QSize(20, 15), QSize(40, 30)}) {
+        EXPECT_EQ(Render(picture, size), fresh(size)) << size.width();
+        picture.GetDib()->SetColor(size.width() % 40, 3, RGB(10, 220, 10));
+        EXPECT_EQ(Render(picture, size), fresh(size)) << size.width() << " after a pixel set";
+        BYTE* rows = picture.GetDib()->GetBits();
+        std::memset(rows, 0x80, size_t(picture.GetDib()->GetStride()) * 10);
+        EXPECT_EQ(Render(picture, size), fresh(size)) << size.width() << " after rows written";
+    }
+}
+
 TEST(RasterImages, PrintModeSendsNoMorePixelsThanThePrintNeeds)
 {
     QString pdfimages = QStandardPaths::findExecutable("pdfimages");
