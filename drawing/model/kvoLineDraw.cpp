@@ -985,11 +985,9 @@ void kvoDashPath::Curves(const POINT* points, int count)
         return;
     }
     std::string key;
-    key.reserve(sizeof(UINT) * (m_pattern.size() + 1) + sizeof(POINT) * size_t(3 * curves));
-    auto add = [&key](const void* bytes, size_t size) { key.append(static_cast<const char*>(bytes), size); };
-    add(&m_count, sizeof m_count);
-    add(m_pattern.data(), sizeof(UINT) * m_pattern.size());
-    add(points, sizeof(POINT) * size_t(3 * curves));
+    kvoAppendKey(key, m_count);
+    key.append(reinterpret_cast<const char*>(m_pattern.data()), sizeof(UINT) * m_pattern.size());
+    key.append(reinterpret_cast<const char*>(points), sizeof(POINT) * size_t(3 * curves));
     const size_t hash = std::hash<std::string>()(key);
     if (std::shared_ptr<const KeptFigure> kept = Figures().Find(key, hash)) {
         m_pDC->MoveTo(points[0].x, points[0].y);
