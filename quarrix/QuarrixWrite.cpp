@@ -156,10 +156,14 @@ QImage ImageOf(const DibView& v)
     QImage image(int(v.width), int(v.height), QImage::Format_RGB32);
     if (image.isNull())
         return image;
+    // The rows' memory taken once: scanLine() detaches the picture at every
+    // call, which the threads must not do at once.
+    uchar* const bits = image.bits();
+    const size_t line = size_t(image.bytesPerLine());
     quarrix::ForRowRanges(v.height, [&](uint32_t from, uint32_t to) {
         for (uint32_t y = from; y < to; ++y) {
             const uint8_t* src = RowTopDown(v, y);
-            auto* dst = reinterpret_cast<QRgb*>(image.scanLine(int(y)));
+            auto* dst = reinterpret_cast<QRgb*>(bits + line * y);
             for (uint32_t x = 0; x < v.width; ++x, src += 3)
                 dst[x] = qRgb(src[2], src[1], src[0]);
         }
