@@ -10,16 +10,22 @@ namespace {
 
 // Pixels a strip covers: the finest cut.
 constexpr int kStrip = 8;
+// What setting up one child's drawing costs in a band, as pixels of it
+// drawn: about 20 us against 0.3 ns a pixel on the flyer page.
+constexpr int64_t kChildPixels = 65536;
 
 } // namespace
 
-kvoBandCuts kvoBalancedCuts(const std::vector<int>& first, const std::vector<int>& last, int strips, int count)
+kvoBandCuts kvoBalancedCuts(const std::vector<int>& first, const std::vector<int>& last, int strips, int count,
+                            int64_t perChild, int64_t perStrip)
 {
     kvoBandCuts none;
-    none.total = int64_t(first.size());
+    none.total = int64_t(first.size()) * perChild;
     if (strips < 1 || count < 1)
         return none;
     std::vector<int64_t> startsUpTo(size_t(strips), 0), endsBefore(size_t(strips) + 1, 0);
+    // coveredBefore[s]: the strips before s, each counted once per child covering it.
+    std::vector<int64_t> coveredBefore(size_t(strips) + 1, 0);
     for (size_t c = 0; c < first.size(); ++c) {
         ++startsUpTo[size_t(first[c])];
         ++endsBefore[size_t(last[c]) + 1];
@@ -28,8 +34,14 @@ kvoBandCuts kvoBalancedCuts(const std::vector<int>& first, const std::vector<int
         startsUpTo[size_t(i)] += startsUpTo[size_t(i - 1)];
     for (int i = 1; i <= strips; ++i)
         endsBefore[size_t(i)] += endsBefore[size_t(i - 1)];
-    auto cost = [&](int i, int j) { return startsUpTo[size_t(j)] - endsBefore[size_t(i)]; };
-    // Bands of at most `limit` children (a strip over it makes a band of its own).
+    // Children covering strip s: those started by s less those ended before it.
+    for (int i = 0; i < strips; ++i)
+        coveredBefore[size_t(i) + 1] = coveredBefore[size_t(i)] + startsUpTo[size_t(i)] - endsBefore[size_t(i)];
+    auto cost = [&](int i, int j) {
+        return (startsUpTo[size_t(j)] - endsBefore[size_t(i)]) * perChild +
+               (coveredBefore[size_t(j) + 1] - coveredBefore[size_t(i)]) * perStrip;
+    };
+    // Bands of at most `limit` (a strip over it makes a band of its own).
     auto cut = [&](int64_t limit) {
         kvoBandCuts cuts;
         for (int i = 0; i < strips;) {
@@ -42,7 +54,7 @@ kvoBandCuts kvoBalancedCuts(const std::vector<int>& first, const std::vector<int
         }
         return cuts;
     };
-    int64_t lo = 0, hi = int64_t(first.size());
+    int64_t lo = 0, hi = cost(0, strips - 1);
     while (lo < hi) {
         const int64_t mid = lo + (hi - lo) / 2;
         if (int(cut(mid).ends.size()) <= count)
@@ -51,12 +63,12 @@ kvoBandCuts kvoBalancedCuts(const std::vector<int>& first, const std::vector<int
             lo = mid + 1;
     }
     kvoBandCuts cuts = cut(lo);
-    cuts.total = int64_t(first.size());
+    cuts.total = cost(0, strips - 1);
     return cuts;
 }
 
 kvoBandCuts kvoCutIntoBands(CDC* dc, const std::vector<kvoGraphicObject*>& children, int margin, bool columns,
-                            int start, int length, int count)
+                            int start, int length, int count, int across)
 {
     if (!dc || length < 1)
         return kvoBandCuts{};
@@ -85,7 +97,8 @@ kvoBandCuts kvoCutIntoBands(CDC* dc, const std::vector<kvoGraphicObject*>& child
         first.push_back(strip(std::min(a, z)));
         last.push_back(strip(std::max(a, z)));
     }
-    kvoBandCuts cuts = kvoBalancedCuts(first, last, strips, count);
+    kvoBandCuts cuts = across > 0 ? kvoBalancedCuts(first, last, strips, count, kChildPixels, int64_t(kStrip) * across)
+                                  : kvoBalancedCuts(first, last, strips, count);
     for (int& end : cuts.ends)
         end = std::min(end * kStrip, length);
     return cuts;

@@ -54,6 +54,10 @@ public:
     // by one thread at a time: their drawing keeps state in the object
     // (pens in use, saved clips, display copies).
     std::vector<kvoGraphicObject*> ChildrenToDraw(CDC* dc);
+    // The same, picked from `among`: children of this page, in their order,
+    // as ChildrenToDraw gave them for a DC of the same mapping whose clip
+    // holds dc's (a band's pick from the pick for the whole part).
+    std::vector<kvoGraphicObject*> ChildrenToDraw(CDC* dc, const std::vector<kvoGraphicObject*>& among);
     static const std::vector<kvoGraphicObject*>* SetBandChildren(const std::vector<kvoGraphicObject*>* children);
 
     ~kvoPaper() override;

@@ -50,6 +50,20 @@ struct Cull {
     bool Skips(kvoGraphicObject* child) const { return !child || (on && child->IsCulled(clip, margin)); }
 };
 
+// The objects of `list` that dc's clip does not cull, in their order.
+template <typename List>
+std::vector<kvoGraphicObject*> Unculled(CDC* dc, const List& list)
+{
+    std::vector<kvoGraphicObject*> drawn;
+    if (!dc)
+        return drawn;
+    const Cull cull(dc, nullptr);
+    for (kvoGraphicObject* child : list)
+        if (!cull.Skips(child))
+            drawn.push_back(child);
+    return drawn;
+}
+
 // Pictures at most this many pixels wide or high are drawn as they are.
 constexpr int kPlaceholderMinPixels = 30;
 
@@ -138,14 +152,12 @@ const std::vector<kvoGraphicObject*>* kvoPaper::SetBandChildren(const std::vecto
 
 std::vector<kvoGraphicObject*> kvoPaper::ChildrenToDraw(CDC* dc)
 {
-    std::vector<kvoGraphicObject*> drawn;
-    if (!dc)
-        return drawn;
-    const Cull cull(dc, nullptr);
-    for (kvoGraphicObject* child : m_children)
-        if (!cull.Skips(child))
-            drawn.push_back(child);
-    return drawn;
+    return Unculled(dc, m_children);
+}
+
+std::vector<kvoGraphicObject*> kvoPaper::ChildrenToDraw(CDC* dc, const std::vector<kvoGraphicObject*>& among)
+{
+    return Unculled(dc, among);
 }
 
 void kvoPaper::OnDraw(CDC* dc)

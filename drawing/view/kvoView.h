@@ -283,6 +283,10 @@ private:
     // bands on several threads; false (nothing drawn) when part is too small
     // for threads to pay.
     bool RenderBands(CDC* dc, const QRect& part);
+    // The pixels of area from one picture to the same place in another, a
+    // large area on the band threads: a scroll copies the window's pixels
+    // twice, and one thread takes about half a millisecond for each.
+    static void CopyPixels(QImage& to, const QImage& from, const QRect& area);
     CSize ClientSize() const;
     // The corner of the printable area from the paper's corner, 0.1 mm.
     static POINT PrintableOffsetOf(const CDC& dc);

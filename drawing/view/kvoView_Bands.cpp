@@ -39,6 +39,8 @@ HelperThreads& ViewHelpers()
 // more than it saves.
 constexpr qint64 kMinBandedPixels = 64 * 1024;
 constexpr int kMinBandRows = 32;
+// Below this many pixels a copy is made on the calling thread.
+constexpr qint64 kMinCopiedPixels = 256 * 1024;
 // Pixels each band's clip reaches past its own.
 constexpr int kBandOverlap = 2;
 
@@ -83,6 +85,33 @@ CBitmap& ScratchOf(const QSize& size)
 
 } // namespace
 
+void kvoView::CopyPixels(QImage& to, const QImage& from, const QRect& area)
+{
+    const QRect r = area & to.rect() & from.rect();
+    if (r.isEmpty())
+        return;
+    // Taken here: scanLine on a thread would count a detach in the picture.
+    uchar* const toBits = to.bits();
+    const uchar* const fromBits = from.constBits();
+    const qsizetype toLine = to.bytesPerLine(), fromLine = from.bytesPerLine();
+    const size_t bytes = size_t(r.width()) * 4;
+    auto rows = [&](int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(toBits + y * toLine + r.left() * 4, fromBits + y * fromLine + r.left() * 4, bytes);
+    };
+    const int threads = DrawingThreads();
+    if (threads < 2 || qint64(r.width()) * r.height() < kMinCopiedPixels) {
+        rows(r.top(), r.bottom() + 1);
+        return;
+    }
+    constexpr int kRowsEach = 64;
+    std::atomic<int> next{r.top()};
+    ViewHelpers().Run(threads - 1, [&] {
+        for (int top; (top = next.fetch_add(kRowsEach)) <= r.bottom();)
+            rows(top, std::min(top + kRowsEach, r.bottom() + 1));
+    });
+}
+
 int kvoView::SetPaintThreads(int threads)
 {
     return g_paintThreads.exchange(std::max(threads, 0));
@@ -125,7 +154,8 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
         if (count < 2)
             continue;
         kvoBandCuts cuts =
-            kvoCutIntoBands(&probe, drawn, margin, columns, columns ? area.left() : area.top(), side, count);
+            kvoCutIntoBands(&probe, drawn, margin, columns, columns ? area.left() : area.top(), side, count,
+                            columns ? area.height() : area.width());
         if (!cuts.Pay())
             continue;
         if (length == 0 || cuts.worst < best.worst) {
@@ -163,7 +193,8 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
         CRgn clip;
         clip.CreateRectRgn(reach.left(), reach.top(), reach.right() + 1, reach.bottom() + 1);
         mem.SelectClipRgn(&clip);
-        band->children = page->ChildrenToDraw(&mem);
+        // A band's clip lies within the part's: what the part culls, it culls.
+        band->children = page->ChildrenToDraw(&mem, drawn);
         bands.push_back(std::move(band));
     }
 

@@ -20,14 +20,6 @@ namespace {
 // The classic button face, shown when there is no page.
 constexpr COLORREF kButtonFace = RGB(240, 240, 240);
 
-// The pixels of area from one picture to the same place in another.
-void CopyPixels(QImage& to, const QImage& from, const QRect& area)
-{
-    const QRect r = area & to.rect() & from.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + r.left() * 4, from.constScanLine(y) + r.left() * 4, size_t(r.width()) * 4);
-}
-
 } // namespace
 
 void kvoView::InvalidateDeviceRect(const QRect& rect)

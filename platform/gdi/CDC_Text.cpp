@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -142,6 +143,9 @@ const RawFace& RawFaceOf(const QFont& font)
         face.raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
     return *faces.insert(font, std::move(face));
 }
+
+// Device pixels added around a glyph's reach, for rounding and antialiasing.
+constexpr double kGlyphCullSlack = 8;
 
 // Whether the family has a bold style of its own; the IPA faces have not.
 bool FamilyHasBold(const QString& family)
@@ -388,6 +392,20 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
     const bool alone = !font.underline() && !font.strikeOut() && base.isAffine() && ownBold == OwnBold::None &&
                        p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
     const RawFace* face = runs || alone ? &RawFaceOf(font) : nullptr;
+    // On pixels, a glyph whose reach lies wholly outside the clip is left
+    // out: a band of a large repaint would otherwise draw, and clip away,
+    // every glyph of each line that crosses it. The reach is three ems
+    // (stretched) around the glyph's origin, whichever way it is turned.
+    std::optional<QRectF> reach;
+    if (alone) {
+        QRectF box(0, 0, p->device()->width(), p->device()->height());
+        if (m_state.clip)
+            box &= QRectF(m_state.clip->boundingRect());
+        const double em = 3.0 * font.pixelSize() * std::max(1.0, font.stretch() / 100.0);
+        const double rx = em * (std::abs(base.m11()) + std::abs(base.m21())) + kGlyphCullSlack;
+        const double ry = em * (std::abs(base.m12()) + std::abs(base.m22())) + kGlyphCullSlack;
+        reach = box.adjusted(-rx, -ry, rx, ry);
+    }
     p->setFont(font);
     p->setPen(QColor::fromRgb(ToQRgb(m_state.textColor)));
     // Pieces that are one glyph of the face go out as one glyph run at the
@@ -401,6 +419,8 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
             continue;
         const QPoint ref = ToOutput(points[i]);
         const quint32 glyph = face ? face->GlyphOf(text + offsets[i], lengths[i]) : 0;
+        if (glyph && reach && !reach->contains(base.map(QPointF(ref))))
+            continue;
         if (glyph && runs) {
             glyphs.push_back(glyph);
             positions.push_back(QPointF(ref));

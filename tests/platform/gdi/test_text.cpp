@@ -22,6 +22,21 @@ CFont* MakeFont(CFont& f, int height, const CString& face)
     return &f;
 }
 
+// A font of `height` pixels, `width` wide (0: the face's own), turned by
+// `escapement` tenths of a degree.
+CFont* MakeTurnedFont(CFont& f, int height, int width, int escapement, int weight, const CString& face)
+{
+    LOGFONTA lf;
+    lf.lfHeight = -height;
+    lf.lfWidth = width;
+    lf.lfWeight = weight;
+    lf.lfEscapement = lf.lfOrientation = escapement;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    std::strncpy(lf.lfFaceName, face.GetString(), LF_FACESIZE - 1);
+    f.CreateFontIndirect(&lf);
+    return &f;
+}
+
 // Bounding box of the pixels that are not white.
 QRect InkBox(ImageDC& t)
 {
@@ -186,15 +201,8 @@ TEST(Text, AGlyphRunDrawsWhatOneTextOutPerCharacterDoes)
         POINT points[5];
         for (int i = 0; i < 5; ++i)
             points[i] = POINT{at[i].x * k, at[i].y * k};
-        LOGFONTA lf;
-        lf.lfHeight = -c.height;
-        lf.lfWidth = c.width;
-        lf.lfWeight = c.weight;
-        lf.lfEscapement = lf.lfOrientation = c.escapement;
-        lf.lfCharSet = SHIFTJIS_CHARSET;
-        std::strncpy(lf.lfFaceName, "ＭＳ 明朝"_sj.GetString(), LF_FACESIZE - 1);
         CFont font;
-        font.CreateFontIndirect(&lf);
+        MakeTurnedFont(font, c.height, c.width, c.escapement, c.weight, "ＭＳ 明朝"_sj);
         ImageDC one(160 * k, 120 * k), run(160 * k, 120 * k);
         for (ImageDC* t : {&one, &run}) {
             t->dc.SelectObject(&font);
@@ -213,5 +221,70 @@ TEST(Text, AGlyphRunDrawsWhatOneTextOutPerCharacterDoes)
         EXPECT_NE(InkBox(run), QRect());
         one.dc.SelectStockObject(SYSTEM_FONT);
         run.dc.SelectStockObject(SYSTEM_FONT);
+    }
+}
+
+TEST(Text, AGlyphRunCutByTheClipLeavesThePixelsOfTheWholeRun)
+{
+    // A band of a large repaint draws the glyphs reaching its clip alone.
+    // Whatever the clip, the pixels inside it must be those of the whole
+    // run: glyphs whose origin lies outside yet whose ink reaches in (wide,
+    // turned, large, in a scaled mapping) must still be drawn.
+    const CString text = "駅前徒歩5分Aー、新築"_sj;
+    const int offsets[] = {0, 2, 4, 6, 8, 9, 11, 12, 13, 15, 17};
+    const int lengths[] = {2, 2, 2, 2, 1, 2, 1, 1, 2, 2, 2};
+    constexpr int kGlyphs = 10;
+    struct Case {
+        const char* what;
+        int height, width, escapement, scale;
+    } const cases[] = {
+        {"upright", 22, 0, 0, 1},
+        {"stretched five times", 22, 60, 0, 1},
+        {"turned a quarter", 22, 0, -900, 1},
+        {"turned back and stretched", 22, 40, 2700, 1},
+        {"too big for the glyph cache", 90, 0, 0, 1},
+        {"big and turned", 90, 0, -900, 1},
+        {"at half a pixel a unit", 44, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        const int w = 640, h = 240;
+        POINT points[kGlyphs];
+        for (int i = 0; i < kGlyphs; ++i)
+            points[i] = POINT{(30 + 60 * i) * c.scale, (120 + (i % 3) * 17) * c.scale};
+        CFont font;
+        MakeTurnedFont(font, c.height, c.width, c.escapement, FW_NORMAL, "ＭＳ ゴシック"_sj);
+        auto prepare = [&](ImageDC& t) {
+            if (c.scale != 1) {
+                t.dc.SetMapMode(MM_ANISOTROPIC);
+                t.dc.SetWindowExt(c.scale, c.scale);
+                t.dc.SetViewportExt(1, 1);
+            }
+            t.dc.SelectObject(&font);
+            t.dc.SetBkMode(TRANSPARENT);
+            t.dc.SetTextColor(RGB(120, 0, 0));
+            t.dc.SetTextAlign(TA_BASELINE | TA_LEFT);
+        };
+        ImageDC whole(w, h);
+        prepare(whole);
+        whole.dc.GlyphRunOut(points, text.GetString(), offsets, lengths, kGlyphs);
+        whole.dc.Flush();
+        ASSERT_NE(InkBox(whole), QRect()) << c.what;
+        // Narrow columns and rows, cut through the glyphs and between them.
+        const QRect clips[] = {QRect(0, 0, 12, h),  QRect(75, 0, 10, h),  QRect(200, 0, 33, h),
+                               QRect(600, 0, 40, h), QRect(0, 100, w, 6), QRect(0, 130, w, 9),
+                               QRect(0, 0, w, 90),   QRect(300, 140, 50, 50)};
+        for (const QRect& clip : clips) {
+            ImageDC cut(w, h);
+            prepare(cut);
+            CRgn region;
+            region.CreateRectRgn(clip.left(), clip.top(), clip.right() + 1, clip.bottom() + 1);
+            cut.dc.SelectClipRgn(&region);
+            cut.dc.GlyphRunOut(points, text.GetString(), offsets, lengths, kGlyphs);
+            cut.dc.Flush();
+            EXPECT_EQ(CountDifferent(whole.image.copy(clip), cut.image.copy(clip), 0), 0)
+                << c.what << ", clip " << clip.x() << "," << clip.y() << " " << clip.width() << "x" << clip.height();
+            cut.dc.SelectStockObject(SYSTEM_FONT);
+        }
+        whole.dc.SelectStockObject(SYSTEM_FONT);
     }
 }
