@@ -5,6 +5,7 @@
 
 #include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoGraphicObjectEx.h"
+#include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoPolygon.h"
 #include "drawing/model/kvoViewInterface.h"
@@ -147,6 +148,40 @@ BOOL kvoGraphicObject::ComputeBox(BoxUse use, RECT* out)
     return TRUE;
 }
 
+namespace {
+
+// A plain group draws its own outline with its pen, then its children: it
+// reaches as far as they all do, and is never culled where one of them is
+// not (a kind without a known extent, a selected child).
+BOOL GroupCullReach(kvoGroup* group, int margin, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom)
+{
+    const kvoGroupDepth depth;
+    if (depth.TooDeep())
+        return FALSE;
+    RECT own;
+    group->GetOutline()->GetBoundRect(&own);
+    const int64_t grow = 6 * int64_t(std::abs(group->GetLineDraw()->GetWidth())) + std::abs(margin);
+    *left = int64_t(own.left) - grow;
+    *top = int64_t(own.top) - grow;
+    *right = int64_t(own.right) + grow;
+    *bottom = int64_t(own.bottom) + grow;
+    for (int i = 0; i < group->GetChildCount(); ++i) {
+        kvoGraphicObject* child = group->GetChild(i);
+        if (!child)
+            continue;
+        int64_t l, t, r, b;
+        if (!child->GetCullReach(margin, &l, &t, &r, &b))
+            return FALSE;
+        *left = std::min(*left, l);
+        *top = std::min(*top, t);
+        *right = std::max(*right, r);
+        *bottom = std::max(*bottom, b);
+    }
+    return TRUE;
+}
+
+} // namespace
+
 BOOL kvoGraphicObject::IsCulled(const RECT& clip, int margin)
 {
     int64_t left, top, right, bottom;
@@ -160,6 +195,8 @@ BOOL kvoGraphicObject::GetCullReach(int margin, int64_t* left, int64_t* top, int
     // A selected object draws its frame and handles beyond its box.
     if (m_dwFlags & KVO_SELECTED)
         return FALSE;
+    if (m_dwKind == KVO_KIND_GROUP)
+        return GroupCullReach(static_cast<kvoGroup*>(this), margin, left, top, right, bottom);
     RECT box;
     int64_t ends = 0;
     if (!GetExtentBox(&box) && !GetOpenLineBox(&box, &ends))

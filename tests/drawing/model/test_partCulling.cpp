@@ -143,3 +143,84 @@ TEST(PartCulling, AGroupDrawsOnlyTheChildrenNearThePart)
     EXPECT_EQ(far->drawn, 1);
     EXPECT_EQ(innerFar->drawn, 1);
 }
+
+namespace {
+
+// A probe of a kind whose extent is not known (a balloon's): never culled.
+class UnboxedProbe : public DrawProbe {
+public:
+    UnboxedProbe(LONG l, LONG t, LONG r, LONG b) : DrawProbe(l, t, r, b) { m_dwKind = 0x80003; }
+};
+
+} // namespace
+
+TEST(PartCulling, AGroupReachesAsFarAsItsChildrenAndIsCulledWholeOnlyWhenEachCanBe)
+{
+    struct Case {
+        const char* what;
+        bool unboxed, selected, nested;
+        bool reaches;
+    } const cases[] = {
+        {"boxed children", false, false, false, true},
+        {"a child inside a group of its own", false, false, true, true},
+        {"a child of unknown extent", true, false, false, false},
+        {"a selected child", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        kvoViewport vp;
+        auto* near = new DrawProbe(5, 5, 20, 20);
+        DrawProbe* far = c.unboxed ? new UnboxedProbe(45, 30, 55, 38) : new DrawProbe(45, 30, 55, 38);
+        far->GetLineDraw()->SetWidth(2);
+        if (c.selected)
+            far->SetFlags(far->GetFlags() | KVO_SELECTED);
+        kvoGroup group;
+        group.AddChild(near);
+        if (c.nested) {
+            auto* inner = new kvoGroup;
+            inner->AddChild(far);
+            group.AddChild(inner);
+        } else {
+            group.AddChild(far);
+        }
+        int64_t l = 0, t = 0, r = 0, b = 0;
+        ASSERT_EQ(group.GetCullReach(3, &l, &t, &r, &b) != FALSE, c.reaches) << c.what;
+        if (!c.reaches)
+            continue;
+        // Both children with the margin, the far one's pen six times over.
+        EXPECT_LE(l, 5 - 3) << c.what;
+        EXPECT_LE(t, 5 - 3) << c.what;
+        EXPECT_GE(r, 55 + 3 + 12) << c.what;
+        EXPECT_GE(b, 38 + 3 + 12) << c.what;
+        EXPECT_TRUE(group.IsCulled(RECT{80, 0, 90, 10}, 3)) << c.what;
+        EXPECT_FALSE(group.IsCulled(RECT{60, 0, 90, 10}, 3)) << c.what << ": the far child's pen reaches in";
+    }
+}
+
+TEST(PartCulling, AThickPenOfAGroupedChildOutsideThePartStillPaintsInIt)
+{
+    PartSurface s;
+    kvoViewport vp;
+    const RECT r{0, 0, 60, 40};
+    kvoPaper page(&r, &vp);
+    auto* group = new kvoGroup;
+    const RECT box{10, 10, 30, 30};
+    auto* frame = new kvoRect(&box, &vp, 0x301);
+    frame->GetLineDraw()->SetWidth(8);
+    frame->GetLineDraw()->SetColor(RGB(0, 0, 200));
+    group->AddChild(frame);
+    group->SetFlags(0x301);
+    page.AddChild(group);
+    page.OnDraw(&s.dc);
+    s.dc.Flush();
+    const QImage whole = s.image.copy();
+    // A part right of the frame's right edge, which the pen's half reaches.
+    const int l = 30 * 4 + 2, t = 15 * 4;
+    ASSERT_TRUE(Painted(whole, l, t, l + 8, t + 20)) << "the pen paints nothing past the edge";
+    s.image.fill(Qt::white);
+    s.Part(l, t, l + 8, t + 20);
+    page.OnDraw(&s.dc);
+    s.dc.Flush();
+    for (int y = t; y < t + 20; ++y)
+        for (int x = l; x < l + 8; ++x)
+            ASSERT_EQ(s.image.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+}
