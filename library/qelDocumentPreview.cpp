@@ -144,11 +144,12 @@ kvoPaper* FirstPage(kvoDocument& doc)
 
 // The first live page of an old document drawn, and its template
 // description as the text. The document is the drawing library's own: it
-// is known to no window and gone when this returns.
+// is known to no window, read aside of the one being edited, and gone when
+// this returns.
 std::unique_ptr<CDibImage> DrawOldDocument(const char* path, CString* info)
 {
     kvoDocument doc;
-    if (!doc.OnOpenDocument(path))
+    if (!doc.OpenAside(path))
         return nullptr;
     kvoPaper* page = FirstPage(doc);
     if (!page)
@@ -195,7 +196,7 @@ BOOL qelDocumentPreview::HasOldPage(const char* path, CString* info)
 {
     try {
         kvoDocument doc;
-        if (!doc.OnOpenDocument(path) || !FirstPage(doc))
+        if (!doc.OpenAside(path) || !FirstPage(doc))
             return FALSE;
         TakeDescription(doc, info);
         return TRUE;

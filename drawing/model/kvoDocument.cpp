@@ -81,13 +81,16 @@ void kvoDocument::Initialize()
 {
     ClearContents();
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
-    factory->SetDocument(this);
+    if (!m_aside)
+        factory->SetDocument(this);
     m_pCanvas = new kvoCanvas(factory->GetOwnerViewport());
     m_pHeader = new kvoFileHeader;
     m_pHeader->SetPageCount(1);
     m_pHeader->SetDocument(this);
-    // The history's steps point into the objects just deleted.
-    GetCareTaker().Initialize(nullptr, &kvoLibrary::OnPageHidden, &kvoLibrary::OnPageRevived);
+    // The history's steps point into the objects just deleted. A document
+    // aside was never edited: the history is the edited document's.
+    if (!m_aside)
+        GetCareTaker().Initialize(nullptr, &kvoLibrary::OnPageHidden, &kvoLibrary::OnPageRevived);
     SetModifiedFlag(FALSE);
 }
 
@@ -118,8 +121,20 @@ BOOL kvoDocument::OnOpenDocument(const char* path)
     return TRUE;
 }
 
+BOOL kvoDocument::OpenAside(const char* path)
+{
+    m_aside = true;
+    Initialize();
+    if (!OpenFile(path))
+        return FALSE;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
 BOOL kvoDocument::OpenFile(const char* path)
 {
+    // Objects read belong to this document, whichever the factory serves.
+    const kvoObjectFactory::ReadingScope reading(this);
     m_error.Empty();
     m_errorReport.Empty();
     m_warning.Empty();

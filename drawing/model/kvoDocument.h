@@ -41,6 +41,11 @@ public:
     // FALSE, with GetErrorMessage, when the file cannot be read; the
     // document is then left as initialised. The file is never written.
     virtual BOOL OnOpenDocument(const char* path);
+    // Reads a document only to look at it (a preview, a template's page),
+    // on any thread: unlike OnOpenDocument it leaves the factory's document
+    // and the undo history, which belong to the document being edited, as
+    // they were. Such a document stays aside whatever it reads later.
+    BOOL OpenAside(const char* path);
     // Writes a compound file with the stream "Contents"; the old file stays
     // in place until the new one is complete. FALSE with GetErrorMessage.
     virtual BOOL OnSaveDocument(const char* path);
@@ -105,6 +110,7 @@ private:
     // Owns the items; NULL while the document holds none.
     std::shared_ptr<kvoOleStore> m_oleStore;
     BOOL m_modified = FALSE;
+    bool m_aside = false;
     CString m_error;
     CString m_errorReport;
     CString m_warning;

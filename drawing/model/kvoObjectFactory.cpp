@@ -243,7 +243,7 @@ kvoGraphicObject* kvoObjectFactory::CreateObject(UINT kind, const RECT* rect)
             continue;
         kvoGraphicObject* made = e.make ? e.make(rect, m_pViewport) : nullptr;
         if (auto* ole = dynamic_cast<kvoOleObject*>(made))
-            ole->SetDocument(m_pDocument);
+            ole->SetDocument(GetDocument());
         return made;
     }
     return nullptr;
@@ -370,7 +370,7 @@ void kvoObjectFactory::CreateDefaultPrototypes(int first)
         add(1, image, 0, nullptr, &kvoNoLine);
     }
     {
-        auto* ole = new kvoOleObject(&empty, 0, m_pViewport, m_pDocument);
+        auto* ole = new kvoOleObject(&empty, 0, m_pViewport, GetDocument());
         add(2, ole, 0, nullptr, &kvoSolidLine);
     }
     {

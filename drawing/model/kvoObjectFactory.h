@@ -68,8 +68,24 @@ public:
     // A view goes: no prototype, nor any part or handle of one, keeps its
     // viewport, and objects made later do not get it either.
     void ForgetViewport(const kvoViewport* viewport);
-    kvoDocument* GetDocument() const { return m_pDocument; }
+    // The document objects are made for: on a thread reading a document,
+    // that one; elsewhere the program's current document.
+    kvoDocument* GetDocument() const { return t_reading ? t_reading : m_pDocument; }
     void SetDocument(kvoDocument* doc) { m_pDocument = doc; }
+
+    // While it lives, objects made on this thread belong to `doc`: a
+    // document read aside (a preview, on any thread) gets its own floor
+    // plans' pictures and OLE items, and the current document keeps its.
+    class ReadingScope {
+    public:
+        explicit ReadingScope(kvoDocument* doc) : m_outer(t_reading) { t_reading = doc; }
+        ~ReadingScope() { t_reading = m_outer; }
+        ReadingScope(const ReadingScope&) = delete;
+        ReadingScope& operator=(const ReadingScope&) = delete;
+
+    private:
+        kvoDocument* m_outer;
+    };
 
 private:
     struct Entry {
@@ -82,4 +98,5 @@ private:
     qelOwnedPtrArray<kvoGraphicObject> m_prototypes{TRUE};
     kvoViewport* m_pViewport = nullptr;
     kvoDocument* m_pDocument = nullptr;
+    static inline thread_local kvoDocument* t_reading = nullptr;
 };

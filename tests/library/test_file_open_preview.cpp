@@ -2,6 +2,12 @@
 // picture, the information lines, the fallbacks, and damage left out.
 #include "OpenDialogFixture.h"
 
+#include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoCareTaker.h"
+#include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoRect.h"
 #include "library/qelDocumentPreview.h"
 #include "platform/image/CDibImage.h"
 #include "platform/io/CMemFile.h"
@@ -120,6 +126,25 @@ TEST(DocumentPreview, OldDocumentIsDrawnWithItsTemplateDescription)
     // Its rectangle in red, on white, at 90 % of the fitted page.
     EXPECT_EQ(PixelAt(*picture, 377 / 2, 377 / 4), qRgb(200, 30, 30) & 0xFFFFFF);
     EXPECT_EQ(PixelAt(*picture, 5, 5), 0xFFFFFFu);
+}
+
+// Drawing an old document's page (the open dialog, the start screen) leaves
+// the document being edited its undo history and its factory.
+TEST(DocumentPreview, DrawingAnOldDocumentLeavesTheEditedOneAsItWas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(BuildFolder(dir.path()));
+    kvoDocument edited;
+    edited.Initialize();
+    const RECT rc{100, 100, 300, 200};
+    auto* rect = new kvoRect(&rc, nullptr, 0x311);
+    edited.GetCanvas()->GetCurrentPage()->AddChild(rect);
+    GetCareTaker().RecordAdded(rect);
+    CString info;
+    EXPECT_TRUE(Read(dir.filePath("old.kzb"), &info));
+    EXPECT_TRUE(qelDocumentPreview::HasOldPage(Local(dir.filePath("old.kzb")), &info));
+    EXPECT_EQ(kvoObjectFactory::GetInstance()->GetDocument(), &edited);
+    EXPECT_TRUE(GetCareTaker().CanUndo());
 }
 
 // The split read the dialog and the start screen use on their threads: the

@@ -1,6 +1,8 @@
 #include "DocumentTestHelpers.h"
 
 #include "drawing/model/kvoCareTaker.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoOleObject.h"
 #include "platform/image/CDib.h"
 
 #include "platform/io/CMemFile.h"
@@ -11,6 +13,8 @@
 #include <algorithm>
 
 #include <cstring>
+#include <future>
+#include <thread>
 
 using namespace docfiles;
 
@@ -281,4 +285,66 @@ TEST(kvoDocument, ANewDocumentStartsWithAnEmptyHistory)
     doc.OnNewDocument();
     EXPECT_FALSE(GetCareTaker().CanUndo());
     EXPECT_FALSE(GetCareTaker().CanRedo());
+}
+
+// A document read only to be looked at (a preview, a template's page, on the
+// start screen's thread) leaves the edited document as it was: its undo
+// history, and the factory's document that its floor plans and OLE items
+// are made for, whether the read succeeds or fails.
+TEST(kvoDocument, ADocumentReadAsideLeavesTheEditedOneItsHistoryAndItsFactory)
+{
+    const Bytes good = SaveEveryClass("aside.kzb");
+    WriteContents(TempPath("aside-cut.kzb"), Bytes(good.begin(), good.begin() + long(good.size() / 2)));
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+
+    kvoDocument edited;
+    edited.Initialize();
+    const RECT rc{100, 100, 300, 200};
+    auto* rect = new kvoRect(&rc, nullptr, 0x311);
+    edited.GetCanvas()->GetCurrentPage()->AddChild(rect);
+    GetCareTaker().RecordAdded(rect);
+    ASSERT_EQ(factory->GetDocument(), &edited);
+
+    const auto readAside = [](const std::string& path, bool* opened, int* objects) {
+        kvoDocument aside;
+        *opened = aside.OpenAside(path.c_str()) != FALSE;
+        *objects = CountTree(aside.GetCanvas());
+    };
+    struct Case {
+        const char* file;
+        bool onAThread;
+        bool opens;
+        int objects;
+    };
+    for (const Case& c : {Case{"aside.kzb", false, true, 2 + 9 + 5}, Case{"aside.kzb", true, true, 2 + 9 + 5},
+                          Case{"aside-cut.kzb", false, false, 1}, Case{"no-such.kzb", true, false, 1}}) {
+        SCOPED_TRACE(std::string(c.file) + (c.onAThread ? " on a thread" : ""));
+        bool opened = false;
+        int objects = 0;
+        if (c.onAThread)
+            std::thread(readAside, TempPath(c.file), &opened, &objects).join();
+        else
+            readAside(TempPath(c.file), &opened, &objects);
+        EXPECT_EQ(opened, c.opens);
+        EXPECT_EQ(objects, c.objects);
+        EXPECT_EQ(factory->GetDocument(), &edited);
+        EXPECT_TRUE(GetCareTaker().CanUndo());
+    }
+
+    // While one thread reads aside, what it makes is that document's and what
+    // the others make stays the edited one's.
+    kvoDocument aside;
+    std::promise<void> reading, done;
+    std::thread reader([&] {
+        const kvoObjectFactory::ReadingScope scope(&aside);
+        std::unique_ptr<kvoGraphicObject> made(factory->CreateObject(KVO_KIND_OLE_BIT, &rc));
+        EXPECT_EQ(dynamic_cast<kvoOleObject*>(made.get())->GetDocument(), &aside);
+        reading.set_value();
+        done.get_future().wait();
+    });
+    reading.get_future().wait();
+    std::unique_ptr<kvoGraphicObject> here(factory->CreateObject(KVO_KIND_OLE_BIT, &rc));
+    EXPECT_EQ(dynamic_cast<kvoOleObject*>(here.get())->GetDocument(), &edited);
+    done.set_value();
+    reader.join();
 }
