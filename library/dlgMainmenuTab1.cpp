@@ -278,30 +278,30 @@ void dlgMainmenuTab1::ScrollTo(int page)
 
 void dlgMainmenuTab1::StartNextThumbnail()
 {
+    // The files of the page shown first, as many at once as the list reads;
+    // a file already being read goes on.
+    const auto start = [this](int i) {
+        return m_list.GetMark(i) != dlgMainmenuTemplateList::kPlaceholder || m_list.IsReading(i) ||
+               m_list.StartThumbnail(i);
+    };
     for (int j = kTiles * m_nCurrentPage; j < GetShownCount(); ++j)
-        if (m_list.GetMark(m_shown[size_t(j)]) == dlgMainmenuTemplateList::kPlaceholder) {
-            m_list.StartThumbnail(m_shown[size_t(j)]);
+        if (!start(m_shown[size_t(j)]))
             return;
-        }
     // The gallery goes on with the whole folder, so that another filter
     // finds its pictures read.
     if (!m_nOwnTemplate)
         for (int i = 0; i < m_list.GetCount(); ++i)
-            if (m_list.GetMark(i) == dlgMainmenuTemplateList::kPlaceholder) {
-                m_list.StartThumbnail(i);
+            if (!start(i))
                 return;
-            }
-    m_list.StopThumbnailWorker();
 }
 
 void dlgMainmenuTab1::OnIdleThumbnail()
 {
-    if (!m_list.IsRunning())
-        return;
-    const int i = m_list.TakeOverThumbnail();
-    if (m_list.IsRunning())
-        return;
-    if (i >= 0 && m_list.GetMark(i) == dlgMainmenuTemplateList::kLoaded) {
+    bool took = false;
+    for (int i; (i = m_list.TakeOverThumbnail()) >= 0;) {
+        took = true;
+        if (m_list.GetMark(i) != dlgMainmenuTemplateList::kLoaded)
+            continue;
         const int shown = TilesShown();
         for (int t = 0; t < shown; ++t)
             if (m_shown[size_t(t + kTiles * m_nCurrentPage)] == i) {
@@ -309,7 +309,8 @@ void dlgMainmenuTab1::OnIdleThumbnail()
                 m_tiles[t]->repaint();
             }
     }
-    StartNextThumbnail();
+    if (took)
+        StartNextThumbnail();
 }
 
 void dlgMainmenuTab1::OnDecide()

@@ -113,12 +113,11 @@ void dlgMainmenuTab1Ex::ApplyFilter()
     m_tiles[0]->setFocus();
     ShowFromPageZero();
     m_pNothing->setVisible(m_shown.empty());
-    // A file being read is let finish and kept; its idle step then goes on
-    // from page 0 of this filter. Stopping it would make the list wait for
-    // the file and read it again, and lists changed faster than one file
-    // reads would never let it through.
-    if (!m_list.IsRunning())
-        StartNextThumbnail();
+    // Files being read are let finish and kept, and free workers go on from
+    // page 0 of this filter. Stopping them would make the list wait for the
+    // files and read them again, and lists changed faster than one file
+    // reads would never let one through.
+    StartNextThumbnail();
 }
 
 void dlgMainmenuTab1Ex::OnCategoryChanged()

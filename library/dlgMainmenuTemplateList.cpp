@@ -22,8 +22,12 @@ BOOL IsTemplateName(const CString& name)
 
 } // namespace
 
-dlgMainmenuTemplateList::dlgMainmenuTemplateList(Reader reader, Wake wake)
-    : m_reader(reader ? std::move(reader) : Reader(&ReadThumbnail)), m_wake(std::move(wake))
+dlgMainmenuTemplateList::dlgMainmenuTemplateList(Reader reader, Wake wake, int workers)
+    : m_reader(reader ? std::move(reader) : Reader(&ReadThumbnail)), m_wake(std::move(wake)),
+      // An old template is opened and drawn, half a second and tens of
+      // megabytes each. Two cores stay with the screen and the rest of the
+      // machine: on all of them the screen stalled past a frame.
+      m_workers(workers > 0 ? workers : std::clamp(int(std::thread::hardware_concurrency()) - 2, 1, 6))
 {
 }
 
@@ -99,73 +103,85 @@ int dlgMainmenuTemplateList::FindStringIndex(const char* path) const
 
 BOOL dlgMainmenuTemplateList::StartNextThumbnail(int from)
 {
-    StopThumbnailWorker();
-    int next = -1;
-    for (int i = std::max(from, 0); i < GetCount() && next < 0; ++i)
-        if (m_marks[size_t(i)] == kPlaceholder)
-            next = i;
-    if (next < 0)
+    for (int i = std::max(from, 0); i < GetCount(); ++i)
+        if (m_marks[size_t(i)] == kPlaceholder && !IsReading(i) && !StartThumbnail(i))
+            break;
+    return IsRunning();
+}
+
+BOOL dlgMainmenuTemplateList::IsReading(int i) const
+{
+    if (i < 0 || i >= GetCount())
         return FALSE;
-    StartThumbnail(next);
+    const CString& path = m_paths[size_t(i)];
+    return std::any_of(m_readings.begin(), m_readings.end(), [&](const auto& r) { return r->path == path; });
+}
+
+BOOL dlgMainmenuTemplateList::StartThumbnail(int i)
+{
+    if (i < 0 || i >= GetCount() || int(m_readings.size()) >= m_workers)
+        return FALSE;
+    if (IsReading(i))
+        return TRUE;
+    auto reading = std::make_unique<Reading>();
+    reading->path = m_paths[size_t(i)];
+    reading->worker = std::thread(&dlgMainmenuTemplateList::Work, this, reading.get());
+    m_readings.push_back(std::move(reading));
     return TRUE;
 }
 
-void dlgMainmenuTemplateList::StartThumbnail(int i)
+void dlgMainmenuTemplateList::Work(Reading* reading)
 {
-    StopThumbnailWorker();
-    if (i < 0 || i >= GetCount())
-        return;
-    m_strLoadingPath = m_paths[size_t(i)];
-    m_delivered.store(nullptr, std::memory_order_relaxed);
-    m_bRunning = TRUE;
-    m_worker = std::thread(&dlgMainmenuTemplateList::Work, this);
-}
-
-void dlgMainmenuTemplateList::Work()
-{
-    const CString path = m_strLoadingPath;
     auto result = std::make_unique<Result>();
     // A file that throws is one without a picture; nothing may leave a
     // thread, or the whole program ends.
     try {
-        if (!path.IsEmpty())
-            result->picture = m_reader(path);
+        if (!reading->path.IsEmpty())
+            result->picture = m_reader(reading->path);
     } catch (...) {
         result->picture.reset();
     }
-    m_delivered.store(result.release(), std::memory_order_release);
+    reading->delivered.store(result.release(), std::memory_order_release);
     if (m_wake)
         m_wake();
 }
 
 void dlgMainmenuTemplateList::StopThumbnailWorker()
 {
-    if (m_worker.joinable())
-        m_worker.join();
-    if (m_bRunning)
-        delete m_delivered.exchange(nullptr, std::memory_order_acquire);
-    m_bRunning = FALSE;
+    for (const auto& reading : m_readings) {
+        if (reading->worker.joinable())
+            reading->worker.join();
+        delete reading->delivered.exchange(nullptr, std::memory_order_acquire);
+    }
+    m_readings.clear();
+}
+
+const CString& dlgMainmenuTemplateList::GetLoadingPath() const
+{
+    static const CString none;
+    return m_readings.empty() ? none : m_readings.front()->path;
 }
 
 int dlgMainmenuTemplateList::TakeOverThumbnail()
 {
-    if (!m_bRunning)
-        return -1;
-    std::unique_ptr<Result> result(m_delivered.exchange(nullptr, std::memory_order_acquire));
-    if (!result)
-        return -1;
-    // The worker may still be on its way out after the store.
-    if (m_worker.joinable())
-        m_worker.join();
-    m_bRunning = FALSE;
-    const int i = FindStringIndex(m_strLoadingPath);
-    if (i < 0)
-        return -1;
-    if (result->picture) {
-        m_thumbnails[size_t(i)] = std::move(result->picture);
-        m_marks[size_t(i)] = kLoaded;
-    } else {
-        m_marks[size_t(i)] = kFailed;
+    for (auto it = m_readings.begin(); it != m_readings.end(); ++it) {
+        std::unique_ptr<Result> result((*it)->delivered.exchange(nullptr, std::memory_order_acquire));
+        if (!result)
+            continue;
+        // The worker may still be on its way out after the store.
+        if ((*it)->worker.joinable())
+            (*it)->worker.join();
+        const int i = FindStringIndex((*it)->path);
+        m_readings.erase(it);
+        if (i < 0)
+            return -1;
+        if (result->picture) {
+            m_thumbnails[size_t(i)] = std::move(result->picture);
+            m_marks[size_t(i)] = kLoaded;
+        } else {
+            m_marks[size_t(i)] = kFailed;
+        }
+        return i;
     }
-    return i;
+    return -1;
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-// The templates of one folder and their thumbnails, read one file at a time
-// on a worker thread. The page that shows them holds one list: it takes
-// each finished thumbnail over on the UI thread, then starts the next file.
+// The templates of one folder and their thumbnails, each file read on a
+// worker thread of its own, several at once. The page that shows them holds
+// one list: it takes each finished thumbnail over on the UI thread, then
+// starts the next files.
 //
-// Hand-over: the worker stores its result through one atomic pointer with
-// release order as its last access to the list; the UI thread reads it with
-// acquire order and takes ownership. Everything else is touched by the UI
-// thread alone, and only while no worker runs.
+// Hand-over: each worker stores its result through its own atomic pointer
+// with release order as its last access to the list; the UI thread reads it
+// with acquire order and takes ownership. Everything else is touched by the
+// UI thread alone; a worker reads only its own path.
 
 #include "platform/base/Types.h"
 #include "platform/text/CString.h"
@@ -35,7 +36,8 @@ public:
     // Called on the worker thread once its result is stored.
     using Wake = std::function<void()>;
 
-    explicit dlgMainmenuTemplateList(Reader reader = {}, Wake wake = {});
+    // `workers`: how many files are read at once; 0 for the machine's share.
+    explicit dlgMainmenuTemplateList(Reader reader = {}, Wake wake = {}, int workers = 0);
     ~dlgMainmenuTemplateList();
     dlgMainmenuTemplateList(const dlgMainmenuTemplateList&) = delete;
     dlgMainmenuTemplateList& operator=(const dlgMainmenuTemplateList&) = delete;
@@ -60,37 +62,45 @@ public:
     // Position of the first entry equal to the text, -1 when absent.
     int FindStringIndex(const char* path) const;
 
-    // Stops the worker, then starts one for the first entry from index
-    // `from` on that still shows the placeholder; FALSE when none is left.
+    // Starts workers, as many as are free, for the entries from index
+    // `from` on that still show the placeholder and are not being read.
+    // FALSE when no file is being read.
     BOOL StartNextThumbnail(int from);
-    // Stops the worker, then starts one for entry i.
-    void StartThumbnail(int i);
-    // Waits for a started worker to finish its file; a result not taken
-    // over is dropped.
+    // Starts a worker for entry i unless it is being read; FALSE when every
+    // worker is busy or i is out of range.
+    BOOL StartThumbnail(int i);
+    BOOL IsReading(int i) const;
+    // Waits for every started worker to finish its file; results not taken
+    // over are dropped.
     void StopThumbnailWorker();
-    // The idle step: when the worker has finished, its picture becomes the
-    // entry's (or the entry is marked failed) and its index is returned;
-    // -1 while nothing is finished.
+    // The idle step: one finished worker's picture becomes its entry's (or
+    // the entry is marked failed) and its index is returned; -1 while none
+    // has finished.
     int TakeOverThumbnail();
 
-    BOOL IsRunning() const { return m_bRunning; }
-    const CString& GetLoadingPath() const { return m_strLoadingPath; }
+    BOOL IsRunning() const { return !m_readings.empty(); }
+    // The file of the earliest started worker still unclaimed; empty when none.
+    const CString& GetLoadingPath() const;
 
 private:
     struct Result {
         std::unique_ptr<CDibImage> picture;
     };
-    void Work();
+    struct Reading {
+        CString path;
+        std::atomic<Result*> delivered{nullptr};
+        std::thread worker;
+    };
+    void Work(Reading* reading);
 
     Reader m_reader;
     Wake m_wake;
+    int m_workers;
     std::vector<CString> m_paths;
     std::vector<std::unique_ptr<CBaseImage>> m_thumbnails;
     std::vector<int> m_marks;
     std::unique_ptr<CBaseImage> m_placeholder;
 
-    CString m_strLoadingPath;
-    std::atomic<Result*> m_delivered{nullptr};
-    BOOL m_bRunning = FALSE;
-    std::thread m_worker;
+    // In the order started.
+    std::vector<std::unique_ptr<Reading>> m_readings;
 };

@@ -18,8 +18,25 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace {
+
+// The owner viewport measures at print scale while any thumbnail is drawn:
+// the start screen draws several at once, and the zoom the first found is
+// the one the last puts back.
+struct PrintScale {
+    std::mutex lock;
+    int drawing = 0;
+    kvoViewport* viewport = nullptr;
+    double zoom = 100.0;
+};
+
+PrintScale& SharedPrintScale()
+{
+    static PrintScale* scale = new PrintScale();
+    return *scale;
+}
 
 // Draws the page whatever the view shows: a page that is not current is
 // hidden, and the objects measure in the owner viewport at print scale.
@@ -30,18 +47,24 @@ public:
     {
         m_page->SetFlags(m_flags | KVO_VISIBLE);
         m_page->SetBorder(FALSE);
-        if (kvoViewport* owner = kvoObjectFactory::GetInstance()->GetOwnerViewport()) {
-            m_viewport = owner;
-            m_zoom = owner->m_zoom;
-            owner->m_zoom = 100.0;
+        PrintScale& scale = SharedPrintScale();
+        const std::lock_guard<std::mutex> hold(scale.lock);
+        if (scale.drawing++ == 0) {
+            scale.viewport = kvoObjectFactory::GetInstance()->GetOwnerViewport();
+            if (scale.viewport) {
+                scale.zoom = scale.viewport->m_zoom;
+                scale.viewport->m_zoom = 100.0;
+            }
         }
     }
     ~PrintState()
     {
         m_page->SetFlags(m_flags);
         m_page->SetBorder(m_border);
-        if (m_viewport)
-            m_viewport->m_zoom = m_zoom;
+        PrintScale& scale = SharedPrintScale();
+        const std::lock_guard<std::mutex> hold(scale.lock);
+        if (--scale.drawing == 0 && scale.viewport)
+            scale.viewport->m_zoom = scale.zoom;
     }
     PrintState(const PrintState&) = delete;
     PrintState& operator=(const PrintState&) = delete;
@@ -50,8 +73,6 @@ private:
     kvoPaper* m_page;
     DWORD m_flags;
     BOOL m_border;
-    kvoViewport* m_viewport = nullptr;
-    double m_zoom = 100.0;
 };
 
 } // namespace

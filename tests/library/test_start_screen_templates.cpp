@@ -4,11 +4,14 @@
 // ThreadSanitizer (scripts/tsan).
 #include "StartScreenFixture.h"
 
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoViewport.h"
 #include "library/dlgMainmenuTemplateList.h"
 #include "platform/image/CDibImage.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -105,7 +108,7 @@ TEST(TemplateWorker, DeliversEveryReadableThumbnailAndGoesOnPastBadFiles)
             ASSERT_TRUE(WriteDocument(path, i == 8 ? old : DocumentShape{}));
     }
     WakeCounter wakes;
-    dlgMainmenuTemplateList list({}, [&] { wakes.Wake(); });
+    dlgMainmenuTemplateList list({}, [&] { wakes.Wake(); }, 1);
     const auto placeholder = Placeholder();
     ASSERT_TRUE(list.BuildTemplateList(Local(dir.path()), placeholder.get()));
     ASSERT_EQ(list.GetCount(), 9);
@@ -132,7 +135,7 @@ TEST(TemplateWorker, ThrowingReaderMarksTheFileAndEndsNothing)
     ASSERT_TRUE(startfixture::WriteTemplates(dir.path(), 2));
     WakeCounter wakes;
     dlgMainmenuTemplateList list([](const CString&) -> std::unique_ptr<CDibImage> { throw std::runtime_error("bad"); },
-                                 [&] { wakes.Wake(); });
+                                 [&] { wakes.Wake(); }, 1);
     ASSERT_TRUE(list.BuildTemplateList(Local(dir.path()), nullptr));
     ASSERT_TRUE(list.StartNextThumbnail(0));
     ASSERT_TRUE(wakes.WaitFor(1));
@@ -157,7 +160,7 @@ TEST(TemplateWorker, StoppingWaitsForTheFileBeingRead)
         auto picture = dlgMainmenuTemplateList::ReadThumbnail(path);
         finished = true;
         return picture;
-    });
+    }, {}, 1);
     ASSERT_TRUE(list.BuildTemplateList(Local(dir.path()), nullptr));
     ASSERT_TRUE(list.StartNextThumbnail(0));
     entered.get_future().wait();
@@ -180,7 +183,7 @@ TEST(TemplateWorker, PagingOnMidReadKeepsThePictureAndGoesOnFromTheNewPage)
     QTemporaryDir dir;
     ASSERT_TRUE(startfixture::WriteTemplates(dir.path(), 12));
     WakeCounter wakes;
-    dlgMainmenuTemplateList list({}, [&] { wakes.Wake(); });
+    dlgMainmenuTemplateList list({}, [&] { wakes.Wake(); }, 1);
     ASSERT_TRUE(list.BuildTemplateList(Local(dir.path()), nullptr));
     ASSERT_TRUE(list.StartNextThumbnail(0));
     ASSERT_TRUE(wakes.WaitFor(1));
@@ -191,4 +194,71 @@ TEST(TemplateWorker, PagingOnMidReadKeepsThePictureAndGoesOnFromTheNewPage)
     EXPECT_EQ(list.TakeOverThumbnail(), 8);
     EXPECT_EQ(list.GetMark(0), dlgMainmenuTemplateList::kLoaded);
     EXPECT_EQ(list.GetMark(1), dlgMainmenuTemplateList::kPlaceholder);
+}
+
+// Old templates are opened and drawn several at once: each picture is its
+// own file's, every worker is waited for, and the owner viewport's zoom
+// that drawing borrows is given back once the last is done.
+TEST(TemplateWorker, SeveralOldTemplatesAreDrawnAtOnceEachIntoItsOwnPicture)
+{
+    QTemporaryDir dir;
+    const QDir d(dir.path());
+    const COLORREF fills[] = {RGB(200, 30, 30), RGB(30, 160, 40), RGB(40, 60, 210), RGB(220, 180, 20),
+                              RGB(150, 40, 170), RGB(20, 170, 170)};
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(WriteDocument(d.filePath(QString::asprintf("t%02d.kzb", i)),
+                                  DocumentShape{i == 4 ? int(KVO_VERSION_CURRENT) : 91300, 1, {}, fills[i]}));
+    kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
+    kvoViewport owner;
+    owner.m_zoom = 75.0;
+    kvoViewport* const before = factory->GetOwnerViewport();
+    factory->SetOwnerViewport(&owner);
+
+    std::atomic<int> reading{0}, most{0};
+    WakeCounter wakes;
+    dlgMainmenuTemplateList list(
+        [&](const CString& path) {
+            const int now = ++reading;
+            for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {
+            }
+            auto picture = dlgMainmenuTemplateList::ReadThumbnail(path);
+            --reading;
+            return picture;
+        },
+        [&] { wakes.Wake(); }, 3);
+    ASSERT_TRUE(list.BuildTemplateList(Local(dir.path()), nullptr));
+    ASSERT_TRUE(list.StartNextThumbnail(0));
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(list.IsReading(i) != FALSE, i < 3) << i;
+    EXPECT_FALSE(list.StartThumbnail(5)) << "every worker is busy";
+
+    int taken = 0;
+    while (list.IsRunning()) {
+        ASSERT_TRUE(wakes.WaitFor(taken + 1)) << "a worker never finished";
+        for (int i; (i = list.TakeOverThumbnail()) >= 0; ++taken)
+            EXPECT_FALSE(list.IsReading(i));
+        list.StartNextThumbnail(0);
+    }
+    factory->SetOwnerViewport(before);
+    EXPECT_EQ(taken, 6);
+    EXPECT_EQ(most, 3);
+    EXPECT_EQ(owner.m_zoom, 75.0);
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_EQ(list.GetMark(i), dlgMainmenuTemplateList::kLoaded) << i;
+        auto* picture = dynamic_cast<CDibImage*>(list.GetThumbnail(i));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->GetDib()->ToImage().pixel(377 / 2, 377 / 4) & 0xFFFFFF,
+                  qRgb(GetRValue(fills[i]), GetGValue(fills[i]), GetBValue(fills[i])) & 0xFFFFFF)
+            << i;
+    }
+
+    // Leaving the page while several are read waits for each of them.
+    QTemporaryDir other;
+    ASSERT_TRUE(startfixture::WriteTemplates(other.path(), 4));
+    ASSERT_TRUE(list.BuildTemplateList(Local(other.path()), nullptr));
+    ASSERT_TRUE(list.StartNextThumbnail(0));
+    list.StopThumbnailWorker();
+    EXPECT_FALSE(list.IsRunning());
+    EXPECT_EQ(reading, 0);
+    EXPECT_EQ(list.TakeOverThumbnail(), -1);
 }
