@@ -281,8 +281,7 @@ void dlgMainmenuTab1::StartNextThumbnail()
     // The files of the page shown first, as many at once as the list reads;
     // a file already being read goes on.
     const auto start = [this](int i) {
-        return m_list.GetMark(i) != dlgMainmenuTemplateList::kPlaceholder || m_list.IsReading(i) ||
-               m_list.StartThumbnail(i);
+        return m_list.GetMark(i) != dlgMainmenuTemplateList::kPlaceholder || m_list.StartThumbnail(i);
     };
     for (int j = kTiles * m_nCurrentPage; j < GetShownCount(); ++j)
         if (!start(m_shown[size_t(j)]))

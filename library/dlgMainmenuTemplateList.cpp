@@ -104,7 +104,7 @@ int dlgMainmenuTemplateList::FindStringIndex(const char* path) const
 BOOL dlgMainmenuTemplateList::StartNextThumbnail(int from)
 {
     for (int i = std::max(from, 0); i < GetCount(); ++i)
-        if (m_marks[size_t(i)] == kPlaceholder && !IsReading(i) && !StartThumbnail(i))
+        if (m_marks[size_t(i)] == kPlaceholder && !StartThumbnail(i))
             break;
     return IsRunning();
 }
@@ -119,10 +119,10 @@ BOOL dlgMainmenuTemplateList::IsReading(int i) const
 
 BOOL dlgMainmenuTemplateList::StartThumbnail(int i)
 {
-    if (i < 0 || i >= GetCount() || int(m_readings.size()) >= m_workers)
-        return FALSE;
     if (IsReading(i))
         return TRUE;
+    if (i < 0 || i >= GetCount() || int(m_readings.size()) >= m_workers)
+        return FALSE;
     auto reading = std::make_unique<Reading>();
     reading->path = m_paths[size_t(i)];
     reading->worker = std::thread(&dlgMainmenuTemplateList::Work, this, reading.get());

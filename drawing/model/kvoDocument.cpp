@@ -124,11 +124,7 @@ BOOL kvoDocument::OnOpenDocument(const char* path)
 BOOL kvoDocument::OpenAside(const char* path)
 {
     m_aside = true;
-    Initialize();
-    if (!OpenFile(path))
-        return FALSE;
-    SetModifiedFlag(FALSE);
-    return TRUE;
+    return kvoDocument::OnOpenDocument(path);
 }
 
 BOOL kvoDocument::OpenFile(const char* path)
