@@ -4,6 +4,7 @@
 #include "cloudsync/NimbrelSettings.h"
 #include "cloudsync/ProxySetting.h"
 #include "cloudsync/SyncLog.h"
+#include "cloudsync/SynchronizerMaker.h"
 #include "resources/NimbrelMessages.h"
 
 #include <QIntValidator>

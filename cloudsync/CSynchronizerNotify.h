@@ -6,7 +6,7 @@
 // the UI thread aims the sink (window and tag); the tag says which operation
 // the next notification answers.
 
-#include "cloudsync/ISynchronizer.h"
+#include "platform/cloud/ISynchronizer.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,7 +4,7 @@
 // small interface that tests replace: the query timer, the link to the main
 // program's window, and the group login flows with their dialogs.
 
-#include "cloudsync/ISynchronizer.h"
+#include "platform/cloud/ISynchronizer.h"
 
 class CNimbrelDlg;
 

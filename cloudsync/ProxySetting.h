@@ -7,7 +7,7 @@
 // disk. A line that is not sealed is an older scrambled one and is still
 // read; the next save seals it.
 
-#include "cloudsync/ISynchronizer.h"
+#include "platform/cloud/ISynchronizer.h"
 #include "platform/system/SecretProtector.h"
 #include "platform/text/CString.h"
 #include "platform/text/CStringW.h"

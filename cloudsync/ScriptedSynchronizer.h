@@ -17,7 +17,7 @@
 // Codes are decimal or 0x hex. Several lines for one operation answer the
 // calls in turn; the last one stays. The outcome defaults to 0.
 
-#include "cloudsync/ISynchronizer.h"
+#include "platform/cloud/ISynchronizer.h"
 
 #include <condition_variable>
 #include <deque>

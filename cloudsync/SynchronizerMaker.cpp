@@ -1,4 +1,4 @@
-#include "cloudsync/ISynchronizer.h"
+#include "cloudsync/SynchronizerMaker.h"
 
 #include <mutex>
 

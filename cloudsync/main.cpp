@@ -1,6 +1,7 @@
 // nimbrel, the cloud-share program the main program starts.
 #include "cloudsync/CNimbrelApp.h"
 #include "cloudsync/NimbrelSettings.h"
+#include "cloudsync/SynchronizerMaker.h"
 #include "platform/cloud/WebDavSynchronizer.h"
 #include "platform/system/FileSystem.h"
 

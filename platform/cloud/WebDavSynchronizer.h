@@ -6,7 +6,7 @@
 // answers through the sink. What this computer knows of the group's files
 // lives in SQLite (see SyncState).
 
-#include "cloudsync/ISynchronizer.h"
+#include "platform/cloud/ISynchronizer.h"
 #include "platform/cloud/DavListing.h"
 #include "platform/cloud/SyncState.h"
 #include "platform/cloud/WebDavClient.h"

@@ -7,6 +7,7 @@
 #include "cloudsync/CNimbrelDlg.h"
 #include "cloudsync/ScriptedSynchronizer.h"
 #include "cloudsync/SyncLog.h"
+#include "cloudsync/SynchronizerMaker.h"
 #include "resources/NimbrelDialogIds.h"
 #include "resources/NimbrelMessages.h"
 #include "platform/system/Profile.h"

@@ -6,6 +6,7 @@
 
 #include "cloudsync/CNimbrelDlg.h"
 #include "cloudsync/SyncLog.h"
+#include "cloudsync/SynchronizerMaker.h"
 #include "platform/cloud/WebDavSynchronizer.h"
 #include "resources/NimbrelDialogIds.h"
 

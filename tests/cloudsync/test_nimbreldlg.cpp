@@ -6,6 +6,7 @@
 #include "cloudsync/CNimbrelDlg.h"
 #include "cloudsync/ScriptedSynchronizer.h"
 #include "cloudsync/SyncLog.h"
+#include "cloudsync/SynchronizerMaker.h"
 #include "resources/NimbrelMessages.h"
 
 #include <QLineEdit>

@@ -11,6 +11,7 @@
 #include "cloudsync/ProxySetting.h"
 #include "cloudsync/ScriptedSynchronizer.h"
 #include "cloudsync/SyncLog.h"
+#include "cloudsync/SynchronizerMaker.h"
 #include "platform/cloud/WebDavSynchronizer.h"
 #include "platform/system/MessageChannel.h"
 #include "platform/system/Profile.h"

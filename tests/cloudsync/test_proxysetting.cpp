@@ -9,6 +9,7 @@
 #include "cloudsync/ProxySetting.h"
 #include "cloudsync/ScriptedSynchronizer.h"
 #include "cloudsync/SyncLog.h"
+#include "cloudsync/SynchronizerMaker.h"
 #include "resources/NimbrelDialogIds.h"
 #include "resources/NimbrelMessages.h"
 #include "platform/ui/ShellOpen.h"

@@ -9,6 +9,7 @@
 #include "cloudsync/ScriptedSynchronizer.h"
 #include "cloudsync/SyncErrorList.h"
 #include "cloudsync/SyncLog.h"
+#include "cloudsync/SynchronizerMaker.h"
 #include "platform/cloud/ConflictName.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/MessageBox.h"

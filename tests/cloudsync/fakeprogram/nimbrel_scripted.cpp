@@ -2,6 +2,7 @@
 // NIMBREL_CALLS the file every call is appended to.
 #include "cloudsync/CNimbrelApp.h"
 #include "cloudsync/ScriptedSynchronizer.h"
+#include "cloudsync/SynchronizerMaker.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // port, stopped by its process id. And a sink that waits for the
 // component's answers.
 
-#include "cloudsync/ISynchronizer.h"
+#include "platform/cloud/ISynchronizer.h"
 
 #include <QDir>
 #include <QFile>

@@ -14,7 +14,6 @@
 #include "platform/base/Types.h"
 #include "platform/text/CStringW.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -118,10 +117,3 @@ public:
                                  const CStringW& user, const CStringW& password) = 0;
     virtual HRESULT RemoveProxyInfo() = 0;
 };
-
-// The one place nimbrel gets its component from. Tests and test builds
-// install their own maker; without one the WebDAV component is made.
-using SynchronizerMaker = std::function<std::shared_ptr<ISynchronizer>()>;
-void SetSynchronizerMaker(SynchronizerMaker maker);
-// nullptr when the component cannot be made.
-std::shared_ptr<ISynchronizer> CreateSynchronizer();
