@@ -245,6 +245,11 @@ void CProgressDlg::ProcessSyncResult(HRESULT hr)
         }
         if (result == S_OK || result == S_FALSE)
             continue;
+        if (result == SYNC_E_TOO_MANY_RULES) {
+            SyncInfo(" more reading rules than this computer takes: %s is held back", name.ToUtf8().c_str());
+            ListSyncError(name);
+            continue;
+        }
         if (m_nType == 1 && !name.IsEmpty() && result == E_UNEXPECTED) {
             ListSyncError(name);
         } else if (result == SYNC_E_CONFLICT && name.IsEmpty()) {

@@ -47,8 +47,16 @@ CStringW MakeConflictName(int type, const CStringW& fileName, std::vector<CStrin
         number = counter + 1;
     }
     for (;; ++number) {
-        const CStringW candidate =
-            base + CStringW(u"(") + CStringW::FromUtf8(std::to_string(number)) + CStringW(u")") + extension;
+        const CStringW tail = CStringW(u"(") + CStringW::FromUtf8(std::to_string(number)) + CStringW(u")") + extension;
+        CStringW stemFits = base;
+        while (!stemFits.IsEmpty() && (stemFits + tail).ToUtf8().size() > kMaxSharedNameBytes) {
+            int cut = stemFits.GetLength() - 1;
+            // A character outside the basic plane goes whole.
+            if (cut > 0 && stemFits.GetAt(cut) >= 0xDC00 && stemFits.GetAt(cut) <= 0xDFFF)
+                --cut;
+            stemFits = stemFits.Left(cut);
+        }
+        const CStringW candidate = stemFits + tail;
         if (std::find(existingNames.begin(), existingNames.end(), candidate) == existingNames.end()) {
             existingNames.push_back(candidate);
             return candidate;

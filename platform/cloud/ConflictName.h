@@ -8,9 +8,14 @@
 
 #include "platform/text/CStringW.h"
 
+#include <cstddef>
 #include <vector>
+
+// The longest name (UTF-8 bytes) a shared file may have.
+constexpr size_t kMaxSharedNameBytes = 240;
 
 // `type` 2 (reading rules) keeps the extension after the counter. The name
 // chosen is added to `existingNames`; the comparison is exact, as the file
-// system's is.
+// system's is. A name near the length limit loses characters at the end of
+// its stem, so its copy can still be shared.
 CStringW MakeConflictName(int type, const CStringW& fileName, std::vector<CStringW>& existingNames);

@@ -52,6 +52,8 @@ constexpr HRESULT SYNC_E_NO_GROUP = HRESULT(0x0A001104);
 // Something only the server's administrator can do (make an account, change
 // an id or password); our own code beyond the ones above.
 constexpr HRESULT SYNC_E_ADMIN_ONLY = HRESULT(0xA0011016u);
+// A reading rule beyond the number this computer takes from a group.
+constexpr HRESULT SYNC_E_TOO_MANY_RULES = HRESULT(0xA0011017u);
 
 inline bool FAILED(HRESULT hr) { return hr < 0; }
 inline bool SUCCEEDED(HRESULT hr) { return hr >= 0; }

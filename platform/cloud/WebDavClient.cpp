@@ -42,6 +42,11 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         const size_t sp = line.find(' ');
         t->response->status = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
         t->response->etag.clear();
+        t->response->framed = line.rfind("HTTP/1.", 0) != 0;
+    } else if (strncasecmp(line.c_str(), "Content-Length:", 15) == 0) {
+        t->response->framed = true;
+    } else if (strncasecmp(line.c_str(), "Transfer-Encoding:", 18) == 0) {
+        t->response->framed = t->response->framed || strcasestr(line.c_str() + 18, "chunked") != nullptr;
     } else if (line.size() > 5 && strncasecmp(line.c_str(), "ETag:", 5) == 0) {
         std::string v = line.substr(5);
         while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))

@@ -16,6 +16,9 @@ struct DavResponse {
     bool refused = false;   // not sent: credentials would go out in the clear
     std::string body;
     std::string etag;       // the ETag header, quotes kept
+    // The answer said where its body ends (a length, chunks, or HTTP/2
+    // frames): a body that ends with the connection may have been cut.
+    bool framed = false;
 };
 
 struct DavSettings {

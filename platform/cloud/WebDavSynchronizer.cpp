@@ -2,6 +2,8 @@
 // worker, and the answers through the sink.
 #include "platform/cloud/WebDavSynchronizer.h"
 
+#include "platform/cloud/ConflictName.h"
+
 #include <filesystem>
 
 namespace {
@@ -46,7 +48,7 @@ WebDavSynchronizer::~WebDavSynchronizer()
 
 bool WebDavSynchronizer::IsPlainName(int type, const std::string& name)
 {
-    if (name.empty() || name.size() > 240 || name == "." || name == "..")
+    if (name.empty() || name.size() > kMaxSharedNameBytes || name == "." || name == "..")
         return false;
     for (unsigned char c : name)
         if (c < 0x20 || c == 0x7F || c == '/' || c == '\\')

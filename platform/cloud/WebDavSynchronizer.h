@@ -21,8 +21,10 @@ struct WebDavConfig {
     std::string stateFile;
     long long maxFileBytes = 20LL * 1024 * 1024;
     int maxPlans = 100;
-    // What one synchronisation may bring in all, so a group's folder (or a
-    // hostile listing) cannot fill this computer's disk.
+    int maxRules = 500;
+    // What this computer may hold of the group's files in all, counted over
+    // every run, so a group's folder (or a hostile listing) cannot fill its
+    // disk.
     long long maxFetchBytes = 2LL * 1024 * 1024 * 1024;
 };
 
@@ -101,6 +103,10 @@ private:
     HRESULT Send(WebDavClient& client, const Session& s, int type, const std::string& name, const KnownFile* known,
                  int serverPlans, SyncFileEntry& entry);
     HRESULT Query(WebDavClient& client, const Session& s, int type, bool withPending);
+    // Before a run: what the open folders hold of the group's files, and
+    // the temporary files a killed download left.
+    void PrepareRun(const Session& s, int type);
+    int countLimit(int type) const;
     HRESULT SettleConflicts(int type, const std::vector<CStringW>& names, bool commit);
 
     WebDavConfig m_config;
@@ -113,7 +119,7 @@ private:
     bool m_stop = false;
     std::shared_ptr<ISyncNotify> m_sink;
     std::atomic<bool> m_cancel {false};
-    long long m_fetchedBytes = 0; // this run's downloads, on the worker thread
+    long long m_heldBytes = 0; // the group's files on this computer, on the worker thread
     bool m_loggedIn = false;
     Session m_session;
     std::thread m_thread;

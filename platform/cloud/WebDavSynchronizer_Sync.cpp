@@ -8,9 +8,11 @@
 #include <sodium.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -133,6 +135,46 @@ HRESULT noAnswer(const DavResponse& r)
     return r.refused ? SYNC_E_NO_CONNECTION : E_UNEXPECTED;
 }
 
+// A download's temporary file: mkstemp's pattern, and how a stale one is told.
+const char* const kTempPattern = ".nimbrel-XXXXXX";
+
+bool isOurTemp(const fs::path& path)
+{
+    const std::string name = path.filename().string();
+    return name.size() == std::strlen(kTempPattern) && name.rfind(".nimbrel-", 0) == 0;
+}
+
+// Enough of a file's state to see that something wrote it.
+struct LocalStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+    bool operator==(const LocalStamp& o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+               && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+LocalStamp stampOf(const fs::path& path)
+{
+    struct stat st {};
+    LocalStamp out;
+    if (lstat(path.c_str(), &st) != 0)
+        return out;
+    out.exists = true;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.size = st.st_size;
+    out.modified = st.st_mtim;
+    out.changed = st.st_ctim;
+    return out;
+}
+
 } // namespace
 
 HRESULT WebDavSynchronizer::CheckAccount(WebDavClient& client, const std::string& group, std::string* recordEtag,
@@ -196,19 +238,23 @@ HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int ty
 {
     const std::string& etag = listed.etag;
     // The bounds hold for what comes in as well as for what goes out.
-    if (type == SYNC_TYPE_FLOORPLAN) {
-        const std::map<std::string, KnownFile> known = m_state.Known(type);
-        if (!known.count(name) && int(known.size()) >= m_config.maxPlans)
-            return SYNC_E_TOO_MANY_PLANS;
-    }
-    if (listed.length > m_config.maxFileBytes || m_fetchedBytes >= m_config.maxFetchBytes
-        || (listed.length > 0 && m_fetchedBytes + listed.length > m_config.maxFetchBytes))
-        return SYNC_E_FILE_TOO_LARGE;
+    const std::map<std::string, KnownFile> known = m_state.Known(type);
+    if (!known.count(name) && int(known.size()) >= countLimit(type))
+        return type == SYNC_TYPE_FLOORPLAN ? SYNC_E_TOO_MANY_PLANS : SYNC_E_TOO_MANY_RULES;
     const fs::path target = localPath(s.folders.at(type), type, name);
+    // What we hold of the group's already counts; the file replaced goes.
     std::error_code ec;
+    const long long replaced = known.count(name) ? static_cast<long long>(fs::file_size(target, ec)) : 0;
+    const long long held = m_heldBytes - (ec ? 0 : replaced);
+    if (listed.length > m_config.maxFileBytes || held >= m_config.maxFetchBytes
+        || (listed.length > 0 && held + listed.length > m_config.maxFetchBytes))
+        return SYNC_E_FILE_TOO_LARGE;
+    // A save made here while the file comes in changes it: the download
+    // must not replace that save.
+    const LocalStamp before = stampOf(target);
     fs::create_directories(target.parent_path(), ec);
     // Into a new file beside the target; it replaces the target only whole.
-    std::string temp = (target.parent_path() / ".nimbrel-XXXXXX").string();
+    std::string temp = (target.parent_path() / kTempPattern).string();
     const int fd = mkstemp(temp.data());
     if (fd < 0)
         return E_FAIL;
@@ -218,7 +264,7 @@ HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int ty
     const DavResponse r =
         client.GetTo(typePath(s.group, type) + WebDavClient::Segment(serverName(type, name)), [&](const char* p, size_t n) {
             if (bytes.size() + n > size_t(m_config.maxFileBytes)
-                || m_fetchedBytes + static_cast<long long>(bytes.size() + n) > m_config.maxFetchBytes) {
+                || held + static_cast<long long>(bytes.size() + n) > m_config.maxFetchBytes) {
                 tooLarge = true;
                 return false;
             }
@@ -227,24 +273,32 @@ HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int ty
         });
     const bool written = fflush(out) == 0 && fsync(fileno(out)) == 0;
     fclose(out);
-    // A body that ended early without a length or chunks to tell it: the
-    // listing's length does.
-    const bool cut = listed.length >= 0 && static_cast<long long>(bytes.size()) != listed.length;
+    // A body that ends with the connection is whole only when something
+    // tells its size: the listing's length, or the kit's ETag, which is the
+    // content's digest.
+    const std::string& answerEtag = r.etag.empty() ? etag : r.etag;
+    const bool cut = (listed.length >= 0 && static_cast<long long>(bytes.size()) != listed.length)
+                     || (!r.framed && listed.length < 0 && ContentETag(bytes) != answerEtag);
     if (r.status != 200 || !written || cut) {
         unlink(temp.c_str());
         if (tooLarge)
             return SYNC_E_FILE_TOO_LARGE;
         return r.status == 0 ? noAnswer(r) : E_UNEXPECTED;
     }
+    if (!(stampOf(target) == before)) {
+        unlink(temp.c_str());
+        entry.conflict = SYNC_CONFLICT_KEEP_LOCAL_COPY;
+        return SYNC_E_CONFLICT;
+    }
     fs::rename(temp, target, ec);
     if (ec) {
         unlink(temp.c_str());
         return E_FAIL;
     }
-    m_fetchedBytes += static_cast<long long>(bytes.size());
-    KnownFile known {r.etag.empty() ? etag : r.etag, hashOf(bytes), entry.revision + 1};
-    m_state.SetKnown(type, name, known);
-    entry.revision = known.revision;
+    m_heldBytes = held + static_cast<long long>(bytes.size());
+    KnownFile now {answerEtag, hashOf(bytes), entry.revision + 1};
+    m_state.SetKnown(type, name, now);
+    entry.revision = now.revision;
     entry.state = SYNC_STATE_FETCHED;
     return S_OK;
 }
@@ -259,8 +313,8 @@ HRESULT WebDavSynchronizer::Send(WebDavClient& client, const Session& s, int typ
         return SYNC_E_NO_FILE;
     if (static_cast<long long>(size) > m_config.maxFileBytes)
         return SYNC_E_FILE_TOO_LARGE;
-    if (type == SYNC_TYPE_FLOORPLAN && !known && serverPlans >= m_config.maxPlans)
-        return SYNC_E_TOO_MANY_PLANS;
+    if (!known && serverPlans >= countLimit(type))
+        return type == SYNC_TYPE_FLOORPLAN ? SYNC_E_TOO_MANY_PLANS : SYNC_E_TOO_MANY_RULES;
     std::string bytes;
     if (!readFile(source, bytes))
         return E_FAIL;
@@ -293,11 +347,41 @@ HRESULT WebDavSynchronizer::Send(WebDavClient& client, const Session& s, int typ
     return S_OK;
 }
 
+int WebDavSynchronizer::countLimit(int type) const
+{
+    return type == SYNC_TYPE_FLOORPLAN ? m_config.maxPlans : m_config.maxRules;
+}
+
+void WebDavSynchronizer::PrepareRun(const Session& s, int type)
+{
+    std::error_code ec;
+    // Only this worker writes them, and it is not writing now.
+    if (s.folders.count(type)) {
+        std::vector<fs::path> stale;
+        for (auto it = fs::recursive_directory_iterator(s.folders.at(type), ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it.depth() >= (type == SYNC_TYPE_FLOORPLAN ? 1 : 0))
+                it.disable_recursion_pending();
+            if (it->is_regular_file(ec) && isOurTemp(it->path()))
+                stale.push_back(it->path());
+        }
+        for (const fs::path& p : stale)
+            fs::remove(p, ec);
+    }
+    m_heldBytes = 0;
+    for (const auto& [t, folder] : s.folders)
+        for (const auto& [name, k] : m_state.Known(t)) {
+            const auto size = fs::file_size(localPath(folder, t, name), ec);
+            if (!ec)
+                m_heldBytes += static_cast<long long>(size);
+        }
+}
+
 HRESULT WebDavSynchronizer::Sync(WebDavClient& client, const Session& s, int type, std::vector<SyncFileEntry>& list)
 {
     if (!s.folders.count(type))
         return SYNC_E_FOLDER_NOT_OPEN;
-    m_fetchedBytes = 0;
+    PrepareRun(s, type);
     std::map<std::string, DavEntry> server;
     const HRESULT listed = ListType(client, s, type, server, &list);
     if (listed != S_OK)
@@ -335,6 +419,11 @@ HRESULT WebDavSynchronizer::Sync(WebDavClient& client, const Session& s, int typ
             if (readFile(local, bytes) && hashOf(bytes) != k->hash)
                 op = PendingOp::Save;
         }
+        // A file of ours the state does not know (made before joining, kept
+        // from another group or from before the group was left) meets the
+        // group's file of its name as an edit on both sides.
+        if (op == PendingOp::None && !k && onServer && fs::is_regular_file(local))
+            op = PendingOp::Save;
         if (op == PendingOp::None) {
             if (!serverChanged)
                 continue;
@@ -364,8 +453,13 @@ HRESULT WebDavSynchronizer::Sync(WebDavClient& client, const Session& s, int typ
                 entry.result = SYNC_E_CONFLICT;
                 entry.conflict = SYNC_CONFLICT_COMMIT;
             } else {
-                // Changed on both sides: equal contents are no conflict.
-                const DavResponse theirs = client.Get(typePath(s.group, type) + WebDavClient::Segment(serverName(type, name)));
+                // Changed on both sides: equal contents are no conflict. The
+                // kit's ETag is the content's digest and saves a download.
+                DavResponse theirs;
+                if (ContentETag(bytes) != srv->second.etag)
+                    theirs = client.Get(typePath(s.group, type) + WebDavClient::Segment(serverName(type, name)));
+                else
+                    theirs.status = 200, theirs.body = bytes, theirs.etag = srv->second.etag;
                 if (theirs.status == 200 && theirs.body == bytes) {
                     m_state.SetKnown(type, name, {theirs.etag.empty() ? srv->second.etag : theirs.etag, hashOf(bytes), entry.revision});
                     m_state.SetPending(type, name, PendingOp::None);
@@ -492,7 +586,7 @@ HRESULT WebDavSynchronizer::SettleConflicts(int type, const std::vector<CStringW
         if (IsPlainName(type, n.ToUtf8()))
             plain.push_back(n.ToUtf8());
     Post([this, type, plain, commit](WebDavClient& client, const Session& s) {
-        m_fetchedBytes = 0;
+        PrepareRun(s, type);
         std::map<std::string, DavEntry> server;
         HRESULT hr = ListType(client, s, type, server, nullptr);
         const int plans = int(server.size());

@@ -11,6 +11,7 @@
 #include "cloudsync/SyncLog.h"
 #include "cloudsync/SynchronizerMaker.h"
 #include "platform/cloud/ConflictName.h"
+#include "platform/cloud/WebDavSynchronizer.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/MessageBox.h"
 #include "resources/NimbrelDialogIds.h"
@@ -104,6 +105,37 @@ TEST(MakeConflictName, ChoosesTheFirstFreeCounter)
     std::vector<CStringW> existing {u"X"};
     EXPECT_EQ(MakeConflictName(1, CStringW(u"X"), existing).ToUtf8(), "X(1)");
     EXPECT_EQ(MakeConflictName(1, CStringW(u"X"), existing).ToUtf8(), "X(2)");
+}
+
+// A name near the length limit keeps its copy shareable: the stem gives up
+// whole characters at its end, the counter and the extension stay.
+TEST(MakeConflictName, ACopyOfALongNameFitsTheLimit)
+{
+    const std::string a239(239, 'a');
+    std::string kana; // 80 characters of three bytes: 240 bytes
+    for (int i = 0; i < 80; ++i)
+        kana += "間";
+    const struct {
+        int type;
+        std::string name;
+        std::vector<std::string> existing;
+        std::string expected;
+    } cases[] = {
+        {1, a239, {}, std::string(237, 'a') + "(1)"},
+        {2, std::string(236, 'r') + ".xml", {}, std::string(233, 'r') + "(1).xml"},
+        {1, kana, {}, kana.substr(0, 237) + "(1)"},
+        {1, kana + "(9)", {}, kana.substr(0, 234) + "(10)"},
+        {1, a239, {std::string(237, 'a') + "(1)"}, std::string(237, 'a') + "(2)"},
+        {1, std::string(230, 'b'), {}, std::string(230, 'b') + "(1)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<CStringW> existing;
+        for (const std::string& e : c.existing)
+            existing.push_back(CStringW::FromUtf8(e));
+        const std::string chosen = MakeConflictName(c.type, CStringW::FromUtf8(c.name), existing).ToUtf8();
+        EXPECT_EQ(chosen, c.expected) << c.name.size();
+        EXPECT_TRUE(WebDavSynchronizer::IsPlainName(c.type, chosen)) << chosen;
+    }
 }
 
 TEST(SyncErrorList, AppendsLinesInCodePage932)

@@ -14,12 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <cstdlib>
 
 namespace {
 
 const char* const kGroup = "office-group";
 const char* const kPassword = "office-pass";
+const char* const kOtherGroup = "other-group";
+const char* const kOtherPassword = "other-pass";
 
 QByteArray ReadAll(const QString& path)
 {
@@ -51,18 +55,18 @@ public:
     void Use() const { SetDirectoriesValue("CommonDataDir", m_common.toStdString()); }
 
     // Logs in (registering the group first when asked) and opens the folders.
-    void Join(bool registerGroup)
+    void Join(bool registerGroup, const char* group = kGroup, const char* password = kPassword)
     {
         Use();
         auto waiting = std::make_shared<WaitingSink>();
         ASSERT_EQ(m_sync->AdviseSink(waiting), S_OK);
         if (registerGroup) {
-            ASSERT_EQ(m_sync->AddGroup(CStringW::FromUtf8(kGroup), CStringW::FromUtf8(kPassword),
+            ASSERT_EQ(m_sync->AddGroup(CStringW::FromUtf8(group), CStringW::FromUtf8(password),
                                        CStringW(u"a@example.jp")),
                       S_OK);
             ASSERT_EQ(waiting->Next(), S_OK);
         }
-        ASSERT_EQ(m_sync->Login(CStringW::FromUtf8(kGroup), CStringW::FromUtf8(kPassword)), S_OK);
+        ASSERT_EQ(m_sync->Login(CStringW::FromUtf8(group), CStringW::FromUtf8(password)), S_OK);
         ASSERT_EQ(waiting->Next(), S_OK);
         for (int type : {1, 2}) {
             QDir().mkpath(GetDataTypeFolder(type).ToQString());
@@ -71,16 +75,32 @@ public:
         ASSERT_EQ(m_sync->AdviseSink(m_sink), S_OK);
     }
 
-    // Writes the file and tells the component, as the main program does.
-    void Save(int type, const QString& name, const QByteArray& bytes)
+    // 共有設定を初期化: the group lets go and the component forgets its files.
+    void Leave()
     {
-        Use();
+        auto waiting = std::make_shared<WaitingSink>();
+        ASSERT_EQ(m_sync->AdviseSink(waiting), S_OK);
+        ASSERT_EQ(m_sync->LeaveGroup(), S_OK);
+        ASSERT_EQ(waiting->Next(), S_OK);
+        ASSERT_EQ(m_sync->AdviseSink(m_sink), S_OK);
+    }
+
+    // Writes the file without telling anyone: made before joining, or while
+    // nimbrel was not running.
+    void Write(int type, const QString& name, const QByteArray& bytes) const
+    {
         const QString path = Path(type, name);
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);
-        f.close();
+    }
+
+    // Writes the file and tells the component, as the main program does.
+    void Save(int type, const QString& name, const QByteArray& bytes)
+    {
+        Use();
+        Write(type, name, bytes);
         ASSERT_EQ(m_sync->SaveFile(type, CStringW(name.toStdU16String())), S_OK);
     }
 
@@ -131,6 +151,14 @@ protected:
         GetSyncLog().SetEnabled(1);
         QDir().mkpath(UserFolder());
         ASSERT_TRUE(m_server.AddGroup(kGroup, kPassword));
+        ASSERT_TRUE(m_server.AddGroup(kOtherGroup, kOtherPassword));
+        // Files named slow-* come over a slow line: 128 KiB a second.
+        ASSERT_TRUE(m_server.AppendConfig("LoadModule env_module /usr/lib/apache2/modules/mod_env.so\n"
+                                          "LoadModule ratelimit_module /usr/lib/apache2/modules/mod_ratelimit.so\n"
+                                          "<LocationMatch \"/slow-[^/]*$\">\n"
+                                          "    SetOutputFilter RATE_LIMIT\n"
+                                          "    SetEnv rate-limit 128\n"
+                                          "</LocationMatch>"));
         ASSERT_TRUE(m_server.Start());
         m_first = std::make_unique<Office>("first", m_server.url());
         m_second = std::make_unique<Office>("second", m_server.url());
@@ -153,6 +181,12 @@ protected:
         unsetenv("FVORLAN_HANG");
         SetFloorPlanTimeLimit(kFloorPlanTimeLimitMs);
         FreeSyncLog();
+    }
+
+    // The group's copy on the server.
+    QByteArray OnServer(const char* group, const QString& rule) const
+    {
+        return ReadAll(m_server.dataDir(group) + "/表示ルール/" + rule);
     }
 
     QStringList ProgramCalls() const { return QString::fromUtf8(ReadAll(m_record)).split('\n', Qt::SkipEmptyParts); }
@@ -221,6 +255,100 @@ TEST_F(UpdateRunOnServer, APlanTheProgramCannotRebuildIsListed)
             << m_second->ErrorList().toStdString();
         unsetenv("FVORLAN_HANG");
     }
+}
+
+// A file of this computer's own that the component does not know meets the
+// group's file of that name: it is set aside as a copy the group receives,
+// never replaced without a trace. It comes about by joining with files of
+// one's own, by joining again after 共有設定を初期化, and by changing groups.
+TEST_F(UpdateRunOnServer, AFileOfOurOwnTheGroupAlsoHasIsKeptAsASharedCopy)
+{
+    const QString longName = QString(236, 'L') + ".xml"; // 240 bytes, the longest a name may be
+    const QString longCopy = QString(233, 'L') + "(1).xml";
+    for (const char* name : {"新しいルール1.xml", "新しいルール2.xml", "新しいルール3.xml", "同じ.xml"})
+        m_first->Save(2, QString::fromUtf8(name), QByteArray("first's ") + name);
+    m_first->Save(2, longName, "first's long one");
+    EXPECT_TRUE(m_first->Run().empty());
+    EXPECT_TRUE(m_second->Run().empty());
+
+    {
+        SCOPED_TRACE("joining with files of its own");
+        Office joining("joining", m_server.url());
+        joining.Write(2, "新しいルール1.xml", "joining's own rule");
+        joining.Write(2, longName, "joining's long one");
+        joining.Write(2, "同じ.xml", "first's 同じ.xml");
+        joining.Join(false);
+        EXPECT_TRUE(joining.Run().empty());
+        EXPECT_EQ(joining.Read(2, "新しいルール1(1).xml"), "joining's own rule");
+        EXPECT_EQ(joining.Read(2, "新しいルール1.xml"), "first's 新しいルール1.xml");
+        EXPECT_EQ(OnServer(kGroup, "新しいルール1(1).xml"), "joining's own rule");
+        EXPECT_EQ(joining.Read(2, longCopy), "joining's long one");
+        EXPECT_EQ(OnServer(kGroup, longCopy), "joining's long one");
+        // The same bytes are no conflict.
+        EXPECT_EQ(joining.Read(2, "同じ(1).xml"), "<none>");
+        EXPECT_EQ(OnServer(kGroup, "同じ(1).xml"), "<none>");
+    }
+    {
+        SCOPED_TRACE("joining again after 共有設定を初期化");
+        m_second->Leave();
+        m_second->Write(2, "新しいルール2.xml", "second's edit after leaving");
+        m_second->Join(false);
+        EXPECT_TRUE(m_second->Run().empty());
+        EXPECT_EQ(m_second->Read(2, "新しいルール2(1).xml"), "second's edit after leaving");
+        EXPECT_EQ(m_second->Read(2, "新しいルール2.xml"), "first's 新しいルール2.xml");
+        EXPECT_EQ(OnServer(kGroup, "新しいルール2(1).xml"), "second's edit after leaving");
+    }
+    {
+        SCOPED_TRACE("changing groups");
+        Office other("other", m_server.url());
+        other.Join(true, kOtherGroup, kOtherPassword);
+        other.Save(2, "新しいルール3.xml", "the other group's rule");
+        EXPECT_TRUE(other.Run().empty());
+        m_second->Join(false, kOtherGroup, kOtherPassword);
+        EXPECT_TRUE(m_second->Run().empty());
+        EXPECT_EQ(m_second->Read(2, "新しいルール3(1).xml"), "first's 新しいルール3.xml");
+        EXPECT_EQ(m_second->Read(2, "新しいルール3.xml"), "the other group's rule");
+        EXPECT_EQ(OnServer(kOtherGroup, "新しいルール3(1).xml"), "first's 新しいルール3.xml");
+        // What only the old group has stays here and does not travel.
+        EXPECT_EQ(m_second->Read(2, "新しいルール1.xml"), "first's 新しいルール1.xml");
+        EXPECT_EQ(OnServer(kOtherGroup, "新しいルール1.xml"), "<none>");
+    }
+}
+
+// A save made here while the group's version of the same file comes in
+// (four seconds on a slow line) survives: the download does not replace it,
+// it is set aside and shared, and the group's version is fetched after.
+TEST_F(UpdateRunOnServer, ASaveDuringTheDownloadOfItsFileSurvives)
+{
+    m_first->Save(2, "slow-rule.xml", "version 1");
+    EXPECT_TRUE(m_first->Run().empty());
+    EXPECT_TRUE(m_second->Run().empty());
+    const QByteArray version2(512 * 1024, 'v');
+    m_first->Save(2, "slow-rule.xml", version2);
+    EXPECT_TRUE(m_first->Run().empty());
+
+    const QDir rules(QFileInfo(m_second->Path(2, "slow-rule.xml")).path());
+    bool saved = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // Once the download has begun: its temporary file is there.
+        if (saved || rules.entryList({".nimbrel-*"}, QDir::Files | QDir::Hidden).isEmpty())
+            return;
+        saved = true;
+        m_second->Save(2, "slow-rule.xml", "saved during the download");
+    });
+    poll.start(20);
+    EXPECT_TRUE(m_second->Run().empty());
+    poll.stop();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(m_second->Read(2, "slow-rule(1).xml"), "saved during the download");
+    EXPECT_EQ(m_second->Read(2, "slow-rule.xml"), version2);
+    EXPECT_EQ(OnServer(kGroup, "slow-rule(1).xml"), "saved during the download");
+    EXPECT_EQ(OnServer(kGroup, "slow-rule.xml"), version2);
+    // Nothing is left waiting to go up: the next run changes nothing.
+    EXPECT_TRUE(m_second->Run().empty());
+    EXPECT_EQ(OnServer(kGroup, "slow-rule.xml"), version2);
+    EXPECT_EQ(m_second->Read(2, "slow-rule(1).xml"), "saved during the download");
 }
 
 } // namespace

@@ -71,12 +71,21 @@ public:
     }
 
     QString serverDir() const { return m_dir + "/srv"; }
+    pid_t pid() const { return pid_t(m_process.processId()); }
     QString dataDir(const QString& group) const { return serverDir() + "/data/" + group; }
     int port() const { return m_port; }
     std::string url(const char* scheme = "http") const
     {
         return std::string(scheme) + "://" + (std::string(scheme) == "https" ? "localhost" : "127.0.0.1") + ":"
                + std::to_string(m_port);
+    }
+
+    // Lines of the test's own added to the kit's configuration before the
+    // start (a slow line, for one).
+    bool AppendConfig(const QByteArray& lines)
+    {
+        QFile conf(serverDir() + "/httpd.conf");
+        return conf.open(QIODevice::Append) && conf.write("\n" + lines + "\n") == lines.size() + 2;
     }
 
     bool AddGroup(const QString& group, const QString& password)

@@ -3,6 +3,7 @@
 // large, one plan too many, and TLS without the office's certificate.
 #include "ComputerFixture.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -289,71 +290,124 @@ TEST_F(BadServer, CutDownloadAndBrokenListingChangeNothing)
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.folder(2)), std::filesystem::directory_iterator()), 1);
 }
 
-// The server sends half the file and closes, with neither a length nor
-// chunks: the listing said how long the file is.
-TEST_F(BadServer, ADownloadShorterThanItsListingKeepsTheOldFile)
+// A new version of a file this computer has comes without a length or
+// chunks, ending with the connection: it is taken only when the listing's
+// length or the ETag (the kit's is the content's digest) shows it whole; a
+// body cut short keeps the old file and is not recorded as known.
+TEST_F(BadServer, ABodyEndedByTheConnectionIsTakenOnlyWhenShownWhole)
 {
     const std::string folder = std::string("/g1234567/") + kRules + "/";
-    const std::string listing =
-        "\"<?xml version='1.0'?><D:multistatus xmlns:D='DAV:'><D:response><D:href>" + folder
-        + "</D:href></D:response><D:response><D:href>" + folder
-        + "r.xml</D:href><D:propstat><D:prop><D:getetag>&quot;e1&#13;&#10;X-Injected: 1&quot;</D:getetag>"
-          "<D:getcontentlength>4000</D:getcontentlength></D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat>"
-          "</D:response></D:multistatus>\"";
-    start(listing, "{\"" + folder + "r.xml\": {\"body\": \"" + std::string(4000, 'n') + "\", \"unframed\": true}}");
-    Computer a("a", url());
-    a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
-    ASSERT_EQ(a.sink().Next(), S_OK);
-    std::filesystem::create_directories(a.folder(2));
-    std::ofstream(a.path(2, "r.xml")) << "ours";
-    std::vector<FileResult> files;
-    a.Synchronize(2, &files);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_NE(files[0].result, S_OK);
-    EXPECT_EQ(a.Read(2, "r.xml"), "ours");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.folder(2)), std::filesystem::directory_iterator()), 1);
+    const std::string body(4000, 'n');
+    const std::string digest =
+        QCryptographicHash::hash(QByteArray::fromStdString(body), QCryptographicHash::Sha1).toBase64().toStdString();
+    auto listing = [&](const std::string& etag, const char* length) {
+        const std::string lengthProp =
+            length ? std::string("<D:getcontentlength>") + length + "</D:getcontentlength>" : std::string();
+        return "\"<?xml version='1.0'?><D:multistatus xmlns:D='DAV:'><D:response><D:href>" + folder
+               + "</D:href></D:response><D:response><D:href>" + folder + "r.xml</D:href><D:propstat><D:prop><D:getetag>"
+               + etag + "</D:getetag>" + lengthProp
+               + "</D:prop><D:status>HTTP/1.1 200 OK</D:status></D:propstat></D:response></D:multistatus>\"";
+    };
+    const struct {
+        const char* what;
+        std::string etag; // as listed, XML-escaped
+        const char* length; // nullptr: not listed
+        const char* answer; // how the server sends the body
+        bool taken;
+    } cases[] = {
+        {"cut, the listing gives the length", "&quot;e1&#13;&#10;X-Injected: 1&quot;", "4000", "\"unframed\": true", false},
+        {"cut, no length anywhere", "&quot;e1&quot;", nullptr, "\"unframed\": true", false},
+        {"cut, the ETag is the whole body's digest", "&quot;" + digest + "&quot;", nullptr, "\"unframed\": true", false},
+        {"whole, the ETag is its digest", "&quot;" + digest + "&quot;", nullptr, "\"unframed\": \"whole\"", true},
+        {"whole, an ETag that tells nothing", "&quot;e1&quot;", nullptr, "\"unframed\": \"whole\"", false},
+        {"shorter than its own Content-Length", "&quot;e1&quot;", nullptr, "\"cut\": true", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto restart = [&](const std::string& list, const std::string& file) {
+            if (m_process.state() != QProcess::NotRunning) {
+                m_process.kill();
+                m_process.waitForFinished();
+            }
+            start(list, "{\"" + folder + "r.xml\": {" + file + "}}");
+        };
+        // The old version, whole.
+        restart(listing("&quot;e0&quot;", "3"), "\"body\": \"old\", \"etag\": \"\\\"e0\\\"\"");
+        Computer a("a" + std::to_string(n++), url());
+        a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
+        ASSERT_EQ(a.sink().Next(), S_OK);
+        ASSERT_EQ(a.Synchronize(2), S_OK);
+        ASSERT_EQ(a.Read(2, "r.xml"), "old");
+
+        restart(listing(c.etag, c.length), "\"body\": \"" + body + "\", " + c.answer);
+        std::vector<FileResult> files;
+        a.Synchronize(2, &files);
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].result == S_OK, c.taken);
+        EXPECT_EQ(a.Read(2, "r.xml"), c.taken ? body : "old");
+        // No half file left beside it; a refused body stays news.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.folder(2)), std::filesystem::directory_iterator()), 1);
+        a.sync().QueryUpdate(2);
+        EXPECT_EQ(a.sink().Next(), c.taken ? S_FALSE : S_OK);
+    }
 }
 
-// A listing of 150 plans brings no more than the plan limit, and a byte
-// budget stops what is left; each file held back says why.
-TEST_F(BadServer, FetchingStopsAtThePlanLimitAndTheByteBudget)
+// A listing of 150 files brings no more than the count limit of its type,
+// and a byte budget stops what is left; each file held back says why. What
+// earlier runs brought counts too: running again brings nothing more.
+TEST_F(BadServer, FetchingStopsAtTheCountLimitsAndTheByteBudget)
 {
-    const std::string folder = "/g1234567/%E9%96%93%E5%8F%96%E3%82%8A%E5%9B%B3/";
-    std::vector<std::string> hrefs {folder};
-    std::string files = "{";
-    for (int i = 0; i < 150; ++i) {
-        char name[16];
-        std::snprintf(name, sizeof name, "p%03d.rpz", i);
-        hrefs.push_back(folder + name);
-        files += std::string(i ? "," : "") + "\"" + folder + name + "\": {\"body\": \"plan\"}";
-    }
-    start(listingOf(hrefs), files + "}");
     struct Case {
         const char* what;
+        int type;
         long long budget;
         int fetched;
         HRESULT heldBackAs;
     };
-    for (const Case& c : {Case {"the plan limit", 1LL << 30, 100, SYNC_E_TOO_MANY_PLANS},
-                          Case {"the byte budget", 40, 10, SYNC_E_FILE_TOO_LARGE}}) {
+    const Case cases[] = {
+        {"the plan limit", 1, 1LL << 30, 100, SYNC_E_TOO_MANY_PLANS},
+        {"the rule limit", 2, 1LL << 30, 120, SYNC_E_TOO_MANY_RULES},
+        {"the byte budget", 1, 40, 10, SYNC_E_FILE_TOO_LARGE},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = "/g1234567/" + std::string(c.type == 1 ? "%E9%96%93%E5%8F%96%E3%82%8A%E5%9B%B3" : kRules) + "/";
+        std::vector<std::string> hrefs {folder};
+        std::string files = "{";
+        for (int i = 0; i < 150; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, c.type == 1 ? "p%03d.rpz" : "r%03d.xml", i);
+            hrefs.push_back(folder + name);
+            files += std::string(i ? "," : "") + "\"" + folder + name + "\": {\"body\": \"plan\", \"etag\": \"\\\"e1\\\"\"}";
+        }
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+        start(listingOf(hrefs), files + "}");
         WebDavConfig config;
         config.maxFetchBytes = c.budget;
-        Computer a(c.budget > 1000 ? "plans" : "bytes", url(), config);
+        config.maxRules = 120;
+        Computer a("c" + std::to_string(n++), url(), config);
         a.sync().Login(CStringW(u"g1234567"), CStringW(u"password"));
         ASSERT_EQ(a.sink().Next(), S_OK);
-        std::vector<FileResult> results;
-        a.Synchronize(1, &results);
-        int fetched = 0, heldBack = 0;
-        for (const FileResult& f : results) {
-            fetched += f.result == S_OK && f.state == SYNC_STATE_FETCHED;
-            heldBack += f.result == c.heldBackAs;
+        for (int run = 0; run < 2; ++run) {
+            std::vector<FileResult> results;
+            a.Synchronize(c.type, &results);
+            int fetched = 0, heldBack = 0;
+            for (const FileResult& f : results) {
+                fetched += f.result == S_OK && f.state == SYNC_STATE_FETCHED;
+                heldBack += f.result == c.heldBackAs;
+            }
+            EXPECT_EQ(fetched, run == 0 ? c.fetched : 0) << run;
+            EXPECT_EQ(heldBack, 150 - c.fetched) << run;
+            int onDisk = 0;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(a.folder(c.type)))
+                onDisk += e.is_regular_file();
+            EXPECT_EQ(onDisk, c.fetched) << run;
         }
-        EXPECT_EQ(fetched, c.fetched) << c.what;
-        EXPECT_EQ(heldBack, 150 - c.fetched) << c.what;
-        int onDisk = 0;
-        for (const auto& e : std::filesystem::recursive_directory_iterator(a.folder(1)))
-            onDisk += e.is_regular_file();
-        EXPECT_EQ(onDisk, c.fetched) << c.what;
     }
 }
 

@@ -220,4 +220,29 @@ TEST_F(GroupSync, QueriesTellWhetherTheGroupHasNews)
     EXPECT_EQ(m_b->sink().Next(), S_OK);
 }
 
+// A download killed half way leaves its temporary file beside the target;
+// the next run takes such files away, and nothing else.
+TEST_F(GroupSync, TemporaryFilesOfAKilledDownloadGoAtTheNextRun)
+{
+    m_a->Save(1, "間取りA", "plan");
+    m_a->Save(2, "r.xml", "rule");
+    ASSERT_EQ(m_a->Synchronize(1), S_OK);
+    ASSERT_EQ(m_a->Synchronize(2), S_OK);
+    const std::vector<std::string> stale {m_b->folder(2) + "/.nimbrel-a1B2c3", m_b->folder(1) + "/間取りA/.nimbrel-Zz9yX8"};
+    const std::vector<std::string> kept {m_b->folder(2) + "/.nimbrel-notes.txt", m_b->folder(2) + "/x.nimbrel-a1B2c3",
+                                m_b->folder(1) + "/間取りA/方位.qvt"};
+    for (const auto* group : {&stale, &kept})
+        for (const std::string& path : *group) {
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            std::ofstream(path) << "half";
+        }
+    ASSERT_EQ(m_b->Synchronize(1), S_OK);
+    ASSERT_EQ(m_b->Synchronize(2), S_OK);
+    EXPECT_EQ(m_b->Read(1, "間取りA"), "plan");
+    for (const std::string& path : stale)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
 } // namespace

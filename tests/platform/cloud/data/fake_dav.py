@@ -5,7 +5,7 @@ bodies it is given, a body may be cut short. Loopback only.
 
     fake_dav.py PORT SCRIPT.json
 SCRIPT: {"listing": "<multistatus .../>", "files": {"/path": {"body": "...", "cut": true, "slow": true,
-         "unframed": true}}, "puts": ["/path"], "lookups": {"/path": "<multistatus .../>"}}
+         "unframed": true or "whole"}}, "puts": ["/path"], "lookups": {"/path": "<multistatus .../>"}}
 Asked as a proxy, OPTIONS wants proxy credentials.
 """
 import json
@@ -63,11 +63,12 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(0.2)
             return
         if f.get("unframed"):
-            # Neither a length nor chunks: the body ends where the connection does.
+            # Neither a length nor chunks: the body ends where the connection
+            # does, half way unless the whole body is asked for.
             self.send_response(200)
             self.send_header("Connection", "close")
             self.end_headers()
-            self.wfile.write(data[: len(data) // 2])
+            self.wfile.write(data if f["unframed"] == "whole" else data[: len(data) // 2])
             self.close_connection = True
             return
         if f.get("cut"):
