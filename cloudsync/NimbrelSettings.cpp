@@ -7,6 +7,9 @@
 #include "platform/system/SecretProtector.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,12 +46,33 @@ void writeInt(const CStringW& file, const char* key, int value)
     WritePrivateProfileString(kSection, key, text, cp(file));
 }
 
+// The Share folder and its ini hold the sealed group password: only the
+// user reaches them (folder 0700, ini 0600), narrowed when made wider
+// before. The ini keeps its mode when it is rewritten.
 bool makeShareFolder()
 {
-    return CreateFolderTree(cp(GetShareFolder()));
+    const CString folder = cp(GetShareFolder());
+    if (!CreateFolderTree(folder))
+        return false;
+    const std::string native = NativePath(folder);
+    struct stat st {};
+    if (lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077))
+        chmod(native.c_str(), 0700);
+    const std::string ini = NativePath(cp(GetSharedIniPath()));
+    if (lstat(ini.c_str(), &st) != 0) {
+        const int fd = open(ini.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0)
+            close(fd);
+    } else if (S_ISREG(st.st_mode) && (st.st_mode & 077)) {
+        chmod(ini.c_str(), 0600);
+    }
+    return true;
 }
 
-SecretProtector machineSeal()
+// Passwords sealed before the key moved to the user: readable once more, so
+// the group need not be joined again, then sealed anew and the old key,
+// which every account could read, removed.
+SecretProtector oldShareSeal()
 {
     return SecretProtector::ForMachine(cp(GetShareFolder()));
 }
@@ -57,7 +81,7 @@ void writePassword(const CStringW& password)
 {
     // Never the clear text: when no key can be had the value is left empty
     // and the user types the password again.
-    const std::string sealed = password.IsEmpty() ? std::string() : machineSeal().Seal(password.ToUtf8());
+    const std::string sealed = password.IsEmpty() ? std::string() : GetUserSeal().Seal(password.ToUtf8());
     writeValue(GetSharedIniPath(), "Password", CStringW::FromUtf8(sealed));
 }
 
@@ -143,7 +167,18 @@ void ReadGroupSettings(CStringW& groupId, CStringW& password, int& autoLogin)
     groupId = readValue(ini, "GroupID");
     const CStringW stored = readValue(ini, "Password");
     std::string plain;
-    password = machineSeal().Unseal(stored.ToUtf8(), plain) ? CStringW::FromUtf8(plain) : stored;
+    if (GetUserSeal().Unseal(stored.ToUtf8(), plain)) {
+        password = CStringW::FromUtf8(plain);
+    } else if (oldShareSeal().Unseal(stored.ToUtf8(), plain)) {
+        password = CStringW::FromUtf8(plain);
+        makeShareFolder();
+        writePassword(password);
+        std::string again;
+        if (GetUserSeal().Unseal(readValue(ini, "Password").ToUtf8(), again) && again == plain)
+            DeleteFile(oldShareSeal().KeyFile());
+    } else {
+        password = stored;
+    }
     autoLogin = int(GetPrivateProfileInt(kSection, "AutoLogin", 0, cp(ini)));
 }
 
@@ -205,6 +240,13 @@ CloudServerSettings ReadCloudServerSettings()
     while (out.serverUrl.GetLength() > 0 && out.serverUrl.Right(1) == CStringW(u"/"))
         out.serverUrl = out.serverUrl.Left(out.serverUrl.GetLength() - 1);
     return out;
+}
+
+SecretProtector GetUserSeal()
+{
+    // A data root of its own (BRINKELT_ROOT) keeps its key with it, beside
+    // its settings, and leaves the user's keyring alone.
+    return SecretProtector::ForUser(std::getenv("BRINKELT_ROOT") == nullptr);
 }
 
 CStringW GetSyncStatePath()

@@ -8,6 +8,7 @@
 // by the main program is seen at once. Nothing here reports a failure:
 // missing values read as empty or zero and failed writes are ignored.
 
+#include "platform/system/SecretProtector.h"
 #include "platform/text/CStringW.h"
 
 // The installation's string value under HKEY_LOCAL_MACHINE
@@ -24,10 +25,15 @@ CStringW GetVorlanProgramPath();
 CStringW GetSharedIniPath();
 CStringW GetUserIniPath();
 
+// What seals the user's secrets (the group password, the proxy store): the
+// keyring's key when one answers, else a key file only the user reads.
+SecretProtector GetUserSeal();
+
 // Only when the share folder exists; the arguments are left alone otherwise.
 // A Password that does not unseal is an old plain one and is used as it is.
 void ReadGroupSettings(CStringW& groupId, CStringW& password, int& autoLogin);
-// Create the share folder when missing. The password is stored sealed.
+// Create the share folder when missing. The password is stored sealed for
+// this user.
 void WriteGroupSettings(const CStringW& groupId, const CStringW& password, int autoLogin);
 void WriteGroupIdPassword(const CStringW& groupId, const CStringW& password);
 void ClearAutoLogin();

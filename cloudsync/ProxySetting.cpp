@@ -295,9 +295,7 @@ CStringW CProxySetting::StorePath()
 
 SecretProtector CProxySetting::Protector()
 {
-    // A data root of its own (BRINKELT_ROOT) keeps its key with it, beside
-    // its settings, and leaves the user's keyring alone.
-    return SecretProtector::ForUser(std::getenv("BRINKELT_ROOT") == nullptr);
+    return GetUserSeal();
 }
 
 void CProxySetting::Load()

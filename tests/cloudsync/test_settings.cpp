@@ -4,6 +4,9 @@
 #include "platform/system/FileSystem.h"
 #include "platform/system/KnownFolders.h"
 #include "platform/system/Profile.h"
+#include "platform/system/SecretProtector.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,55 @@ TEST(NimbrelSettings, PlainOldPasswordIsUsedAndSealedAtTheNextWrite)
     CStringW again;
     ReadGroupSettings(id, again, autoLogin);
     EXPECT_EQ(again.ToUtf8(), "plainpass");
+}
+
+int modeOf(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// The group password and its key are the user's alone: the Share folder
+// 0700, its ini 0600, the key in the user's own folder (0600), nothing of
+// it in Share. A password sealed before with a key in Share still opens; it
+// is sealed anew and that key, which every account could read, removed.
+TEST(NimbrelSettings, ThePasswordAndItsKeyAreTheUsersAlone)
+{
+    const std::string share = GetShareFolder().ToUtf8();
+    const std::string ini = GetSharedIniPath().ToUtf8();
+    const std::string userKey = GetUserSeal().KeyFile().str();
+    struct Case {
+        const char* what;
+        bool oldKeyInShare;
+    };
+    for (const Case& c : {Case {"a password written now", false}, Case {"a password sealed in Share before", true}}) {
+        SCOPED_TRACE(c.what);
+        QDir(QString::fromStdString(share)).removeRecursively();
+        QFile::remove(QString::fromStdString(userKey));
+        if (c.oldKeyInShare) {
+            // As written before: folder and ini 0755/0644, the key beside them.
+            ASSERT_TRUE(CreateFolderTree(GetShareFolder().ToCString()));
+            chmod(share.c_str(), 0755);
+            const SecretProtector old = SecretProtector::ForMachine(GetShareFolder().ToCString());
+            WritePrivateProfileString("Cloud", "GroupID", "oldgroup1", GetSharedIniPath().ToCString());
+            WritePrivateProfileString("Cloud", "Password", old.Seal("old-secret").c_str(), GetSharedIniPath().ToCString());
+            chmod(ini.c_str(), 0644);
+            ASSERT_EQ(modeOf(old.KeyFile().str()), 0644);
+        } else {
+            WriteGroupSettings(CStringW(u"newgroup1"), CStringW(u"new-secret"), 1);
+        }
+        CStringW id, password;
+        int autoLogin = 0;
+        ReadGroupSettings(id, password, autoLogin);
+        EXPECT_EQ(password.ToUtf8(), c.oldKeyInShare ? "old-secret" : "new-secret");
+        EXPECT_EQ(modeOf(share), 0700);
+        EXPECT_EQ(modeOf(ini), 0600);
+        EXPECT_EQ(modeOf(userKey), 0600);
+        EXPECT_EQ(modeOf(share + "/SealKey.bin"), -1);
+        std::string plain;
+        EXPECT_TRUE(GetUserSeal().Unseal(crudiniGet(GetSharedIniPath(), "Password"), plain));
+        EXPECT_EQ(plain, c.oldKeyInShare ? "old-secret" : "new-secret");
+    }
 }
 
 TEST(NimbrelSettings, MissingShareFolderReadsNothing)
