@@ -106,10 +106,12 @@ TEST(ServerKit, AGroupOverItsQuotaIsRefusedWhileTheOthersKeepWriting)
     // Replacing a file counts the new bytes, not both.
     EXPECT_EQ(Curl({"-u", small, "-T", six, url + "/smallgroup/a.bin"}), 204);
     EXPECT_EQ(Curl({"-u", small, "-T", six, url + "/smallgroup/b.bin"}), 507);
+    // A copy counts what it copies.
+    EXPECT_EQ(Curl({"-u", small, "-T", Bytes(files, 100), url + "/smallgroup/s.bin"}), 201);
     EXPECT_EQ(Curl({"-u", small, "-X", "COPY", "-H", "Destination: " + url + "/smallgroup/c.bin",
-                    url + "/smallgroup/a.bin"}),
+                    url + "/smallgroup/s.bin"}),
               201)
-        << "under the quota a copy is still taken";
+        << "a copy that fits is taken";
     EXPECT_EQ(Curl({"-u", small, "-X", "COPY", "-H", "Destination: " + url + "/smallgroup/d.bin",
                     url + "/smallgroup/a.bin"}),
               507);
