@@ -352,18 +352,27 @@ BOOL CJRX::Draw(CDC* dc, const RECT* rect, int angle)
     RECT device = *rect;
     dc->LPtoDP(&device);
 
-    // One unit of 2 mm on both axes, whatever the DC's own mapping.
+    // One unit the same on both axes, whatever the DC's own mapping: a
+    // hundredth of a millimetre, as fine as the device needs. In units of
+    // 2 mm every corner of a small symbol fell onto a grid of the symbol's
+    // own size, and its pens onto whole units.
     dc->SetMapMode(MM_LOMETRIC);
     const CSize we = dc->GetWindowExt(), ve = dc->GetViewportExt();
     dc->SetMapMode(MM_ANISOTROPIC);
     const double rx = we.cx ? std::fabs(double(ve.cx) / we.cx) : 0.0;
     const double ry = we.cy ? std::fabs(double(ve.cy) / we.cy) : 0.0;
+    const auto fine = [](int n) {
+        for (int k : {200, 20})
+            if (std::abs(int64_t(n) * k) < (int64_t(1) << 30))
+                return n * k;
+        return n;
+    };
     if (ry > rx) {
-        const int n = TruncToInt(0.05 * we.cx);
+        const int n = fine(TruncToInt(0.05 * we.cx));
         dc->SetWindowExt(n, n);
         dc->SetViewportExt(ve.cx, ve.cx);
     } else {
-        const int n = TruncToInt(0.05 * we.cy);
+        const int n = fine(TruncToInt(0.05 * we.cy));
         dc->SetWindowExt(n, n);
         dc->SetViewportExt(-ve.cy, -ve.cy);
     }

@@ -1,6 +1,7 @@
 #include "drawing/model/kvoGraphicObject.h"
 
 #include "drawing/model/FloatToInt.h"
+#include "drawing/model/ScaledMeasures.h"
 #include "drawing/model/kvoFillDraw.h"
 
 #include <utility>
@@ -432,6 +433,7 @@ void kvoGraphicObject::Scale(double sx, double sy)
     m_dScaleX = sx;
     m_dScaleY = sy;
     m_points.Scale(sx, sy);
+    ScaleLineWidth(m_lineDraw, sx, sy);
     Recalc();
 }
 

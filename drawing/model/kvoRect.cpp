@@ -1,6 +1,7 @@
 #include "drawing/model/kvoRect.h"
 
 #include "drawing/model/FloatToInt.h"
+#include "drawing/model/ScaledMeasures.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -172,6 +173,7 @@ void kvoRect::Scale(double sx, double sy)
     m_dScaleY = sy;
     m_points.Scale(sx, sy);
     m_frameOutline.Scale(sx, sy);
+    ScaleLineWidth(m_lineDraw, sx, sy);
     Recalc();
 }
 

@@ -1,6 +1,7 @@
 #include "drawing/model/kvoRoundRect.h"
 
 #include "drawing/model/FloatToInt.h"
+#include "drawing/model/ScaledMeasures.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
 #include "platform/io/CFile.h"
@@ -48,6 +49,15 @@ void kvoRoundRect::SetCornerRadius(int r)
     const int64_t m = std::min(int64_t(b.right) - b.left, int64_t(b.bottom) - b.top);
     m_cornerWidth = m_cornerHeight = int(std::min<int64_t>(r, m));
     Recalc();
+}
+
+void kvoRoundRect::Scale(double sx, double sy)
+{
+    if (m_cornerWidth >= 0 && m_cornerHeight >= 0) {
+        m_cornerWidth = ScaledMeasure(m_cornerWidth, MeasureScaleOf(sx, sy), 0);
+        m_cornerHeight = ScaledMeasure(m_cornerHeight, MeasureScaleOf(sx, sy), 0);
+    }
+    kvoGraphicObjectEx::Scale(sx, sy);
 }
 
 void kvoRoundRect::Recalc()

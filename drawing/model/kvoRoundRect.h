@@ -22,6 +22,9 @@ public:
     void DrawLine(CDC* dc, kvoLineDraw* line) override;
     kvoGraphicObject* Clone() override;
     BOOL GetDeviceRegion(CDC* dc, CRgn* rgn) override;
+    // The corners scale with the frame: kept as they were, a rectangle made
+    // smaller would come out rounder, down to an ellipse.
+    void Scale(double sx, double sy) override;
     void Recalc() override;
     BOOL Read(CFile* file, kvoFileHeader* header) override;
     BOOL Write(CFile* file, kvoFileHeader* header) override;

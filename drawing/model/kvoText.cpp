@@ -2,6 +2,7 @@
 #include "drawing/model/kvoKinds.h"
 
 #include "drawing/model/FloatToInt.h"
+#include "drawing/model/ScaledMeasures.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoTextDraw.h"
 #include "drawing/model/kvoViewport.h"
@@ -127,6 +128,18 @@ void kvoText::BeginTrack(int dragMode, kvoGraphicObject* handle)
 void kvoText::EndTrack(int dragMode, kvoGraphicObject* handle)
 {
     kvoRect::EndTrack(dragMode, handle);
+}
+
+void kvoText::Scale(double sx, double sy)
+{
+    kvoRect::Scale(sx, sy);
+    if (!m_pTextDraw)
+        return;
+    TextDrawParams* p = m_pTextDraw->GetParams();
+    if (p->charWidth > 0 && p->charHeight > 0) {
+        p->charWidth = ScaledMeasure(p->charWidth, sx, 1);
+        p->charHeight = ScaledMeasure(p->charHeight, sy, 1);
+    }
 }
 
 // --- automatic size ------------------------------------------------------------------

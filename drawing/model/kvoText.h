@@ -36,6 +36,9 @@ public:
     kvoGraphicObject* Clone() override;
     void BeginTrack(int dragMode, kvoGraphicObject* handle) override;
     void EndTrack(int dragMode, kvoGraphicObject* handle) override;
+    // The characters scale with the frame, so that a text in a group made
+    // smaller still fits where it did.
+    void Scale(double sx, double sy) override;
     BOOL Read(CFile* file, kvoFileHeader* header) override;
     BOOL Write(CFile* file, kvoFileHeader* header) override;
     void OnDrawContent(CDC* dc) override;

@@ -1,0 +1,145 @@
+#pragma once
+
+// Symbols as the picture palette makes them, for the tests that draw them at
+// other sizes: shapes with a bold word on them, a thick ring, and a jrx
+// symbol with a pen of its own. Each is built at its stored size, its
+// top-left corner at (100, 100), its measures times f (1: the palette's).
+
+#include "drawing/model/CJRX.h"
+#include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoGroup.h"
+#include "drawing/model/kvoObjectFactory.h"
+#include "drawing/model/kvoRoundRect.h"
+#include "drawing/model/kvoSymbol.h"
+#include "drawing/model/kvoSymbolDraw.h"
+#include "drawing/model/kvoText.h"
+#include "drawing/model/kvoTextDraw.h"
+#include "platform/text/Cp932.h"
+#include "platform/textdraw/TextDrawParams.h"
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+namespace symbolfixtures {
+
+constexpr COLORREF kNone = 0xFFFFFFFF;
+constexpr DWORD kRoundRect = kvoRoundRect::KIND;
+constexpr DWORD kEllipse = 0x11003;
+
+inline kvoGraphicObject* Shape(DWORD kind, RECT rc, COLORREF fill, COLORREF line = kNone, int width = 5)
+{
+    kvoGraphicObject* o = kvoObjectFactory::GetInstance()->CreateObject(kind, &rc);
+    o->SetFillDraw(fill == kNone ? nullptr : new kvoBrushDraw(fill));
+    if (line == kNone) {
+        o->GetLineDraw()->SetStyle(PS_NULL);
+    } else {
+        o->GetLineDraw()->SetStyle(PS_SOLID);
+        o->GetLineDraw()->SetColor(line);
+        o->GetLineDraw()->SetWidth(width);
+    }
+    return o;
+}
+
+inline kvoGraphicObject* Group(std::initializer_list<kvoGraphicObject*> children)
+{
+    const RECT none{0, 0, 0, 0};
+    auto* g = static_cast<kvoGroup*>(kvoObjectFactory::GetInstance()->CreateObject(KVO_KIND_GROUP, &none));
+    for (kvoGraphicObject* c : children)
+        g->AddChild(c);
+    g->Recalc();
+    return g;
+}
+
+// A shape with a bold word centred on it, as the picture palette's marks are
+// made: the word's box a little taller than its characters.
+inline kvoGraphicObject* Badge(DWORD kind, RECT rc, COLORREF fill, const char* word, COLORREF ink, COLORREF line,
+                               int size, int lineWidth)
+{
+    static const CString face = CStringFromUtf8("ＭＳ ゴシック");
+    const CString text = CStringFromUtf8(word);
+    TextDrawParams p;
+    p.face = face.GetString();
+    p.charWidth = p.charHeight = size;
+    p.style = 3;
+    p.underline = 5;
+    p.charSpacing = 1;
+    p.alignment = 2;
+    p.lineSpacing = 1;
+    p.lineBreak = 1;
+    p.text = text.GetString();
+    const int h = rc.bottom - rc.top;
+    RECT line1{rc.left, rc.top + (h - size * 13 / 10) / 2, rc.right, rc.top + (h + size * 13 / 10) / 2};
+    auto* t = new kvoText(&line1, nullptr, &p, 0x311);
+    t->SetText(text);
+    t->GetTextDraw()->SetColor(ink);
+    t->SetFillDraw(nullptr);
+    t->GetLineDraw()->SetStyle(PS_NULL);
+    return Group({Shape(kind, rc, fill, line, lineWidth), t});
+}
+
+// A jrx symbol: a house, its roof drawn with a pen of its own.
+inline kvoGraphicObject* House(RECT rc)
+{
+    auto* s = new CJRXEx;
+    const POINT pts[] = {{100, 450}, {100, 900}, {900, 900}, {900, 450}, {50, 480}, {500, 80}, {950, 480},
+                         {420, 900}, {420, 650}, {580, 650}, {580, 900}};
+    s->SetPoints(pts, 11);
+    s->SetHeaderWord(5, 500);
+    s->SetHeaderWord(6, 500);
+    s->SetHeaderWord(7, 1000);
+    s->SetHeaderWord(8, 1000);
+    s->SetHeaderWord(11, 1000);
+    s->SetHeaderWord(12, 1000);
+    const auto polygon = [&](std::initializer_list<int> corners, COLORREF fill, int pen, int flags) {
+        auto* p = new CJRXPolygon;
+        const std::vector<int> v(corners);
+        p->SetIndices(v.data(), int(v.size()));
+        p->brush = LOGBRUSH{BS_SOLID, fill, 0};
+        p->pen = LOGPEN{PS_SOLID, POINT{pen, pen}, RGB(90, 40, 20)};
+        p->fillMode = 2;
+        p->drawFlags = flags;
+        s->AddPolygon(p);
+    };
+    polygon({0, 1, 2, 3}, RGB(240, 200, 120), 0, 8);
+    polygon({4, 5, 6}, RGB(200, 60, 40), 40, 12);
+    polygon({7, 8, 9, 10}, RGB(90, 40, 20), 0, 8);
+    auto* o = new kvoSymbol(&rc, nullptr, 0x311);
+    auto* fill = new kvoSymbolDraw;
+    fill->SetSymbol(s);
+    o->SetFillDraw(fill);
+    return o;
+}
+
+// A box w x h times f at (100, 100), and a measure times f.
+inline RECT At(int w, int h, double f)
+{
+    return RECT{100, 100, 100 + int(w * f), 100 + int(h * f)};
+}
+inline int Times(int v, double f)
+{
+    return int(v * f + 0.5);
+}
+
+struct Symbol {
+    const char* name;
+    std::function<kvoGraphicObject*(double f)> make;
+};
+
+inline const Symbol kSymbols[] = {
+    {"parking",
+     [](double f) {
+         return Badge(kRoundRect, At(500, 500, f), RGB(40, 90, 170), "P", RGB(255, 255, 255), kNone, Times(225, f), 8);
+     }},
+    {"station",
+     [](double f) { return Badge(KVO_KIND_RECT, At(800, 400, f), RGB(255, 255, 255), "駅", 0, 0, Times(180, f), Times(8, f)); }},
+    {"contract stamp",
+     [](double f) {
+         return Badge(kRoundRect, At(800, 400, f), kNone, "成約", RGB(210, 50, 50), RGB(210, 50, 50), Times(180, f),
+                      Times(12, f));
+     }},
+    {"ring", [](double f) { return Shape(kEllipse, At(500, 500, f), kNone, RGB(60, 150, 80), Times(60, f)); }},
+    {"house symbol", [](double f) { return House(At(500, 500, f)); }},
+};
+
+} // namespace symbolfixtures
