@@ -209,6 +209,8 @@ public:
     // Single characters of `text` (CP932), the i-th `lengths[i]` bytes from
     // `offsets[i]`, each at its own reference point: the same as an
     // ExtTextOut for each in turn, with the painter and font set up once.
+    // A font whose face is named with a leading @ draws the characters the
+    // face has vertical-writing forms of in those forms, upright.
     BOOL GlyphRunOut(const POINT* points, const char* text, const int* offsets, const int* lengths, int count);
     BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* text, int count, const int* dx = nullptr);
     BOOL ExtTextOut(int x, int y, UINT options, const RECT* rect, const CString& text, const int* dx = nullptr)

@@ -3,6 +3,7 @@
 #include "platform/gdi/CDC.h"
 
 #include "platform/gdi/FontSubstitution.h"
+#include "platform/gdi/VerticalGlyphs.h"
 #include "platform/text/Cp932.h"
 
 #include <QFontDatabase>
@@ -103,26 +104,38 @@ QFont CachedFont(const FontKey& key, const std::function<QFont()>& make)
 struct RawFace {
     QRawFont raw;
     mutable std::unordered_map<std::string, quint32> glyphs;
+    mutable std::unordered_map<std::string, quint32> verticalGlyphs;
 
     quint32 GlyphOf(const char* bytes, int length) const
+    {
+        return Find(glyphs, bytes, length, [this](const QString& s, uint) {
+            const QList<quint32> found = raw.glyphIndexesForString(s);
+            return found.size() == 1 ? found[0] : 0;
+        });
+    }
+    // The face's vertical-writing alternate of the piece; 0 when it has none.
+    quint32 VerticalGlyphOf(const char* bytes, int length) const
+    {
+        return Find(verticalGlyphs, bytes, length, [this](const QString&, uint c) { return ::VerticalGlyphOf(raw, c); });
+    }
+
+private:
+    template <class Look>
+    quint32 Find(std::unordered_map<std::string, quint32>& known, const char* bytes, int length, Look look) const
     {
         if (!raw.isValid() || length <= 0)
             return 0;
         std::string key(bytes, size_t(length));
-        if (auto it = glyphs.find(key); it != glyphs.end())
+        if (auto it = known.find(key); it != known.end())
             return it->second;
         quint32 glyph = 0;
         const QString s = TextOf(bytes, length);
         const QList<uint> ucs = s.toUcs4();
-        if (ucs.size() == 1 && QChar::category(ucs[0]) != QChar::Other_Control &&
-            raw.supportsCharacter(ucs[0])) {
-            const QList<quint32> found = raw.glyphIndexesForString(s);
-            if (found.size() == 1)
-                glyph = found[0];
-        }
-        if (glyphs.size() > 4096)
-            glyphs.clear();
-        return glyphs.emplace(std::move(key), glyph).first->second;
+        if (ucs.size() == 1 && QChar::category(ucs[0]) != QChar::Other_Control && raw.supportsCharacter(ucs[0]))
+            glyph = look(s, ucs[0]);
+        if (known.size() > 4096)
+            known.clear();
+        return known.emplace(std::move(key), glyph).first->second;
     }
 };
 
@@ -138,9 +151,7 @@ const RawFace& RawFaceOf(const QFont& font)
     // The face the font draws with where it writes Japanese itself: asking
     // for a Japanese face apart loads two more engines for every size, and
     // each engine loaded sweeps Qt's whole font cache once it is large.
-    face.raw = QRawFont::fromFont(font);
-    if (!face.raw.isValid() || !face.raw.supportedWritingSystems().contains(QFontDatabase::Japanese))
-        face.raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
+    face.raw = JapaneseRawFont(font);
     return *faces.insert(font, std::move(face));
 }
 
@@ -202,6 +213,20 @@ void DrawTextPiece(QPainter* p, const QFont& font, OwnBold bold, const QPointF& 
     QPainterPath outline;
     outline.addText(pos, face, s);
     p->strokePath(outline, QPen(p->pen().color(), font.pixelSize() / 24.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+}
+
+// One glyph of raw at the painter's origin, made bold where the engine would
+// not (OwnBoldOf): then raw is the regular face, stroked as text is.
+void DrawGlyphPiece(QPainter* p, const QRawFont& raw, quint32 glyph, OwnBold bold, int pixelSize)
+{
+    QGlyphRun one;
+    one.setRawFont(raw);
+    one.setGlyphIndexes({glyph});
+    one.setPositions({QPointF(0, 0)});
+    p->drawGlyphRun(QPointF(0, 0), one);
+    if (bold != OwnBold::None)
+        p->strokePath(raw.pathForGlyph(glyph),
+                      QPen(p->pen().color(), pixelSize / 24.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
 }
 
 } // namespace
@@ -391,7 +416,16 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
     // targets only: a vector engine writes the piece's characters beside it.
     const bool alone = !font.underline() && !font.strikeOut() && base.isAffine() && ownBold == OwnBold::None &&
                        p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
-    const RawFace* face = runs || alone ? &RawFaceOf(font) : nullptr;
+    // A face named with a leading @ sets its vertical-writing alternates,
+    // as glyphs on every target: the characters have no code of their own.
+    const bool verticalForms = fd && fd->lf.lfFaceName[0] == '@';
+    const RawFace* face = runs || alone || verticalForms ? &RawFaceOf(font) : nullptr;
+    const RawFace* regularFace = nullptr;
+    if (verticalForms && ownBold != OwnBold::None) {
+        QFont regular = font;
+        regular.setWeight(QFont::Normal);
+        regularFace = &RawFaceOf(regular);
+    }
     // On pixels, a glyph whose reach lies wholly outside the clip is left
     // out: a band of a large repaint would otherwise draw, and clip away,
     // every glyph of each line that crosses it. The reach is three ems
@@ -418,7 +452,8 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
         if (lengths[i] < 0)
             continue;
         const QPoint ref = ToOutput(points[i]);
-        const quint32 glyph = face ? face->GlyphOf(text + offsets[i], lengths[i]) : 0;
+        const quint32 alternate = verticalForms ? face->VerticalGlyphOf(text + offsets[i], lengths[i]) : 0;
+        const quint32 glyph = alternate ? alternate : runs || alone ? face->GlyphOf(text + offsets[i], lengths[i]) : 0;
         if (glyph && reach && !reach->contains(base.map(QPointF(ref))))
             continue;
         if (glyph && runs) {
@@ -431,6 +466,10 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
         if (esc != 0.0)
             t.rotate(-esc);
         p->setTransform(t);
+        if (alternate && !alone) {
+            DrawGlyphPiece(p, regularFace ? regularFace->raw : face->raw, alternate, ownBold, font.pixelSize());
+            continue;
+        }
         if (glyph) {
             QGlyphRun one;
             one.setRawFont(face->raw);

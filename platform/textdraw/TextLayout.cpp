@@ -1,6 +1,7 @@
 #include "platform/textdraw/TextLayout.h"
 
 #include "platform/gdi/FontSubstitution.h"
+#include "platform/gdi/VerticalGlyphs.h"
 #include "platform/text/Cp932.h"
 
 #include <QFont>
@@ -45,10 +46,14 @@ bool IsWordChar(char16_t c)
 struct CharMeasure {
     double advance = 0;
     QRectF ink;
+    // The face's vertical-writing form: whether it has one, and its advance.
+    bool vertical = false;
+    double verticalAdvance = 0;
 };
 
 struct FaceCache {
     QFont font;
+    QRawFont raw; // the face that draws the Japanese, made when first asked
     FaceMeasure face;
     std::unordered_map<char16_t, CharMeasure> chars;
 };
@@ -104,6 +109,15 @@ CharMeasure MeasureChar(const FontSpec& fontSpec, char16_t c)
     QRectF ink = fm.tightBoundingRect(s);
     m.ink = QRectF(ink.x() / kMeasureSize, ink.y() / kMeasureSize, ink.width() / kMeasureSize,
                    ink.height() / kMeasureSize);
+    if (c >= 0x100) {
+        if (!cache.raw.isValid())
+            cache.raw = JapaneseRawFont(cache.font);
+        if (const quint32 glyph = VerticalGlyphOf(cache.raw, c)) {
+            const QList<QPointF> advances = cache.raw.advancesForGlyphIndexes(QList<quint32>{glyph});
+            m.vertical = true;
+            m.verticalAdvance = advances.isEmpty() ? 1.0 : advances.front().x() / cache.raw.pixelSize();
+        }
+    }
     cache.chars.emplace(c, m);
     return mine.emplace(c, m).first->second;
 }
@@ -124,7 +138,7 @@ char16_t DecodeCode(const char* bytes, int n)
     return c;
 }
 
-enum class Kind { Upright, Sideways, Turned, Shifted, Space, Control };
+enum class Kind { Upright, Sideways, Turned, Shifted, Alternate, Space, Control };
 
 struct Item {
     TextUnit unit;
@@ -381,6 +395,13 @@ Layout LayoutText(const TextDrawParams& params, const LayoutOptions& options)
             case VerticalForm::Shifted: it.kind = Kind::Shifted; break;
             default: it.kind = Kind::Upright; break;
             }
+            // The face's own vertical form, where it has one, stands upright
+            // in its cell in place of the turned or shifted one.
+            if (it.kind != Kind::Sideways)
+                if (const CharMeasure m = MeasureChar(L.font, u.ch); m.vertical) {
+                    it.kind = Kind::Alternate;
+                    ratio = m.verticalAdvance;
+                }
         }
         it.ratio = ratio;
         if (!vert)
@@ -485,6 +506,7 @@ Layout LayoutText(const TextDrawParams& params, const LayoutOptions& options)
                 } else {
                     const double adv = it.ratio * W;
                     g.origin = QPointF(centre.x() - adv / 2, a + emAsc * H);
+                    g.verticalForm = it.kind == Kind::Alternate;
                     if (it.kind == Kind::Shifted) {
                         // The vertical form: the ink mirrored through the
                         // centre of its cell, so it sits to the upper right.

@@ -22,6 +22,8 @@ enum class VerticalForm {
     Turned,   // long-vowel mark, dashes, brackets: turned a quarter as their vertical form
     Shifted,  // 、。 and small kana: moved to the upper right of their cell
 };
+// Where the face has a vertical-writing form of a character that is not
+// Sideways, that form stands upright in the cell instead.
 
 VerticalForm VerticalFormOf(char16_t c);
 bool ForbiddenAtLineStart(char16_t c);
@@ -57,6 +59,7 @@ struct LaidGlyph {
     QPointF origin;        // baseline origin, layout frame
     double angle = 0;      // 0 or 90 (clockwise), before the text's rotation
     bool acrossFont = false; // drawn with the font whose em spans the column (vertical writing)
+    bool verticalForm = false; // drawn upright as the face's vertical-writing form of ch
     bool drawn = false;    // spaces and control characters are not
     QRectF cell;           // the character's cell, layout frame
 };

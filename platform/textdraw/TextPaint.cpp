@@ -27,7 +27,9 @@ int EscapementOf(double degrees)
     return int(e);
 }
 
-void MakeFont(CFont& font, const Layout& L, const FineMapping& fine, bool across, double degrees)
+// across: the font whose em spans the column; verticalForms: the face
+// named so that it draws its vertical-writing forms.
+void MakeFont(CFont& font, const Layout& L, const FineMapping& fine, bool across, bool verticalForms, double degrees)
 {
     const double em = across ? L.charWidth : L.charHeight;
     const double other = across ? L.charHeight : L.charWidth;
@@ -40,7 +42,8 @@ void MakeFont(CFont& font, const Layout& L, const FineMapping& fine, bool across
     lf.lfWeight = L.font.bold ? FW_BOLD : FW_NORMAL;
     lf.lfItalic = L.font.italic ? 1 : 0;
     lf.lfCharSet = SHIFTJIS_CHARSET;
-    const std::string face = L.font.families.isEmpty() ? std::string() : Utf8ToCp932(L.font.families.front().toStdString());
+    const std::string face = (verticalForms ? "@" : "")
+                             + (L.font.families.isEmpty() ? std::string() : Utf8ToCp932(L.font.families.front().toStdString()));
     int n = Cp932SafeCut(face, LF_FACESIZE - 1);
     std::memcpy(lf.lfFaceName, face.data(), size_t(n));
     lf.lfFaceName[n] = '\0';
@@ -270,9 +273,10 @@ void PaintLayout(CDC* dc, FineMapping& fine, const Layout& L, QPointF offset, CO
     dc->SetTextAlign(TA_BASELINE | TA_LEFT);
     dc->SetTextColor(colour);
 
-    CFont upright, across;
-    bool haveUpright = false, haveAcross = false;
-    int selected = -1; // the font in the DC: 0 upright, 1 across
+    // Upright, across the column, and upright in the vertical-writing forms.
+    CFont fonts[3];
+    bool made[3] = {};
+    int selected = -1; // the font in the DC
     int run = -1;      // the font of the run being gathered, left-out glyphs included
     // Glyphs in one font go out together, at the places the layout gave them.
     std::vector<POINT> points;
@@ -291,7 +295,7 @@ void PaintLayout(CDC* dc, FineMapping& fine, const Layout& L, QPointF offset, CO
                 continue;
             // Runs break where they did with every line drawn, so the glyphs
             // that stay go out in the same calls and the same order.
-            const int f = g.acrossFont ? 1 : 0;
+            const int f = g.acrossFont ? 1 : g.verticalForm ? 2 : 0;
             if (run != f) {
                 if (!points.empty())
                     flush();
@@ -300,13 +304,11 @@ void PaintLayout(CDC* dc, FineMapping& fine, const Layout& L, QPointF offset, CO
             if (!shown[li])
                 continue;
             if (selected != f) {
-                CFont& font = g.acrossFont ? across : upright;
-                bool& made = g.acrossFont ? haveAcross : haveUpright;
-                if (!made) {
-                    MakeFont(font, L, fine, g.acrossFont, g.angle + L.rotation);
-                    made = true;
+                if (!made[f]) {
+                    MakeFont(fonts[f], L, fine, g.acrossFont, g.verticalForm, g.angle + L.rotation);
+                    made[f] = true;
                 }
-                dc->SelectObject(&font);
+                dc->SelectObject(&fonts[f]);
                 selected = f;
             }
             points.push_back(fine.P(L.ToPage(g.origin) + offset));

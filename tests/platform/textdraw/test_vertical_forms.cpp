@@ -1,0 +1,115 @@
+// Vertical writing with the face's own vertical forms: small kana, the
+// long-vowel mark, brackets and punctuation drawn as the font sets them in a
+// vertical line, on pixels and in PDF, while horizontal text keeps its glyphs.
+#include "PdfFixtures.h"
+#include "PixelCompare.h"
+#include "TextDrawSupport.h"
+#include "VerticalReference.h"
+
+#include "platform/gdi/VerticalGlyphs.h"
+#include "platform/text/Cp932.h"
+#include "platform/textdraw/TextLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QRawFont>
+
+namespace {
+
+const char* const kSample = "「桜ヶ丘ショッピングー（駅前）」";
+
+// The sample in one column at the right of a 60-pixel-wide strip, 40-pixel
+// characters, drawn by qelDrawText on an image with a DC on it.
+QImage Drawn(const char* utf8, int style = textdraw::kStyleNormal)
+{
+    const CString text(Utf8ToCp932(utf8));
+    Canvas c(60, 700);
+    TextDrawParams p = Params(&c.dc, text, RECT{10, 10, 50, 690}, 40);
+    p.direction = textdraw::kDirectionVertical;
+    p.style = style;
+    qelDrawText(&p, 0);
+    return c.Image();
+}
+
+QImage Reference(const char* utf8)
+{
+    QImage image(60, 700, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    EXPECT_TRUE(verticalreference::Draw(painter, verticalreference::FontFile(QStringLiteral("IPAGothic")),
+                                        QString::fromUtf8(utf8), 30, 10, 40));
+    return image;
+}
+
+} // namespace
+
+TEST(VerticalForms, TheSampleIsSetAsTheFontSetsItVertically)
+{
+    pixelcompare::ExpectAlike(Reference(kSample), Drawn(kSample), QStringLiteral("vertical-sample"), 0.02);
+}
+
+TEST(VerticalForms, EachFormAloneStandsWhereTheFontPutsIt)
+{
+    // One character at a time, so that a fault names its character; the
+    // ideograph is the control that every face sets the same either way.
+    for (const char* ch : {"ヶ", "ヵ", "ぁ", "っ", "ゃ", "ョ", "ー", "（", "）", "「", "」", "、", "。", "〜", "…", "桜"}) {
+        SCOPED_TRACE(ch);
+        pixelcompare::ExpectAlike(Reference(ch), Drawn(ch), QStringLiteral("vertical-") + QString::fromUtf8(ch), 0.02);
+    }
+}
+
+TEST(VerticalForms, TheFaceGivesItsAlternatesOnlyWhereItHasThem)
+{
+    QFont font;
+    font.setFamily(QStringLiteral("IPAGothic"));
+    font.setPixelSize(40);
+    const QRawFont raw = JapaneseRawFont(font);
+    ASSERT_TRUE(raw.isValid());
+    for (char32_t c : {U'ヶ', U'ー', U'（', U'。', U'っ'}) {
+        const quint32 alternate = VerticalGlyphOf(raw, c);
+        EXPECT_NE(alternate, 0u) << int(c);
+        EXPECT_NE(alternate, raw.glyphIndexesForString(QString::fromUcs4(&c, 1)).value(0)) << int(c);
+    }
+    for (char32_t c : {U'桜', U'あ', U'A', U'1'})
+        EXPECT_EQ(VerticalGlyphOf(raw, c), 0u) << int(c);
+    EXPECT_EQ(VerticalGlyphOf(QRawFont(), U'ー'), 0u);
+}
+
+TEST(VerticalForms, BoldFormsAreWiderAndStayInTheirCells)
+{
+    const QImage regular = Drawn(kSample), bold = Drawn(kSample, textdraw::kStyleBold);
+    EXPECT_GT(CountInk(bold), CountInk(regular) * 11 / 10);
+    const QRect a = InkBox(regular), b = InkBox(bold);
+    EXPECT_NEAR(a.top(), b.top(), 3);
+    EXPECT_NEAR(a.bottom(), b.bottom(), 3);
+    EXPECT_NEAR(a.center().x(), b.center().x(), 2);
+}
+
+TEST(VerticalForms, HorizontalTextKeepsItsOwnGlyphs)
+{
+    // The same characters across: the forms are vertical writing's alone.
+    const CString text(Utf8ToCp932(kSample));
+    Canvas c(700, 60);
+    TextDrawParams p = Params(&c.dc, text, RECT{10, 10, 690, 50}, 40);
+    qelDrawText(&p, 0);
+    QImage across(700, 60, QImage::Format_RGB32);
+    across.fill(Qt::white);
+    {
+        QPainter painter(&across);
+        painter.setPen(Qt::black);
+        QRawFont raw(verticalreference::FontFile(QStringLiteral("IPAGothic")), 40, QFont::PreferNoHinting);
+        ASSERT_TRUE(raw.isValid());
+        const QString s = QString::fromUtf8(kSample);
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(raw.glyphIndexesForString(s));
+        QList<QPointF> places;
+        for (int i = 0; i < s.size(); ++i)
+            places.push_back(QPointF(10 + 40 * i, 10 + raw.ascent()));
+        run.setPositions(places);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    pixelcompare::ExpectAlike(across, c.Image(), QStringLiteral("horizontal-sample"), 0.02);
+}
