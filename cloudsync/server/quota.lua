@@ -12,7 +12,8 @@
 -- refused for every group.
 --
 -- A missing group id costs what a wrong password of an existing one costs (a
--- bcrypt of the kit's cost), so answer times tell no ids apart.
+-- bcrypt of the kit's cost), so answer times tell no ids apart; a good
+-- password is remembered for a minute, so it costs that check once.
 local serverdir = "@SERVERDIR@"
 local datadir = serverdir .. "/data/"
 local rundir = serverdir .. "/run/"
@@ -134,7 +135,48 @@ local function basic_credentials(r, auth)
     return (r:base64_decode(encoded) or ""):match("^([^:]*):(.*)$")
 end
 
+-- A good password is remembered for a minute by each worker process, so
+-- the requests of a run do not each cost a bcrypt check. What is kept is a
+-- digest of the header under a secret of the process, never the password.
+-- A reload starts new workers, which know no password yet.
+local remember_seconds = 60
+
+local function login_key(r, auth)
+    local secret = r:ivm_get("nimbrel-secret")
+    if not secret then
+        secret = r:sha1(tostring(r:clock()) .. tostring(r.log_id) .. tostring({}) .. tostring(math.random()))
+        r:ivm_set("nimbrel-secret", secret)
+    end
+    return "nimbrel-login:" .. r:sha1(secret .. auth)
+end
+
+function remembered_login(r)
+    local auth = r.headers_in["Authorization"]
+    local user = basic_credentials(r, auth)
+    if not user then
+        return apache2.DECLINED
+    end
+    local since = r:ivm_get(login_key(r, auth))
+    local age = since and now_seconds(r) - since
+    if age and age >= 0 and age < remember_seconds then
+        r.user = user
+        r.ap_auth_type = "Basic"
+        r.notes["nimbrel-remembered"] = "1"
+        return apache2.OK
+    end
+    return apache2.DECLINED
+end
+
+-- A request let through by a bcrypt check.
+local function remember_login(r)
+    local auth = r.headers_in["Authorization"]
+    if r.is_initial_req and r.user and not r.notes["nimbrel-remembered"] and basic_credentials(r, auth) == r.user then
+        r:ivm_set(login_key(r, auth), now_seconds(r))
+    end
+end
+
 function check_quota(r)
+    remember_login(r)
     local method = r.method
     if method == "PROPPATCH" or method == "LOCK" or method == "UNLOCK" then
         return 403

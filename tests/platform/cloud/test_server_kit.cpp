@@ -394,4 +394,30 @@ TEST(ServerKit, MissingAndExistingIdsTakeTheSameTime)
         << "existing " << existing << " ticks, missing " << missing << " ticks";
 }
 
+// A good password is remembered for a while so that a run's requests are
+// not each a bcrypt check: remembered, it opens only its own group's folder,
+// and a new password with a reload ends it at once.
+TEST(ServerKit, ARememberedPasswordOpensOnlyItsGroupAndEndsWithANewOne)
+{
+    DavServer server;
+    ASSERT_TRUE(server.AddGroup("realgroup", "password1"));
+    ASSERT_TRUE(server.AddGroup("othergroup", "password2"));
+    ASSERT_TRUE(server.Start());
+    auto propfind = [&](const QByteArray& folder, const QByteArray& user, const QByteArray& password) {
+        return Ask(server.port(), "PROPFIND /" + folder + "/ HTTP/1.1\r\nHost: localhost\r\nDepth: 0\r\n"
+                                      + Basic(user, password) + "Content-Length: 0\r\n\r\n")
+            .status;
+    };
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(propfind("realgroup", "realgroup", "password1"), 207);
+        EXPECT_EQ(propfind("othergroup", "realgroup", "password1"), 401);
+    }
+    ASSERT_EQ(Admin({"password", server.serverDir(), "realgroup"}, "password3\n"), 0);
+    ASSERT_EQ(Admin({"reload", server.serverDir()}), 0);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(propfind("realgroup", "realgroup", "password1"), 401);
+        EXPECT_EQ(propfind("realgroup", "realgroup", "password3"), 207);
+    }
+}
+
 } // namespace
