@@ -380,14 +380,15 @@ TEST(ServerKit, MissingAndExistingIdsTakeTheSameTime)
         return Ask(server.port(), "PROPFIND /" + group + "/ HTTP/1.1\r\nHost: localhost\r\nDepth: 0\r\n"
                                       + Basic(group, "wrong-password") + "Content-Length: 0\r\n\r\n");
     };
+    // One request at a time, the two kinds taking turns, so that a machine
+    // growing busier weighs on both alike.
     long long existing = 0, missing = 0;
-    for (int block = 0; block < 4; ++block) {
-        for (auto [group, spent] : {std::pair {QByteArray("realgroup"), &existing}, std::pair {QByteArray("nosuchgroup"), &missing}}) {
-            const long long before = ServerTicks(server.pid());
-            for (int i = 0; i < 8; ++i)
-                EXPECT_EQ(ask(group).status, 401) << group.constData();
-            *spent += ServerTicks(server.pid()) - before;
-        }
+    const std::pair<QByteArray, long long*> kinds[] = {{"realgroup", &existing}, {"nosuchgroup", &missing}};
+    for (int i = 0; i < 64; ++i) {
+        const auto& [group, spent] = kinds[(i + i / 2) % 2];
+        const long long before = ServerTicks(server.pid());
+        EXPECT_EQ(ask(group).status, 401) << group.constData();
+        *spent += ServerTicks(server.pid()) - before;
     }
     EXPECT_GT(existing, 0);
     EXPECT_LE(std::abs(existing - missing), std::max(existing, missing) / 10)
