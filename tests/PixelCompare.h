@@ -67,15 +67,17 @@ inline void Keep(const QImage& image, const QString& name)
 }
 
 // want and got show the same drawing: at most a small share of the ink of
-// either finds no match in the other within two pixels.
-inline void ExpectAlike(const QImage& want, const QImage& got, const QString& name, double share = 0.03)
+// either finds no match within two pixels in the other, a match being a
+// colour within tolerance on every channel.
+inline void ExpectAlike(const QImage& want, const QImage& got, const QString& name, double share = 0.03,
+                        int tolerance = 48)
 {
     Keep(want, name + QStringLiteral("-want"));
     Keep(got, name + QStringLiteral("-got"));
     const QImage a = want.convertToFormat(QImage::Format_RGB32), b = got.convertToFormat(QImage::Format_RGB32);
     const int ink = std::max(InkCount(a), InkCount(b));
     ASSERT_GT(ink, 0) << name.toStdString() << ": nothing drawn";
-    const int missing = Unmatched(a, b, 2, 48), extra = Unmatched(b, a, 2, 48);
+    const int missing = Unmatched(a, b, 2, tolerance), extra = Unmatched(b, a, 2, tolerance);
     EXPECT_LE(missing, ink * share) << name.toStdString() << ": " << missing << " of " << ink
                                     << " pixels of the wanted drawing have no match";
     EXPECT_LE(extra, ink * share) << name.toStdString() << ": " << extra << " of " << ink

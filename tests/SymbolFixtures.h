@@ -3,7 +3,8 @@
 // Symbols as the picture palette makes them, for the tests that draw them at
 // other sizes: shapes with a bold word on them, a thick ring, and a jrx
 // symbol with a pen of its own. Each is built at its stored size, its
-// top-left corner at (100, 100), its measures times f (1: the palette's).
+// top-left corner at (100, 100), its boxes and characters times f (1: the
+// palette's size).
 
 #include "drawing/model/CJRX.h"
 #include "drawing/model/kvoBrushDraw.h"
@@ -105,6 +106,7 @@ inline kvoGraphicObject* House(RECT rc)
     polygon({4, 5, 6}, RGB(200, 60, 40), 40, 12);
     polygon({7, 8, 9, 10}, RGB(90, 40, 20), 0, 8);
     auto* o = new kvoSymbol(&rc, nullptr, 0x311);
+    o->GetLineDraw()->SetStyle(PS_NULL);
     auto* fill = new kvoSymbolDraw;
     fill->SetSymbol(s);
     o->SetFillDraw(fill);
@@ -132,11 +134,10 @@ inline const Symbol kSymbols[] = {
          return Badge(kRoundRect, At(500, 500, f), RGB(40, 90, 170), "P", RGB(255, 255, 255), kNone, Times(225, f), 8);
      }},
     {"station",
-     [](double f) { return Badge(KVO_KIND_RECT, At(800, 400, f), RGB(255, 255, 255), "駅", 0, 0, Times(180, f), Times(8, f)); }},
+     [](double f) { return Badge(KVO_KIND_RECT, At(800, 400, f), RGB(255, 255, 255), "駅", 0, 0, Times(180, f), 8); }},
     {"contract stamp",
      [](double f) {
-         return Badge(kRoundRect, At(800, 400, f), kNone, "成約", RGB(210, 50, 50), RGB(210, 50, 50), Times(180, f),
-                      Times(12, f));
+         return Badge(kRoundRect, At(800, 400, f), kNone, "成約", RGB(210, 50, 50), RGB(210, 50, 50), Times(180, f), 12);
      }},
     {"ring", [](double f) { return Shape(kEllipse, At(500, 500, f), kNone, RGB(60, 150, 80), Times(60, f)); }},
     {"house symbol", [](double f) { return House(At(500, 500, f)); }},

@@ -3,14 +3,24 @@
 // points of a jrx symbol all follow the size.
 #include "ModelTestDoubles.h"
 #include "PixelCompare.h"
+#include "RunTool.h"
 #include "SymbolFixtures.h"
 #include "TextTestDoubles.h"
 
+#include "platform/print/PrintJobDC.h"
+
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,5 +174,179 @@ TEST(ScaledSymbols, AJrxSymbolFillsItsRectangleToThePixelAtAnySize)
         EXPECT_LE(std::abs(ink.top() - r.top), 1);
         EXPECT_LE(std::abs(ink.right() + 1 - r.right), 1);
         EXPECT_LE(std::abs(ink.bottom() + 1 - r.bottom), 1);
+    }
+}
+
+namespace {
+
+constexpr int kDpi = 120, kMargin = 30;
+
+double PixelsPerUnit(int dpi)
+{
+    return dpi / 254.0;
+}
+
+// The part of a picture of the page at dpi that shows r grown by margin.
+QRect PixelsOf(const RECT& r, int dpi, int margin)
+{
+    const double s = PixelsPerUnit(dpi);
+    return QRect(QPoint(int((r.left - margin) * s), int((r.top - margin) * s)),
+                 QPoint(int((r.right + margin) * s), int((r.bottom + margin) * s)));
+}
+
+// A symbol of the page: made at 0.4 of the palette's size, scaled by k and
+// moved into its place.
+struct Copy {
+    const Symbol* symbol;
+    double k;
+    SIZE moved;
+    RECT box;
+};
+
+// An A4 page: every symbol's shapes at a quarter, half, once and three
+// times its size in rows, and the vertical sample of 1 cm characters at the
+// right.
+struct SamplePage {
+    std::vector<std::unique_ptr<kvoGraphicObject>> objects;
+    std::vector<Copy> copies;
+    RECT sample{1750, 200, 1870, 1900};
+    CString face = CStringFromUtf8("ＭＳ ゴシック"), text = CStringFromUtf8("「桜ヶ丘ショッピングー（駅前）」");
+
+    SamplePage()
+    {
+        int x = 100, y = 100, row = 0;
+        for (const double k : {0.25, 0.5, 1.0, 3.0})
+            for (const Symbol& s : kSymbols) {
+                std::unique_ptr<kvoGraphicObject> o(s.make(0.4));
+                o->Scale(k, k);
+                o->Recalc();
+                // Bold words are stroked a shade apart by each rasteriser;
+                // the sample stands for the texts.
+                ShowTexts(*o, false);
+                RECT b;
+                o->GetBoundRect(&b);
+                if (x + (b.right - b.left) > 1650) {
+                    x = 100;
+                    y += row + 2 * kMargin;
+                    row = 0;
+                }
+                SIZE moved{x - b.left, y - b.top};
+                o->MoveBy(&moved);
+                RECT box;
+                o->GetBoundRect(&box);
+                copies.push_back({&s, k, moved, box});
+                x += b.right - b.left + 2 * kMargin;
+                row = std::max(row, int(b.bottom - b.top));
+                objects.push_back(std::move(o));
+            }
+        EXPECT_LT(y + row, 2900);
+        TextDrawParams p;
+        p.face = face.GetString();
+        p.text = text.GetString();
+        p.charWidth = p.charHeight = 100;
+        p.direction = 90;
+        p.rect = sample;
+        auto t = std::make_unique<kvoText>(&sample, nullptr, &p, 0x311);
+        t->SetText(text);
+        t->GetLineDraw()->SetStyle(PS_NULL);
+        objects.push_back(std::move(t));
+    }
+
+    // Everything drawn on dc in page units, its device at dpi.
+    void Draw(CDC& dc, int dpi) const
+    {
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(2540, 2540);
+        dc.SetViewportExt(dpi * 10, dpi * 10);
+        for (const auto& o : objects)
+            o->OnDraw(&dc);
+    }
+};
+
+QString Tool(const QString& program, const QStringList& args)
+{
+    bool ok = false;
+    const QString out = RunTool(program, args, &ok);
+    EXPECT_TRUE(ok) << program.toStdString() << ": " << out.toStdString();
+    return out;
+}
+
+} // namespace
+
+// The page printed to PDF and written by the EPS device, each read back as
+// a picture: every symbol and the vertical sample look as they do drawn on
+// a picture, as the screen and the image export draw them (which the tests
+// above and the text-drawing tests hold to the stored drawings and to the
+// font's own vertical setting).
+TEST(ScaledSymbols, PrintAndEpsDrawThemAsThePictureDoes)
+{
+    TestPropertyData services;
+    const SamplePage page;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ppm = dir.filePath("page");
+    const auto rasterise = [&](const QStringList& args) {
+        Tool(args.front(), args.mid(1));
+        return QImage(ppm + ".ppm");
+    };
+    QImage picture(int(2100 * PixelsPerUnit(kDpi)), int(2970 * PixelsPerUnit(kDpi)), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    {
+        CDC dc;
+        dc.CreateForImage(&picture);
+        page.Draw(dc, kDpi);
+        dc.Flush();
+    }
+    struct Output {
+        const char* what;
+        std::function<QImage()> make;
+    } outputs[] = {
+        {"printed PDF", [&] {
+             const QString pdf = dir.filePath("printed.pdf");
+             {
+                 QPrinter printer(QPrinter::HighResolution);
+                 printer.setOutputFormat(QPrinter::PdfFormat);
+                 printer.setOutputFileName(pdf);
+                 printer.setPageSize(QPageSize(QPageSize::A4));
+                 printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+                 CDC dc;
+                 EXPECT_TRUE(dc.CreateForPrinter(&printer));
+                 dc.StartDoc("symbols");
+                 dc.StartPage();
+                 page.Draw(dc, printer.resolution());
+                 dc.EndPage();
+                 dc.EndDoc();
+             }
+             return rasterise({"pdftoppm", "-r", QString::number(kDpi), "-singlefile", pdf, ppm});
+         }},
+        {"EPS", [&] {
+             CEpsJobDC dc(CString(dir.filePath("eps").toStdString()), CString("symbols"), PrintJobOptions{});
+             EXPECT_GT(dc.StartDoc("symbols"), 0);
+             EXPECT_GT(dc.StartPage(), 0);
+             page.Draw(dc, 600);
+             EXPECT_GT(dc.EndPage(), 0);
+             EXPECT_GT(dc.EndDoc(), 0);
+             EXPECT_EQ(dc.Written().size(), 1u);
+             const QString eps = dc.Written().empty() ? QString() : QString::fromStdString(dc.Written()[0].str());
+             // Smooth glyphs; shapes unsmoothed, where the seams of the
+             // device's region outlines would show.
+             return rasterise({"gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-dEPSCrop", "-dTextAlphaBits=4",
+                               "-r" + QString::number(kDpi), "-sDEVICE=ppmraw", "-sOutputFile=" + ppm + ".ppm", eps});
+         }},
+    };
+    std::vector<std::pair<QString, QRect>> parts;
+    for (const Copy& c : page.copies)
+        parts.emplace_back(QString("%1-%2").arg(c.symbol->name).arg(int(c.k * 100)), PixelsOf(c.box, kDpi, kMargin));
+    parts.emplace_back("vertical", PixelsOf(page.sample, kDpi, 20));
+    for (const Output& o : outputs) {
+        SCOPED_TRACE(o.what);
+        const QImage out = o.make();
+        // The page's size at the resolution, give or take the rounding.
+        ASSERT_NEAR(out.width(), picture.width(), 1);
+        ASSERT_NEAR(out.height(), picture.height(), 1);
+        // Other rasterisers shade edges and thin lines apart: a wider share
+        // and tolerance, still far below what a wrong shape or glyph costs.
+        for (const auto& [name, pixels] : parts)
+            pixelcompare::ExpectAlike(picture.copy(pixels), out.copy(pixels), QString(o.what) + "-" + name, 0.1, 96);
     }
 }
