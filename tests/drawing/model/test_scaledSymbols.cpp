@@ -7,11 +7,18 @@
 #include "SymbolFixtures.h"
 #include "TextTestDoubles.h"
 
+#include "platform/gdi/WidgetSurface.h"
 #include "platform/print/PrintJobDC.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -212,7 +219,8 @@ struct SamplePage {
     RECT sample{1750, 200, 1870, 1900};
     CString face = CStringFromUtf8("ＭＳ ゴシック"), text = CStringFromUtf8("「桜ヶ丘ショッピングー（駅前）」");
 
-    SamplePage()
+    // words: the words on the symbols shown too.
+    explicit SamplePage(bool words = false)
     {
         int x = 100, y = 100, row = 0;
         for (const double k : {0.25, 0.5, 1.0, 3.0})
@@ -222,7 +230,8 @@ struct SamplePage {
                 o->Recalc();
                 // Bold words are stroked a shade apart by each rasteriser;
                 // the sample stands for the texts.
-                ShowTexts(*o, false);
+                if (!words)
+                    ShowTexts(*o, false);
                 RECT b;
                 o->GetBoundRect(&b);
                 if (x + (b.right - b.left) > 1650) {
@@ -349,4 +358,41 @@ TEST(ScaledSymbols, PrintAndEpsDrawThemAsThePictureDoes)
         for (const auto& [name, pixels] : parts)
             pixelcompare::ExpectAlike(picture.copy(pixels), out.copy(pixels), QString(o.what) + "-" + name, 0.1, 96);
     }
+}
+
+// Under Xvfb (BRINKELT_SHOTS names a folder) the page, words on the symbols
+// included, is shown in a window through a client DC as a view draws, and
+// the screen is kept for review.
+TEST(ScaledSymbols, ShownInAWindowShot)
+{
+    const QByteArray shots = qgetenv("BRINKELT_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no BRINKELT_SHOTS folder";
+    TestPropertyData services;
+    const SamplePage page(true);
+    class Window : public QWidget {
+    public:
+        WidgetSurface surface{this};
+
+    protected:
+        void paintEvent(QPaintEvent* event) override
+        {
+            QPainter painter(this);
+            surface.Paint(painter, event->rect());
+        }
+    } window;
+    window.setWindowTitle(QString::fromUtf8("記号と縦書き"));
+    window.resize(700, 960);
+    window.surface.Resize(window.size());
+    window.show();
+    CDC dc;
+    ASSERT_TRUE(dc.CreateForWindow(&window.surface));
+    page.Draw(dc, 80);
+    dc.Flush();
+    window.update();
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(shots) + "/scaled-symbols-and-vertical-text.png"));
 }
