@@ -8,13 +8,15 @@
 
 #include "output/CPictureCorrector.h"
 #include "output/CPictureEditEngine.h"
+#include "output/PictureConvert.h"
 #include "platform/ui/MessageBox.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -129,7 +131,14 @@ int main(int argc, char** argv)
     });
 
     const std::string photo = dir.filePath("photo.jpg").toStdString();
-    cv::imwrite(photo, makePhoto(6000, 4000), {cv::IMWRITE_JPEG_QUALITY, 90});
+    {
+        const cv::Mat bgr = makePhoto(6000, 4000);
+        const QImage rgb = QImage(bgr.data, bgr.cols, bgr.rows, int(bgr.step), QImage::Format_BGR888);
+        QImageWriter writer(QString::fromStdString(photo), "jpeg");
+        writer.setQuality(90);
+        if (!writer.write(rgb))
+            std::fprintf(stderr, "photo: not written\n");
+    }
     std::printf("6000 x 4000 JPEG photograph\n");
     std::printf("%-36s %10s %14s\n", "step", "time (s)", "peak (MiB)");
     resetPeak();
@@ -177,8 +186,10 @@ int main(int argc, char** argv)
                     peakMiB(), int(s.cx), int(s.cy));
         if (argc > 1) {
             corrector.ApplyCorrection();
-            cv::imwrite(QDir(QString::fromLocal8Bit(argv[1])).filePath("picture_corrected.png").toStdString(),
-                        corrector.GetPreviewImage());
+            std::vector<uchar> png;
+            const QString out = QDir(QString::fromLocal8Bit(argv[1])).filePath("picture_corrected.png");
+            if (!EncodePng(corrector.GetPreviewImage(), png) || !WriteNewPictureFile(CString(out.toLocal8Bit().constData()), png))
+                std::fprintf(stderr, "corrected picture: not written\n");
         }
     }
 

@@ -10,7 +10,6 @@
 #include "platform/system/FileSystem.h"
 #include "platform/ui/MessageBox.h"
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <QBuffer>
@@ -232,7 +231,7 @@ CString CPictureCorrector::SaveTempBitmap(CString& path)
     path.Empty();
     std::vector<uchar> bmp;
     bool encoded = false;
-    if (!IsBgr8(m_previewImage) || !RunGuarded([&] { encoded = cv::imencode(".bmp", m_previewImage, bmp); }) ||
+    if (!IsBgr8(m_previewImage) || !RunGuarded([&] { encoded = EncodeBmp(m_previewImage, bmp); }) ||
         !encoded)
         return path;
     const CString target = PictureTempPath(kTempBitmapName);

@@ -5,7 +5,6 @@
 #include "output/PictureConvert.h"
 #include "platform/system/FileSystem.h"
 
-#include <opencv2/imgcodecs.hpp>
 
 #include <cmath>
 #include <cstdlib>
@@ -141,7 +140,7 @@ bool CPictureEditEngine::WriteHistoryFile(const cv::Mat& picture, CString& path)
 {
     std::vector<uchar> png;
     bool encoded = false;
-    if (!RunGuarded([&] { encoded = cv::imencode(".png", picture, png); }) || !encoded)
+    if (!RunGuarded([&] { encoded = EncodePng(picture, png); }) || !encoded)
         return false;
     const CString folder = GetTempPath();
     if (folder.IsEmpty())

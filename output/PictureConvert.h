@@ -43,11 +43,17 @@ bool IsBgr8(const cv::Mat& image);
 // picture classes accept.
 bool PictureSizeAcceptable(int64_t width, int64_t height);
 
-// The file read with its depth and channels as stored (OpenCV's unchanged
-// mode, which also leaves EXIF turns alone, as the picture objects do). Empty
-// when it cannot be read, or when its header states more pixels than a
-// picture may have, so that no bogus size reaches an allocation.
+// The file read with its depth and channels as stored: grey as one channel,
+// 16-bit samples as 16 bits, alpha as a fourth channel, colour in BGR order,
+// EXIF turns left alone as the picture objects do. Empty when it cannot be
+// read, or when its header states more pixels than a picture may have, so
+// that no bogus size reaches an allocation.
 cv::Mat ReadPictureAsStored(const CString& path);
+
+// An 8-bit BGR picture as the bytes of a PNG or a 24-bit BMP file; false
+// (and no bytes) for any other image.
+bool EncodePng(const cv::Mat& picture, std::vector<uchar>& bytes);
+bool EncodeBmp(const cv::Mat& picture, std::vector<uchar>& bytes);
 
 // The path of a name in the user's private temporary folder; empty when that
 // folder cannot be had.

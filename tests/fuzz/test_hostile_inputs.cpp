@@ -136,9 +136,9 @@ TEST(HostileInputs, PictureEditorChecksTheStatedSizeOfAPictureQtCannotRead)
             << file;
 }
 
-// OpenCV gives a file with "DICM" at byte 128 that its other readers turn
-// down to its DICOM reader, whose assertion on a damaged file ends the
-// program: such files are refused, whatever they start like.
+// A file with "DICM" at byte 128 once reached a DICOM reader whose
+// assertion on a damaged file ended the program: such files are refused,
+// whatever they start like.
 TEST(HostileInputs, AFileForTheDicomReaderIsRefused)
 {
     for (const char* file : {"gif-header-dicom-mark", "webp-header-dicom-mark"})

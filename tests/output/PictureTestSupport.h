@@ -47,6 +47,13 @@ cv::Mat SolidPicture(int width, int height, cv::Scalar bgr);
 // A picture whose every pixel is different: (x, y, x + y) in B, G, R.
 cv::Mat NumberedPicture(int width, int height);
 bool WriteFile(const std::string& path, const std::string& bytes);
+// The picture (8 or 16 bits; one, three or four channels, BGR order) as a
+// file of the type its name ends in: TIFF through libtiff, the rest through
+// Qt (a JPEG of the quality given).
+bool WritePicture(const std::string& path, const cv::Mat& picture, int jpegQuality = 95);
+std::string EncodeJpeg(const cv::Mat& picture, int quality = 95);
+// The file as 8-bit BGR, read by Qt; empty when it cannot be read.
+cv::Mat ReadBgr(const std::string& path);
 std::string ReadAll(const std::string& path);
 
 // `identify` on the file: "width height colourspace depth", e.g. "3 2 sRGB 8";

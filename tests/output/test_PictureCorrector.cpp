@@ -12,12 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 
 #include <zlib.h>
 
@@ -100,8 +100,7 @@ std::string PngClaiming(uint32_t width, uint32_t height)
 // turned a quarter clockwise (orientation 6).
 std::string JpegTurnedByExif(const cv::Mat& picture)
 {
-    std::vector<uchar> jpeg;
-    cv::imencode(".jpg", picture, jpeg);
+    const std::string jpeg = EncodeJpeg(picture);
     const std::string exif("\xFF\xE1\x00\x22"
                            "Exif\0\0"
                            "II*\0\x08\0\0\0"
@@ -117,7 +116,7 @@ protected:
     std::string Write(const std::string& name, const cv::Mat& picture)
     {
         const std::string path = root.path(name);
-        EXPECT_TRUE(cv::imwrite(path, picture)) << name;
+        EXPECT_TRUE(WritePicture(path, picture)) << name;
         return path;
     }
     std::string WriteBytes(const std::string& name, const std::string& bytes)
@@ -210,7 +209,9 @@ TEST_F(PictureCorrectorTest, ADrawingWithAHugeFrameIsDrawnAtMostPrintSizedInItsP
 TEST_F(PictureCorrectorTest, ExifTurnsAreLeftAloneAsThePictureObjectsDo)
 {
     const std::string file = WriteBytes("turned.jpg", JpegTurnedByExif(SolidPicture(8, 4, cv::Scalar(0, 0, 200))));
-    ASSERT_EQ(cv::imread(file, cv::IMREAD_COLOR).size(), cv::Size(4, 8)) << "the fixture carries no turn";
+    QImageReader turning(QString::fromStdString(file));
+    turning.setAutoTransform(true);
+    ASSERT_EQ(turning.read().size(), QSize(4, 8)) << "the fixture carries no turn";
     CPictureCorrector c;
     ASSERT_EQ(c.LoadPicture(file.c_str()), 1);
     EXPECT_EQ(c.GetPictureSize(), CSize(8, 4));
@@ -347,7 +348,7 @@ TEST_F(PictureCorrectorTest, TheHandOverBitmapIsAnEightBitRgbBmpRemovedWithItsCo
         ASSERT_EQ(lstat(target.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(ReadAll(victim), "keep me");
-        const cv::Mat back = cv::imread(NativePath(path));
+        const cv::Mat back = ReadBgr(NativePath(path));
         EXPECT_EQ(cv::norm(back, c.GetPreviewImage(), cv::NORM_INF), 0);
         // A corrector that wrote nothing leaves the file to its owner.
         { CPictureCorrector other; }

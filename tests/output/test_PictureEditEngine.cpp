@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
 
 #include <QColor>
+#include <QImage>
+
+#include <zlib.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -25,7 +28,7 @@ protected:
     std::unique_ptr<CPictureEditEngine> Load(const cv::Mat& picture)
     {
         const std::string file = root.path("picture.png");
-        EXPECT_TRUE(cv::imwrite(file, picture));
+        EXPECT_TRUE(WritePicture(file, picture));
         auto engine = std::make_unique<CPictureEditEngine>();
         engine->AttachWorkSpace(RECT{0, 0, 200, 150});
         EXPECT_EQ(engine->LoadPictureFile(file.c_str()), 0);
@@ -268,7 +271,7 @@ TEST_F(PictureEngineTest, UnreadableFilesAndHugeTurnsLeaveTheEngineAsItWas)
 {
     auto e = Load(SolidPicture(30, 20, cv::Scalar(1, 2, 3)));
     ASSERT_TRUE(WriteFile(root.path("broken.png"), "\x89PNG\r\n\x1a\nnot really"));
-    cv::imwrite(root.path("grey.png"), cv::Mat(5, 5, CV_8UC1, cv::Scalar(9)));
+    WritePicture(root.path("grey.png"), cv::Mat(5, 5, CV_8UC1, cv::Scalar(9)));
     for (const std::string name : {"broken.png", "grey.png", "missing.png"}) {
         EXPECT_EQ(e->LoadPictureFile(root.path(name).c_str()), 1) << name;
         EXPECT_EQ(e->GetPictureSize(), CSize(30, 20)) << name;
@@ -297,6 +300,116 @@ TEST(PictureConvert, BitmapsAndImagesCarryTheSamePixels)
     EXPECT_FALSE(IplImageToDibSection(cv::Mat(3, 3, CV_8UC1), bitmap));
     EXPECT_EQ(bitmap.GetSize(), CSize(7, 5));
     EXPECT_TRUE(DibToIplImage(nullptr).empty());
+}
+
+// Each layout a file may store arrives as stored: grey as one channel, 16
+// bits as 16, alpha as a fourth channel, colour blue first.
+TEST(PictureConvert, FilesAreReadWithTheirDepthAndChannelsAsStored)
+{
+    ScopedDataRoot root;
+    const cv::Mat colour = NumberedPicture(7, 5);
+    cv::Mat grey(5, 7, CV_8UC1), deep(5, 7, CV_16UC3), deepGrey(5, 7, CV_16UC1), alpha(5, 7, CV_8UC4);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) {
+            grey.at<uchar>(y, x) = uchar(10 * x + y);
+            deep.at<cv::Vec3w>(y, x) = cv::Vec3w(ushort(1000 * x + 1), ushort(300 * y + 2), ushort(65535 - x));
+            deepGrey.at<ushort>(y, x) = ushort(4000 * x + y);
+            alpha.at<cv::Vec4b>(y, x) = cv::Vec4b(uchar(x), uchar(y), uchar(200), uchar(30 * x));
+        }
+    // A bitmap stored top down (its height negative), made from a bottom-up one.
+    std::vector<uchar> bmp;
+    ASSERT_TRUE(EncodeBmp(colour, bmp));
+    std::vector<uchar> topDown(bmp.begin(), bmp.begin() + 54);
+    const int32_t negative = -5;
+    std::memcpy(topDown.data() + 22, &negative, 4);
+    const size_t stride = (7 * 3 + 3) & ~3;
+    for (int row = 4; row >= 0; --row)
+        topDown.insert(topDown.end(), bmp.begin() + 54 + row * stride, bmp.begin() + 54 + (row + 1) * stride);
+    ASSERT_TRUE(WriteFile(root.path("topdown.bmp"), std::string(topDown.begin(), topDown.end())));
+    // A palette of greys is grey; one of colours is colour.
+    QImage greys(7, 5, QImage::Format_Indexed8), colours(7, 5, QImage::Format_Indexed8);
+    greys.setColorTable({qRgb(0, 0, 0), qRgb(90, 90, 90)});
+    colours.setColorTable({qRgb(0, 0, 255), qRgb(90, 90, 90)});
+    for (QImage* palette : {&greys, &colours}) {
+        palette->fill(0);
+        palette->setPixel(3, 2, 1);
+    }
+    ASSERT_TRUE(greys.save(QString::fromStdString(root.path("greys.png"))));
+    ASSERT_TRUE(colours.save(QString::fromStdString(root.path("colours.png"))));
+    cv::Mat greysAsStored(5, 7, CV_8UC1, cv::Scalar(0)), coloursAsStored(5, 7, CV_8UC3, cv::Scalar(255, 0, 0));
+    greysAsStored.at<uchar>(2, 3) = 90;
+    coloursAsStored.at<cv::Vec3b>(2, 3) = cv::Vec3b(90, 90, 90);
+
+    struct Case {
+        const char* name;
+        cv::Mat written; // empty: the file is made above
+        cv::Mat expected;
+    };
+    const Case cases[] = {
+        {"colour.png", colour, colour},
+        {"colour.bmp", colour, colour},
+        {"colour.tif", colour, colour},
+        {"topdown.bmp", cv::Mat(), colour},
+        {"grey.png", grey, grey},
+        {"grey.tif", grey, grey},
+        {"deep.png", deep, deep},
+        {"deep.tif", deep, deep},
+        {"deepgrey.png", deepGrey, deepGrey},
+        {"deepgrey.tif", deepGrey, deepGrey},
+        {"alpha.png", alpha, alpha},
+        {"alpha.tif", alpha, alpha},
+        {"greys.png", cv::Mat(), greysAsStored},
+        {"colours.png", cv::Mat(), coloursAsStored},
+    };
+    for (const Case& k : cases) {
+        const std::string file = root.path(k.name);
+        if (!k.written.empty())
+            ASSERT_TRUE(WritePicture(file, k.written)) << k.name;
+        const cv::Mat read = ReadPictureAsStored(CString(file.c_str()));
+        ASSERT_EQ(read.type(), k.expected.type()) << k.name;
+        ASSERT_EQ(read.size(), k.expected.size()) << k.name;
+        EXPECT_EQ(cv::norm(read, k.expected, cv::NORM_INF), 0) << k.name;
+    }
+    // JPEG keeps grey apart from colour.
+    ASSERT_TRUE(WritePicture(root.path("grey.jpg"), grey));
+    ASSERT_TRUE(WritePicture(root.path("colour.jpg"), colour));
+    EXPECT_EQ(ReadPictureAsStored(CString(root.path("grey.jpg").c_str())).type(), CV_8UC1);
+    EXPECT_EQ(ReadPictureAsStored(CString(root.path("colour.jpg").c_str())).type(), CV_8UC3);
+}
+
+// The editor's history PNG becomes the picture placed in the document, and
+// the hand-over bitmap the corrector's result: both keep the bytes files of
+// earlier versions had (their sizes and CRC-32s are those files'), and read
+// back as the picture.
+TEST(PictureConvert, HistoryPngsAndHandOverBitmapsKeepTheirBytes)
+{
+    ScopedDataRoot root;
+    struct Case {
+        int width, height;
+        bool png;
+        size_t size;
+        uLong crc;
+    };
+    const Case cases[] = {
+        {33, 17, true, 382, 0x46db2ef5},    {33, 17, false, 1754, 0x0d198c7d}, {1, 1, true, 67, 0x52077e16},
+        {1, 1, false, 58, 0xd07b21d4},      {300, 200, true, 30590, 0xfda88e7f},
+        {300, 200, false, 180054, 0x60e5e093},
+    };
+    for (const Case& k : cases) {
+        const cv::Mat picture = NumberedPicture(k.width, k.height);
+        std::vector<uchar> bytes;
+        ASSERT_TRUE(k.png ? EncodePng(picture, bytes) : EncodeBmp(picture, bytes));
+        EXPECT_EQ(bytes.size(), k.size) << k.width << (k.png ? " png" : " bmp");
+        EXPECT_EQ(crc32(0, bytes.data(), uInt(bytes.size())), k.crc) << k.width << (k.png ? " png" : " bmp");
+        const std::string file = root.path(k.png ? "back.png" : "back.bmp");
+        ASSERT_TRUE(WriteFile(file, std::string(bytes.begin(), bytes.end())));
+        EXPECT_EQ(cv::norm(ReadPictureAsStored(CString(file.c_str())), picture, cv::NORM_INF), 0);
+    }
+    // Only the editor's own layout is written.
+    std::vector<uchar> bytes{1, 2, 3};
+    EXPECT_FALSE(EncodePng(cv::Mat(3, 3, CV_8UC1), bytes));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(EncodeBmp(cv::Mat(), bytes));
 }
 
 } // namespace

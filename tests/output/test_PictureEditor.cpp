@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <opencv2/imgcodecs.hpp>
 
 #include <QApplication>
 #include <QComboBox>
@@ -93,7 +92,7 @@ protected:
     std::string Picture(int w, int h, cv::Scalar colour = cv::Scalar(40, 120, 200), const char* name = "in.png")
     {
         const std::string file = root.path(name);
-        EXPECT_TRUE(cv::imwrite(file, SolidPicture(w, h, colour)));
+        EXPECT_TRUE(WritePicture(file, SolidPicture(w, h, colour)));
         return file;
     }
     // Runs the editor on file with the script; the editor's result.
@@ -214,7 +213,7 @@ TEST_F(PictureEditorTest, TurnCropAndPasteGiveTheResultFile)
     ASSERT_EQ(result, IDOK);
     const CString out = editor->GetResultFile();
     EXPECT_EQ(out, editor->GetEngine()->GetCurrentStepFile());
-    const cv::Mat read = cv::imread(out.GetString());
+    const cv::Mat read = ReadBgr(out.GetString());
     EXPECT_EQ(CSize(read.cols, read.rows), editor->GetEngine()->GetPictureSize());
     editor->GetEngine()->DeleteTempFiles();
     EXPECT_TRUE(TempFilesStartingWith("_Brinkelt_temp_").empty());
@@ -504,7 +503,7 @@ TEST_F(PictureEditorTest, TheColourStageFinishesWithTheCorrectedPicture)
     const CString out = editor->GetResultFile();
     EXPECT_EQ(out, editor->GetEngine()->GetCurrentStepFile());
     EXPECT_TRUE(out.Right(4) == ".png");
-    const cv::Mat read = cv::imread(out.GetString());
+    const cv::Mat read = ReadBgr(out.GetString());
     ASSERT_FALSE(read.empty());
     // +2 takes grey 128 to 192; red is added to the grey in the red channel.
     EXPECT_EQ(read.at<cv::Vec3b>(10, 10), cv::Vec3b(192, 192, 255));
