@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -309,6 +310,67 @@ QLabel* CGroupDialog::MakePageLink(int id, const char16_t* text, const CStringW&
     return l;
 }
 
+CStringW CGroupDialog::TextOf(const QLineEdit* edit)
+{
+    return CStringW(edit->text().toStdU16String());
+}
+
+void CGroupDialog::AddButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    layout->addLayout(row);
+}
+
+void CGroupDialog::AddLoginRows(QBoxLayout* layout, int idCtrl, QLineEdit*& id, QLineEdit*& password,
+                                QCheckBox*& autoLogin)
+{
+    auto* form = new QFormLayout;
+    id = MakeEdit(idCtrl, u"グループID");
+    password = MakeEdit(IDC_GROUP_PASSWORD, u"パスワード", true);
+    form->addRow(QStringLiteral("グループID"), id);
+    form->addRow(QStringLiteral("パスワード"), password);
+    layout->addLayout(form);
+    autoLogin = MakeCheck(IDC_GROUP_AUTOLOGIN, u"次回起動時から自動的にログイン");
+    layout->addWidget(autoLogin);
+}
+
+void CGroupDialog::ShowGroupSettings(QLineEdit* id, QLineEdit* password, QCheckBox* autoLogin)
+{
+    CStringW groupId, groupPassword;
+    int automatic = 0;
+    ReadGroupSettings(groupId, groupPassword, automatic);
+    id->setText(groupId.ToQString());
+    password->setText(groupPassword.ToQString());
+    if (autoLogin)
+        autoLogin->setChecked(automatic != 0);
+}
+
+bool CGroupDialog::StartConnectionCheck()
+{
+    AimSink(kTagCheckConnection);
+    const HRESULT check = m_pEngine->CheckConnection();
+    SyncInfo("CheckConnection ---> hr = %x", unsigned(check));
+    if (check == S_OK)
+        return true;
+    ShowUnexpected();
+    return false;
+}
+
+void CGroupDialog::ShowConnectionCheck(HRESULT hr)
+{
+    SyncInfo("CheckConnection <--- hr=%x", unsigned(hr));
+    const CStringW text = ProxyCheckText(hr);
+    if (!text.IsEmpty()) {
+        Box(text, kCaptionProxy, MB_OK | MB_ICONEXCLAMATION);
+    } else {
+        ShowUnexpected();
+        m_nResult = kStepClosed;
+    }
+}
+
 namespace {
 
 // The sharing information's picture: two computers under one cloud.
@@ -353,14 +415,10 @@ CShereInfoDlg::CShereInfoDlg(QWidget* parent) : CGroupDialog(IDD_SHEREINFO, u"�
     picture->setPixmap(SharingPicture());
     picture->setAccessibleName(QStringLiteral("データ共有"));
     layout->addWidget(picture, 0, Qt::AlignHCenter);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     QPushButton* next = MakeButton(IDC_SHARE_NEXT, u"次へ(&N) ＞");
     QPushButton* cancel = MakeButton(IDC_GROUP_CLOSE, u"キャンセル");
     next->setDefault(true);
-    buttons->addWidget(next);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {next, cancel});
     connect(next, &QPushButton::clicked, this, [this] {
         m_nResult = kStepLogin;
         EndDialog();
@@ -385,14 +443,10 @@ CInitgroupAlertDlg::CInitgroupAlertDlg(QWidget* parent)
     top->addWidget(text, 1);
     layout->addLayout(top);
     layout->addWidget(MakePageLink(IDC_INITGROUP_BACKUP, u"データのバックアップ方法", ReadCloudServerSettings().backupUrl));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     QPushButton* yes = MakeButton(IDOK, u"はい(&Y)");
     QPushButton* no = MakeButton(IDCANCEL, u"いいえ(&N)");
     no->setDefault(true);
-    buttons->addWidget(yes);
-    buttons->addWidget(no);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {yes, no});
     connect(yes, &QPushButton::clicked, this, [this] {
         m_nResult = IDYES;
         EndDialog();
@@ -415,12 +469,9 @@ CUnexpectedDlg::CUnexpectedDlg(QWidget* parent, ISynchronizer* engine, std::shar
                    1);
     layout->addLayout(top);
     layout->addWidget(MakePageLink(IDC_UNEXPECTED_SUPPORT, u"サポートページを見る", ReadCloudServerSettings().supportUrl));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     QPushButton* ok = MakeButton(IDOK, u"OK");
     ok->setDefault(true);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {ok});
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
 }
 

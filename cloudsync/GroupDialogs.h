@@ -15,8 +15,10 @@
 #include <QDialog>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
+class QBoxLayout;
 class QCheckBox;
 class QEventLoop;
 class QLabel;
@@ -99,6 +101,22 @@ protected:
     QLabel* MakeIcon(int id);
     // Links to an office page: opened with the desktop, greyed without one.
     QLabel* MakePageLink(int id, const char16_t* text, const CStringW& url);
+    static CStringW TextOf(const QLineEdit* edit);
+    // The dialog's buttons in a row at the right, under its other controls.
+    void AddButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
+    // The id and password rows and the automatic-login box of the login and
+    // logout dialogs; the id's control differs between them.
+    void AddLoginRows(QBoxLayout* layout, int idCtrl, QLineEdit*& id, QLineEdit*& password, QCheckBox*& autoLogin);
+    // The group id and password this computer keeps, and its automatic
+    // login when a box is given.
+    void ShowGroupSettings(QLineEdit* id, QLineEdit* password, QCheckBox* autoLogin = nullptr);
+    // Asks whether the server can be reached, after a failure whose cause is
+    // not known; the answer comes to OnNotify as kTagCheckConnection. False,
+    // after the unexpected-error dialog, when the component refused at once.
+    bool StartConnectionCheck();
+    // The check's answer: the proxy or connection message, or the
+    // unexpected-error dialog and the end of the flow.
+    void ShowConnectionCheck(HRESULT hr);
 
     int m_nResult;
     ISynchronizer* m_pEngine;

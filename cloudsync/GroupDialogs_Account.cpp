@@ -21,11 +21,6 @@
 
 namespace {
 
-CStringW textOf(const QLineEdit* e)
-{
-    return CStringW(e->text().toStdU16String());
-}
-
 const char16_t* const kCaptionShare = u"共有設定";
 const char16_t* const kTextNewFields = u"グループID、メールアドレス、パスワードを正しく入力してください。\n"
                                        u"(変更が無い場合は現在の情報を入力してください)。\n";
@@ -41,16 +36,9 @@ CLogoutDlg::CLogoutDlg(QWidget* parent, ISynchronizer* engine, std::shared_ptr<C
     : CGroupDialog(IDD_LOGOUT, u"共有設定", kStepClosed, parent, engine, std::move(sink))
 {
     auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    m_id = MakeEdit(IDC_GROUP_GROUPID, u"グループID");
-    m_password = MakeEdit(IDC_GROUP_PASSWORD, u"パスワード", true);
+    AddLoginRows(layout, IDC_GROUP_GROUPID, m_id, m_password, m_auto);
     m_id->setReadOnly(true);
     m_password->setReadOnly(true);
-    form->addRow(QStringLiteral("グループID"), m_id);
-    form->addRow(QStringLiteral("パスワード"), m_password);
-    layout->addLayout(form);
-    m_auto = MakeCheck(IDC_GROUP_AUTOLOGIN, u"次回起動時から自動的にログイン");
-    layout->addWidget(m_auto);
     auto step = [this](int code) {
         return [this, code] {
             m_nResult = code;
@@ -63,14 +51,10 @@ CLogoutDlg::CLogoutDlg(QWidget* parent, ISynchronizer* engine, std::shared_ptr<C
     links->addWidget(MakeLink(IDC_LOGOUT_RESULTS, u"共有結果一覧", step(kStepResults)));
     links->addStretch();
     layout->addLayout(links);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     QPushButton* logout = MakeButton(IDC_LOGOUT_LOGOUT, u"ログアウト");
     QPushButton* close = MakeButton(IDC_GROUP_CLOSE, u"閉じる");
     close->setDefault(true);
-    buttons->addWidget(logout);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {logout, close});
     connect(close, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(logout, &QPushButton::clicked, this, [this, logout] {
         WriteShown();
@@ -88,18 +72,13 @@ CLogoutDlg::CLogoutDlg(QWidget* parent, ISynchronizer* engine, std::shared_ptr<C
         logout->setEnabled(false);
     });
 
-    CStringW id, password;
-    int autoLogin = 0;
-    ReadGroupSettings(id, password, autoLogin);
-    m_id->setText(id.ToQString());
-    m_password->setText(password.ToQString());
-    m_auto->setChecked(autoLogin != 0);
+    ShowGroupSettings(m_id, m_password, m_auto);
     AimSink(kTagLogout);
 }
 
 void CLogoutDlg::WriteShown()
 {
-    WriteGroupSettings(textOf(m_id), textOf(m_password), m_auto->isChecked() ? 1 : 0);
+    WriteGroupSettings(TextOf(m_id), TextOf(m_password), m_auto->isChecked() ? 1 : 0);
 }
 
 void CLogoutDlg::OnCancel()
@@ -136,14 +115,10 @@ CGroupInfoDlg::CGroupInfoDlg(QWidget* parent) : CGroupDialog(IDD_GROUPINFO, u"�
     text->setPlainText(m_strText.ToQString().replace("\r\n", "\n"));
     text->setMinimumSize(440, 170);
     layout->addWidget(text);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     QPushButton* copy = MakeButton(IDC_GROUPINFO_COPY, u"本文をコピー(&P)");
     QPushButton* close = MakeButton(IDC_GROUPINFO_CLOSE, u"閉じる(&C)");
     close->setDefault(true);
-    buttons->addWidget(copy);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {copy, close});
     connect(copy, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(m_strText.ToQString()); });
     connect(close, &QPushButton::clicked, this, [this] { EndDialog(); });
 }
@@ -170,29 +145,21 @@ CChangeGroupDlg::CChangeGroupDlg(QWidget* parent, ISynchronizer* engine, std::sh
     form->addRow(QStringLiteral("メールアドレス"), m_newMail);
     form->addRow(QStringLiteral("パスワード"), m_newPassword);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     QPushButton* change = MakeButton(IDC_CHANGE_CHANGE, u"登録内容を変更");
     QPushButton* cancel = MakeButton(IDC_GROUP_CLOSE, u"キャンセル");
     change->setDefault(true);
-    buttons->addWidget(change);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {change, cancel});
     connect(change, &QPushButton::clicked, this, [this] { OnChange(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 
-    CStringW id, password;
-    int autoLogin = 0;
-    ReadGroupSettings(id, password, autoLogin);
-    m_id->setText(id.ToQString());
-    m_password->setText(password.ToQString());
+    ShowGroupSettings(m_id, m_password);
     AimSink(kTagUpdateGroup);
 }
 
 void CChangeGroupDlg::OnChange()
 {
-    const CStringW id = textOf(m_id), mail = textOf(m_mail), password = textOf(m_password);
-    const CStringW newId = textOf(m_newId), newMail = textOf(m_newMail), newPassword = textOf(m_newPassword);
+    const CStringW id = TextOf(m_id), mail = TextOf(m_mail), password = TextOf(m_password);
+    const CStringW newId = TextOf(m_newId), newMail = TextOf(m_newMail), newPassword = TextOf(m_newPassword);
     if (newId.IsEmpty() || newMail.IsEmpty() || newPassword.IsEmpty()) {
         Box(kTextNewFields, kCaptionError, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -239,7 +206,7 @@ void CChangeGroupDlg::OnNotify(HRESULT hr, int tag)
         return;
     SyncInfo("UpdateGroup <--- hr=%x", unsigned(hr));
     if (hr == S_OK) {
-        WriteGroupIdPassword(textOf(m_newId), textOf(m_newPassword));
+        WriteGroupIdPassword(TextOf(m_newId), TextOf(m_newPassword));
         Box(u"登録内容を変更しました。", kCaptionShare, MB_OK);
         m_nResult = kStepLogout;
         EndDialog();

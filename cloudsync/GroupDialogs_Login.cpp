@@ -16,11 +16,6 @@
 
 namespace {
 
-CStringW textOf(const QLineEdit* e)
-{
-    return CStringW(e->text().toStdU16String());
-}
-
 const char16_t* const kTextEnterGroupId = u"グループIDを入力してください。";
 const char16_t* const kTextCheckInput = u"グループID、メールアドレス、パスワードを正しく入力してください。";
 const char16_t* const kTextIdInUse = u"入力されたグループIDは既に使用されています。\n別のグループIDをご入力ください。";
@@ -44,14 +39,7 @@ CLoginDlg::CLoginDlg(QWidget* parent, ISynchronizer* engine, std::shared_ptr<CSy
     : CGroupDialog(IDD_LOGIN, u"共有設定", kStepClosed, parent, engine, std::move(sink))
 {
     auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    m_id = MakeEdit(IDC_LOGIN_GROUPID, u"グループID");
-    m_password = MakeEdit(IDC_GROUP_PASSWORD, u"パスワード", true);
-    form->addRow(QStringLiteral("グループID"), m_id);
-    form->addRow(QStringLiteral("パスワード"), m_password);
-    layout->addLayout(form);
-    m_auto = MakeCheck(IDC_GROUP_AUTOLOGIN, u"次回起動時から自動的にログイン");
-    layout->addWidget(m_auto);
+    AddLoginRows(layout, IDC_LOGIN_GROUPID, m_id, m_password, m_auto);
 
     QLabel* regist = MakeLink(IDC_LOGIN_REGIST, u"グループIDを登録", [this] {
         m_nResult = kStepRegister;
@@ -74,23 +62,14 @@ CLoginDlg::CLoginDlg(QWidget* parent, ISynchronizer* engine, std::shared_ptr<CSy
     links->addStretch();
     layout->addLayout(links);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     QPushButton* login = MakeButton(IDC_LOGIN_LOGIN, u"ログイン");
     QPushButton* close = MakeButton(IDC_GROUP_CLOSE, u"閉じる");
     login->setDefault(true);
-    buttons->addWidget(login);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {login, close});
     connect(login, &QPushButton::clicked, this, [this] { OnLogin(); });
     connect(close, &QPushButton::clicked, this, [this] { OnCancel(); });
 
-    CStringW id, password;
-    int autoLogin = 0;
-    ReadGroupSettings(id, password, autoLogin);
-    m_id->setText(id.ToQString());
-    m_password->setText(password.ToQString());
-    m_auto->setChecked(autoLogin != 0);
+    ShowGroupSettings(m_id, m_password, m_auto);
     AimSink(kTagLogin);
 }
 
@@ -104,7 +83,7 @@ void CLoginDlg::OnCancel()
 
 void CLoginDlg::OnLogin()
 {
-    const CStringW id = textOf(m_id), password = textOf(m_password);
+    const CStringW id = TextOf(m_id), password = TextOf(m_password);
     if (id.IsEmpty() || password.IsEmpty()) {
         Box(kTextEnterGroupId, kCaptionError, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -149,15 +128,9 @@ void CLoginDlg::OnNotify(HRESULT hr, int tag)
             Box(u"リセットするグループはありません", kCaptionError, MB_OK);
         } else if (hr == SYNC_E_ADMIN_ONLY) {
             Box(kTextAdminOnly, kCaptionError, MB_OK | MB_ICONEXCLAMATION);
-        } else {
-            AimSink(kTagCheckConnection);
-            const HRESULT check = m_pEngine->CheckConnection();
-            SyncInfo("CheckConnection ---> hr = %x", unsigned(check));
-            if (check != S_OK) {
-                ShowUnexpected();
-                m_nResult = kStepClosed;
-                EndDialog();
-            }
+        } else if (!StartConnectionCheck()) {
+            m_nResult = kStepClosed;
+            EndDialog();
         }
         break;
     default: break;
@@ -173,32 +146,19 @@ void CLoginDlg::OnLoginAnswer(HRESULT hr)
             Box(kTextInOtherGroup, kCaptionError, MB_OK | MB_ICONEXCLAMATION);
         } else if (hr == E_FAIL) {
             Box(kTextLoginFailed, kCaptionError, MB_OK | MB_ICONEXCLAMATION);
-        } else {
-            AimSink(kTagCheckConnection);
-            const HRESULT check = m_pEngine->CheckConnection();
-            SyncInfo("CheckConnection ---> hr = %x", unsigned(check));
-            if (check != S_OK) {
-                ShowUnexpected();
-                m_nResult = kStepClosed;
-            }
+        } else if (!StartConnectionCheck()) {
+            m_nResult = kStepClosed;
         }
     } else {
         m_nResult = kStepLoggedIn;
-        WriteGroupSettings(textOf(m_id), textOf(m_password), m_auto->isChecked() ? 1 : 0);
+        WriteGroupSettings(TextOf(m_id), TextOf(m_password), m_auto->isChecked() ? 1 : 0);
     }
     Reappear();
 }
 
 void CLoginDlg::OnCheckConnectionAnswer(HRESULT hr)
 {
-    SyncInfo("CheckConnection <--- hr=%x", unsigned(hr));
-    const CStringW text = ProxyCheckText(hr);
-    if (!text.IsEmpty()) {
-        Box(text, kCaptionProxy, MB_OK | MB_ICONEXCLAMATION);
-    } else {
-        ShowUnexpected();
-        m_nResult = kStepClosed;
-    }
+    ShowConnectionCheck(hr);
     Reappear();
 }
 
@@ -222,7 +182,7 @@ void CLoginDlg::OnForgotPassword()
                            u"パスワードを忘れた", MB_YESNO | MB_ICONEXCLAMATION);
     if (answer != IDYES)
         return;
-    const CStringW id = textOf(m_id);
+    const CStringW id = TextOf(m_id);
     if (!IsValidGroupText(id)) {
         Box(kTextEnterGroupId, kCaptionError, MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -256,14 +216,10 @@ CRegistGroupDlg::CRegistGroupDlg(QWidget* parent, ISynchronizer* engine, std::sh
     // Our server's accounts are made by its administrator, who also hands
     // out the group ids.
     layout->addWidget(MakeNote(u"※グループIDとパスワードは、共有サーバーの管理者が\n作成したものを入力してください。"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     m_regist = MakeButton(IDC_REGIST_REGIST, u"グループIDの登録");
     m_cancel = MakeButton(IDC_GROUP_CLOSE, u"キャンセル");
     m_regist->setDefault(true);
-    buttons->addWidget(m_regist);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {m_regist, m_cancel});
     connect(m_regist, &QPushButton::clicked, this, [this] { OnRegist(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     AimSink(kTagAddGroup);
@@ -285,7 +241,7 @@ void CRegistGroupDlg::SetWaiting(bool waiting)
 
 void CRegistGroupDlg::OnRegist()
 {
-    const CStringW mail = textOf(m_mail), id = textOf(m_id), password = textOf(m_password);
+    const CStringW mail = TextOf(m_mail), id = TextOf(m_id), password = TextOf(m_password);
     const char16_t* missing = mail.IsEmpty() ? u"メールアドレスを入力してください。"
                               : id.IsEmpty() ? kTextEnterGroupId
                               : password.IsEmpty() ? u"パスワードを入力してください。"
@@ -314,7 +270,7 @@ void CRegistGroupDlg::OnNotify(HRESULT hr, int tag)
     if (tag == kTagAddGroup) {
         SyncInfo("AddGroup <--- hr=%x", unsigned(hr));
         if (SUCCEEDED(hr)) {
-            WriteGroupIdPassword(textOf(m_id), textOf(m_password));
+            WriteGroupIdPassword(TextOf(m_id), TextOf(m_password));
             m_nResult = kStepLogin;
             EndDialog();
             return;
@@ -323,25 +279,13 @@ void CRegistGroupDlg::OnNotify(HRESULT hr, int tag)
             Check(hr);
         } else if (hr == SYNC_E_ID_IN_USE) {
             Box(kTextIdInUse, kCaptionError, MB_OK | MB_ICONEXCLAMATION);
-        } else {
-            AimSink(kTagCheckConnection);
-            const HRESULT check = m_pEngine->CheckConnection();
-            SyncInfo("CheckConnection ---> hr = %x", unsigned(check));
+        } else if (StartConnectionCheck()) {
             // The check's answer goes on from here.
-            if (check == S_OK)
-                return;
-            ShowUnexpected();
+            return;
         }
         SetWaiting(false);
     } else if (tag == kTagCheckConnection) {
-        SyncInfo("CheckConnection <--- hr=%x", unsigned(hr));
-        const CStringW text = ProxyCheckText(hr);
-        if (!text.IsEmpty()) {
-            Box(text, kCaptionProxy, MB_OK | MB_ICONEXCLAMATION);
-        } else {
-            ShowUnexpected();
-            m_nResult = kStepClosed;
-        }
+        ShowConnectionCheck(hr);
         SetWaiting(false);
         EndDialog();
     }

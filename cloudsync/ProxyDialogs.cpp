@@ -31,11 +31,6 @@ const char16_t* const kTextNoSystemSettings =
     u"システムのプロキシ設定は、デスクトップの「設定」-「ネットワーク」-「ネットワークプロキシ」\n"
     u"または環境変数 http_proxy、https_proxy、no_proxy で行います。";
 
-CStringW textOf(const QLineEdit* e)
-{
-    return CStringW(e->text().toStdU16String());
-}
-
 QLabel* idLabel(QWidget* parent, int id, const char16_t* text)
 {
     auto* l = new QLabel(QString::fromStdU16String(text), parent);
@@ -94,14 +89,10 @@ CProxyUserDlg::CProxyUserDlg(QWidget* parent, const CStringW& user, const CStrin
     grid->addWidget(new QLabel(QStringLiteral("パスワード"), this), 1, 0);
     grid->addWidget(m_password, 1, 1);
     layout->addLayout(framed(this, QStringLiteral("プロキシサーバーの認証"), grid));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     QPushButton* ok = MakeButton(IDOK, u"OK");
     QPushButton* cancel = MakeButton(IDCANCEL, u"キャンセル");
     ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {ok, cancel});
     connect(ok, &QPushButton::clicked, this, [this] {
         m_nResult = IDOK;
         EndDialog();
@@ -113,12 +104,12 @@ CProxyUserDlg::CProxyUserDlg(QWidget* parent, const CStringW& user, const CStrin
 
 CStringW CProxyUserDlg::User() const
 {
-    return textOf(m_user);
+    return TextOf(m_user);
 }
 
 CStringW CProxyUserDlg::Password() const
 {
-    return textOf(m_password);
+    return TextOf(m_password);
 }
 
 CProxyDlg::CProxyDlg(QWidget* parent, ISynchronizer* engine, std::shared_ptr<CSynchronizerNotify> sink)
@@ -160,16 +151,11 @@ CProxyDlg::CProxyDlg(QWidget* parent, ISynchronizer* engine, std::shared_ptr<CSy
     supportLayout->addWidget(diagnose);
     layout->addLayout(framed(this, QStringLiteral("その他サポート"), supportLayout));
 
-    auto* buttons = new QHBoxLayout;
     m_apply = MakeButton(IDC_PROXY_APPLY, u"適用(&R)");
     QPushButton* cancel = MakeButton(IDCANCEL, u"ｷｬﾝｾﾙ(&C)");
     QPushButton* help = MakeButton(IDC_PROXY_HELP, u"ヘルプ(&H)");
     m_apply->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(m_apply);
-    buttons->addWidget(cancel);
-    buttons->addWidget(help);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {m_apply, cancel, help});
     // Without the installed help there is nothing to open.
     help->setEnabled(QFileInfo::exists(helpPath().ToQString()));
 
@@ -273,7 +259,7 @@ void CProxyDlg::OnDiagnose()
 void CProxyDlg::OnApply()
 {
     const bool use = m_use->isChecked();
-    const CStringW server = textOf(m_server), port = textOf(m_port);
+    const CStringW server = TextOf(m_server), port = TextOf(m_port);
     if (use) {
         if (server.IsEmpty() || port.IsEmpty()) {
             Box(kTextEnterProxy, kCaptionProxy, MB_OK | MB_ICONEXCLAMATION);

@@ -32,14 +32,10 @@ CProxyTestUserDlg::CProxyTestUserDlg(QWidget* parent, bool https)
     form->addRow(QStringLiteral("パスワード"), m_password);
     layout->addLayout(form);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
     QPushButton* ok = MakeButton(IDOK, u"OK");
     QPushButton* cancel = MakeButton(IDCANCEL, u"キャンセル");
     ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddButtonRow(layout, {ok, cancel});
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
