@@ -89,7 +89,7 @@ void qelMainFrame::CreateAccelerators()
         {Qt::CTRL | Qt::Key_P, ID_FILE_PRINT},
         {Qt::CTRL | Qt::Key_S, ID_FILE_SAVE},
         {Qt::CTRL | Qt::Key_I, ID_SAVE_IMAGE},
-        {Qt::CTRL | Qt::Key_O, ID_MENU_FILE_OPEN},
+        {Qt::CTRL | Qt::Key_O, ID_FILE_OPEN},
         {Qt::CTRL | Qt::Key_U, ID_DESELECT},
         {Qt::CTRL | Qt::Key_B, ID_TOOL_SELECT},
         {Qt::CTRL | Qt::Key_J, ID_ORDER_FORWARD},

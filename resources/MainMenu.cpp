@@ -24,7 +24,7 @@ constexpr MenuEntry kMainMenu[] = {
     Item(ID_NEW_FROM_BLANK, "白紙から新規作成(&W)..."),
     Item(ID_NEW_FROM_TEMPLATE, "テンプレートから新規作成(&T)..."),
     Item(ID_NEW_FROM_MY_TEMPLATE, "MYテンプレートから新規作成(&Y)..."),
-    Item(ID_MENU_FILE_OPEN, "開く(&O)...\tCtrl+O"),
+    Item(ID_FILE_OPEN, "開く(&O)...\tCtrl+O"),
     Sep(),
     Item(ID_FILE_SAVE, "上書き保存(&S)\tCtrl+S"),
     Item(ID_FILE_SAVE_AS, "名前を付けて保存(&A)..."),

@@ -6,6 +6,7 @@
 
 #include "app/qelMainFrame.h"
 #include "app/qelQuerySaveDialog.h"
+#include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoImagePool.h"
 #include "drawing/model/kvoRect.h"
@@ -17,8 +18,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
+#include <QShortcut>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +263,52 @@ TEST_F(OpenTest, TheOpenCommandAsksForAFileInTheDocumentFolder)
     EXPECT_TRUE(dialogs.calls[0].open);
     EXPECT_EQ(dialogs.calls[0].folder, app.m_strDocFolder);
     EXPECT_EQ(doc->GetPathName(), path);
+}
+
+// The file popup's open entry and Ctrl+O prompt over the document being
+// edited; a cancelled prompt leaves it as it was, its changes unasked for.
+TEST_F(OpenTest, TheMenusOpenCancelledLeavesTheChangedDocument)
+{
+    ASSERT_TRUE(doc->DoSave(Doc("kept.kzb")));
+    const RECT r{100, 100, 400, 400};
+    auto* rect = new kvoRect(&r, nullptr, 0x311);
+    doc->GetCanvas()->GetCurrentPage()->AddChild(rect);
+    GetCareTaker().RecordAdded(rect);
+    doc->SetModifiedFlag();
+    const CString title = frame->GetDocumentTitle();
+    const int step = GetCareTaker().GetCurrentStep();
+
+    QAction* entry = nullptr;
+    for (QAction* popup : frame->GetMainMenu()->actions())
+        if (popup->menu())
+            for (QAction* a : popup->menu()->actions())
+                if (a->text() == QStringLiteral("開く(&O)...\tCtrl+O"))
+                    entry = a;
+    ASSERT_NE(entry, nullptr);
+    QShortcut* key = nullptr;
+    for (QShortcut* s : frame->findChildren<QShortcut*>())
+        if (s->key() == QKeySequence(Qt::CTRL | Qt::Key_O))
+            key = s;
+    ASSERT_NE(key, nullptr);
+    // Both send the open command, not the start screen's open page.
+    ASSERT_EQ(entry->data().toUInt(), 57601u);
+    ASSERT_EQ(key->objectName(), QStringLiteral("57601"));
+
+    const std::function<void()> ways[] = {[&] { entry->trigger(); }, [&] { emit key->activated(); }};
+    for (const auto& way : ways) {
+        FileDialogScript dialogs;
+        way();
+        ASSERT_EQ(dialogs.calls.size(), 1u);
+        EXPECT_TRUE(dialogs.calls[0].open);
+        EXPECT_EQ(frame->GetAppDocument(), doc);
+        EXPECT_EQ(frame->GetDocumentTitle(), title);
+        EXPECT_TRUE(doc->IsModified());
+        EXPECT_EQ(doc->GetPathName(), Doc("kept.kzb"));
+        EXPECT_EQ(doc->GetCanvas()->GetCurrentPage()->GetChildCount(), 1);
+        EXPECT_EQ(GetCareTaker().GetCurrentStep(), step);
+        EXPECT_TRUE(GetCareTaker().CanUndo());
+        EXPECT_TRUE(messages.texts.empty());
+    }
 }
 
 TEST_F(OpenTest, AutosaveSkipsWhileAModalDialogIsOpen)

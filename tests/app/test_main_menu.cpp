@@ -104,7 +104,7 @@ TEST_F(MainMenu, EntriesCarryTheirTextsAndIdsInTheirPopups)
         const char* text;
     } cases[] = {
         {57600, "ファイル(&F)", "新規作成(&N)\tCtrl+N"},
-        {33035, "ファイル(&F)", "開く(&O)...\tCtrl+O"},
+        {57601, "ファイル(&F)", "開く(&O)...\tCtrl+O"},
         {57603, "ファイル(&F)", "上書き保存(&S)\tCtrl+S"},
         {57604, "ファイル(&F)", "名前を付けて保存(&A)..."},
         {57607, "ファイル(&F)", "印刷(&P)...\tCtrl+P"},
@@ -161,7 +161,7 @@ TEST_F(MainMenu, OpeningAPopupGreysTheEntriesNobodyHandles)
         {57603, true},   // save
         {57604, true},   // save as
         {57607, true},   // print
-        {33035, true},   // open, through the open command
+        {57601, true},   // open, prompting over the document
         {57643, false},  // nothing to undo
         {802, true},     // deselect
     };
@@ -181,12 +181,12 @@ TEST_F(MainMenu, AChosenEntryReachesItsHandler)
     ASSERT_NE(add, nullptr);
     ASSERT_TRUE(add->isEnabled());
     add->trigger();
-    // The menu's open entry runs its own command (the start screen's open page).
-    frame->MapCommand(33035, [&](UINT id) { ran.push_back(id); });
-    QAction* open = Open(33035);
+    // The menu's open entry sends the open command, not the start screen's open page.
+    frame->MapCommand(57601, [&](UINT id) { ran.push_back(id); });
+    QAction* open = Open(57601);
     ASSERT_NE(open, nullptr);
     open->trigger();
-    EXPECT_EQ(ran, (std::vector<UINT>{1187, 33035}));
+    EXPECT_EQ(ran, (std::vector<UINT>{1187, 57601}));
     // A command that went greyed under an open popup is swallowed.
     frame->MapUpdate(1187, [](CCmdUI* ui) { ui->Enable(FALSE); });
     Open(1187)->trigger();

@@ -106,7 +106,7 @@ TABLE = [
     (33029, FILE, "白紙から新規作成(W)...", ALWAYS),
     (33033, FILE, "テンプレートから新規作成(T)...", ALWAYS),
     (33034, FILE, "MYテンプレートから新規作成(Y)...", ALWAYS),
-    (33035, FILE, "開く(O)...\tCtrl+O", ALWAYS),
+    (57601, FILE, "開く(O)...\tCtrl+O", ALWAYS),
     (57603, FILE, "上書き保存(S)\tCtrl+S", ALWAYS),
     (57604, FILE, "名前を付けて保存(A)...", ALWAYS),
     (32936, FILE, "MYテンプレートとして保存(I)...", ALWAYS),
@@ -255,7 +255,7 @@ TABLE = [
 # not done in the effect run, with the reason given.
 EFFECTS = {
     57604: "window", 33028: "window", 32936: "window", 32980: "window", 33003: "window", 33010: "window",
-    32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
+    57601: "window", 32987: "window", 57607: "window", 57606: "window", 32920: "window", 32921: "window", 33077: "window",
     32869: "window", 1217: "window", 32865: "window", 33044: "window", 32901: "window", 57664: "window",
     151: "window", 33039: "window", 33069: "window", 33026: "window", 32922: "window", 32918: "window",
     1178: "tick", 32843: "tick", 781: "tick", 1181: "tick", 32942: "tick", 59393: "tick",
@@ -275,7 +275,6 @@ NOT_DONE = {
     33074: "talks to the cloud-share program, which this run does not start",
     32967: "closing it wants a category: done by favourites.py",
     1524: "files the selection as a favourite: done by palette_lists.py",
-    33035: "leaves the document for the start screen's open page",
     32931: "already the current mode: chosen to take back 32932 and 32933",
     57600: "leaves the document for the start screen",
     33029: "leaves the document for the start screen",
@@ -859,8 +858,7 @@ FAVOURITE_RULE = lambda s: None if s["sel"] == 1 else "not exactly one object se
 # the select tool: (key, id, setup, kind). The kind is one of EFFECTS' (the
 # zoom keys take the zoom tool, as their entries do) or
 # "greyed" (the id's table row gives its reason here; the key does
-# nothing) or "leaves" (the document is left for the start screen: done last
-# in a run, by leave_by_key) or "not done" (NOT_DONE gives where it is done). The setup makes the effect visible: "zoomed" (a zoom in first),
+# nothing) or "not done" (NOT_DONE gives where it is done). The setup makes the effect visible: "zoomed" (a zoom in first),
 # "deleted" (the rectangle deleted first), "undone" (deleted and undone),
 # "deselected", "rect tool". A "mode" key is pressed again to go back. Esc, F2 and the keys without an entry are
 # done by keys_run.
@@ -887,7 +885,7 @@ KEYS = [
     ("ctrl+s", 57603, None, "window"),
     ("ctrl+p", 57607, None, "window"),
     ("ctrl+i", 32980, None, "window"),
-    ("ctrl+o", 33035, None, "leaves"),
+    ("ctrl+o", 57601, None, "window"),
     ("ctrl+n", 33042, None, "screen mode"),
 ]
 # Keys whose command has no entry: F6 and Shift+F6 move between split
@@ -1006,8 +1004,6 @@ def frame_keys(app, shots, report, failures, tmp):
     facts = dict(state_facts("rect"), name="rect")
     for keys, id_, setup, kind in KEYS:
         where, entry, rule = rows[id_]
-        if kind == "leaves":
-            continue
         if kind == "not done":
             report.append("%5d  key      %-12s not done: %s" % (id_, keys, NOT_DONE[id_]))
             print(report[-1], flush=True)
@@ -1038,24 +1034,6 @@ def frame_keys(app, shots, report, failures, tmp):
         key_effect(app, shots, report, failures, tmp, keys, id_, kind, where, entry)
     for keys, why in KEYS_WITHOUT_ENTRY:
         pressed_does_nothing(app, shots, report, failures, tmp, keys, 0, why)
-
-
-def leave_by_key(app, shots, report, failures, keys):
-    """A key that leaves the document: the start screen or its open
-    dialog comes up. The run's last step."""
-    id_ = next(i for k, i, setup, kind in KEYS if k == keys)
-    click_page(app, 50, 50)
-    windows = showing_windows(app)
-    choose_key(app, keys)
-    try:
-        opened = ui.wait_for("a window for %s" % keys,
-                             lambda: (showing_windows(app) - windows) or None, timeout=30)
-        report.append("%5d  key      %-12s window %s, the document left" % (id_, keys, sorted(opened)))
-    except ui.Failure:
-        shots.take("no-effect-key-%d" % id_)
-        report.append("%5d  key      %-12s NONE" % (id_, keys))
-        failures.append("key %s (%d) is enabled but shows no effect" % (keys, id_))
-    print(report[-1], flush=True)
 
 
 def pressed_does_nothing(app, shots, report, failures, tmp, keys, id_, reason):
@@ -1230,7 +1208,6 @@ def states_phase(args, shots, report, failures):
         os.makedirs(tmp)
         try:
             build_and_read(app, shots, report, failures)
-            leave_by_key(app, shots, report, failures, "ctrl+o")
         except ui.Failure:
             shots.take("failed-states")
             raise
@@ -1256,7 +1233,6 @@ def effects_phase(args, shots, report, failures):
             if "keys" in parts:
                 frame_keys(app, shots, report, failures, tmp)
                 keys_run(app, shots, failures)
-                leave_by_key(app, shots, report, failures, "ctrl+o")
         except ui.Failure:
             shots.take("failed-effects")
             raise
