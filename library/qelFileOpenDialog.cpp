@@ -52,6 +52,8 @@ constexpr int kTileX[3] = {147, 238, 329};
 constexpr int kTileY[2] = {35, 161};
 constexpr int kNameY[2] = {142, 268};
 constexpr int kTileCx = 84, kTileCy = 105, kNameCy = 12;
+// Pixels a line edit keeps free beside its text, and room for the cursor.
+constexpr int kNameMargins = 6;
 constexpr Place kScroll{420, 28, 11, 259};
 constexpr Place kInfoBox{140, 294, 292, 49};
 constexpr Place kOk{155, 351, 50, 14};
@@ -74,13 +76,6 @@ CString JoinPath(const CString& folder, const CString& name)
 QString FromCrLf(const CString& text)
 {
     return ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
-// A path that cannot be looked at counts as a folder: it is not opened.
-bool IsFolderPath(const CString& path)
-{
-    const QFileInfo info(QString::fromStdString(OsPath(path)));
-    return !info.exists() || info.isDir();
 }
 
 // Whether a document gives a picture, and its information. The picture
@@ -427,7 +422,7 @@ void qelFileOpenDialog::FillTiles(int page)
 {
     ClearTiles();
     for (QLineEdit* name : m_names)
-        name->clear();
+        ShowName(name, QString());
     int filled = 0;
     for (size_t i = 0; i < m_thumbnails.size() && filled < kTiles; ++i) {
         if (int(i) / kTiles < page)
@@ -438,7 +433,7 @@ void qelFileOpenDialog::FillTiles(int page)
             m_thumbnails[i] = qelDocumentPreview::ReadFileThumbnail(m_entries[i].path, nullptr);
         m_tiles[filled]->m_pImage = m_thumbnails[i].get();
         m_tiles[filled]->update();
-        m_names[filled]->setText(ToQString(m_entries[i].name));
+        ShowName(m_names[filled], ToQString(m_entries[i].name));
         ++filled;
     }
     if (m_pScroll->isEnabled()) {
@@ -544,16 +539,26 @@ void qelFileOpenDialog::OnTileDoubleClicked(int k)
     if (!m_tiles[k]->m_pImage)
         return;
     SelectTile(k);
-    if (m_nSelected < 0)
-        return;
-    // Documents of both names open; a folder is entered.
-    if (qelDocumentPreview::IsDocumentName(m_strPathName) && !IsFolderPath(m_strPathName)) {
+    if (m_nSelected >= 0)
         OnOK();
+}
+
+void qelFileOpenDialog::OnOK()
+{
+    // A folder is never a document: OK, Enter and a double-click enter it.
+    if (m_nSelected >= 0 && size_t(m_nSelected) < m_entries.size() && m_entries[size_t(m_nSelected)].folder) {
+        EnterSelectedFolder();
         return;
     }
+    done(IDOK);
+}
+
+void qelFileOpenDialog::EnterSelectedFolder()
+{
+    // Folder entries come first and in the tree's order, so the selected
+    // entry's index is its item's place among the current item's children.
     QTreeWidgetItem* item = m_pTree->currentItem();
-    const Entry& entry = m_entries[size_t(m_nSelected)];
-    if (!item || !entry.folder || m_nSelected >= item->childCount())
+    if (!item || m_nSelected >= item->childCount())
         return;
     const CString chosen = m_strPathName;
     QTreeWidgetItem* child = item->child(m_nSelected);
@@ -562,9 +567,13 @@ void qelFileOpenDialog::OnTileDoubleClicked(int k)
     m_pPathBox->setText(ToQString(chosen));
 }
 
-void qelFileOpenDialog::OnOK()
+void qelFileOpenDialog::ShowName(QLineEdit* box, const QString& name)
 {
-    done(IDOK);
+    // The start of a long name and an ellipsis; the whole name is the tip.
+    const int room = box->contentsRect().width() - kNameMargins;
+    box->setText(box->fontMetrics().elidedText(name, Qt::ElideRight, room));
+    box->setCursorPosition(0);
+    box->setToolTip(name);
 }
 
 void qelFileOpenDialog::paintEvent(QPaintEvent* event)

@@ -75,6 +75,8 @@ private:
     void SetBoxesToWindowColours();
     std::unique_ptr<CDibImage> MakeFolderTile() const;
     void ConfigureScrollBar();
+    void EnterSelectedFolder();
+    static void ShowName(QLineEdit* box, const QString& name);
     int TileOf(const QObject* watched) const;
     void ClearTiles();
 

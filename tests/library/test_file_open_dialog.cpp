@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <functional>
+
 using namespace openfixture;
 
 namespace {
@@ -230,6 +232,86 @@ TEST(FileOpenDialog, DoubleClickOpensDocumentsAndEntersFolders)
     EXPECT_EQ(dlg.GetCurrentFolder(), Local(dir.filePath("sub2")));
     EXPECT_EQ(Listed(dlg), std::vector<CString>{"inner.kzb"});
     EXPECT_EQ(PathBox(dlg), dir.filePath("sub2"));
+}
+
+// A folder is never an answer: OK and Enter with a folder tile chosen enter
+// the folder, as a double-click does; the dialog stays open.
+TEST(FileOpenDialog, OkAndEnterOnAFolderTileEnterTheFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(BuildFolder(dir.path()));
+    ASSERT_TRUE(WriteDocument(QDir(dir.path()).filePath("sub2/inner.kzb")));
+    const struct {
+        const char* way;
+        std::function<void(qelFileOpenDialog&)> press;
+    } ways[] = {
+        {"OK", [](qelFileOpenDialog& dlg) { QTest::mouseClick(qobject_cast<QPushButton*>(GetDlgItem(&dlg, IDOK)), Qt::LeftButton); }},
+        {"Enter", [](qelFileOpenDialog& dlg) { QTest::keyClick(Tile(dlg, 1), Qt::Key_Return); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        qelFileOpenDialog dlg;
+        dlg.SetInitialFolder(Local(dir.path()));
+        dlg.OnInitDialog();
+        dlg.show();
+        QTest::mouseClick(Tile(dlg, 1), Qt::LeftButton);
+        ASSERT_EQ(CString(dlg.GetPathName()), Local(dir.filePath("sub2")));
+        w.press(dlg);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.GetCurrentFolder(), Local(dir.filePath("sub2")));
+        EXPECT_EQ(Listed(dlg), std::vector<CString>{"inner.kzb"});
+        // The folder's first document is chosen; the same key answers it.
+        EXPECT_EQ(CString(dlg.GetPathName()), Local(dir.filePath("sub2/inner.kzb")));
+        w.press(dlg);
+        EXPECT_EQ(dlg.result(), IDOK);
+        EXPECT_EQ(CString(dlg.GetPathName()), Local(dir.filePath("sub2/inner.kzb")));
+    }
+}
+
+// The path box only shows the chosen path; keys typed into it change nothing.
+TEST(FileOpenDialog, ThePathBoxRefusesTyping)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(BuildFolder(dir.path()));
+    qelFileOpenDialog dlg;
+    dlg.SetInitialFolder(Local(dir.path()));
+    dlg.OnInitDialog();
+    dlg.show();
+    auto* box = qobject_cast<QLineEdit*>(GetDlgItem(&dlg, IDC_OPEN_PATH));
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isReadOnly());
+    const QString shown = box->text();
+    box->setFocus();
+    QTest::keyClicks(box, "/tmp");
+    QTest::keyClick(box, Qt::Key_Backspace);
+    EXPECT_EQ(box->text(), shown);
+    EXPECT_EQ(CString(dlg.GetPathName()), Local(dir.filePath("sub1")));
+}
+
+// A name too long for its box shows its start and an ellipsis; the whole
+// name is the box's tip.
+TEST(FileOpenDialog, LongNamesShowTheirStartAndAnEllipsis)
+{
+    QTemporaryDir dir;
+    const QString longName = QStringLiteral("緑町三丁目の新築戸建て分譲チラシ_2026年12月版_最終.kzb");
+    ASSERT_TRUE(WriteDocument(QDir(dir.path()).filePath(longName)));
+    ASSERT_TRUE(WriteDocument(QDir(dir.path()).filePath("a.kzb")));
+    qelFileOpenDialog dlg;
+    dlg.SetInitialFolder(Local(dir.path()));
+    dlg.OnInitDialog();
+    ASSERT_EQ(dlg.GetEntryCount(), 2);
+    auto* box = qobject_cast<QLineEdit*>(GetDlgItem(&dlg, IDC_OPEN_NAMES[1]));
+    const QString text = box->text();
+    EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
+    EXPECT_TRUE(longName.startsWith(text.chopped(1))) << text.toStdString();
+    EXPECT_GE(text.size(), 4);
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(text), box->contentsRect().width());
+    EXPECT_EQ(box->toolTip(), longName);
+    EXPECT_EQ(NameBox(dlg, 0), QString("a.kzb"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(GetDlgItem(&dlg, IDC_OPEN_NAMES[0]))->toolTip(), QString("a.kzb"));
+    // An empty tile has neither name nor tip.
+    EXPECT_TRUE(NameBox(dlg, 2).isEmpty());
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(GetDlgItem(&dlg, IDC_OPEN_NAMES[2]))->toolTip().isEmpty());
 }
 
 TEST(FileOpenDialog, OkAfterAnEmptyFolderReturnsNoEarlierPath)
