@@ -6,6 +6,7 @@
 #include "platform/ui/ControlId.h"
 #include "platform/ui/SysColors.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
@@ -74,6 +75,34 @@ TEST(ColorEdit, ReadOnlyAndDisabledEditsKeepTheirOwnBackground)
     edit->setEnabled(false);
     shot = Grab(edit);
     EXPECT_EQ(PixelOf(shot, 60, 12), RGB(255, 255, 200));
+}
+
+// Assistive technology reads a read-only edit and cannot write into it; a
+// writable one it may change.
+TEST(ColorEdit, AssistiveTechnologyWritesOnlyWhileItIsWritable)
+{
+    CColorEdit edit;
+    edit.setAccessibleName(QStringLiteral("ファイルのパス"));
+    edit.setText(QStringLiteral("/home/docs/a.kzb"));
+    edit.setReadOnly(true);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&edit);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->text(QAccessible::Name), QStringLiteral("ファイルのパス"));
+    EXPECT_EQ(a->text(QAccessible::Value), QStringLiteral("/home/docs/a.kzb"));
+    ASSERT_NE(a->textInterface(), nullptr);
+    EXPECT_EQ(a->textInterface()->text(0, a->textInterface()->characterCount()), QStringLiteral("/home/docs/a.kzb"));
+    EXPECT_TRUE(a->state().readOnly);
+    EXPECT_FALSE(a->state().editable);
+    EXPECT_EQ(a->editableTextInterface(), nullptr);
+
+    edit.setReadOnly(false);
+    EXPECT_TRUE(a->state().editable);
+    ASSERT_NE(a->editableTextInterface(), nullptr);
+    a->editableTextInterface()->replaceText(0, 10, QStringLiteral("/tmp"));
+    EXPECT_EQ(edit.text(), QStringLiteral("/tmp/a.kzb"));
+    a->editableTextInterface()->insertText(4, QStringLiteral("/x"));
+    a->editableTextInterface()->deleteText(0, 4);
+    EXPECT_EQ(edit.text(), QStringLiteral("/x/a.kzb"));
 }
 
 TEST(ToolTip, IsItsTextPlusSixAndKeepsItsCornerWhenTheTextChanges)
