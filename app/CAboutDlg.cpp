@@ -72,10 +72,9 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     m_version = Labelled(new QLabel(QStringLiteral("*.**.***"), this), IDC_ABOUT_VERSION);
     m_version->setTextInteractionFlags(Qt::TextSelectableByMouse);
     grid->addWidget(m_version, 1, 1);
-    auto* ijg = Labelled(new QLabel(QStringLiteral("Portions of this software are based in part on the work of the "
-                                                   "Independent JPEG Group."),
-                                    this),
-                         IDC_ABOUT_IJG);
+    auto* ijg = Labelled(
+        new QLabel(QStringLiteral("このソフトウェアの一部は、Independent JPEG Group の成果に基づいています。"), this),
+        IDC_ABOUT_IJG);
     ijg->setWordWrap(true);
     ijg->setMinimumWidth(300);
     grid->addWidget(ijg, 2, 1);

@@ -5,13 +5,11 @@
 #include "controls/CContextMenuAccessible.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ToolkitLanguage.h"
 #include "propertydata/PropertyDataServices.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QStringList>
-#include <QTranslator>
 
 #include <string>
 
@@ -53,11 +51,8 @@ int main(int argc, char** argv)
     // Before any window: the view and the rulers show their context menus
     // to assistive technology from their first query on.
     InstallContextMenuAccessible();
-    // Qt's own buttons and file dialogs speak the program's language.
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        qtApp.installTranslator(&qtTexts);
+    // Qt's own buttons, file dialogs, dates and numbers speak the program's language.
+    InstallToolkitLanguage();
     // The drawing model reaches the property data through this service.
     static CPropertyDataServices propertyData;
     SetPropertyDataServices(&propertyData);

@@ -300,8 +300,7 @@ TEST(AboutBox, ShowsTheInstalledVersionAndSeedsTheBuildsWhereNoneIs)
     EXPECT_EQ(about.DoModal(), IDOK);
     qelView::SetDialogRunner(old);
     EXPECT_EQ(texts, (std::vector<QString>{"ブリンケルトデザイナー3",
-                                           "Portions of this software are based in part on the work of the "
-                                           "Independent JPEG Group.",
+                                           "このソフトウェアの一部は、Independent JPEG Group の成果に基づいています。",
                                            "3.10.204"}));
 }
 
