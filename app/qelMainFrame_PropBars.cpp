@@ -100,6 +100,14 @@ private:
     std::vector<CString> m_bannerFaces;
 };
 
+// The dock's title bar: nothing to grab and no height. A plain widget's
+// size hint of (-1, -1) gave the dock a negative minimum height.
+class NoTitleBar : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return QSize(0, 0); }
+};
+
 class BarArea : public QWidget {
 public:
     explicit BarArea(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("propertyBarArea")); }
@@ -123,7 +131,7 @@ void qelMainFrame::CreatePropertyBars()
     dock->setObjectName(QStringLiteral("propertyBarDock"));
     dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
     dock->setAllowedAreas(Qt::RightDockWidgetArea);
-    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setTitleBarWidget(new NoTitleBar(dock));
     auto* area = new BarArea(dock);
     area->m_host = new FrameBarHost(this, area);
     dock->setWidget(area);

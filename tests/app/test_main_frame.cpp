@@ -39,6 +39,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -314,6 +316,42 @@ TEST_F(MainFrame, StatusPanesShowThePageAndThePointer)
     EXPECT_TRUE(bar->isHidden());
     frame->GetRoute().IsEnabled(ID_VIEW_STATUS_BAR, &check);
     EXPECT_EQ(check, 0);
+}
+
+std::vector<std::string>* g_qtMessages = nullptr;
+
+// Building and showing the window says nothing. The property bars' dock
+// asked for a negative minimum height: its empty title bar had no size.
+TEST(MainFrameStart, ShowingTheWindowPrintsNoQtWarning)
+{
+    std::vector<std::string> messages;
+    g_qtMessages = &messages;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            // The offscreen platform's own note on size hints is no fault of ours.
+            if (type != QtDebugMsg && type != QtInfoMsg && g_qtMessages
+                && !text.startsWith(QStringLiteral("This plugin does not support")))
+                g_qtMessages->push_back(text.toStdString());
+        });
+    int dockHeight = -1;
+    {
+        FreshDataRoot root;
+        qelApp app;
+        DocumentAppSetup setup(app, root.path());
+        GuiApp();
+        app.m_bShowStartScreen = FALSE;
+        app.ShowMainMenu(TRUE);
+        qelMainFrame* frame = app.GetMainWnd();
+        frame->resize(1024, 768);
+        frame->show();
+        QCoreApplication::processEvents();
+        if (auto* dock = frame->findChild<QDockWidget*>(QStringLiteral("propertyBarDock")))
+            dockHeight = dock->minimumSize().height();
+    }
+    qInstallMessageHandler(previous);
+    g_qtMessages = nullptr;
+    EXPECT_GE(dockHeight, 0);
+    EXPECT_EQ(messages, std::vector<std::string>{});
 }
 
 TEST(WindowPlacement, ARectangleIsFittedIntoTheAvailableArea)
