@@ -176,9 +176,7 @@ void kvoCanvas::DrawPrintableArea(CDC* dc)
 {
     if (!dc || !(m_dwFlags & KVO_CANVAS_PRINTABLE_AREA))
         return;
-    const kvoPrinterAttribute& printer = GetPrinterAttribute();
-    const POINT off = printer.GetPrintOffset();
-    const SIZE size = printer.GetPrintableSize();
-    const RECT r{off.x, off.y, off.x + size.cx, off.y + size.cy};
+    const CSize page = GetPageSize();
+    const RECT r = GetPrinterAttribute().GetPrintableArea(SIZE{page.cx, page.cy});
     kvoDotLine.DrawRect(dc, &r);
 }

@@ -216,6 +216,17 @@ LONG OffsetTenthMm(const CDC& dc, int offsetIndex, int resIndex, int sizeIndex)
     return dc.GetDeviceCaps(offsetIndex) * 10 / pixelsPerMm;
 }
 
+POINT PrintOffsetOf(const CDC& dc)
+{
+    return POINT{OffsetTenthMm(dc, PHYSICALOFFSETX, HORZRES, HORZSIZE),
+                 OffsetTenthMm(dc, PHYSICALOFFSETY, VERTRES, VERTSIZE)};
+}
+
+SIZE PrintableSizeOf(const CDC& dc)
+{
+    return SIZE{dc.GetDeviceCaps(HORZSIZE) * 10, dc.GetDeviceCaps(VERTSIZE) * 10};
+}
+
 } // namespace
 
 kvoPrinterAttribute::kvoPrinterAttribute()
@@ -248,18 +259,30 @@ POINT kvoPrinterAttribute::GetPrintOffset() const
     // Another output measures its own margins, so a picture drawn for it is
     // not shifted by the printer's.
     const CDC* dc = m_nMode == 2 ? m_pSubstituteDC2 : m_printerDC.get();
-    if (!dc)
-        return POINT{0, 0};
-    return POINT{OffsetTenthMm(*dc, PHYSICALOFFSETX, HORZRES, HORZSIZE),
-                 OffsetTenthMm(*dc, PHYSICALOFFSETY, VERTRES, VERTSIZE)};
+    return dc ? PrintOffsetOf(*dc) : POINT{0, 0};
 }
 
 SIZE kvoPrinterAttribute::GetPrintableSize() const
 {
     const CDC* dc = m_nMode == 1 ? m_pSubstituteDC : m_nMode == 2 ? m_pSubstituteDC2 : m_printerDC.get();
-    if (!dc)
-        return SIZE{0, 0};
-    return SIZE{dc->GetDeviceCaps(HORZSIZE) * 10, dc->GetDeviceCaps(VERTSIZE) * 10};
+    return dc ? PrintableSizeOf(*dc) : SIZE{0, 0};
+}
+
+RECT kvoPrinterAttribute::GetPrintableArea(SIZE page)
+{
+    POINT off = GetPrintOffset();
+    SIZE size = GetPrintableSize();
+    if (m_nMode == 0 && !m_printerDC) {
+        if (!m_pdfDC || m_pdfPage.cx != page.cx || m_pdfPage.cy != page.cy) {
+            m_pdfDC = GetPrinterServices()->CreatePdfPrinterDC(page);
+            m_pdfPage = page;
+        }
+        if (m_pdfDC) {
+            off = PrintOffsetOf(*m_pdfDC);
+            size = PrintableSizeOf(*m_pdfDC);
+        }
+    }
+    return RECT{off.x, off.y, off.x + size.cx, off.y + size.cy};
 }
 
 SIZE kvoPrinterAttribute::GetPaperSize(short code)

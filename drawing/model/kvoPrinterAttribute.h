@@ -30,6 +30,10 @@ public:
     POINT GetPrintOffset() const;
     // 0.1 mm, of the substitute DC in modes 1 and 2, else of the printer DC.
     SIZE GetPrintableSize() const;
+    // The area printing would use, from the print offset over the printable
+    // size (0.1 mm). With no printer DC in mode 0 that of the PDF printer,
+    // where printing then goes, on paper of the page's size.
+    RECT GetPrintableArea(SIZE page);
     // The paper of a DMPAPER code as defined: papers defined in inches in
     // 0.01 mm, metric papers in 0.1 mm; (0, 0) outside 1..118.
     static SIZE GetPaperSize(short code);
@@ -54,6 +58,9 @@ public:
 private:
     CString m_deviceName;
     std::unique_ptr<CDC> m_printerDC;
+    // The PDF printer measured for the page size of the last call.
+    std::unique_ptr<CDC> m_pdfDC;
+    SIZE m_pdfPage{};
     CString m_epsDriverName;
     CString m_faxDriverName;
 };

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -78,6 +79,21 @@ public:
                 printer->setPageSize(size);
             printer->setPageOrientation(dm->dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
                                                                                  : QPageLayout::Portrait);
+        }
+        auto dc = std::make_unique<QtPrinterDC>(std::move(printer));
+        if (!dc->ok())
+            return nullptr;
+        return dc;
+    }
+
+    std::unique_ptr<CDC> CreatePdfPrinterDC(SIZE page) override
+    {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        if (page.cx > 0 && page.cy > 0) {
+            const QSizeF mm(std::min(page.cx, page.cy) / 10.0, std::max(page.cx, page.cy) / 10.0);
+            printer->setPageSize(QPageSize(mm, QPageSize::Millimeter));
+            printer->setPageOrientation(page.cx > page.cy ? QPageLayout::Landscape : QPageLayout::Portrait);
         }
         auto dc = std::make_unique<QtPrinterDC>(std::move(printer));
         if (!dc->ok())
@@ -174,6 +190,11 @@ private:
 kvoPrinterServices* g_services = nullptr;
 
 } // namespace
+
+std::unique_ptr<CDC> kvoPrinterServices::CreatePdfPrinterDC(SIZE)
+{
+    return nullptr;
+}
 
 kvoPrinterServices* GetPrinterServices()
 {

@@ -53,6 +53,10 @@ public:
     // default printer for the rest of the run; FALSE (keeping the one before)
     // when no such printer exists.
     virtual BOOL SetDefaultPrinter(const CString& deviceName) { return FALSE; }
+    // With no printer installed printing goes to a PDF file: a device
+    // context of that printer on paper of the page's size (0.1 mm, turned as
+    // the page is), for measuring only; NULL where there is none.
+    virtual std::unique_ptr<CDC> CreatePdfPrinterDC(SIZE page);
 };
 
 kvoPrinterServices* GetPrinterServices();

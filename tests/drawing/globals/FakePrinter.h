@@ -60,6 +60,18 @@ public:
         return TRUE;
     }
     DEVMODE* GetDefaultDevMode() override { return exists && hasDevMode ? &devMode : nullptr; }
+    // The PDF printer of a machine without printers, when the test gives it
+    // capabilities; the page sizes it was asked for.
+    bool hasPdf = false;
+    DeviceCaps pdfCaps;
+    std::vector<SIZE> pdfPages;
+    std::unique_ptr<CDC> CreatePdfPrinterDC(SIZE page) override
+    {
+        pdfPages.push_back(page);
+        if (!hasPdf)
+            return nullptr;
+        return std::make_unique<FakePrinterDC>(pdfCaps);
+    }
 };
 
 // The suite's machine without a printer.

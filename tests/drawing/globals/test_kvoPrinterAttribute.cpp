@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -88,6 +90,68 @@ TEST(kvoPrinterAttributeMeasure, WithoutAPrinterEverythingIsZero)
     EXPECT_EQ(attr.GetPrintableSize().cy, 0);
     SIZE a4{2100, 2970};
     EXPECT_EQ(attr.SelectPaperForPage(&a4), nullptr);
+}
+
+// The printable area is framed for the printer printing would use: with no
+// printer installed, the PDF printer printing then goes to, on the page's
+// paper; it showed nothing there.
+TEST(kvoPrinterAttributeMeasure, ThePrintableAreaIsThePrintersOrElseThePdfPrinters)
+{
+    const SIZE a4{2100, 2970}, a3Landscape{4200, 2970};
+    FakePrinter machine;
+    machine.exists = false;
+    machine.caps = A4At600Dpi();
+    machine.hasPdf = true;
+    machine.pdfCaps = A4At600Dpi();
+    machine.pdfCaps.horzSize = 200;
+    machine.pdfCaps.vertSize = 287;
+    ScopedPrinter use(&machine);
+    kvoPrinterAttribute attr;
+    EXPECT_FALSE(attr.UpdatePrinterDC());
+    RECT r = attr.GetPrintableArea(a4);
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{41, 49, 2041, 2919}));
+    // Measured once for a page size, again for another.
+    attr.GetPrintableArea(a4);
+    attr.GetPrintableArea(a3Landscape);
+    ASSERT_EQ(machine.pdfPages.size(), 2u);
+    EXPECT_EQ(machine.pdfPages[1].cx, 4200);
+    // The printing offsets and the printer DC stay those of no printer.
+    EXPECT_EQ(attr.GetPrintOffset().x, 0);
+    EXPECT_EQ(attr.GetPrintableSize().cx, 0);
+    EXPECT_EQ(attr.GetPrinterDC(), nullptr);
+
+    // A printer installed: its own area, the PDF printer not asked.
+    machine.exists = true;
+    ASSERT_TRUE(attr.UpdatePrinterDC());
+    r = attr.GetPrintableArea(a4);
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{43, 51, 2143, 3021}));
+    EXPECT_EQ(machine.pdfPages.size(), 2u);
+    // Drawing onto another DC: that DC's area.
+    attr.m_nMode = 1;
+    attr.m_ptSubstituteOffset = POINT{7, 9};
+    FakePrinterDC other(A4At600Dpi());
+    attr.m_pSubstituteDC = &other;
+    r = attr.GetPrintableArea(a4);
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{7, 9, 2107, 2979}));
+}
+
+// Qt's PDF printer, as printing without a printer makes it: the page's
+// paper less margins of 10 points, turned as the page is.
+TEST(kvoPrinterAttributeMeasure, QtsPdfPrinterMeasuresThePagesPaper)
+{
+    SetPrinterServices(nullptr);
+    const struct {
+        SIZE page;
+        int horzSize, vertSize;
+    } cases[] = {{{2100, 2970}, 203, 290}, {{4200, 2970}, 413, 290}, {{1000, 1455}, 93, 138}};
+    for (const auto& c : cases) {
+        std::unique_ptr<CDC> dc = GetPrinterServices()->CreatePdfPrinterDC(c.page);
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(dc->GetDeviceCaps(HORZSIZE), c.horzSize) << c.page.cx;
+        EXPECT_EQ(dc->GetDeviceCaps(VERTSIZE), c.vertSize) << c.page.cx;
+        EXPECT_GT(dc->GetDeviceCaps(PHYSICALOFFSETX), 0) << c.page.cx;
+    }
+    SetPrinterServices(NoPrinter());
 }
 
 TEST(kvoPrinterAttributeMeasure, DeviceOfUnderOnePixelPerMillimetreHasNoOffset)
