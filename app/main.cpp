@@ -4,6 +4,7 @@
 #include "app/qelStartScreenGlue.h"
 #include "controls/CContextMenuAccessible.h"
 #include "platform/text/Cp932.h"
+#include "platform/ui/FolderListAccessible.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ToolkitLanguage.h"
 #include "propertydata/PropertyDataServices.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     // Before any window: the view and the rulers show their context menus
     // to assistive technology from their first query on.
     InstallContextMenuAccessible();
+    InstallFolderListAccessible();
     // Qt's own buttons, file dialogs, dates and numbers speak the program's language.
     InstallToolkitLanguage();
     // The drawing model reaches the property data through this service.

@@ -111,11 +111,14 @@ def picture_dialog_steps(app, shots, folder):
     app.click_entry(INSERT, PICTURE)
     dialog = app.window("画像ファイルを開く")
     time.sleep(0.5)
-    # The name box takes a folder: Return goes there.
-    ui.key("ctrl+a")
-    ui.type_text(folder)
-    ui.key("Return")
-    time.sleep(0.5)
+    # The name box takes a folder: Return goes there. The list of a folder
+    # with no picture, read through, printed Qt's invalid-index warnings.
+    for shown in (os.path.join(folder, "archive"), folder):
+        ui.key("ctrl+a")
+        ui.type_text(shown)
+        ui.key("Return")
+        time.sleep(0.5)
+        sum(1 for _ in ui.walk(dialog))
     # The list shows names only: the details show the columns.
     ui.click(*ui.centre(app.widget("詳細表示", under=dialog)))
     time.sleep(0.5)
