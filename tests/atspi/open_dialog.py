@@ -4,7 +4,8 @@ Under LANG=ja_JP.UTF-8: the open dialog comes up over the document (no
 start screen); its path box refuses typing; Enter on a folder tile shows
 that folder's tiles; キャンセル leaves the same document, title and undo
 steps. The picture file dialog's columns, types and dates read in Japanese.
-Neither the start nor the dialogs print a Qt warning."""
+Neither the start nor the dialogs print a Qt warning. 印刷可能範囲 frames the
+PDF printer's area on a machine without printers."""
 
 import os
 import re
@@ -20,6 +21,8 @@ REDO = "やり直す(O)\tCtrl+Y"
 OPEN = "開く(O)...\tCtrl+O"
 PICTURE = "各種画像ファイル(I)..."
 QUIT = "ブリンケルトデザイナー3の終了(X)"
+VIEW = "表示(V)"
+PRINTABLE = "印刷可能範囲(P)"
 # How Qt's messages begin: a class and its function, or a logging category.
 QT_MESSAGE = re.compile(r"^(Q[A-Za-z]+::|qt\.|This plugin|Detected locale)")
 JAPANESE_DATE = re.compile(r"^\d{4}/\d{2}/\d{2} \d{1,2}:\d{2}$")
@@ -164,6 +167,11 @@ def run(args):
             shots.take("changed-flyer")
             open_dialog_steps(app, shots, folder)
             picture_dialog_steps(app, shots, folder)
+            # No printer here: the frame is the PDF printer's, a few
+            # millimetres inside the page.
+            ui.check(app.choose_and_read_checked(VIEW, PRINTABLE), "印刷可能範囲 is not ticked")
+            shots.take("printable-area")
+            app.choose(VIEW, PRINTABLE)
         except ui.Failure:
             shots.take("failed")
             raise
