@@ -10,11 +10,15 @@
 #include "drawing/model/kvoShellServices.h"
 #include "platform/image/CDib.h"
 #include "platform/io/CArchive.h"
+#include "platform/io/CMemFile.h"
 #include "platform/io/CompoundFile.h"
 #include "platform/io/FreshPages.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string_view>
 
 namespace {
 
@@ -52,6 +56,14 @@ void LogRefusal(const char* path, CFile* stream)
     GetShellServices()->WriteLog(line);
 }
 
+// Never 0, which stands for no digest.
+uint64_t Digest(const std::vector<BYTE>& record)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
+    const uint64_t h = std::hash<std::string_view>{}(bytes) ^ (uint64_t(record.size()) * 0x9E3779B97F4A7C15ull);
+    return h ? h : 1;
+}
+
 } // namespace
 
 
@@ -73,6 +85,7 @@ void kvoDocument::ClearContents()
     m_pHeader = nullptr;
     delete m_pThumbnail;
     m_pThumbnail = nullptr;
+    m_thumbnailStamp = 0;
     m_oleItems.clear();
     m_oleStore.reset();
 }
@@ -230,15 +243,26 @@ void kvoDocument::WriteContents(CArchive& ar)
     if (version >= KVO_VERSION_IMAGE_POOL)
         packing = m_imagePool.BeginPacking(m_pHeader);
     if (version >= KVO_VERSION_THUMBNAIL) {
-        delete m_pThumbnail;
-        m_pThumbnail = MakeThumbnail(m_pCanvas->GetPage(0), kThumbnailSize, kThumbnailSize);
-        if (!m_pThumbnail)
-            throw CArchiveException(CArchiveException::genericException, file->GetFilePath());
+        // The thumbnail comes before the canvas in the file, but whether the
+        // one held still shows the canvas is known from the canvas's record.
+        std::vector<BYTE> record = RecordCanvas();
+        if (!m_pThumbnail || Digest(record) != m_thumbnailStamp) {
+            delete m_pThumbnail;
+            m_thumbnailStamp = 0;
+            m_pThumbnail = MakeThumbnail(m_pCanvas->GetPage(0), kThumbnailSize, kThumbnailSize);
+            if (!m_pThumbnail)
+                throw CArchiveException(CArchiveException::genericException, file->GetFilePath());
+            // Recorded again after drawing, as saves always recorded it.
+            record = RecordCanvas();
+            m_thumbnailStamp = Digest(record);
+        }
         WriteInt32(file, int32_t(m_pThumbnail->GetSize()));
         m_pThumbnail->Write(file);
+        file->Write(record.data(), UINT(record.size()));
+    } else {
+        m_pCanvas->Serialize(ar, this);
+        ar.Flush();
     }
-    m_pCanvas->Serialize(ar, this);
-    ar.Flush();
     // A picture that cannot be written fails the save: the count before the
     // records has promised it.
     if (version >= KVO_VERSION_IMAGE_POOL && !m_imagePool.Write(file, m_pHeader, packing.get()))
@@ -272,12 +296,23 @@ void kvoDocument::ReadContents(CArchive& ar)
             GetShellServices()->WriteLog("document thumbnail not readable: left out");
     }
     trace.Field("canvas");
+    const ULONGLONG recordStart = file->GetPosition();
     const int32_t kind = ReadInt32(file);
     if (!(DWORD(kind) & KVO_KIND_CANVAS_BIT))
         ThrowDamaged(file);
     m_pCanvas->RemovePages(TRUE);
     m_pCanvas->Serialize(ar, this);
     ar.Flush();
+    // The thumbnail read shows the canvas read: a save of the page unchanged
+    // writes it again rather than draw it.
+    if (m_pThumbnail) {
+        const ULONGLONG recordEnd = file->GetPosition();
+        std::vector<BYTE> record(size_t(recordEnd - recordStart));
+        file->Seek(LONGLONG(recordStart), CFile::begin);
+        if (file->Read(record.data(), UINT(record.size())) == record.size())
+            m_thumbnailStamp = Digest(record);
+        file->Seek(LONGLONG(recordEnd), CFile::begin);
+    }
     if (version >= KVO_VERSION_IMAGE_POOL) {
         trace.Field("image pool");
         if (!m_imagePool.Read(file, m_pHeader))
@@ -294,6 +329,41 @@ void kvoDocument::ReadContents(CArchive& ar)
     trace.Field("OLE items");
     ReadOleItems(ar);
     SetModifiedFlag(FALSE);
+}
+
+std::vector<BYTE> kvoDocument::RecordCanvas()
+{
+    m_pHeader->SetDocument(this);
+    CMemFile memory(1 << 20);
+    {
+        CArchive ar(&memory, CArchive::store);
+        m_pCanvas->Serialize(ar, this);
+        ar.Flush();
+    }
+    const size_t size = size_t(memory.GetLength());
+    BYTE* bytes = memory.Detach();
+    std::vector<BYTE> record(bytes, bytes + size);
+    std::free(bytes);
+    return record;
+}
+
+void kvoDocument::PrepareThumbnail()
+{
+    if (!m_pCanvas || !m_pHeader || m_pHeader->GetVersion() < KVO_VERSION_THUMBNAIL)
+        return;
+    try {
+        if (m_pThumbnail && Digest(RecordCanvas()) == m_thumbnailStamp)
+            return;
+        CDib* made = MakeThumbnail(m_pCanvas->GetPage(0), kThumbnailSize, kThumbnailSize);
+        if (!made)
+            return;
+        delete m_pThumbnail;
+        m_pThumbnail = made;
+        m_thumbnailStamp = Digest(RecordCanvas());
+    } catch (CException&) {
+        // A record that cannot be made now fails the save too, and says so there.
+        m_thumbnailStamp = 0;
+    }
 }
 
 CDib* kvoDocument::MakeThumbnail(kvoPaper* page, int cx, int cy)

@@ -64,6 +64,11 @@ public:
     kvoCanvas* GetCanvas() const { return m_pCanvas; }
     kvoFileHeader* GetFileHeader() const { return m_pHeader; }
     CDib* GetThumbnail() const { return m_pThumbnail; }
+    // Draws the thumbnail a save writes, unless the one held already shows
+    // the canvas as it stands (drawn for it, or read with it from the
+    // file). The program calls it while idle after an edit, so that a save
+    // writes a picture already made and draws one only when none fits.
+    void PrepareThumbnail();
     kvoImagePool* GetImagePool() { return &m_imagePool; }
     int GetOleItemCount() const { return int(m_oleItems.size()); }
     // OLE client items (kvoDocument_Ole.cpp): the entry's index, and entry i
@@ -80,7 +85,14 @@ public:
     void PasteFromClipboard(qelOwnedPtrArray<kvoGraphicObject>& out, const POINT* centre = nullptr);
 
     BOOL IsModified() const { return m_modified; }
-    void SetModifiedFlag(BOOL modified = TRUE) { m_modified = modified; }
+    void SetModifiedFlag(BOOL modified = TRUE)
+    {
+        m_modified = modified;
+        ++m_marks;
+    }
+    // How often the modified flag was set, either way: a change tells that
+    // the document was edited, read or saved since.
+    uint64_t GetModifiedMarks() const { return m_marks; }
     // Why the last open or save failed.
     const CString& GetErrorMessage() const { return m_error; }
     // The failure's own report (what the user is shown), without the headline.
@@ -92,6 +104,8 @@ public:
 private:
     BOOL OpenFile(const char* path);
     void WriteContents(CArchive& ar);
+    // The canvas's record as a save writes it.
+    std::vector<BYTE> RecordCanvas();
     void ReadContents(CArchive& ar);
     // The item list at the end of "Contents" and the storages beside it,
     // kept as read and written back unchanged.
@@ -105,6 +119,9 @@ private:
     kvoCanvas* m_pCanvas = nullptr;
     kvoFileHeader* m_pHeader = nullptr;
     CDib* m_pThumbnail = nullptr;
+    // A digest of the canvas's record the thumbnail shows; 0 when unknown.
+    uint64_t m_thumbnailStamp = 0;
+    uint64_t m_marks = 0;
     // Not owned: the store below owns the items.
     std::vector<kvoOleItem*> m_oleItems;
     // Owns the items; NULL while the document holds none.

@@ -1,8 +1,16 @@
 // The document's thumbnail is page 1 as it prints, whatever the view shows.
 #include "DocumentTestHelpers.h"
 
+#include "drawing/model/kvoDocument_ThumbnailIdle.h"
 #include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoRect.h"
 #include "platform/image/CDib.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 using namespace docfiles;
 
@@ -72,4 +80,140 @@ TEST(DocumentThumbnail, IsPageOneAsItPrintsWhateverTheViewShows)
     EXPECT_EQ(wanted.pixel(cx, cy) & 0xFFFFFF, qRgb(GetRValue(kFill), GetGValue(kFill), GetBValue(kFill)) & 0xFFFFFF);
     EXPECT_EQ(wanted.pixel(cx, 370) & 0xFFFFFF, 0xFFFFFFu);
     EXPECT_EQ(wanted.pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+namespace {
+
+kvoDocument* MakeA4WithBody(kvoDocument& doc, kvoRect*& body)
+{
+    const RECT a4{0, 0, 2100, 2970};
+    doc.Initialize();
+    doc.GetCanvas()->GetPage(0)->SetPaperRect(&a4);
+    body = AddFilled(doc.GetCanvas()->GetPage(0), RECT{300, 300, 1800, 1500});
+    return &doc;
+}
+
+// The page as a thumbnail drawn now would show it.
+QImage DrawnNow(kvoDocument& doc)
+{
+    std::unique_ptr<CDib> drawn(
+        kvoDocument::MakePrintedThumbnail(doc.GetCanvas()->GetPage(0), kvoDocument::kThumbnailSize,
+                                          kvoDocument::kThumbnailSize));
+    return drawn ? Pixels(*drawn) : QImage();
+}
+
+void Move(kvoRect* body, int dx)
+{
+    const SIZE by{dx, 0};
+    body->MoveBy(&by);
+}
+
+} // namespace
+
+// A save writes the thumbnail already drawn while the page stays as it was
+// drawn; any change after it (here each kind of edit: moved, recoloured,
+// deleted, added) gets one drawn anew by the save, and the files are those
+// a save drawing its own thumbnail writes.
+TEST(DocumentThumbnail, ASaveWritesTheOneMadeBeforeOnlyWhileThePageIsAsItShows)
+{
+    kvoRect* body = nullptr;
+    kvoDocument doc;
+    MakeA4WithBody(doc, body);
+    doc.PrepareThumbnail();
+    const CDib* made = doc.GetThumbnail();
+    ASSERT_TRUE(made);
+    const std::string path = TempPath("prepared.kzb");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    EXPECT_EQ(doc.GetThumbnail(), made) << "the save drew none";
+    // Preparing again with nothing changed draws nothing either.
+    doc.PrepareThumbnail();
+    EXPECT_EQ(doc.GetThumbnail(), made);
+
+    kvoDocument twin;
+    kvoRect* twinBody = nullptr;
+    MakeA4WithBody(twin, twinBody);
+    const std::string twinPath = TempPath("drawn-by-the-save.kzb");
+    ASSERT_TRUE(twin.OnSaveDocument(twinPath.c_str()));
+    EXPECT_EQ(ReadContents(path), ReadContents(twinPath));
+
+    const std::vector<std::function<void()>> edits = {
+        [&] { Move(body, 200); },
+        [&] { body->SetFillDraw(new kvoBrushDraw(RGB(200, 30, 30))); },
+        [&] { doc.GetCanvas()->GetPage(0)->RemoveChild(body, TRUE); },
+        [&] { body = AddFilled(doc.GetCanvas()->GetPage(0), RECT{100, 2000, 900, 2600}); },
+    };
+    for (size_t i = 0; i < edits.size(); ++i) {
+        doc.PrepareThumbnail();
+        const QImage before = Pixels(*doc.GetThumbnail());
+        edits[i]();
+        const QImage wanted = DrawnNow(doc);
+        ASSERT_FALSE(wanted == before) << "edit " << i << " shows";
+        ASSERT_TRUE(doc.OnSaveDocument(path.c_str())) << i;
+        ASSERT_TRUE(doc.GetThumbnail());
+        EXPECT_TRUE(Pixels(*doc.GetThumbnail()) == wanted) << "edit " << i;
+        kvoDocument opened;
+        ASSERT_TRUE(opened.OnOpenDocument(path.c_str()));
+        EXPECT_TRUE(Pixels(*opened.GetThumbnail()) == wanted) << "edit " << i;
+    }
+}
+
+// A document opened and saved with its pages unchanged writes the thumbnail
+// it was read with and the same bytes; after an edit the save draws one.
+TEST(DocumentThumbnail, AnOpenedDocumentKeepsItsThumbnailUntilItsPageChanges)
+{
+    kvoRect* body = nullptr;
+    kvoDocument doc;
+    MakeA4WithBody(doc, body);
+    const std::string path = TempPath("kept.kzb");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+
+    kvoDocument opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path.c_str()));
+    const CDib* read = opened.GetThumbnail();
+    ASSERT_TRUE(read);
+    const std::string again = TempPath("kept-again.kzb");
+    ASSERT_TRUE(opened.OnSaveDocument(again.c_str()));
+    EXPECT_EQ(opened.GetThumbnail(), read) << "the one read is written";
+    EXPECT_EQ(ReadContents(again), ReadContents(path));
+
+    auto* first = static_cast<kvoRect*>(opened.GetCanvas()->GetPage(0)->GetChild(0));
+    Move(first, -250);
+    ASSERT_TRUE(opened.OnSaveDocument(again.c_str()));
+    EXPECT_NE(opened.GetThumbnail(), read);
+    EXPECT_TRUE(Pixels(*opened.GetThumbnail()) == DrawnNow(opened));
+}
+
+// The program's idle hook draws the thumbnail once the loop has been quiet
+// for its time after an edit, and not while edits keep coming or without one.
+TEST(DocumentThumbnail, TheIdleHookDrawsItAfterAQuietTimeFollowingAnEdit)
+{
+    kvoRect* body = nullptr;
+    kvoDocument doc;
+    MakeA4WithBody(doc, body);
+    doc.PrepareThumbnail();
+    kvoThumbnailOnIdle hook([&]() -> kvoDocument* { return &doc; }, 50);
+    // The event loop as the program runs it, idle when nothing comes.
+    auto spin = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    const CDib* before = doc.GetThumbnail();
+    spin(150);
+    EXPECT_EQ(doc.GetThumbnail(), before) << "no edit, no drawing";
+
+    // Edits every 20 ms: never quiet for 50.
+    for (int i = 0; i < 8; ++i) {
+        Move(body, 30);
+        doc.SetModifiedFlag();
+        spin(20);
+    }
+    EXPECT_EQ(doc.GetThumbnail(), before) << "drawn while edits came";
+    spin(200);
+    ASSERT_NE(doc.GetThumbnail(), before);
+    EXPECT_TRUE(Pixels(*doc.GetThumbnail()) == DrawnNow(doc));
+    const CDib* drawn = doc.GetThumbnail();
+    const std::string path = TempPath("after-idle.kzb");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    EXPECT_EQ(doc.GetThumbnail(), drawn);
 }
