@@ -4,6 +4,7 @@
 #include "platform/system/Registry.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/DialogButtons.h"
+#include "propertydata/DialogParts.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "propertydata/CdlgThingSampleCsvExSub.h"
@@ -120,18 +121,6 @@ private:
 
 namespace {
 
-QString utf8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-QPushButton* button(QWidget* parent, int id, const char* text)
-{
-    auto* b = NamedItem(new QPushButton(utf8(text), parent), id, text);
-    b->setAutoDefault(false);
-    return b;
-}
-
 DWORD readOption(HKEY key, const char* name, DWORD fallback)
 {
     DWORD value = 0, type = 0, size = sizeof(value);
@@ -146,10 +135,7 @@ DWORD readOption(HKEY key, const char* name, DWORD fallback)
 CdlgThingSampleCsvExMain::CdlgThingSampleCsvExMain(QWidget* parent, COutlineHost* host)
     : QDialog(parent), m_pHost(host)
 {
-    const char* caption = "物件一覧から物件概要を作成";
-    setObjectName(QStringLiteral("IDD_%1").arg(IDD_THING_SAMPLE_CSVEX_MAIN));
-    setWindowTitle(utf8(caption));
-    setAccessibleName(utf8(caption));
+    IdentifyDialog(this, IDD_THING_SAMPLE_CSVEX_MAIN, "物件一覧から物件概要を作成");
 
     m_pFileName = NamedItem(new QLabel(this), IDC_CSVEX_FILENAME, "ファイル名");
     m_pModel = new RecordTableModel(m_records, this);
@@ -172,20 +158,20 @@ CdlgThingSampleCsvExMain::CdlgThingSampleCsvExMain(QWidget* parent, COutlineHost
     m_pList->setPalette(colours);
     m_pList->setMinimumSize(640, 220);
 
-    m_pHeader = NamedItem(new QCheckBox(utf8("CSVの１行目を列名として扱う（&I）"), this), IDC_CSVEX_HEADER,
+    m_pHeader = NamedItem(new QCheckBox(Utf8("CSVの１行目を列名として扱う（&I）"), this), IDC_CSVEX_HEADER,
                           "CSVの１行目を列名として扱う（&I）");
     m_pRule = NamedItem(new QComboBox(this), IDC_CSVEX_RULE, "読み込みルール");
     m_pRule->setMinimumWidth(240);
-    m_pEdit = button(this, IDC_CSVEX_EDIT_RULE, "編集（&E）");
-    m_pNew = button(this, IDC_CSVEX_NEW_RULE, "新規（&N）");
-    m_pDelete = button(this, IDC_CSVEX_DELETE_RULE, "削除（&D）");
-    m_pImport = button(this, IDC_CSVEX_IMPORT_RULE, "読込（&Y）");
-    m_pExport = button(this, IDC_CSVEX_EXPORT_RULE, "出力（&E）");
-    auto* options = NamedItem(new QLabel(utf8("<a href=\"options\">表示オプション（V）</a>"), this), IDC_CSVEX_OPTIONS,
+    m_pEdit = NamedButton(this, IDC_CSVEX_EDIT_RULE, "編集（&E）");
+    m_pNew = NamedButton(this, IDC_CSVEX_NEW_RULE, "新規（&N）");
+    m_pDelete = NamedButton(this, IDC_CSVEX_DELETE_RULE, "削除（&D）");
+    m_pImport = NamedButton(this, IDC_CSVEX_IMPORT_RULE, "読込（&Y）");
+    m_pExport = NamedButton(this, IDC_CSVEX_EXPORT_RULE, "出力（&E）");
+    auto* options = NamedItem(new QLabel(Utf8("<a href=\"options\">表示オプション（V）</a>"), this), IDC_CSVEX_OPTIONS,
                               "表示オプション（V）");
     options->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    m_pBreak = NamedItem(new QCheckBox(utf8("項目ごとに改行"), this), IDC_CSVEX_BREAK, "項目ごとに改行");
-    m_pNonValue = NamedItem(new QCheckBox(utf8("値の無い項目も表示"), this), IDC_CSVEX_NONVALUE, "値の無い項目も表示");
+    m_pBreak = NamedItem(new QCheckBox(Utf8("項目ごとに改行"), this), IDC_CSVEX_BREAK, "項目ごとに改行");
+    m_pNonValue = NamedItem(new QCheckBox(Utf8("値の無い項目も表示"), this), IDC_CSVEX_NONVALUE, "値の無い項目も表示");
     m_pBreak->hide();
     m_pNonValue->hide();
     m_pPreview = NamedItem(new QPlainTextEdit(this), IDC_CSVEX_PREVIEW, "物件概要");
@@ -195,8 +181,8 @@ CdlgThingSampleCsvExMain::CdlgThingSampleCsvExMain(QWidget* parent, COutlineHost
     paper.setColor(QPalette::Text, Qt::black);
     m_pPreview->setPalette(paper);
     m_pPreview->setMinimumHeight(150);
-    m_pPaste = button(this, IDC_CSVEX_PASTE, "チラシに貼り付け（&P）");
-    auto* close = button(this, IDOK, "閉じる（&C）");
+    m_pPaste = NamedButton(this, IDC_CSVEX_PASTE, "チラシに貼り付け（&P）");
+    auto* close = NamedButton(this, IDOK, "閉じる（&C）");
 
     auto* layout = new QVBoxLayout(this);
     auto* fileRow = new QHBoxLayout;
@@ -608,28 +594,67 @@ void CdlgThingSampleCsvExMain::OnDeleteRule()
     UpdatePreview();
 }
 
-void CdlgThingSampleCsvExMain::OnImportRule()
+bool AskRuleFile(QWidget* owner, COutlineHost* host, ReadingRule& rule)
 {
     FileDialogCall call;
-    call.owner = this;
+    call.owner = owner;
     call.open = true;
-    call.folder = m_pHost ? m_pHost->GetRuleImportFolder() : CString();
+    call.folder = host ? host->GetRuleImportFolder() : CString();
     call.filters = {{"XML ファイル (*.xml)"_sj, "*.xml"}};
     call.defaultExtension = "xml";
     call.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
     CString path;
     if (!ShowFileDialog(call, path))
-        return;
-    if (m_pHost)
-        m_pHost->SetRuleImportFolder(path);
-    CPairWordRuleEx imported;
-    imported.ReadRuleFile(path);
-    if (imported.GetRules().empty()) {
-        MessageBox(this, "読み込みルールのファイルではないため、読み込めませんでした。"_sj, AfxGetAppTitle(),
+        return false;
+    if (host)
+        host->SetRuleImportFolder(path);
+    CPairWordRuleEx read;
+    read.ReadRuleFile(path);
+    if (read.GetRules().empty()) {
+        MessageBox(owner, "読み込みルールのファイルではないため、読み込めませんでした。"_sj, AfxGetAppTitle(),
                    MB_ICONEXCLAMATION);
+        return false;
+    }
+    rule = read.GetRules().begin()->second;
+    return true;
+}
+
+void ExportRuleFile(QWidget* owner, COutlineHost* host, ReadingRule rule, const CString& fileName)
+{
+    FileDialogCall call;
+    call.owner = owner;
+    call.open = true;
+    call.title = "ルール保存"_sj;
+    call.folder = host ? host->GetRuleExportFolder() : CString();
+    call.prepare = [](QFileDialog& dialog) {
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    };
+    CString folder;
+    if (!ShowFileDialog(call, folder) || folder.IsEmpty())
+        return;
+    while (folder.GetLength() > 1 && folder.Right(1) == "/")
+        folder = folder.Left(folder.GetLength() - 1);
+    const CString target = folder + "/" + fileName + ".xml";
+    if (GetFileAttributes(target) != INVALID_FILE_ATTRIBUTES &&
+        MessageBox(owner, "既にファイルが存在します。上書きしますか？"_sj, AfxGetAppTitle(), MB_YESNO | MB_ICONQUESTION) !=
+            IDYES)
+        return;
+    if (host)
+        host->SetRuleExportFolder(target);
+    rule.path = target;
+    if (!WriteRuleFile(rule, FALSE)) {
+        MessageBox(owner, "ルールを出力できませんでした。"_sj, AfxGetAppTitle(), MB_ICONEXCLAMATION);
         return;
     }
-    ReadingRule rule = imported.GetRules().begin()->second;
+    MessageBox(owner, "ルールが出力されました。"_sj, AfxGetAppTitle(), MB_OK);
+}
+
+void CdlgThingSampleCsvExMain::OnImportRule()
+{
+    ReadingRule rule;
+    if (!AskRuleFile(this, m_pHost, rule))
+        return;
     CString name = rule.name;
     for (;;) {
         const bool taken = RuleBoxHolds(name) || m_rules.RuleExists(name);
@@ -665,34 +690,7 @@ void CdlgThingSampleCsvExMain::OnImportRule()
 
 void CdlgThingSampleCsvExMain::OnExportRule()
 {
-    FileDialogCall call;
-    call.owner = this;
-    call.open = true;
-    call.title = "ルール保存"_sj;
-    call.folder = m_pHost ? m_pHost->GetRuleExportFolder() : CString();
-    call.prepare = [](QFileDialog& dialog) {
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    };
-    CString folder;
-    if (!ShowFileDialog(call, folder) || folder.IsEmpty())
-        return;
-    while (folder.GetLength() > 1 && folder.Right(1) == "/")
-        folder = folder.Left(folder.GetLength() - 1);
-    const CString target = folder + "/" + FromQString(m_pRule->currentText()) + ".xml";
-    if (GetFileAttributes(target) != INVALID_FILE_ATTRIBUTES &&
-        MessageBox(this, "既にファイルが存在します。上書きしますか？"_sj, AfxGetAppTitle(), MB_YESNO | MB_ICONQUESTION) !=
-            IDYES)
-        return;
-    if (m_pHost)
-        m_pHost->SetRuleExportFolder(target);
-    ReadingRule copy = m_rules.GetCurrentRule();
-    copy.path = target;
-    if (!WriteRuleFile(copy, FALSE)) {
-        MessageBox(this, "ルールを出力できませんでした。"_sj, AfxGetAppTitle(), MB_ICONEXCLAMATION);
-        return;
-    }
-    MessageBox(this, "ルールが出力されました。"_sj, AfxGetAppTitle(), MB_OK);
+    ExportRuleFile(this, m_pHost, m_rules.GetCurrentRule(), FromQString(m_pRule->currentText()));
 }
 
 void CdlgThingSampleCsvExMain::keyPressEvent(QKeyEvent* event)

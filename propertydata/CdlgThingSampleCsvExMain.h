@@ -48,6 +48,13 @@ CString ListFileNameForDisplay(const CString& path);
 // letter case; anything else is read as a workbook.
 bool IsCsvListPath(const CString& path);
 
+// The rule file the user picks, read; false when none was picked or the
+// file holds no rule (the user was told). The folder is remembered.
+bool AskRuleFile(QWidget* owner, COutlineHost* host, ReadingRule& rule);
+// The rule written as fileName + ".xml" into a folder the user picks,
+// after asking before a file of that name is replaced.
+void ExportRuleFile(QWidget* owner, COutlineHost* host, ReadingRule rule, const CString& fileName);
+
 // The registry key of the dialog's options below HKEY_CURRENT_USER.
 extern const char* const kCsvExKey;
 

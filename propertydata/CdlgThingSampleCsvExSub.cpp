@@ -3,9 +3,9 @@
 #include "platform/system/FileSystem.h"
 #include "platform/system/Registry.h"
 #include "platform/text/Cp932.h"
-#include "platform/ui/FileDialog.h"
 #include "platform/ui/ShellOpen.h"
 #include "platform/ui/DialogButtons.h"
+#include "propertydata/DialogParts.h"
 #include "propertydata/CdlgThingSampleCsvExMain.h"
 #include "propertydata/OutlineText.h"
 #include "propertydata/ThingSampleDialogs.h"
@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,25 +30,6 @@
 #include <functional>
 
 namespace {
-
-QString utf8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-void identify(QDialog* dialog, unsigned id, const char* caption)
-{
-    dialog->setObjectName(QStringLiteral("IDD_%1").arg(id));
-    dialog->setWindowTitle(utf8(caption));
-    dialog->setAccessibleName(utf8(caption));
-}
-
-QPushButton* button(QWidget* parent, int id, const char* text)
-{
-    auto* b = NamedItem(new QPushButton(utf8(text), parent), id, text);
-    b->setAutoDefault(false);
-    return b;
-}
 
 const char* const kSetText = "→設定";
 const char* const kUnsetText = "解除";
@@ -91,7 +71,7 @@ void keepSelectionBlue(QWidget* list)
 
 CdlgThingSampleCsvExSub::CdlgThingSampleCsvExSub(QWidget* parent) : CRuleWizardDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_CSVEX_SUB, "ルール・項目の設定");
+    IdentifyDialog(this, IDD_THING_SAMPLE_CSVEX_SUB, "ルール・項目の設定");
     auto* layout = new QVBoxLayout(this);
 
     auto* itemRow = new QHBoxLayout;
@@ -111,7 +91,7 @@ CdlgThingSampleCsvExSub::CdlgThingSampleCsvExSub(QWidget* parent) : CRuleWizardD
     auto* left = new QVBoxLayout;
     m_pColumns = NamedItem(new QTreeWidget(this), IDC_SUB_COLUMNS, "一覧表の列");
     m_pColumns->setColumnCount(2);
-    m_pColumns->setHeaderLabels({utf8("一覧表の列"), utf8("物件情報")});
+    m_pColumns->setHeaderLabels({Utf8("一覧表の列"), Utf8("物件情報")});
     m_pColumns->setRootIsDecorated(false);
     m_pColumns->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pColumns->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -140,14 +120,14 @@ CdlgThingSampleCsvExSub::CdlgThingSampleCsvExSub(QWidget* parent) : CRuleWizardD
     for (int k = 0; k < kRuleColumnCount; ++k) {
         const QByteArray slotName = QByteArray("欄") + kSlotNames[k];
         slotGrid->addWidget(NamedLabel(slotName.constData(), this), k + 1, 0);
-        m_pSlotButtons[size_t(k)] = button(this, IDC_SUB_SLOT_BUTTON + k, kSetText);
-        m_pSlotButtons[size_t(k)]->setAccessibleName(utf8(kSetText) + utf8(kSlotNames[k]));
+        m_pSlotButtons[size_t(k)] = NamedButton(this, IDC_SUB_SLOT_BUTTON + k, kSetText);
+        m_pSlotButtons[size_t(k)]->setAccessibleName(Utf8(kSetText) + Utf8(kSlotNames[k]));
         m_pColumnBoxes[size_t(k)] =
             NamedItem(new QLineEdit(this), kSubColumnBoxIds[k], (QByteArray("列") + kSlotNames[k]).constData());
         m_pColumnBoxes[size_t(k)]->setReadOnly(true);
         m_pColumnBoxes[size_t(k)]->setMinimumWidth(150);
-        m_pReplace[size_t(k)] = button(this, IDC_SUB_REPLACE + k, "列内の文字を置換");
-        m_pReplace[size_t(k)]->setAccessibleName(utf8("列内の文字を置換") + utf8(kSlotNames[k]));
+        m_pReplace[size_t(k)] = NamedButton(this, IDC_SUB_REPLACE + k, "列内の文字を置換");
+        m_pReplace[size_t(k)]->setAccessibleName(Utf8("列内の文字を置換") + Utf8(kSlotNames[k]));
         m_pUnits[size_t(k)] =
             NamedItem(new QLineEdit(this), IDC_SUB_UNIT + k, (QByteArray("単位") + kSlotNames[k]).constData());
         m_pUnits[size_t(k)]->setFixedWidth(80);
@@ -171,9 +151,9 @@ CdlgThingSampleCsvExSub::CdlgThingSampleCsvExSub(QWidget* parent) : CRuleWizardD
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    auto* back = button(this, IDC_SUB_BACK, "＜戻る（&B）");
-    auto* save = button(this, IDOK, "保存");
-    auto* cancel = button(this, IDCANCEL, "キャンセル");
+    auto* back = NamedButton(this, IDC_SUB_BACK, "＜戻る（&B）");
+    auto* save = NamedButton(this, IDOK, "保存");
+    auto* cancel = NamedButton(this, IDCANCEL, "キャンセル");
     buttons->addWidget(back);
     buttons->addWidget(save);
     buttons->addWidget(cancel);
@@ -303,13 +283,13 @@ void CdlgThingSampleCsvExSub::ShowSlot(int k)
     const RuleColumn* slot = hasItem ? &m_rule.items[size_t(m_nCurrentItem)].columns[size_t(k)] : nullptr;
     const bool tied = slot && slot->column != kRuleNoColumn;
     m_pSlotButtons[size_t(k)]->setEnabled(hasItem);
-    m_pSlotButtons[size_t(k)]->setText(utf8(tied ? kUnsetText : kSetText));
-    m_pSlotButtons[size_t(k)]->setAccessibleName(utf8(tied ? kUnsetText : kSetText) + utf8(kSlotNames[k]));
+    m_pSlotButtons[size_t(k)]->setText(Utf8(tied ? kUnsetText : kSetText));
+    m_pSlotButtons[size_t(k)]->setAccessibleName(Utf8(tied ? kUnsetText : kSetText) + Utf8(kSlotNames[k]));
     if (!tied) {
         m_pColumnBoxes[size_t(k)]->clear();
         m_pUnits[size_t(k)]->clear();
     } else {
-        m_pColumnBoxes[size_t(k)]->setText(slot->column == kRuleHeaderColumns ? utf8("自動割り付け")
+        m_pColumnBoxes[size_t(k)]->setText(slot->column == kRuleHeaderColumns ? Utf8("自動割り付け")
                                                                               : ToQString(ColumnTitle(slot->column)));
         m_pUnits[size_t(k)]->setText(ToQString(slot->unit));
     }
@@ -472,15 +452,11 @@ void CdlgThingSampleCsvExSub::OnOrder()
 
 void CdlgThingSampleCsvExSub::OnAddItem()
 {
-    CdlgThingSampleCsvExItemName ask(this);
-    if (ask.DoModal() != IDOK)
+    CString name;
+    if (!AskNewItemName(this, m_rule, name))
         return;
-    if (findItem(m_rule, ask.m_strName) >= 0) {
-        MessageBox(this, "既に同じ項目名が存在します。項目名を変更してください。"_sj, "項目追加"_sj, MB_ICONEXCLAMATION);
-        return;
-    }
     RuleItem item;
-    item.name = ask.m_strName;
+    item.name = name;
     m_rule.items.push_back(item);
     FillItems();
     m_pItem->setCurrentIndex(int(m_rule.items.size()) - 1);
@@ -498,26 +474,10 @@ void CdlgThingSampleCsvExSub::OnDeleteItem()
 
 void CdlgThingSampleCsvExSub::OnRuleIn()
 {
-    FileDialogCall call;
-    call.owner = this;
-    call.open = true;
-    call.folder = m_pHost ? m_pHost->GetRuleImportFolder() : CString();
-    call.filters = {{"XML ファイル (*.xml)"_sj, "*.xml"}};
-    call.defaultExtension = "xml";
-    call.flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    CString path;
-    if (!ShowFileDialog(call, path))
+    ReadingRule read;
+    if (!AskRuleFile(this, m_pHost, read))
         return;
-    if (m_pHost)
-        m_pHost->SetRuleImportFolder(path);
-    CPairWordRuleEx read;
-    read.ReadRuleFile(path);
-    if (read.GetRules().empty()) {
-        MessageBox(this, "読み込みルールのファイルではないため、読み込めませんでした。"_sj, AfxGetAppTitle(),
-                   MB_ICONEXCLAMATION);
-        return;
-    }
-    m_rule = read.GetRules().begin()->second;
+    m_rule = read;
     FillItems();
 }
 
@@ -528,35 +488,9 @@ void CdlgThingSampleCsvExSub::OnRuleOut()
         MessageBox(this, refusal, AfxGetAppTitle(), MB_OK);
         return;
     }
-    FileDialogCall call;
-    call.owner = this;
-    call.open = true;
-    call.title = "ルール保存"_sj;
-    call.folder = m_pHost ? m_pHost->GetRuleExportFolder() : CString();
-    call.prepare = [](QFileDialog& dialog) {
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    };
-    CString folder;
-    if (!ShowFileDialog(call, folder) || folder.IsEmpty())
-        return;
-    while (folder.GetLength() > 1 && folder.Right(1) == "/")
-        folder = folder.Left(folder.GetLength() - 1);
-    const CString target = folder + "/" + m_strRuleName + ".xml";
-    if (GetFileAttributes(target) != INVALID_FILE_ATTRIBUTES &&
-        MessageBox(this, "既にファイルが存在します。上書きしますか？"_sj, AfxGetAppTitle(), MB_YESNO | MB_ICONQUESTION) !=
-            IDYES)
-        return;
-    if (m_pHost)
-        m_pHost->SetRuleExportFolder(target);
     ReadingRule copy = m_rule;
     copy.name = m_strRuleName;
-    copy.path = target;
-    if (!WriteRuleFile(copy, FALSE)) {
-        MessageBox(this, "ルールを出力できませんでした。"_sj, AfxGetAppTitle(), MB_ICONEXCLAMATION);
-        return;
-    }
-    MessageBox(this, "ルールが出力されました。"_sj, AfxGetAppTitle(), MB_OK);
+    ExportRuleFile(this, m_pHost, copy, m_strRuleName);
 }
 
 void CdlgThingSampleCsvExSub::OnHowTo()
@@ -579,7 +513,7 @@ void CdlgThingSampleCsvExSub::OnHowTo()
 
 CdlgThingSampleCsvExReplace::CdlgThingSampleCsvExReplace(QWidget* parent) : CRuleWizardDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_CSVEX_REPLACE, "値を置換");
+    IdentifyDialog(this, IDD_THING_SAMPLE_CSVEX_REPLACE, "値を置換");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NamedLabel("項目の「取引態様｣の置換ルール", this));
     auto* example = new QHBoxLayout;
@@ -604,13 +538,9 @@ CdlgThingSampleCsvExReplace::CdlgThingSampleCsvExReplace(QWidget* parent) : CRul
         });
     }
     layout->addLayout(grid);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = button(this, IDOK, "OK");
-    auto* cancel = button(this, IDCANCEL, "キャンセル");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* ok = NamedButton(this, IDOK, "OK");
+    auto* cancel = NamedButton(this, IDCANCEL, "キャンセル");
+    layout->addLayout(ButtonRow({ok, cancel}));
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
@@ -657,7 +587,7 @@ void CdlgThingSampleCsvExReplace::OnOK()
 
 CdlgThingSampleCsvExSort::CdlgThingSampleCsvExSort(QWidget* parent) : CRuleWizardDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_CSVEX_SORT, "項目一覧");
+    IdentifyDialog(this, IDD_THING_SAMPLE_CSVEX_SORT, "項目一覧");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NamedLabel("矢印ボタンをクリックすると項目の順序が設定できます。", this));
     auto* body = new QHBoxLayout;
@@ -667,20 +597,16 @@ CdlgThingSampleCsvExSort::CdlgThingSampleCsvExSort(QWidget* parent) : CRuleWizar
     keepSelectionBlue(m_pList);
     body->addWidget(m_pList);
     auto* side = new QVBoxLayout;
-    auto* up = button(this, IDC_SORT_UP, "↑");
-    auto* down = button(this, IDC_SORT_DOWN, "↓");
+    auto* up = NamedButton(this, IDC_SORT_UP, "↑");
+    auto* down = NamedButton(this, IDC_SORT_DOWN, "↓");
     side->addWidget(up);
     side->addWidget(down);
     side->addStretch(1);
     body->addLayout(side);
     layout->addLayout(body);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = button(this, IDOK, "OK");
-    auto* cancel = button(this, IDCANCEL, "キャンセル");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* ok = NamedButton(this, IDOK, "OK");
+    auto* cancel = NamedButton(this, IDCANCEL, "キャンセル");
+    layout->addLayout(ButtonRow({ok, cancel}));
     connect(up, &QPushButton::clicked, this, [this] { OnUp(); });
     connect(down, &QPushButton::clicked, this, [this] { OnDown(); });
     connect(ok, &QPushButton::clicked, this, [this] { done(IDOK); });

@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp932.h"
 #include "platform/ui/DialogButtons.h"
+#include "propertydata/DialogParts.h"
 #include "propertydata/ThingSampleDialogs.h"
 #include "resources/OutlineIds.h"
 
@@ -15,54 +16,63 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
-
-QString utf8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-void identify(QDialog* dialog, unsigned id, const char* caption)
-{
-    dialog->setObjectName(QStringLiteral("IDD_%1").arg(id));
-    dialog->setWindowTitle(utf8(caption));
-    dialog->setAccessibleName(utf8(caption));
-}
-
-QPushButton* button(QWidget* parent, int id, const char* text)
-{
-    auto* b = NamedItem(new QPushButton(utf8(text), parent), id, text);
-    b->setAutoDefault(false);
-    return b;
-}
 
 // "＜戻る", "次へ" and "キャンセル" at the foot of a page.
 QHBoxLayout* pageButtons(CRuleWizardDialog* page, bool backEnabled)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* back = button(page, IDC_RULE_BACK, "＜戻る（&B）");
-    auto* next = button(page, IDC_RULE_NEXT, "次へ（&N）＞");
-    auto* cancel = button(page, IDCANCEL, "キャンセル");
+    auto* back = NamedButton(page, IDC_RULE_BACK, "＜戻る（&B）");
+    auto* next = NamedButton(page, IDC_RULE_NEXT, "次へ（&N）＞");
+    auto* cancel = NamedButton(page, IDCANCEL, "キャンセル");
     back->setEnabled(backEnabled);
     QObject::connect(back, &QPushButton::clicked, page, [page] { page->done(kPageBack); });
     QObject::connect(next, &QPushButton::clicked, page, [page] { page->done(kPageNext); });
     QObject::connect(cancel, &QPushButton::clicked, page, [page] { page->OnCancel(); });
-    row->addWidget(back);
-    row->addWidget(next);
-    row->addWidget(cancel);
-    return row;
+    return ButtonRow({back, next, cancel});
+}
+
+// The two item-name dialogs: the name above the dialog's OK and "キャンセル".
+QLineEdit* buildNameDialog(CRuleWizardDialog* dialog, unsigned idd, const char* caption, int editId,
+                           const char* okText, std::function<void()> onOk)
+{
+    IdentifyDialog(dialog, idd, caption);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(NamedLabel("項目名", dialog));
+    auto* name = NamedItem(new QLineEdit(dialog), editId, "項目名");
+    name->setMinimumWidth(260);
+    layout->addWidget(name);
+    auto* ok = NamedButton(dialog, IDOK, okText);
+    auto* cancel = NamedButton(dialog, IDCANCEL, "キャンセル");
+    layout->addLayout(ButtonRow({ok, cancel}));
+    QObject::connect(ok, &QPushButton::clicked, dialog, std::move(onOk));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->OnCancel(); });
+    return name;
+}
+
+int askName(QDialog* dialog, QLineEdit* edit, const CString& shown)
+{
+    edit->setText(ToQString(shown));
+    edit->setFocus();
+    return dialog->exec() == IDOK ? IDOK : IDCANCEL;
+}
+
+// The typed name; false, after telling the user, when there is none.
+bool takeItemName(QWidget* owner, const QLineEdit* edit, CString& name)
+{
+    const CString typed = FromQString(edit->text());
+    if (typed.IsEmpty()) {
+        MessageBox(owner, "項目名を入力してください"_sj, "項目追加"_sj, MB_ICONEXCLAMATION);
+        return false;
+    }
+    name = typed;
+    return true;
 }
 
 bool hasItem(const ReadingRule& rule, const CString& name)
 {
     return std::any_of(rule.items.begin(), rule.items.end(), [&](const RuleItem& i) { return i.name == name; });
-}
-
-void refuseEmptyItemName(QWidget* owner)
-{
-    MessageBox(owner, "項目名を入力してください"_sj, "項目追加"_sj, MB_ICONEXCLAMATION);
 }
 
 // The explanation's picture: a list's columns turned into outline lines.
@@ -80,7 +90,7 @@ QPixmap guidePicture()
         const QRect head(10 + c * 40, 20, 40, 20);
         p.fillRect(head, c == 2 ? QColor(255, 220, 120) : QColor(220, 230, 245));
         p.drawRect(head);
-        p.drawText(head, Qt::AlignCenter, utf8(heads[c]));
+        p.drawText(head, Qt::AlignCenter, Utf8(heads[c]));
         for (int r = 1; r <= 4; ++r) {
             const QRect cell(10 + c * 40, 20 + r * 20, 40, 20);
             if (c == 2)
@@ -98,7 +108,7 @@ QPixmap guidePicture()
     p.drawRect(outline);
     p.setPen(Qt::black);
     p.drawText(outline.adjusted(6, 6, -4, -4), Qt::AlignLeft | Qt::AlignTop,
-               utf8("価格 3650万円\n所在地 …\n間取り …"));
+               Utf8("価格 3650万円\n所在地 …\n間取り …"));
     return picture;
 }
 
@@ -120,6 +130,19 @@ CString FirstFreeRuleName(const CPairWordRuleEx& rules, const CString& prefix)
     }
 }
 
+bool AskNewItemName(QWidget* owner, const ReadingRule& rule, CString& name)
+{
+    CdlgThingSampleCsvExItemName ask(owner);
+    if (ask.DoModal() != IDOK)
+        return false;
+    if (hasItem(rule, ask.m_strName)) {
+        MessageBox(owner, "既に同じ項目名が存在します。項目名を変更してください。"_sj, "項目追加"_sj, MB_ICONEXCLAMATION);
+        return false;
+    }
+    name = ask.m_strName;
+    return true;
+}
+
 bool ConfirmEndRuleMaking(QWidget* owner)
 {
     return MessageBox(owner, "読み込みルール作成を終了してもよろしいでしょうか？"_sj, AfxGetAppTitle(),
@@ -139,81 +162,41 @@ void CRuleWizardDialog::keyPressEvent(QKeyEvent* event)
 CdlgThingSampleCsvExItemName::CdlgThingSampleCsvExItemName(QWidget* parent)
     : CRuleWizardDialog(parent), m_strName(NewItemName())
 {
-    identify(this, IDD_THING_SAMPLE_CSVEX_ITEMNAME, "項目を追加");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NamedLabel("項目名", this));
-    m_pName = NamedItem(new QLineEdit(this), IDC_ITEMNAME_EDIT, "項目名");
-    m_pName->setMinimumWidth(260);
-    layout->addWidget(m_pName);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = button(this, IDOK, "追加");
-    auto* cancel = button(this, IDCANCEL, "キャンセル");
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    m_pName = buildNameDialog(this, IDD_THING_SAMPLE_CSVEX_ITEMNAME, "項目を追加", IDC_ITEMNAME_EDIT, "追加",
+                              [this] { OnOK(); });
 }
 
 int CdlgThingSampleCsvExItemName::DoModal()
 {
-    m_pName->setText(ToQString(m_strName));
-    m_pName->setFocus();
-    return exec() == IDOK ? IDOK : IDCANCEL;
+    return askName(this, m_pName, m_strName);
 }
 
 void CdlgThingSampleCsvExItemName::OnOK()
 {
-    const CString name = FromQString(m_pName->text());
-    if (name.IsEmpty()) {
-        refuseEmptyItemName(this);
-        return;
-    }
-    m_strName = name;
-    done(IDOK);
+    if (takeItemName(this, m_pName, m_strName))
+        done(IDOK);
 }
 
 dlgThingSampleRuleItemEdit::dlgThingSampleRuleItemEdit(QWidget* parent) : CRuleWizardDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_RULE_ITEMEDIT, "項目名の編集");
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(NamedLabel("項目名", this));
-    m_pName = NamedItem(new QLineEdit(this), IDC_ITEMEDIT_EDIT, "項目名");
-    m_pName->setMinimumWidth(260);
-    layout->addWidget(m_pName);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    auto* ok = button(this, IDOK, "変更");
-    auto* cancel = button(this, IDCANCEL, "キャンセル");
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout->addLayout(row);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    m_pName = buildNameDialog(this, IDD_THING_SAMPLE_RULE_ITEMEDIT, "項目名の編集", IDC_ITEMEDIT_EDIT, "変更",
+                              [this] { OnOK(); });
 }
 
 int dlgThingSampleRuleItemEdit::DoModal()
 {
-    m_pName->setText(ToQString(m_strOldName));
-    m_pName->setFocus();
-    return exec() == IDOK ? IDOK : IDCANCEL;
+    return askName(this, m_pName, m_strOldName);
 }
 
 void dlgThingSampleRuleItemEdit::OnOK()
 {
-    const CString name = FromQString(m_pName->text());
-    if (name.IsEmpty()) {
-        refuseEmptyItemName(this);
-        return;
-    }
-    m_strNewName = name;
-    done(IDOK);
+    if (takeItemName(this, m_pName, m_strNewName))
+        done(IDOK);
 }
 
 dlgThingSampleRuleMake::dlgThingSampleRuleMake(QWidget* parent) : CRuleWizardDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_RULE_MAKE, "読み込みルールの作成（項目の設定）");
+    IdentifyDialog(this, IDD_THING_SAMPLE_RULE_MAKE, "読み込みルールの作成（項目の設定）");
     auto* layout = new QVBoxLayout(this);
     QLabel* intro = NamedLabel("物件概要に表示する項目を設定してください。項目の追加・名前の変更・削除と、"
                                "↑↓ボタンで表示する順序の変更ができます。",
@@ -238,7 +221,7 @@ dlgThingSampleRuleMake::dlgThingSampleRuleMake(QWidget* parent) : CRuleWizardDia
                              {IDC_RULE_MAKE_UP, "↑", &dlgThingSampleRuleMake::OnUp},
                              {IDC_RULE_MAKE_DOWN, "↓", &dlgThingSampleRuleMake::OnDown}};
     for (const Entry& e : entries) {
-        auto* b = button(this, e.id, e.text);
+        auto* b = NamedButton(this, e.id, e.text);
         connect(b, &QPushButton::clicked, this, [this, h = e.handler] { (this->*h)(); });
         side->addWidget(b);
     }
@@ -278,16 +261,12 @@ void dlgThingSampleRuleMake::SelectItem(int index)
 
 void dlgThingSampleRuleMake::OnAdd()
 {
-    CdlgThingSampleCsvExItemName ask(this);
-    if (ask.DoModal() != IDOK)
+    CString name;
+    if (!AskNewItemName(this, m_rule, name))
         return;
-    if (hasItem(m_rule, ask.m_strName)) {
-        MessageBox(this, "既に同じ項目名が存在します。項目名を変更してください。"_sj, "項目追加"_sj, MB_ICONEXCLAMATION);
-        return;
-    }
     const int at = GetSelected() + 1;
     RuleItem item;
-    item.name = ask.m_strName;
+    item.name = name;
     m_rule.items.insert(m_rule.items.begin() + at, item);
     Fill();
     SelectItem(at);
@@ -352,7 +331,7 @@ void dlgThingSampleRuleMake::OnCancel()
 
 dlgThingSampleRuleGuide::dlgThingSampleRuleGuide(QWidget* parent) : CRuleWizardDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_RULE_GUIDE, "読み込みルールの作成（説明）");
+    IdentifyDialog(this, IDD_THING_SAMPLE_RULE_GUIDE, "読み込みルールの作成（説明）");
     auto* layout = new QVBoxLayout(this);
     QLabel* text = NamedLabel(
         "次の画面で、物件概要の項目ごとに、物件一覧のどの列の値を表示するかを設定します。\n"
@@ -379,7 +358,7 @@ void dlgThingSampleRuleGuide::OnCancel()
 
 dlgThingSampleRuleSave::dlgThingSampleRuleSave(QWidget* parent) : CRuleWizardDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_RULE_SAVE, "読み込みルールの保存");
+    IdentifyDialog(this, IDD_THING_SAMPLE_RULE_SAVE, "読み込みルールの保存");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NamedLabel("作成したルールの名前を入力してください。", this));
     auto* row = new QHBoxLayout;
@@ -389,13 +368,9 @@ dlgThingSampleRuleSave::dlgThingSampleRuleSave(QWidget* parent) : CRuleWizardDia
     row->addWidget(m_pName, 1);
     row->addWidget(NamedLabel("例）賃貸マンション用", this));
     layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto* ok = button(this, IDOK, "OK");
-    auto* cancel = button(this, IDCANCEL, "キャンセル");
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    auto* ok = NamedButton(this, IDOK, "OK");
+    auto* cancel = NamedButton(this, IDCANCEL, "キャンセル");
+    layout->addLayout(ButtonRow({ok, cancel}));
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 }
@@ -409,15 +384,8 @@ int dlgThingSampleRuleSave::DoModal()
 
 void dlgThingSampleRuleSave::OnOK()
 {
-    const CString name = FromQString(m_pName->text());
-    const CString refusal = CheckRuleName(name);
-    if (!refusal.IsEmpty()) {
-        MessageBox(this, refusal, AfxGetAppTitle(), MB_OK);
-        m_pName->setFocus();
-        return;
-    }
-    m_strName = name;
-    done(kSavePageOk);
+    if (TakeRuleName(this, m_pName, m_strName))
+        done(kSavePageOk);
 }
 
 void dlgThingSampleRuleSave::OnCancel()

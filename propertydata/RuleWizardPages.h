@@ -27,6 +27,10 @@ constexpr int kSavePageCancelled = 2;
 // The name of a new item.
 const CString& NewItemName();
 
+// Asks for the name of a new item with "項目を追加"; false when cancelled
+// or when the rule has an item of that name (the user was told).
+bool AskNewItemName(QWidget* owner, const ReadingRule& rule, CString& name);
+
 // The first of prefix + "1", prefix + "2" … that no rule of the set has.
 CString FirstFreeRuleName(const CPairWordRuleEx& rules, const CString& prefix);
 

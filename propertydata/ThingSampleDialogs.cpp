@@ -3,6 +3,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/DialogButtons.h"
+#include "propertydata/DialogParts.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ResourceLookup.h"
 #include "resources/OutlineIds.h"
@@ -69,6 +70,19 @@ CString CheckRuleName(const CString& name)
     return CString();
 }
 
+bool TakeRuleName(QWidget* owner, QLineEdit* edit, CString& name)
+{
+    const CString typed = FromQString(edit->text());
+    const CString refusal = CheckRuleName(typed);
+    if (!refusal.IsEmpty()) {
+        MessageBox(owner, refusal, AfxGetAppTitle(), MB_OK);
+        edit->setFocus();
+        return false;
+    }
+    name = typed;
+    return true;
+}
+
 namespace {
 
 // The pair's own accept and reject give way to the dialog's handlers.
@@ -78,30 +92,11 @@ void TakeOverOkCancel(QDialog* dialog)
         QObject::disconnect(GetDlgItem(dialog, id), nullptr, dialog, nullptr);
 }
 
-QString utf8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-void identify(QDialog* dialog, unsigned id, const char* caption)
-{
-    dialog->setObjectName(QStringLiteral("IDD_%1").arg(id));
-    dialog->setWindowTitle(utf8(caption));
-    dialog->setAccessibleName(utf8(caption));
-}
-
-QPushButton* button(QWidget* parent, int id, const char* text)
-{
-    auto* b = NamedItem(new QPushButton(utf8(text), parent), id, text);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 dlgThingSampleOpen::dlgThingSampleOpen(QWidget* parent) : QDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_OPEN, "物件概要枠の作成");
+    IdentifyDialog(this, IDD_THING_SAMPLE_OPEN, "物件概要枠の作成");
     auto* layout = new QGridLayout(this);
     layout->addWidget(NamedLabel("作成方法を選択してください。", this), 0, 0, 1, 2);
     struct Choice {
@@ -120,7 +115,7 @@ dlgThingSampleOpen::dlgThingSampleOpen(QWidget* parent) : QDialog(parent)
     };
     int row = 1;
     for (const Choice& c : choices) {
-        auto* b = button(this, c.id, c.text);
+        auto* b = NamedButton(this, c.id, c.text);
         CBitmap image;
         if (LoadBitmapResource(c.picture, &image) && image.Bitmap()) {
             const QImage& picture = image.Bitmap()->image;
@@ -140,7 +135,7 @@ dlgThingSampleOpen::dlgThingSampleOpen(QWidget* parent) : QDialog(parent)
         layout->addWidget(note, row, 1);
         ++row;
     }
-    auto* cancel = button(this, IDCANCEL, "キャンセル");
+    auto* cancel = NamedButton(this, IDCANCEL, "キャンセル");
     connect(cancel, &QPushButton::clicked, this, [this] {
         m_nChoice = 0;
         reject();
@@ -157,7 +152,7 @@ int dlgThingSampleOpen::DoModal()
 
 dlgThingSampleRuleSelect::dlgThingSampleRuleSelect(QWidget* parent) : QDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_RULE_SELECT, "読み込みルールを選択");
+    IdentifyDialog(this, IDD_THING_SAMPLE_RULE_SELECT, "読み込みルールを選択");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NamedLabel("作成される物件概要の種類を選択してください。", this));
     auto* row = new QHBoxLayout;
@@ -216,11 +211,11 @@ void dlgThingSampleRuleSelect::OnCancel()
 
 dlgThingSampleExMainOption::dlgThingSampleExMainOption(QWidget* parent) : QDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_EXMAIN_OPTION, "表示オプション");
+    IdentifyDialog(this, IDD_THING_SAMPLE_EXMAIN_OPTION, "表示オプション");
     auto* layout = new QVBoxLayout(this);
-    m_pBreak = NamedItem(new QCheckBox(utf8("項目ごとに改行（E）"), this), IDC_OPTION_BREAK, "項目ごとに改行（E）");
+    m_pBreak = NamedItem(new QCheckBox(Utf8("項目ごとに改行（E）"), this), IDC_OPTION_BREAK, "項目ごとに改行（E）");
     m_pNonValue =
-        NamedItem(new QCheckBox(utf8("値の無い項目も表示（V）"), this), IDC_OPTION_NONVALUE, "値の無い項目も表示（V）");
+        NamedItem(new QCheckBox(Utf8("値の無い項目も表示（V）"), this), IDC_OPTION_NONVALUE, "値の無い項目も表示（V）");
     layout->addWidget(m_pBreak);
     layout->addWidget(m_pNonValue);
     layout->addLayout(AddOkCancelButtons(this));
@@ -245,7 +240,7 @@ void dlgThingSampleExMainOption::OnOK()
 
 dlgThingSampleRuleInport::dlgThingSampleRuleInport(QWidget* parent) : QDialog(parent)
 {
-    identify(this, IDD_THING_SAMPLE_RULE_INPORT, "読込ルールの名称変更");
+    IdentifyDialog(this, IDD_THING_SAMPLE_RULE_INPORT, "読込ルールの名称変更");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NamedLabel("読み込みルール名", this));
     m_pName = NamedItem(new QLineEdit(this), IDC_RULE_INPORT_NAME, "読み込みルール名");
@@ -268,15 +263,8 @@ int dlgThingSampleRuleInport::DoModal()
 
 void dlgThingSampleRuleInport::OnOK()
 {
-    const CString name = FromQString(m_pName->text());
-    const CString refusal = CheckRuleName(name);
-    if (!refusal.IsEmpty()) {
-        MessageBox(this, refusal, AfxGetAppTitle(), MB_OK);
-        m_pName->setFocus();
-        return;
-    }
-    m_strName = name;
-    accept();
+    if (TakeRuleName(this, m_pName, m_strName))
+        accept();
 }
 
 void dlgThingSampleRuleInport::OnCancel()

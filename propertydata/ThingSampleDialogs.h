@@ -29,6 +29,9 @@ std::vector<CString> RuleBoxNames(const CPairWordRuleEx& rules);
 
 // The message refusing a rule name; empty for a name that may be used.
 CString CheckRuleName(const CString& name);
+// The rule name typed into the edit; false, after telling the user and
+// with the focus back in the edit, when CheckRuleName refuses it.
+bool TakeRuleName(QWidget* owner, QLineEdit* edit, CString& name);
 
 // "物件概要枠の作成": 0 nothing, 1 from a sample, 2 from a property list.
 class dlgThingSampleOpen : public QDialog {
