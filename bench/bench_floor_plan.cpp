@@ -2,8 +2,8 @@
 // new plan, a document holding it opened, and its page drawn at zoom 100 on
 // an A4 page; emf2svg-conv converting the same metafile bytes beside it.
 
+#include "BenchFloorPlan.h"
 #include "BenchSupport.h"
-#include "tests/EmfWriter.h"
 
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
@@ -23,43 +23,7 @@
 
 namespace {
 
-constexpr int kPageCx = 2100, kPageCy = 2970;
 constexpr size_t kPictureBytes = size_t(5) << 20;
-
-// Walls as short polylines over a grid of rooms until the metafile holds
-// about 5 MB.
-Bytes PlanMetafile()
-{
-    EmfWriter w;
-    w.Pen(1, PS_SOLID, 1, RGB(0, 0, 0)).Select(1).Brush(2, RGB(255, 255, 255)).Select(2);
-    size_t bytes = 0;
-    for (int i = 0; bytes < kPictureBytes; ++i) {
-        const int x = (i * 7) % 97, y = (i * 13) % 97;
-        w.Poly16(Emf::POLYLINE16, {{x, y}, {x + 3, y}, {x + 3, y + 2}, {x, y + 2}, {x, y}});
-        bytes += 8 + 16 + 4 + 5 * 4;
-    }
-    return w.Finish();
-}
-
-void WriteFile(const QString& path, const Bytes& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-}
-
-Bytes Qvt(const Bytes& metafile)
-{
-    Bytes out{'q', 'v', 't', 0, 0, 0, 0, 0};
-    for (double mm : {15000.0, 11250.0}) {
-        uint64_t bits;
-        std::memcpy(&bits, &mm, 8);
-        for (int i = 0; i < 8; ++i)
-            out.push_back(uint8_t(bits >> (8 * i)));
-    }
-    out.insert(out.end(), metafile.begin(), metafile.end());
-    return out;
-}
 
 } // namespace
 
@@ -69,13 +33,10 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
-    qelFloorPlanServices services;
-    SetPaletteServices(&services);
-    kvoViewport vp;
-    FitPageAtZoom100(vp, kPageCx, kPageCy);
-    kvoObjectFactory::GetInstance()->SetOwnerViewport(&vp);
+    FloorPlanBench bench;
+    kvoViewport& vp = bench.vp;
 
-    const Bytes emf = PlanMetafile();
+    const Bytes emf = PlanMetafile(kPictureBytes);
     const QString emfPath = dir.filePath("plan.emf"), svgPath = dir.filePath("plan.svg");
     const std::string qvtPath = dir.filePath("plan.qvt").toStdString();
     const std::string docPath = dir.filePath("plan.kzb").toStdString();

@@ -4,8 +4,8 @@
 // exported to an archive and imported again, beside gzip -6 and gunzip on
 // the same payload.
 
+#include "BenchFloorPlan.h"
 #include "BenchSupport.h"
-#include "tests/EmfWriter.h"
 
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoObjectFactory.h"
@@ -32,39 +32,6 @@ constexpr int kPlans = 30;
 constexpr size_t kPictureBytes = 200 << 10;
 constexpr size_t kLargePlanBytes = size_t(50) << 20;
 
-Bytes PlanMetafile(size_t target)
-{
-    EmfWriter w;
-    w.Pen(1, PS_SOLID, 1, RGB(0, 0, 0)).Select(1).Brush(2, RGB(255, 255, 255)).Select(2);
-    size_t bytes = 0;
-    for (int i = 0; bytes < target; ++i) {
-        const int x = (i * 7) % 97, y = (i * 13) % 97;
-        w.Poly16(Emf::POLYLINE16, {{x, y}, {x + 3, y}, {x + 3, y + 2}, {x, y + 2}, {x, y}});
-        bytes += 8 + 16 + 4 + 5 * 4;
-    }
-    return w.Finish();
-}
-
-void WriteFile(const QString& path, const Bytes& bytes)
-{
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
-}
-
-Bytes Qvt(const Bytes& metafile)
-{
-    Bytes out{'q', 'v', 't', 0, 0, 0, 0, 0};
-    for (double mm : {15000.0, 11250.0}) {
-        uint64_t bits;
-        std::memcpy(&bits, &mm, 8);
-        for (int i = 0; i < 8; ++i)
-            out.push_back(uint8_t(bits >> (8 * i)));
-    }
-    out.insert(out.end(), metafile.begin(), metafile.end());
-    return out;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -73,11 +40,8 @@ int main(int argc, char** argv)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
-    qelFloorPlanServices services;
-    SetPaletteServices(&services);
-    kvoViewport vp;
-    FitPageAtZoom100(vp, 2100, 2970);
-    kvoObjectFactory::GetInstance()->SetOwnerViewport(&vp);
+    FloorPlanBench bench;
+    kvoViewport& vp = bench.vp;
 
     const Bytes emf = PlanMetafile(kPictureBytes);
     const QString plans = dir.filePath("plans");

@@ -3,22 +3,17 @@
 // of the menus' entries and the tool bar with every object selected, each
 // beside a 16 ms frame.
 
-#include "BenchSupport.h"
-#include "KzbGenerate.h"
+#include "BenchMainWindow.h"
 
-#include "app/qelApp.h"
-#include "app/qelMainFrame.h"
 #include "controls/CFolderFrame.h"
 #include "controls/nqToolBar.h"
 #include "drawing/model/kvoCanvas.h"
-#include "drawing/view/kvoView.h"
 #include "resources/MainMenu.h"
 #include "resources/ViewMenus.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,33 +51,16 @@ void UpdateMenus(qelMainFrame* frame)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!PrepareBenchRoot(dir))
         return 1;
-    UseFreshDataRootWithAnsweredBoxes(dir.path());
     QApplication qapp(argc, argv);
     qelApp app;
-    app.PrepareFolders();
-    app.UseUserSettingsFile();
-    app.m_bShowStartScreen = FALSE;
-    app.ShowMainMenu(TRUE);
-    qelMainFrame* frame = app.GetMainWnd();
+    qelMainFrame* frame = OpenMainFrame(app);
     if (!frame)
         return 1;
-    frame->resize(1100, 760);
-    frame->show();
+    const int made = ShowGeneratedPages(frame, 2000, 1);
     qelDocument* doc = frame->GetAppDocument();
-    qelView* view = frame->GetPageView();
-    view->SetDocument(nullptr);
-    kzb::GenerateOptions options;
-    options.objects = 2000;
-    options.pages = 1;
-    options.seed = 7;
-    const int made = kzb::Generate(*doc, options);
-    view->OnInitialUpdate(doc);
-    frame->UpdatePageTabs();
 
     const int copies = 5;
     auto t = std::chrono::steady_clock::now();

@@ -3,14 +3,10 @@
 // the page bar, and printing one separated page at 300 dpi, beside the
 // normal print of that page and the bare separation of a 300-dpi page image.
 
-#include "BenchSupport.h"
-#include "KzbGenerate.h"
+#include "BenchMainWindow.h"
 
 #include "app/CdlgTwoColorBars.h"
-#include "app/qelApp.h"
-#include "app/qelMainFrame.h"
 #include "drawing/model/kvoCanvas.h"
-#include "drawing/view/kvoView.h"
 #include "output/CTwoColorSeparator.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -19,7 +15,6 @@
 
 #include <QApplication>
 #include <QPrinter>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -58,19 +53,12 @@ double PrintOnePage(qelView* view, const QString& file, int page)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir dir;
-    if (!dir.isValid())
+    if (!PrepareBenchRoot(dir))
         return 1;
-    UseFreshDataRootWithAnsweredBoxes(dir.path());
     QApplication qapp(argc, argv);
     qelApp app;
-    app.PrepareFolders();
-    app.UseUserSettingsFile();
-    app.m_bShowStartScreen = FALSE;
-    app.ShowMainMenu(TRUE);
-    qelMainFrame* frame = app.GetMainWnd();
+    qelMainFrame* frame = OpenMainFrame(app);
     if (!frame)
         return 1;
     // The page images come through the EPS device.
@@ -81,18 +69,9 @@ int main(int argc, char** argv)
         RegSetValueEx(key, "Installed", REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
         RegCloseKey(key);
     }
-    frame->resize(1100, 760);
-    frame->show();
+    const int made = ShowGeneratedPages(frame, 2000, 10);
     qelDocument* doc = frame->GetAppDocument();
     qelView* view = frame->GetPageView();
-    view->SetDocument(nullptr);
-    kzb::GenerateOptions options;
-    options.objects = 2000;
-    options.pages = 10;
-    options.seed = 7;
-    const int made = kzb::Generate(*doc, options);
-    view->OnInitialUpdate(doc);
-    frame->UpdatePageTabs();
 
     auto t = std::chrono::steady_clock::now();
     frame->OnCommand(33042);

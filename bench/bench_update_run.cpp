@@ -3,6 +3,7 @@
 // synchronisation of the same plans alone: what the run adds per plan
 // (the progress dialog, the rebuild of each plan). Starts its own Apache
 // from the office's kit in a folder under /tmp and stops it at the end.
+#include "BenchCloud.h"
 #include "BenchSupport.h"
 
 #include "cloudsync/CProgressDlg.h"
@@ -15,48 +16,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
-#include <QTcpServer>
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <mutex>
-#include <thread>
 
 namespace {
 
-const char* const kGroup = "benchgroup";
-const char* const kPassword = "bench-password";
 constexpr int kPlans = 100;
-
-class Sink : public ISyncNotify {
-public:
-    HRESULT OnComplete(HRESULT hr) override { return put(hr); }
-    HRESULT OnCompleteWithList(HRESULT hr, std::shared_ptr<ISyncFileList>) override { return put(hr); }
-    HRESULT OnProgress(int) override { return S_OK; }
-    HRESULT Next()
-    {
-        std::unique_lock lock(m_lock);
-        m_wake.wait(lock, [this] { return !m_results.empty(); });
-        const HRESULT hr = m_results.front();
-        m_results.erase(m_results.begin());
-        return hr;
-    }
-
-private:
-    HRESULT put(HRESULT hr)
-    {
-        std::lock_guard lock(m_lock);
-        m_results.push_back(hr);
-        m_wake.notify_all();
-        return S_OK;
-    }
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::vector<HRESULT> m_results;
-};
 
 void setDirectory(const char* name, const std::string& value)
 {
@@ -64,12 +31,6 @@ void setDirectory(const char* name, const std::string& value)
     RegCreateKeyEx(HKEY_LOCAL_MACHINE, "SOFTWARE\\Corvanel\\Tolbreck Brinkelt 3\\Directories", KEY_ALL_ACCESS, &key);
     RegSetValueEx(key, name, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD(value.size() + 1));
     RegCloseKey(key);
-}
-
-void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // A computer of the group whose folders are the common data folder `common`.
@@ -81,13 +42,13 @@ std::unique_ptr<WebDavSynchronizer> join(const std::string& common, const std::s
     config.dav.baseUrl = url;
     config.stateFile = common + "/state.db";
     auto sync = std::make_unique<WebDavSynchronizer>(config);
-    auto sink = std::make_shared<Sink>();
+    auto sink = std::make_shared<BenchSink>();
     sync->AdviseSink(sink);
     if (registerGroup) {
-        sync->AddGroup(CStringW::FromUtf8(kGroup), CStringW::FromUtf8(kPassword), CStringW(u"bench@example.jp"));
+        sync->AddGroup(CStringW::FromUtf8(kBenchGroup), CStringW::FromUtf8(kBenchPassword), CStringW(u"bench@example.jp"));
         sink->Next();
     }
-    sync->Login(CStringW::FromUtf8(kGroup), CStringW::FromUtf8(kPassword));
+    sync->Login(CStringW::FromUtf8(kBenchGroup), CStringW::FromUtf8(kBenchPassword));
     sink->Next();
     for (int type : {1, 2}) {
         QDir().mkpath(GetDataTypeFolder(type).ToQString());
@@ -106,29 +67,10 @@ int main(int argc, char** argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    char templ[] = "/tmp/nimbrel-bench-XXXXXX";
-    const std::string dir = mkdtemp(templ);
-    std::filesystem::permissions(dir, std::filesystem::perms(0755));
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    const QString admin = QString(BRINKELT_SOURCE_DIR) + "/cloudsync/server/nimbrel-admin";
-    const QString srv = QString::fromStdString(dir + "/srv");
-    if (QProcess::execute(admin, {"init", srv, QString::number(port)}) != 0) {
-        std::fprintf(stderr, "nimbrel-admin init failed\n");
+    BenchDavServer server;
+    if (!server.Running())
         return 1;
-    }
-    QProcess add;
-    add.start(admin, {"add", srv, kGroup});
-    add.write(QByteArray(kPassword) + "\n");
-    add.closeWriteChannel();
-    add.waitForFinished();
-    QProcess httpd;
-    httpd.start("/usr/sbin/apache2", {"-f", srv + "/httpd.conf", "-DFOREGROUND"});
-    httpd.waitForStarted();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::string url = "http://127.0.0.1:" + std::to_string(port);
+    const std::string& url = server.url;
 
     // The stand-in floor-plan program of the test tree, installed.
     const std::string install = root + "/install";
@@ -143,10 +85,10 @@ int main(int argc, char** argv)
         for (int i = 0; i < kPlans; ++i) {
             plan[0] = char(i);
             const std::string name = "plan" + std::to_string(i);
-            writeFile(GetDataTypeFolder(1).ToUtf8() + "/" + name + "/" + name + ".rpz", plan);
+            WriteBenchFile(GetDataTypeFolder(1).ToUtf8() + "/" + name + "/" + name + ".rpz", plan);
             first->SaveFile(1, CStringW::FromUtf8(name));
         }
-        auto sink = std::make_shared<Sink>();
+        auto sink = std::make_shared<BenchSink>();
         first->AdviseSink(sink);
         first->Synchronize(1);
         sink->Next();
@@ -194,9 +136,6 @@ int main(int argc, char** argv)
         alone->UnadviseSink(sink);
     }
     FreeSyncLog();
-    httpd.terminate();
-    httpd.waitForFinished();
-    QDir(QString::fromStdString(dir)).removeRecursively();
     QDir(QString::fromStdString(root)).removeRecursively();
     return 0;
 }
