@@ -76,7 +76,7 @@ CBaseImage* MakePicture(Random& r, int w, int h)
     return image;
 }
 
-void StyleFlyerLine(kvoGraphicObject* o, Random& r)
+void StyleFlyerLine(kvoGraphicObject* o, Random& r, bool drivers)
 {
     static const UINT styles[] = {PS_DASH, PS_DOT, PS_DASHDOT, PS_DASHDOTDOT};
     kvoLineDraw* line = o->GetLineDraw();
@@ -84,7 +84,8 @@ void StyleFlyerLine(kvoGraphicObject* o, Random& r)
     // Hairlines, ordinary lines and wide ones up to 4 mm.
     const int band = r.Next(0, 9);
     line->SetWidth(band < 3 ? 1 : band < 7 ? r.Next(2, 10) : r.Next(11, 40));
-    line->SetStyle(r.Next(0, 9) < 4 ? styles[r.Next(0, 3)] : PS_SOLID);
+    // The drivers' mix dashes two lines in three.
+    line->SetStyle(r.Next(0, 9) < (drivers ? 6 : 4) ? styles[r.Next(0, 3)] : PS_SOLID);
 }
 
 kvoFillDraw* MakeFlyerFill(Random& r, bool gradient)
@@ -113,7 +114,9 @@ std::string Phrase(Random& r, bool vertical)
 
 } // namespace
 
-int MakeA4Flyer(kvoDocument& doc, int count, uint32_t seed)
+namespace {
+
+int MakeMix(kvoDocument& doc, int count, uint32_t seed, bool drivers)
 {
     static const CString gothic = "ＭＳ ゴシック"_sj, mincho = "ＭＳ 明朝"_sj;
     if (!doc.GetCanvas())
@@ -177,6 +180,18 @@ int MakeA4Flyer(kvoDocument& doc, int count, uint32_t seed)
             if (r.Next(0, 5) == 0)
                 p.charWidth = p.charWidth * r.Next(6, 14) / 10; // condensed or widened
             p.style = r.Next(0, 4) == 0 ? textdraw::kStyleBold : textdraw::kStyleNormal;
+            if (drivers) {
+                // Every text underlined (in any of the kinds) or bold, or both.
+                static const int underlines[] = {textdraw::kUnderlineSolid,    textdraw::kUnderlineDashed,
+                                                 textdraw::kUnderlineDotted,   textdraw::kUnderlineLongDash,
+                                                 textdraw::kUnderlineDashDot,  textdraw::kUnderlineWavy,
+                                                 textdraw::kUnderlineDouble};
+                const int look = r.Next(0, 2);
+                if (look != 1)
+                    p.underline = underlines[r.Next(0, 6)];
+                if (look != 0)
+                    p.style = textdraw::kStyleBold;
+            }
             p.alignment = r.Next(textdraw::kAlignLeft, textdraw::kAlignJustify);
             p.direction = k == Kind::VerticalText ? textdraw::kDirectionVertical : textdraw::kDirectionHorizontal;
             p.lineBreak = 1;
@@ -229,7 +244,7 @@ int MakeA4Flyer(kvoDocument& doc, int count, uint32_t seed)
                     p = POINT{l + r.Next(0, w), t + r.Next(0, h)};
                 o->SetPoints(pts.data(), int(pts.size()), owner, k == Kind::Polyline ? 0x151 : 0x311);
             }
-            StyleFlyerLine(o, r);
+            StyleFlyerLine(o, r, drivers);
             if (k != Kind::Polyline && !(o->GetFlags() & KVO_OPEN))
                 o->SetFillDraw(MakeFlyerFill(r, gradient[size_t(closedMade++)]));
             break;
@@ -241,6 +256,18 @@ int MakeA4Flyer(kvoDocument& doc, int count, uint32_t seed)
         ++made;
     }
     return made;
+}
+
+} // namespace
+
+int MakeA4Flyer(kvoDocument& doc, int count, uint32_t seed)
+{
+    return MakeMix(doc, count, seed, false);
+}
+
+int MakeDriversMix(kvoDocument& doc, int count, uint32_t seed)
+{
+    return MakeMix(doc, count, seed, true);
 }
 
 } // namespace flyer

@@ -122,4 +122,10 @@ constexpr int kA4FlyerObjects = 2000;
 constexpr int kA4FlyerLargeObjects = 10000;
 int MakeA4Flyer(kvoDocument& doc, int count = kA4FlyerObjects, uint32_t seed = 1);
 
+// The drivers' mix, the second page the goals are judged on: the A4
+// flyer's shares of kinds and gradients, every text of one to three phrases
+// underlined (each kind of underline) or bold or both, and two lines in
+// three dashed, each dash style alike.
+int MakeDriversMix(kvoDocument& doc, int count = kA4FlyerObjects, uint32_t seed = 1);
+
 } // namespace flyer

@@ -1,8 +1,10 @@
-// The page view on the A4 flyer mix of 2,000 and 10,000 objects in a 1280 x
-// 900 window at zoom 100: a full repaint on every core, on one thread and
-// with the whole process pinned to one core, the repaint after moving one
-// object, a scroll step, and a hit test of a point under the pointer, each
-// the median of at least 15 rounds after a warm one, printed beside its goal.
+// The page view on the A4 flyer mix (or the drivers' mix) of 2,000 and
+// 10,000 objects in a 1280 x 900 window at zoom 100: a full repaint with no
+// pixels kept and one from the kept pixels, each on every core, on one
+// thread and with the whole process pinned to one core, the repaint after
+// moving one object, a scroll step, and a hit test of a point under the
+// pointer, each the median of at least 15 rounds after a warm one, printed
+// beside its goal.
 
 #include "BenchSupport.h"
 #include "FlyerPage.h"
@@ -73,6 +75,17 @@ void Print(const char* what, double value, const char* unit, double goal)
         std::printf("  %-34s %9.2f %s\n", what, value, unit);
 }
 
+// A figure beside its goal, and another figure after it.
+void PrintBeside(const char* what, double value, double goal, const char* other, double otherValue)
+{
+    std::printf("  %-34s %9.2f ms", what, value);
+    if (goal > 0)
+        std::printf("   goal %4.0f ms  %-7s", goal, value <= goal ? "met" : "NOT MET");
+    else
+        std::printf("   %20s", "");
+    std::printf("   %s %7.2f ms%s\n", other, otherValue, otherValue <= value ? "" : " (above)");
+}
+
 // The median round: one late wake-up of a thread or a page fault in a
 // round of its own should not read as the figure a user sees step after step.
 template <typename F>
@@ -100,13 +113,17 @@ int main(int argc, char** argv)
     SetScreenMetrics(ScreenMetrics{});
     kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
 
-    // Optional arguments: object counts to run, and the figures to time
-    // ("repaint", "move", "scroll", "hit"; all without any), for profiling one.
+    // Optional arguments: object counts to run, the figures to time
+    // ("repaint", "move", "scroll", "hit"; all without any), for profiling
+    // one, and "mix" for the drivers' mix in place of the A4 flyer.
     std::vector<int> counts;
     std::vector<std::string> only;
+    bool drivers = false;
     for (int i = 1; i < argc; ++i) {
         if (const int n = std::atoi(argv[i]); n > 0)
             counts.push_back(n);
+        else if (std::string(argv[i]) == "mix")
+            drivers = true;
         else
             only.push_back(argv[i]);
     }
@@ -117,7 +134,8 @@ int main(int argc, char** argv)
     cpu_set_t all;
     CPU_ZERO(&all);
     sched_getaffinity(0, sizeof all, &all);
-    std::printf("A4 flyer page in a 1280 x 900 view at zoom 100; %d cores, load %.1f\n", CPU_COUNT(&all),
+    std::printf("%s in a 1280 x 900 view at zoom 100; %d cores, load %.1f\n",
+                drivers ? "The drivers' mix on an A4 page" : "A4 flyer page", CPU_COUNT(&all),
                 LoadAverage());
     for (int objects : counts) {
         kvoView view;
@@ -125,7 +143,10 @@ int main(int argc, char** argv)
         view.show();
         kvoDocument doc;
         doc.Initialize();
-        flyer::MakeA4Flyer(doc, objects);
+        if (drivers)
+            flyer::MakeDriversMix(doc, objects);
+        else
+            flyer::MakeA4Flyer(doc, objects);
         view.SetDocument(&doc);
         view.SetZoom(100.0);
         view.GetClientImage();
@@ -136,13 +157,11 @@ int main(int argc, char** argv)
         std::printf("%d objects\n", objects);
 
         if (wanted("repaint")) {
-            Print("full repaint, all cores", MedianMs(rounds, [&] { view.Redraw(); }), "ms", goals.repaint);
-            // The same on the painting thread alone, beside it in the same minute.
-            const int threads = kvoView::SetPaintThreads(1);
-            Print("  on one thread", MedianMs(rounds, [&] { view.Redraw(); }), "ms", 0);
-            kvoView::SetPaintThreads(threads);
-            // And as a one-core machine runs it: every thread of the process
-            // on one core, the view choosing its threads itself.
+            // The goal's figure is the repaint with no pixels kept, as after
+            // a zoom, the first show or the budget overflowing; the warm one,
+            // drawing from the kept pixels, beside it. Each on every core, on
+            // the painting thread alone, and with every thread of the
+            // process on one core, the view choosing its threads itself.
             cpu_set_t one;
             CPU_ZERO(&one);
             for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
@@ -150,16 +169,40 @@ int main(int argc, char** argv)
                     CPU_SET(cpu, &one);
                     break;
                 }
-            if (PinProcess(one))
-                Print("  pinned to one core", MedianMs(rounds, [&] { view.Redraw(); }), "ms", goals.oneCore);
-            PinProcess(all);
-            // Repaints draw much from pixels kept between paints. After a
-            // zoom nothing is kept: the first paint draws as without, the
-            // second keeps what it draws again.
+            const size_t budget = kvoSetKeptPixelsBudget(0);
+            kvoSetKeptPixelsBudget(budget);
+            struct Way {
+                const char* name;
+                double goal;
+                int threads; // 0: as the view chooses
+                bool pinned;
+            };
+            const Way ways[] = {{"full repaint, all cores", goals.repaint, 0, false},
+                                {"  on one thread", 0, 1, false},
+                                {"  pinned to one core", goals.oneCore, 0, true}};
+            for (const Way& way : ways) {
+                const int threads = kvoView::SetPaintThreads(way.threads);
+                if (way.pinned && !PinProcess(one)) {
+                    PinProcess(all);
+                    kvoView::SetPaintThreads(threads);
+                    continue;
+                }
+                kvoSetKeptPixelsBudget(0);
+                const double cold = MedianMs(rounds, [&] { view.Redraw(); });
+                kvoSetKeptPixelsBudget(budget);
+                view.Redraw();
+                const double warm = MedianMs(rounds, [&] { view.Redraw(); });
+                PinProcess(all);
+                kvoView::SetPaintThreads(threads);
+                PrintBeside(way.name, cold, way.goal, "warm", warm);
+            }
             std::printf("  %-34s %9.1f MiB\n", "pixels kept", kvoKeptPixelsBytes() / 1048576.0);
+            // The first paint at a zoom, nothing kept from before at all,
+            // and the second there: the zoom goes back and forth between
+            // two, each forgetting what the other kept.
             std::vector<double> first, second;
             for (int i = 0; i < rounds; ++i) {
-                kvoSetKeptPixelsBudget(kvoSetKeptPixelsBudget(0));
+                view.SetZoom(i % 2 ? 100.0 : 99.0);
                 auto t = std::chrono::steady_clock::now();
                 view.Redraw();
                 first.push_back(Seconds(t) * 1000.0);
@@ -167,6 +210,7 @@ int main(int argc, char** argv)
                 view.Redraw();
                 second.push_back(Seconds(t) * 1000.0);
             }
+            view.SetZoom(100.0);
             std::sort(first.begin(), first.end());
             std::sort(second.begin(), second.end());
             Print("  first paint at a new zoom", first[first.size() / 2], "ms", 0);

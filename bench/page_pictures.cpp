@@ -261,6 +261,12 @@ int main(int argc, char** argv)
     {
         kvoDocument doc;
         doc.Initialize();
+        flyer::MakeDriversMix(doc, flyer::kA4FlyerObjects);
+        Pictures(w, "drivers", doc);
+    }
+    {
+        kvoDocument doc;
+        doc.Initialize();
         kzb::Generate(doc, {600, 1, 3, 12});
         Pictures(w, "mixed", doc);
     }
