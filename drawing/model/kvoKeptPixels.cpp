@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <atomic>
+
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -29,9 +31,13 @@ struct Kept {
     PixelRuns runs;
     QPoint corner;       // the picture's top-left corner, from the viewport origin
     bool usable = false; // false: remembered as drawn anew each time
-    bool seen = false;   // only seen once so far: not drawn on a picture yet
     CPoint position;     // where the drawing left the current position
 };
+
+// Paints counted across views: what a paint used is never given up for
+// what it or the next one would keep.
+std::atomic<uint64_t> g_paint{1};
+std::atomic<size_t> g_made{0};
 
 class Keep {
 public:
@@ -42,39 +48,53 @@ public:
         if (it == m_entries.end())
             return nullptr;
         m_order.splice(m_order.begin(), m_order, it->second.place);
+        it->second.used = g_paint.load(std::memory_order_relaxed);
         return it->second.kept;
     }
 
-    // Whether this thread may draw the pixels for key; false while another does.
+    // Whether key was seen once before, remembering it if not.
+    bool Seen(const std::string& key)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_budget == 0)
+            return false;
+        // Only keys: a page seen once at many zooms may not push real
+        // pictures out, so these have a count of their own.
+        if (m_seen.size() >= kMaxSeen)
+            m_seen.clear();
+        return !m_seen.insert(key).second;
+    }
+
+    // Whether this thread may draw the pixels for key: not while another
+    // does, nor while the keep is full of pictures the last paints used.
     bool StartDrawing(const std::string& key)
     {
         std::lock_guard lock(m_mutex);
-        return m_budget > 0 && m_drawing.insert(key).second;
-    }
-
-    // Remembers key as seen once, where nothing is kept for it.
-    void Mark(const std::string& key)
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_budget == 0 || m_entries.count(key))
-            return;
-        auto seen = std::make_shared<Kept>();
-        seen->seen = true;
-        Add(key, std::move(seen));
+        if (m_budget == 0 || (m_full && !CanGiveUpOne()))
+            return false;
+        m_full = false;
+        return m_drawing.insert(key).second;
     }
 
     void FinishDrawing(const std::string& key, std::shared_ptr<const Kept> kept)
     {
         std::lock_guard lock(m_mutex);
         m_drawing.erase(key);
-        if (const auto it = m_entries.find(key); it != m_entries.end()) {
-            if (!it->second.kept->seen)
-                return;
-            m_bytes -= it->second.bytes;
-            m_order.erase(it->second.place);
-            m_entries.erase(it);
+        if (m_entries.count(key))
+            return;
+        const size_t bytes = kept->runs.Bytes() + 2 * key.size() + 128;
+        while (m_bytes + bytes > m_budget && CanGiveUpOne())
+            GiveUpOne();
+        // What does not fit is not kept: giving up pictures a paint still
+        // draws from would only have it draw them again, and more.
+        if (m_bytes + bytes > m_budget) {
+            m_full = true;
+            return;
         }
-        Add(key, std::move(kept));
+        m_seen.erase(key);
+        m_order.push_front(key);
+        m_entries.emplace(key, Entry{std::move(kept), m_order.begin(), bytes, g_paint.load(std::memory_order_relaxed)});
+        m_bytes += bytes;
     }
 
     size_t Bytes()
@@ -88,45 +108,49 @@ public:
         std::lock_guard lock(m_mutex);
         const size_t old = m_budget;
         m_budget = bytes;
-        Trim();
+        m_full = false;
+        while (m_bytes > m_budget && !m_order.empty())
+            GiveUpOne();
+        if (m_budget == 0)
+            m_seen.clear();
         return old;
     }
 
 private:
+    static constexpr size_t kMaxSeen = 1 << 16;
+
     struct Entry {
         std::shared_ptr<const Kept> kept;
         std::list<std::string>::iterator place;
         size_t bytes = 0;
+        uint64_t used = 0; // the paint that last drew from it
     };
 
-    void Add(const std::string& key, std::shared_ptr<const Kept> kept)
+    // The least recently used goes, unless this paint or the one before used it.
+    bool CanGiveUpOne() const
     {
-        const size_t bytes = kept->runs.Bytes() + 2 * key.size() + 128;
-        if (bytes > m_budget)
-            return;
-        m_order.push_front(key);
-        m_entries.emplace(key, Entry{std::move(kept), m_order.begin(), bytes});
-        m_bytes += bytes;
-        Trim();
+        if (m_order.empty())
+            return false;
+        const uint64_t now = g_paint.load(std::memory_order_relaxed);
+        return m_entries.find(m_order.back())->second.used + 1 < now;
     }
 
-    // The least recently used go first.
-    void Trim()
+    void GiveUpOne()
     {
-        while (m_bytes > m_budget && !m_order.empty()) {
-            const auto it = m_entries.find(m_order.back());
-            m_bytes -= it->second.bytes;
-            m_entries.erase(it);
-            m_order.pop_back();
-        }
+        const auto it = m_entries.find(m_order.back());
+        m_bytes -= it->second.bytes;
+        m_entries.erase(it);
+        m_order.pop_back();
     }
 
     std::mutex m_mutex;
     std::unordered_map<std::string, Entry> m_entries;
     std::list<std::string> m_order; // most recently used first
     std::unordered_set<std::string> m_drawing;
+    std::unordered_set<std::string> m_seen;
     size_t m_bytes = 0;
     size_t m_budget = (size_t(96) << 20) / kShards;
+    bool m_full = false; // a picture was refused, and none could be given up since
 };
 
 Keep* Keeps()
@@ -180,12 +204,9 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, con
     // What is seen once (a first paint at a zoom, a strip scrolled past) is
     // drawn as before; the second time it is kept.
     if (!kept) {
-        keep.Mark(full);
-        return false;
-    }
-    if (kept->seen) {
-        if (!keep.StartDrawing(full))
+        if (!keep.Seen(full) || !keep.StartDrawing(full))
             return false;
+        g_made.fetch_add(1, std::memory_order_relaxed);
         auto made = std::make_shared<Kept>();
         made->corner = bounds.topLeft() - origin;
         QImage picture(bounds.size(), QImage::Format_ARGB32_Premultiplied);
@@ -224,12 +245,22 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, con
     return true;
 }
 
+void kvoKeptPixelsNewPaint()
+{
+    g_paint.fetch_add(1, std::memory_order_relaxed);
+}
+
 size_t kvoSetKeptPixelsBudget(size_t bytes)
 {
     size_t old = 0;
     for (size_t i = 0; i < kShards; ++i)
         old += Keeps()[i].SetBudget(bytes / kShards);
     return old;
+}
+
+size_t kvoKeptPixelsMade()
+{
+    return g_made.load(std::memory_order_relaxed);
 }
 
 size_t kvoKeptPixelsBytes()

@@ -46,8 +46,15 @@ struct kvoKeptDrawing {
 bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, const kvoKeptDrawing& how,
                        const std::function<void(CDC*)>& draw);
 
+// A view starts a paint. Pictures the last two paints drew from are never
+// given up for new ones: what does not fit beside them is drawn anew each
+// time, at no more cost than without keeping.
+void kvoKeptPixelsNewPaint();
+
 // The bytes kept at most, all pictures together; returns the previous
 // figure. Setting 0 forgets them all.
 size_t kvoSetKeptPixelsBudget(size_t bytes);
 // The bytes kept now.
 size_t kvoKeptPixelsBytes();
+// The pictures drawn for keeping so far, kept or not.
+size_t kvoKeptPixelsMade();

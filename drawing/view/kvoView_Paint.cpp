@@ -4,6 +4,7 @@
 
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoKeptPixels.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/view/kvoFrameWnd.h"
 #include "drawing/view/kvoGuideSource.h"
@@ -259,6 +260,7 @@ void kvoView::DrawScreen(CDC* dc)
     // bounds (a scrolled corner, an object's old and new place far apart).
     const QRegion draw = m_stale & blitRect;
     if (!draw.isEmpty()) {
+        kvoKeptPixelsNewPaint();
         const QRect bounds = draw.boundingRect();
         qint64 area = 0;
         for (const QRect& r : draw)

@@ -181,3 +181,32 @@ TEST_F(KeptPixels, AFlyerDrawnFromKeptPixelsIsDrawnAnew)
     ASSERT_NE(moved, nullptr);
     CheckAgainstDrawingAnew(moved);
 }
+
+TEST_F(KeptPixels, WhatDoesNotFitIsDrawnAnewAndWhatIsKeptStaysKept)
+{
+    // A budget for about half of what the page would keep: paint after paint
+    // keeps the same pictures and draws the rest anew, rather than giving
+    // up kept pictures for new ones at every paint. Each paint is still the
+    // pixels of drawing anew.
+    MakePage();
+    view->SetZoom(100);
+    const QImage anew = Paint(1, false);
+    for (int i = 0; i < 3; ++i)
+        Paint(1, true);
+    const size_t all = kvoKeptPixelsBytes();
+    ASSERT_GT(all, size_t(0));
+    kvoSetKeptPixelsBudget(0);
+    kvoSetKeptPixelsBudget(all / 2);
+    kvoView::SetPaintThreads(1);
+    std::vector<size_t> made;
+    for (int paint = 0; paint < 6; ++paint) {
+        view->Redraw();
+        EXPECT_EQ(Difference(view->GetClientImage().copy(), anew), "same") << "paint " << paint;
+        EXPECT_LE(kvoKeptPixelsBytes(), all / 2) << "paint " << paint;
+        made.push_back(kvoKeptPixelsMade());
+    }
+    EXPECT_GT(kvoKeptPixelsBytes(), all / 8);
+    // The first paint sees, the second keeps what fits; after that nothing
+    // more is drawn for keeping.
+    EXPECT_EQ(made[2], made[5]);
+}
