@@ -8,6 +8,7 @@
 #include "drawing/model/kvoKinds.h"
 #include "platform/base/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -89,16 +90,16 @@ private:
     // Draws one child, with stand-ins in the thumbnail and grey modes.
     void DrawChild(CDC* dc, kvoGraphicObject* child, int mode);
 
-    // The hit test over the children at `order` (indexes, front first),
-    // asking those at `handles` (among them) for their handles first.
-    kvoGraphicObject* HitTestAmong(const POINT* p, const std::vector<int>& order, const std::vector<int>& handles);
-    // The children a hit at p must ask, front first, and those of them
-    // whose handles may answer (selected ones, kinds without a box); FALSE
-    // when no index can be had (no view to take the near zone from).
-    bool HitCandidates(const POINT& p, std::vector<int>* order, std::vector<int>* handles);
+    // The hit test over the children next() gives (indexes, front first,
+    // then -1), asking those at `handles` for their handles first.
+    kvoGraphicObject* HitTestAmong(const POINT* p, const std::function<int()>& next, const std::vector<int>& handles);
 
     BOOL m_bBorder = TRUE;
     struct HitIndex;
+    // The index of the children's hit reaches, brought up to date, under
+    // m_hitIndexLock; NULL when none can be had (no view to take the near
+    // zone from).
+    const HitIndex* CurrentHitIndex();
     std::shared_ptr<HitIndex> m_hitIndex; // shared: the type stays in kvoPaper_Hit.cpp
     std::mutex m_hitIndexLock;
 };

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -88,6 +89,10 @@ struct Grid {
 
 } // namespace
 
+// What a child is to the index: asked at every point, placed by its reach,
+// or neither (an empty slot).
+enum class HitPlace : char { None, Always, Boxed };
+
 struct kvoPaper::HitIndex {
     // What the grids were built from.
     uint64_t epoch = 0;
@@ -101,58 +106,42 @@ struct kvoPaper::HitIndex {
     // cell's children whose reach misses the point are passed over.
     Grid fine, coarse;
     std::vector<Reach> reaches;
+    std::vector<HitPlace> places;
     // Asked at every point, ascending: selected children (their handles
     // answer beyond the box) and kinds without a box.
     std::vector<int> always;
-};
+    // Children an edit moved since the grids were built, ascending: asked
+    // by their reach here, and passed over where the grids still hold them.
+    std::vector<int> moved;
+    std::vector<char> stale;
 
-bool kvoPaper::HitCandidates(const POINT& p, std::vector<int>* order, std::vector<int>* handles)
-{
-    kvoViewInterface* view = m_pViewport ? m_pViewport->m_pOwnerView : nullptr;
-    if (!view)
-        return false;
-    // The near zone is sixteen pixels at the view's zoom, or the line's width.
-    SIZE sixteen{0, 16};
-    CSize logical;
-    view->DeviceToLogicalSize(&logical, &sixteen);
-    SIZE million{0, 1000000};
-    CSize pixels;
-    view->LogicalToDeviceSize(&pixels, &million);
+    // The place and reach of the child as it stands.
+    static HitPlace PlaceOf(kvoGraphicObject* child, Reach* r)
+    {
+        if (!child)
+            return HitPlace::None;
+        if ((child->GetFlags() & KVO_SELECTED) || !child->GetHitReach(&r->l, &r->t, &r->r, &r->b))
+            return HitPlace::Always;
+        return HitPlace::Boxed;
+    }
 
-    const std::lock_guard<std::mutex> lock(m_hitIndexLock);
-    const int n = m_children.GetCount();
-    const uint64_t epoch = kvoHitEpoch::Current();
-    HitIndex* index = m_hitIndex.get();
-    if (!index || index->epoch != epoch || index->version != m_children.GetVersion() || index->count != n ||
-        index->view != view || index->sixteenPixels != logical.cy || index->pixelsPerMillion != pixels.cy) {
-        if (!index) {
-            m_hitIndex = std::make_shared<HitIndex>();
-            index = m_hitIndex.get();
-        }
-        HitIndex& x = *index;
-        x.epoch = epoch;
-        x.version = m_children.GetVersion();
-        x.count = n;
-        x.view = view;
-        x.sixteenPixels = logical.cy;
-        x.pixelsPerMillion = pixels.cy;
-        x.always.clear();
-
-        // The near zone worked out once per line width, not per child.
-        const kvoHitScope scope;
-        std::vector<Reach>& reaches = x.reaches;
-        reaches.assign(n > 0 ? size_t(n) : 0, Reach{});
+    void Build(const qelOwnedPtrArray<kvoGraphicObject>& children)
+    {
+        const int n = children.GetCount();
+        reaches.assign(size_t(n), Reach{});
+        places.assign(size_t(n), HitPlace::None);
+        stale.assign(size_t(n), 0);
+        always.clear();
+        moved.clear();
         std::vector<int> boxed;
         Reach all{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
         for (int i = 0; i < n; ++i) {
-            kvoGraphicObject* child = m_children.GetAt(i);
-            if (!child)
-                continue;
             Reach& r = reaches[size_t(i)];
-            if ((child->GetFlags() & KVO_SELECTED) || !child->GetHitReach(&r.l, &r.t, &r.r, &r.b)) {
-                x.always.push_back(i);
+            places[size_t(i)] = PlaceOf(children.GetAt(i), &r);
+            if (places[size_t(i)] == HitPlace::Always)
+                always.push_back(i);
+            if (places[size_t(i)] != HitPlace::Boxed)
                 continue;
-            }
             boxed.push_back(i);
             all = Reach{std::min(all.l, r.l), std::min(all.t, r.t), std::max(all.r, r.r), std::max(all.b, r.b)};
         }
@@ -169,49 +158,146 @@ bool kvoPaper::HitCandidates(const POINT& p, std::vector<int>* order, std::vecto
             side = int(std::clamp<double>(std::ceil(across / double(sizes[sizes.size() / 2])), 1,
                                           std::min(256.0, std::ceil(std::sqrt(double(n))))));
         }
-        x.fine.Frame(all, side);
-        x.coarse.Frame(all, std::min(side, kCoarseSide));
+        fine.Frame(all, side);
+        coarse.Frame(all, std::min(side, kCoarseSide));
         std::vector<int> small, large;
         for (int i : boxed)
-            (x.fine.Cells(reaches[size_t(i)]) > kMaxFineCells ? large : small).push_back(i);
-        x.fine.Place(reaches, small);
-        x.coarse.Place(reaches, large);
+            (fine.Cells(reaches[size_t(i)]) > kMaxFineCells ? large : small).push_back(i);
+        fine.Place(reaches, small);
+        coarse.Place(reaches, large);
     }
 
-    // The runs of the point's cells and the children asked everywhere,
-    // merged front first.
-    const HitIndex& x = *index;
-    std::pair<const int*, const int*> runs[3] = {{x.always.data(), x.always.data() + x.always.size()},
-                                                 x.fine.At(p), x.coarse.At(p)};
-    size_t total = 0;
-    for (const auto& [from, to] : runs)
-        total += size_t(to - from);
-    order->clear();
-    order->reserve(total);
-    handles->assign(x.always.rbegin(), x.always.rend());
-    for (;;) {
-        auto* best = static_cast<std::pair<const int*, const int*>*>(nullptr);
-        for (auto& run : runs)
-            if (run.first != run.second && (!best || *(run.second - 1) > *(best->second - 1)))
-                best = &run;
-        if (!best)
-            break;
-        const int i = *--best->second;
-        const Reach& r = x.reaches[size_t(i)];
-        if (best == &runs[0] || (p.x >= r.l && p.x <= r.r && p.y >= r.t && p.y <= r.b))
-            order->push_back(i);
+    // Brings the index up to the children's places and reaches after edits
+    // that left the list as it was: each child whose place or reach moved
+    // leaves the grids for the short list of moved ones. False where so many
+    // moved that building anew costs less.
+    bool Update(const qelOwnedPtrArray<kvoGraphicObject>& children)
+    {
+        constexpr size_t kMaxMoved = 64;
+        const int n = children.GetCount();
+        for (int i = 0; i < n; ++i) {
+            Reach r{};
+            const HitPlace place = PlaceOf(children.GetAt(i), &r);
+            HitPlace& was = places[size_t(i)];
+            Reach& reach = reaches[size_t(i)];
+            if (place == was &&
+                (place != HitPlace::Boxed || (r.l == reach.l && r.t == reach.t && r.r == reach.r && r.b == reach.b)))
+                continue;
+            if (was == HitPlace::Boxed)
+                stale[size_t(i)] = 1;
+            Leave(always, i);
+            Leave(moved, i);
+            if (place == HitPlace::Always)
+                Join(always, i);
+            else if (place == HitPlace::Boxed)
+                Join(moved, i);
+            was = place;
+            reach = r;
+            if (moved.size() > kMaxMoved)
+                return false;
+        }
+        return true;
     }
-    return true;
+
+    // The children that reach p, front first, one at a time: a hit test
+    // mostly stops at the first.
+    struct Cursor {
+        std::pair<const int*, const int*> runs[4];
+        POINT p;
+    };
+    Cursor Candidates(const POINT& p) const
+    {
+        return Cursor{{{always.data(), always.data() + always.size()},
+                       {moved.data(), moved.data() + moved.size()},
+                       fine.At(p),
+                       coarse.At(p)},
+                      p};
+    }
+    // The next child index, or -1.
+    int Next(Cursor& c) const
+    {
+        for (;;) {
+            std::pair<const int*, const int*>* best = nullptr;
+            for (auto& run : c.runs)
+                if (run.first != run.second && (!best || *(run.second - 1) > *(best->second - 1)))
+                    best = &run;
+            if (!best)
+                return -1;
+            const int i = *--best->second;
+            if (best == &c.runs[0])
+                return i;
+            if (best != &c.runs[1] && stale[size_t(i)])
+                continue;
+            const Reach& r = reaches[size_t(i)];
+            if (c.p.x >= r.l && c.p.x <= r.r && c.p.y >= r.t && c.p.y <= r.b)
+                return i;
+        }
+    }
+
+private:
+    static void Leave(std::vector<int>& list, int i)
+    {
+        const auto at = std::lower_bound(list.begin(), list.end(), i);
+        if (at != list.end() && *at == i)
+            list.erase(at);
+    }
+    static void Join(std::vector<int>& list, int i) { list.insert(std::lower_bound(list.begin(), list.end(), i), i); }
+};
+
+const kvoPaper::HitIndex* kvoPaper::CurrentHitIndex()
+{
+    kvoViewInterface* view = m_pViewport ? m_pViewport->m_pOwnerView : nullptr;
+    if (!view)
+        return nullptr;
+    // The near zone is sixteen pixels at the view's zoom, or the line's width.
+    SIZE sixteen{0, 16};
+    CSize logical;
+    view->DeviceToLogicalSize(&logical, &sixteen);
+    SIZE million{0, 1000000};
+    CSize pixels;
+    view->LogicalToDeviceSize(&pixels, &million);
+
+    const int n = m_children.GetCount();
+    const uint64_t epoch = kvoHitEpoch::Current();
+    HitIndex* index = m_hitIndex.get();
+    const bool sameList = index && index->version == m_children.GetVersion() && index->count == n &&
+                          index->view == view && index->sixteenPixels == logical.cy &&
+                          index->pixelsPerMillion == pixels.cy;
+    if (!sameList || index->epoch != epoch) {
+        if (!index) {
+            m_hitIndex = std::make_shared<HitIndex>();
+            index = m_hitIndex.get();
+        }
+        HitIndex& x = *index;
+        // The near zone worked out once per line width, not per child.
+        const kvoHitScope scope;
+        if (!sameList || !x.Update(m_children))
+            x.Build(m_children);
+        x.epoch = epoch;
+        x.version = m_children.GetVersion();
+        x.count = n;
+        x.view = view;
+        x.sixteenPixels = logical.cy;
+        x.pixelsPerMillion = pixels.cy;
+    }
+
+    return index;
 }
 
 kvoGraphicObject* kvoPaper::HitTest(const POINT* p)
 {
     if (!p || !IsShown())
         return nullptr;
-    thread_local std::vector<int> order, handles;
-    if (!HitCandidates(*p, &order, &handles))
+    thread_local std::vector<int> handles;
+    std::unique_lock<std::mutex> lock(m_hitIndexLock);
+    const HitIndex* index = CurrentHitIndex();
+    if (!index) {
+        lock.unlock();
         return HitTestEvery(p);
-    return HitTestAmong(p, order, handles);
+    }
+    handles.assign(index->always.rbegin(), index->always.rend());
+    HitIndex::Cursor cursor = index->Candidates(*p);
+    return HitTestAmong(p, [&] { return index->Next(cursor); }, handles);
 }
 
 kvoGraphicObject* kvoPaper::HitTestEvery(const POINT* p)
@@ -221,10 +307,11 @@ kvoGraphicObject* kvoPaper::HitTestEvery(const POINT* p)
     std::vector<int> order(size_t(m_children.GetCount()));
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(order.size() - 1 - i);
-    return HitTestAmong(p, order, order);
+    size_t k = 0;
+    return HitTestAmong(p, [&] { return k < order.size() ? order[k++] : -1; }, order);
 }
 
-kvoGraphicObject* kvoPaper::HitTestAmong(const POINT* p, const std::vector<int>& order,
+kvoGraphicObject* kvoPaper::HitTestAmong(const POINT* p, const std::function<int()>& next,
                                          const std::vector<int>& handles)
 {
     const kvoHitScope scope;
@@ -242,8 +329,8 @@ kvoGraphicObject* kvoPaper::HitTestAmong(const POINT* p, const std::vector<int>&
     kvoGraphicObject* top = nullptr;
     // Below an unlocked top object nothing changes the answer; below a
     // locked one only the first selected object does.
-    for (size_t k = 0; k < order.size() && !(top && (selected || !(top->GetFlags() & KVO_LOCKED))); ++k) {
-        kvoGraphicObject* child = m_children.GetAt(order[k]);
+    for (int i; !(top && (selected || !(top->GetFlags() & KVO_LOCKED))) && (i = next()) >= 0;) {
+        kvoGraphicObject* child = m_children.GetAt(i);
         if (!child || !child->HitTest(p))
             continue;
         if (!top)
