@@ -1,6 +1,7 @@
 // Hit tests on a page. A page of thousands of objects is asked on every
-// pointer move; a grid of the children's hit reaches, kept while nothing
-// that moves a hit changes, lets a test ask the few children near the point.
+// pointer move; a grid of the children's hit reaches, kept between tests and
+// mended for the children an edit moved, lets a test ask the few children
+// near the point.
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoHitEpoch.h"
 #include "drawing/model/kvoKinds.h"
