@@ -3,6 +3,9 @@
 #include "controls/CImageButtonEx.h"
 #include "platform/ui/ControlId.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+
 
 const CdlgGraphics::Tool CdlgGraphics::kTools[kCount] = {
     {1548, "文字", 32863, 2093},   {1549, "タイトル", 32864, 2097}, {1550, "引き出し線", 32900, 2101},
@@ -58,8 +61,49 @@ void CdlgGraphics::OnButton(int control)
         if (mine)
             command = kTools[i].command;
     }
+    // Closed before the command runs, so that the tool starts on the page.
+    hide();
     if (command && m_send)
         m_send(command);
+}
+
+// It closes as a popup does, yet stays a window of its own: assistive tools
+// list no popup among the program's windows.
+void CdlgGraphics::showEvent(QShowEvent* event)
+{
+    qApp->installEventFilter(this);
+    QWidget::showEvent(event);
+}
+
+void CdlgGraphics::hideEvent(QHideEvent* event)
+{
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
+}
+
+bool CdlgGraphics::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        // Escape closes it wherever the focus is, before any key of the
+        // window sees it as a shortcut.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            hide();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+        // A click anywhere else closes it and goes on where it was aimed.
+        if (auto* w = qobject_cast<QWidget*>(watched); w && w != this && !isAncestorOf(w))
+            hide();
+        break;
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CdlgGraphics::SelectToolButton(int toolCommand)

@@ -2,8 +2,9 @@
 
 // "文字・図形": the floating picker of the twelve text and shape tools the
 // navigation palette opens. A button sends its tool's command to the main
-// window; when the tool changes elsewhere the palette tells the picker,
-// which then checks that tool's button only.
+// window and closes the picker, as Escape and a click outside it do; when
+// the tool changes elsewhere the palette tells the picker, which then
+// checks that tool's button only.
 
 #include "controls/nqNaviPalette.h"
 
@@ -38,6 +39,11 @@ public:
     void SelectToolButton(int toolCommand) override;
 
     CImageButtonEx* GetButton(int index) const { return m_buttons[index]; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnButton(int control);

@@ -6,9 +6,9 @@ opens "QRコードの編集"; a URL typed and OK put one selected
 picture at the centre of the page view, the saved page rendered by kzbtool
 decodes to the URL (zbarimg), and one undo takes the picture away.
 The picker: the navigation palette's "文字図形" opens "文字・図形" with twelve
-enabled buttons; "角丸" ticks 挿入 > 角丸(O), and 楕円形 chosen from the menu
-checks that button. The guide: a locked rectangle clicked shows
-"操作説明ガイド"; its box ticked and OK stop it (the setting reads 0), and
+enabled buttons; "角丸" closes it and ticks 挿入 > 角丸(O), and 楕円形 chosen
+from the menu checks that button when it opens again. The guide: a locked
+rectangle clicked shows "操作説明ガイド"; its box ticked and OK stop it (the setting reads 0), and
 ヘルプ > 操作ガイダンスを全て表示 brings it back."""
 
 import glob
@@ -108,25 +108,41 @@ def qr_code(app, shots, root):
 
 
 def picker(app, shots):
-    palette = app.widget("ナビパレット")
-    ui.click(*ui.centre(ui.wait_for("文字図形", lambda: ui.find(palette, name="文字図形"))))
-    window = app.window("文字・図形")
-    time.sleep(0.5)
     names = ["文字", "タイトル", "引き出し線", "直線", "折れ線", "多角形",
              "四角形", "角丸", "楕円形", "扇形", "弓形", "円弧"]
-    buttons = {n: ui.wait_for(n, lambda n=n: ui.find(window, name=n, role=pyatspi.ROLE_PUSH_BUTTON)) for n in names}
+
+    def open_picker():
+        palette = app.widget("ナビパレット")
+        ui.click(*ui.centre(ui.wait_for("文字図形", lambda: ui.find(palette, name="文字図形"))))
+        window = app.window("文字・図形")
+        time.sleep(0.5)
+        return {n: ui.wait_for(n, lambda n=n: ui.find(window, name=n, role=pyatspi.ROLE_PUSH_BUTTON)) for n in names}
+
+    def close_picker():
+        ui.key("Escape")
+        app.no_window("文字・図形")
+
+    buttons = open_picker()
     for n, b in buttons.items():
         ui.check(ui.is_enabled(b), "the picker's %s is greyed" % n)
     shots.take("picker")
+    # A choice closes the picker, as a popup does.
     ui.click(*ui.centre(buttons["角丸"]))
+    app.no_window("文字・図形")
     ui.wait_for("挿入 > 角丸 ticked", lambda: app.entry_checked(INSERT, "角丸(O)"), timeout=20)
+    buttons = open_picker()
     ui.check(ui.is_checked(buttons["角丸"]), "角丸 is not checked in the picker")
+    close_picker()
     app.choose(INSERT, "楕円形(E)")
+    buttons = open_picker()
     ui.wait_for("楕円形 checked in the picker", lambda: ui.is_checked(buttons["楕円形"]), timeout=20)
     ui.check(not ui.is_checked(buttons["角丸"]), "角丸 stays checked")
     shots.take("picker-ellipse")
+    close_picker()
     app.choose(INSERT, "選択(B)\tCtrl+B")
+    buttons = open_picker()
     ui.wait_for("no button checked", lambda: not any(ui.is_checked(b) for b in buttons.values()), timeout=20)
+    close_picker()
 
 
 def settings_value(root):

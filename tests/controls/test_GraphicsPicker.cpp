@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,16 +68,44 @@ TEST_F(Picker, TwelveButtonsInThreeColumnsOfAFixedWindow)
     }
 }
 
-TEST_F(Picker, AButtonSendsItsToolAndIsTheOnlyOneChecked)
+TEST_F(Picker, AButtonSendsItsToolIsTheOnlyOneCheckedAndClosesThePicker)
 {
-    picker.show();
     const UINT commands[] = {32863, 32864, 32900, 32848, 32877, 32878, 32849, 32851, 32852, 32853, 32854, 32855};
     for (int i = 0; i < CdlgGraphics::kCount; ++i) {
+        picker.show();
         sent.clear();
         QTest::mouseClick(picker.GetButton(i), Qt::LeftButton, {}, QPoint(10, 10));
         EXPECT_EQ(sent, std::vector<UINT>{commands[i]});
         EXPECT_EQ(CheckedLabels(), std::vector<std::string>{CdlgGraphics::kTools[i].label});
+        EXPECT_FALSE(picker.isVisible()) << "a choice closes it";
     }
+}
+
+TEST_F(Picker, EscapeAndAClickOutsideCloseItWithoutAChoice)
+{
+    // It used to stay open over the ruler whatever was pressed.
+    palette.setGeometry(0, 0, 400, 400);
+    palette.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
+    const struct {
+        const char* what;
+        std::function<void()> press;
+    } ways[] = {
+        {"Escape on the picker", [&] { QTest::keyClick(&picker, Qt::Key_Escape); }},
+        {"Escape on a button", [&] { QTest::keyClick(picker.GetButton(4), Qt::Key_Escape); }},
+        {"Escape on the window below", [&] { QTest::keyClick(&palette, Qt::Key_Escape); }},
+        {"a click outside", [&] { QTest::mouseClick(&palette, Qt::LeftButton, {}, QPoint(20, 20)); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        picker.move(palette.mapToGlobal(QPoint(138, 186)));
+        picker.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+        w.press();
+        EXPECT_FALSE(picker.isVisible());
+        EXPECT_TRUE(sent.empty());
+    }
+    EXPECT_TRUE(CheckedLabels().empty());
 }
 
 TEST_F(Picker, TheToolChosenElsewhereMovesTheCheck)

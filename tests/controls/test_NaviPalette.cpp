@@ -327,6 +327,8 @@ TEST_F(NaviPalette, TheDefaultPickerIsAToolWindowOfItsOwn)
     auto picker = plain.nqNaviHost::CreateGraphicsPicker(palette);
     ASSERT_NE(picker->GetWindow(), nullptr);
     EXPECT_TRUE(picker->GetWindow()->isWindow());
+    // Not a popup, which assistive tools would not find among the windows.
+    EXPECT_EQ(picker->GetWindow()->windowType(), Qt::Tool);
     EXPECT_EQ(picker->GetWindow()->accessibleName(), QStringLiteral("文字・図形"));
 }
 
