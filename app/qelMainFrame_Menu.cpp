@@ -120,6 +120,10 @@ void qelMainFrame::CreateAccelerators()
                 if (id == ID_ESCAPE && input->toPlainText().isEmpty())
                     m_pView->setFocus();
             }
+            // Esc during a drag from the palette bar only ends the drag,
+            // whatever tool is current.
+            if (id == ID_ESCAPE && TakePaletteDrag())
+                return;
             OnCommand(id);
         });
     }

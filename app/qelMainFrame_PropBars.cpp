@@ -11,8 +11,10 @@
 #include "propbars/qelBarHost.h"
 #include "propbars/qelDialogBar.h"
 #include "propbars/qelDialogBars.h"
+#include "propbars/qelPaletteBar.h"
 
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -140,4 +142,21 @@ void qelMainFrame::CreatePropertyBars()
     qelDialogBars* owner = area->m_host->Owner();
     owner->Initialize();
     owner->ShowBar(owner->GetCurrentBar(), FALSE);
+}
+
+BOOL qelMainFrame::TakePaletteDrag()
+{
+    kvoPropertyBarServices* bars = GetPropertyBarServices();
+    auto* palette = bars ? dynamic_cast<qelPaletteBar*>(bars->GetCurrentBar()) : nullptr;
+    return palette && palette->CancelDrag();
+}
+
+void qelMainFrame::keyPressEvent(QKeyEvent* event)
+{
+    // A key no shortcut took, passed up from the bar or the view.
+    if (event->key() == Qt::Key_Escape && TakePaletteDrag()) {
+        event->accept();
+        return;
+    }
+    kvoFrameWnd::keyPressEvent(event);
 }

@@ -312,12 +312,7 @@ void qelPictureToolBar::EndDrag(QPoint barPoint)
     if (!m_bDragging)
         return;
     if (rect().contains(barPoint)) {
-        StopDragging();
-        m_dragList.clear();
-        if (kvoView* view = ActiveView())
-            view->Redraw();
-        if (m_pPreview)
-            m_pPreview->setFocus();
+        CancelDrag();
         return;
     }
     Drop(mapToGlobal(barPoint));
@@ -362,6 +357,19 @@ kvoGraphicObject* qelPictureToolBar::Drop(QPoint screenPoint)
     view->setFocus();
     view->Redraw();
     return last;
+}
+
+BOOL qelPictureToolBar::CancelDrag()
+{
+    if (!m_bDragging)
+        return FALSE;
+    StopDragging();
+    m_dragList.clear();
+    if (kvoView* view = ActiveView())
+        view->Redraw();
+    if (m_pPreview)
+        m_pPreview->setFocus();
+    return TRUE;
 }
 
 void qelPictureToolBar::mouseMoveEvent(QMouseEvent* event)

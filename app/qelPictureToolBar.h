@@ -48,6 +48,9 @@ public:
     // step each; the last copy, NULL when the point is not over the view.
     kvoGraphicObject* Drop(QPoint screenPoint);
     BOOL IsDragging() const { return m_bDragging; }
+    // qelPaletteBar: a running drag ends with nothing dropped, the cursor
+    // back; FALSE when none runs.
+    BOOL CancelDrag() override;
     // Neither a menu nor a catalogue drop: these palettes keep no favourites.
     void OnPreviewRightClick(QPoint) override {}
     void OnExplorerDrop(const QByteArray&, QPoint) override {}

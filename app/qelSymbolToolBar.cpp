@@ -691,12 +691,7 @@ void qelSymbolToolBar::EndDrag(QPoint barPoint)
     if (!m_bDragging)
         return;
     if (rect().contains(barPoint)) {
-        StopDragging();
-        m_dragList.clear();
-        if (kvoView* view = ActiveView())
-            view->Redraw();
-        if (m_pPreview)
-            m_pPreview->setFocus();
+        CancelDrag();
         return;
     }
     if (kvoGraphicObject* last = Drop(mapToGlobal(barPoint)))
@@ -760,6 +755,19 @@ kvoGraphicObject* qelSymbolToolBar::Drop(QPoint screenPoint)
     view->setFocus();
     view->Redraw();
     return last;
+}
+
+BOOL qelSymbolToolBar::CancelDrag()
+{
+    if (!m_bDragging)
+        return FALSE;
+    StopDragging();
+    m_dragList.clear();
+    if (kvoView* view = ActiveView())
+        view->Redraw();
+    if (m_pPreview)
+        m_pPreview->setFocus();
+    return TRUE;
 }
 
 void qelSymbolToolBar::mouseMoveEvent(QMouseEvent* event)

@@ -91,6 +91,9 @@ public:
     // when the point is not over the view.
     kvoGraphicObject* Drop(QPoint screenPoint);
     BOOL IsDragging() const { return m_bDragging; }
+    // qelPaletteBar: a running drag ends with nothing dropped, the cursor
+    // back; FALSE when none runs.
+    BOOL CancelDrag() override;
     int GetPaletteKind() const override { return m_nPaletteKind; }
 
     // The floor-plan palette (kind 1023). The tiles are the plan's pictures;

@@ -16,4 +16,6 @@ public:
     // the cloud-share program changed plans.
     virtual void OnStartFloorPlanEditor() {}
     virtual void RefreshFloorPlans() {}
+    // A drag of a tile ends with nothing dropped; FALSE when none runs.
+    virtual BOOL CancelDrag() { return FALSE; }
 };

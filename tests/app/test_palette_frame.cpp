@@ -28,6 +28,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,48 @@ TEST_F(PaletteInFrame, TheServicesAnswerForTheBarShown)
     Settle();
     const std::vector<CString> categories = LoadFavoriteCategories(favourites);
     EXPECT_TRUE(FileExistsAt(JoinPath(JoinPath(favourites, categories[0]), U("新規1.dmv"))));
+}
+
+TEST_F(PaletteInFrame, EscapeEndsADragFromThePaletteWithNothingDropped)
+{
+    const CString folder = JoinPath(favourites, U("住宅"));
+    ASSERT_TRUE(CreateFolderTree(folder));
+    const RECT r{0, 0, 300, 200};
+    kvoRect part(&r, nullptr, 0x311);
+    ASSERT_TRUE(WriteObjectFile(JoinPath(folder, U("売地.dmv")), &part, doc, U("売地"), U("売地"), nullptr));
+    app.m_nFavoriteLastSelect = 0;
+    ASSERT_TRUE(frame->OnCommand(ID_NAVI_FAVOURITES_PALETTE));
+    qelSymbolToolBar* bar = Palette();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetPreview()->GetItemCount(), 1);
+    const Qt::CursorShape idle = bar->cursor().shape();
+    const size_t before = Live().size();
+    // The window's keys work in the active window only.
+    frame->activateWindow();
+    if (!QTest::qWaitForWindowActive(frame))
+        GTEST_SKIP() << "this platform activates no window";
+    // The window's Esc asks the frame first, which had no answer, wherever
+    // the focus is.
+    const struct {
+        const char* where;
+        std::function<void()> escape;
+    } ways[] = {
+        {"in the view", [&] { QTest::keyClick(view, Qt::Key_Escape); }},
+        {"on the palette", [&] { QTest::keyClick(bar, Qt::Key_Escape); }},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.where);
+        ASSERT_TRUE(bar->BeginDrag(bar->GetPreview()->GetItem(0)->m_pObject, 1));
+        const QPoint over = bar->mapFromGlobal(view->viewport()->mapToGlobal(QPoint(200, 150)));
+        bar->DragFeedback(over);
+        w.escape();
+        EXPECT_FALSE(bar->IsDragging());
+        EXPECT_EQ(bar->cursor().shape(), idle);
+        // The release that follows over the page drops nothing.
+        QTest::mouseRelease(bar, Qt::LeftButton, {}, over);
+        EXPECT_EQ(Live().size(), before);
+        EXPECT_FALSE(frame->TakePaletteDrag()) << "no drag is left to end";
+    }
 }
 
 TEST_F(PaletteInFrame, AddingToFavourites)
