@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,8 +109,12 @@ qelBannerDialog::qelBannerDialog(QWidget* parent) : QDialog(parent)
     m_pSamples = NamedItem(new qelObjectPreviewView(this), IDC_BANNER_SAMPLES, "タイトルの形状");
     m_pSamples->setFixedSize(480, 220);
     m_pSamples->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QLabel* previewLabel = NamedLabel("プレビュー", this);
-    SetDlgCtrlID(previewLabel, IDC_BANNER_PREVIEW);
+    // The frame "プレビュー" whose rectangle the samples take, lying on it.
+    auto* preview = new QGroupBox(QString::fromUtf8("プレビュー"), this);
+    preview->setAccessibleName(preview->title());
+    SetDlgCtrlID(preview, IDC_BANNER_PREVIEW);
+    preview->setMinimumSize(m_pSamples->width() + 16, m_pSamples->height() + 48);
+    m_pSamples->raise();
 
     auto* grid = new QGridLayout(this);
     int row = 0;
@@ -139,9 +144,9 @@ qelBannerDialog::qelBannerDialog(QWidget* parent) : QDialog(parent)
                        this);
     note->setWordWrap(true);
     grid->addWidget(note, row++, 0, 1, 2);
-    grid->addWidget(NamedLabel("タイトルの形状", this), row, 0);
-    grid->addWidget(previewLabel, row++, 1, Qt::AlignRight);
-    grid->addWidget(m_pSamples, row++, 0, 1, 2);
+    grid->addWidget(NamedLabel("タイトルの形状", this), row++, 0, 1, 2);
+    grid->addWidget(preview, row, 0, 1, 2);
+    grid->addWidget(m_pSamples, row++, 0, 1, 2, Qt::AlignCenter);
 
     grid->addWidget(m_pLock, row, 0);
     grid->addLayout(AddOkCancelButtons(this), row++, 1);

@@ -72,7 +72,7 @@ void qelView::MapTextEditCommands()
     });
     MapUpdate(ID_BANNER_EDIT, [this](CCmdUI* ui) {
         const std::vector<kvoGraphicObject*> selected = SelectedNow();
-        ui->Enable(std::any_of(selected.begin(), selected.end(), IsBanner));
+        ui->Enable(std::count_if(selected.begin(), selected.end(), IsBanner) == 1);
     });
 }
 
@@ -192,8 +192,8 @@ void qelView::EditBannerStyle(kvoGraphicObject* banner)
     kvoBannerParam style = *draw->GetStyle();
     style.SyncPointers();
     ReleaseMouseCapture();
-    BOOL lock = FALSE;
-    if (GetShellServices()->RunBannerDialog(nullptr, &style, &lock) != IDOK)
+    // Restyling leaves the lock as it was: only a new title takes the box's.
+    if (GetShellServices()->RunBannerDialog(nullptr, &style, nullptr) != IDOK)
         return;
     kvoBannerParam result;
     result = style;
@@ -209,9 +209,6 @@ void qelView::EditBannerStyle(kvoGraphicObject* banner)
         if (!IsBanner(clone))
             continue;
         clone->SetFillDraw(new kvo2DBannerDraw(&result));
-        // The dialog's lock box locks what it styled; it never unlocks.
-        if (lock)
-            clone->SetFlags(clone->GetFlags() | KVO_LOCKED);
         SelectObject(clone, FALSE);
     }
     history.EndModify();

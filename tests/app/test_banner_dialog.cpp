@@ -185,6 +185,36 @@ TEST(BannerDialog, SamplesFollowTheGridOfTheWritingDirection)
     EXPECT_EQ(d.m_param.horizontal, 1);
 }
 
+TEST(BannerDialog, TheSamplesFillThePreviewFrame)
+{
+    // "プレビュー" used to be a heading with nothing under it.
+    qelBannerDialog d;
+    d.SetBannerParam(Style("x", 1));
+    RunScripted<qelBannerDialog>(
+        d,
+        [](qelBannerDialog& open) {
+            QWidget* frame = GetDlgItem(&open, IDC_BANNER_PREVIEW);
+            qelObjectPreviewView* view = open.GetSampleView();
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->accessibleName(), QString::fromUtf8("プレビュー"));
+            // On the frame, inside it, and filling most of it.
+            EXPECT_TRUE(frame->geometry().contains(view->geometry()));
+            EXPECT_GT(view->width() * view->height(), frame->width() * frame->height() / 2);
+            EXPECT_GT(open.children().indexOf(view), open.children().indexOf(frame)) << "drawn over the frame";
+            // The chosen shape's sample is drawn there, not a blank area.
+            ASSERT_TRUE(view->isVisible());
+            const QImage shot = view->viewport()->grab().toImage();
+            const QRect sample = view->GetSampleRect(view->GetSelected()) & shot.rect();
+            ASSERT_FALSE(sample.isEmpty());
+            int inked = 0;
+            for (int y = sample.top(); y <= sample.bottom(); ++y)
+                for (int x = sample.left(); x <= sample.right(); ++x)
+                    inked += qGray(shot.pixel(x, y)) < 200;
+            EXPECT_GT(inked, 20);
+        },
+        IDCANCEL);
+}
+
 TEST(BannerDialog, SamplesSayTitleInTheFaceAndStayVisibleForWhiteOnNoFill)
 {
     struct Case {

@@ -389,7 +389,7 @@ TEST_F(ViewTextEdit, TitleEditStylesEverySelectedBannerInOneStep)
         {"nothing", {}, false},
         {"a rectangle", {rect}, false},
         {"a banner", {first}, true},
-        {"two banners", {first, second}, true},
+        {"two banners", {first, second}, false},
         {"a banner and a rectangle", {second, rect}, true},
     };
     for (const auto& c : cases) {
@@ -400,15 +400,19 @@ TEST_F(ViewTextEdit, TitleEditStylesEverySelectedBannerInOneStep)
         EXPECT_EQ(Enabled(ID_BANNER_EDIT) != FALSE, c.enabled);
     }
 
-    // The dialog starts from the first banner's style; its result, text
-    // included, goes to both.
+    // Restyling one banner (a double click on it) styles every selected
+    // one: the dialog starts from that banner's style, and its result, text
+    // included, goes to both in one step.
     script.bannerChange = [](kvoBannerParam* style) {
         style->shape = 5;
         style->ownText = CStringFromUtf8("完成");
         style->SyncPointers();
     };
     Select({first, second});
-    ExpectOneUndoStep(ID_BANNER_EDIT);
+    const std::vector<BYTE> before = Content();
+    const int stepsBefore = Steps();
+    view->EditBannerStyle(first);
+    EXPECT_EQ(Steps(), stepsBefore + 1);
     EXPECT_EQ(script.bannerSeenHorizontal, 1);
     for (kvoGraphicObject* old : {static_cast<kvoGraphicObject*>(first), static_cast<kvoGraphicObject*>(second)}) {
         kvoGraphicObject* copy = nullptr;
@@ -420,6 +424,9 @@ TEST_F(ViewTextEdit, TitleEditStylesEverySelectedBannerInOneStep)
         EXPECT_EQ(BannerText(copy), "完成");
         EXPECT_TRUE(copy->GetFlags() & KVO_SELECTED);
     }
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Content(), before);
+    ASSERT_TRUE(Run(ID_EDIT_REDO));
 
     // Cancel changes nothing and records nothing.
     script.bannerAnswer = IDCANCEL;
@@ -432,15 +439,32 @@ TEST_F(ViewTextEdit, TitleEditStylesEverySelectedBannerInOneStep)
     EXPECT_EQ(Steps(), steps);
 }
 
-TEST_F(ViewTextEdit, TheLockBoxOfTheTitleDialogLocksTheStyledBanner)
+TEST_F(ViewTextEdit, RestylingATitleLeavesItsLockAsItWas)
 {
-    kvo2DBanner* banner = AddBanner(RECT{300, 300, 1500, 600}, "売地");
-    script.bannerLock = TRUE;
-    Select({banner});
-    ASSERT_TRUE(Run(ID_BANNER_EDIT));
-    const std::vector<kvoGraphicObject*> live = Live();
-    ASSERT_EQ(live.size(), 1u);
-    EXPECT_TRUE(live[0]->GetFlags() & KVO_LOCKED);
+    // The lock box only locks a new title; a restyled one that got locked
+    // could no longer be edited by a double click.
+    const struct {
+        const char* name;
+        DWORD flags;
+        BOOL box;
+    } cases[] = {
+        {"unlocked, box ticked", 0, TRUE},
+        {"locked, box clear", KVO_LOCKED, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (kvoGraphicObject* o : Live())
+            o->SetFlags(o->GetFlags() & ~KVO_LIVE);
+        kvo2DBanner* banner = AddBanner(RECT{300, 300, 1500, 600}, "売地");
+        banner->SetFlags(banner->GetFlags() | c.flags);
+        script.bannerLock = c.box;
+        Select({banner});
+        ASSERT_TRUE(Run(ID_BANNER_EDIT));
+        const std::vector<kvoGraphicObject*> live = Live();
+        ASSERT_EQ(live.size(), 1u);
+        EXPECT_NE(live[0], banner) << "restyled as a copy";
+        EXPECT_EQ(live[0]->GetFlags() & KVO_LOCKED, c.flags);
+    }
 }
 
 TEST_F(ViewTextEdit, TheLeaderToolsDoubleClickAsksOnceAndTheReleaseAnswersItsFlag)

@@ -85,7 +85,8 @@ public:
         if (m_s.bannerAnswer == IDOK) {
             if (m_s.bannerChange)
                 m_s.bannerChange(style);
-            *lock = m_s.bannerLock;
+            if (lock)
+                *lock = m_s.bannerLock;
         }
         return m_s.bannerAnswer;
     }
