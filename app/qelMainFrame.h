@@ -31,6 +31,7 @@ class QPrinter;
 class QStatusBar;
 class QTimer;
 class QToolBar;
+class kvoCanvas;
 class kvoDocument;
 class kvoPaper;
 class kvoView;
@@ -127,6 +128,8 @@ public:
     // The text of status pane 0..4.
     QString GetStatusPaneText(int pane) const;
     CCmdUIRoute* GetCommandRoute() override { return &m_route; }
+    // Escape in the view: a drag from the palette bar ends, nothing dropped.
+    BOOL TakePaletteDrag() override;
     void SetNaviGraphicsTool(int command) override;
     void ResetNaviSelection() override;
     void PressNaviButton(UINT id) override;
@@ -163,6 +166,8 @@ public:
     void OnAddPage(BOOL copy);
     // 1217, after a Yes.
     void OnDeletePage();
+    // 1183 to 1186: the canvas moves to another page, the status follows.
+    void OnMovePage(void (kvoCanvas::*move)());
     // 1188 and 32976: to the page list and back.
     void OnPageList();
     // TRUE: back to the editing view.
@@ -236,6 +241,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Escape that reaches the window ends a drag from the palette bar.
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

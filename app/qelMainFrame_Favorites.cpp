@@ -26,6 +26,10 @@ void qelMainFrame::MapFavoriteCommands()
             if (kvoPropertyBarServices* bars = GetPropertyBarServices())
                 bars->SwitchPalette(KVO_TOOL_FAVORITE);
     });
+    // A template's favourites are not the user's to arrange from it.
+    MapUpdate(ID_ARRANGE_FAVORITES, [this](CCmdUI* ui) {
+        ui->Enable(GetActiveKvoView() && GetActiveKvoView()->GetDocument() && !m_pDocument->IsTemplateDocument());
+    });
 }
 
 void qelMainFrame::RebuildFavoritesMenu()

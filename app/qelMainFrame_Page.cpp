@@ -78,6 +78,16 @@ void ReorderPages(kvoCanvas* canvas, const std::vector<kvoPaper*>& order)
             canvas->AddChild(p);
 }
 
+// The current page's place among the live pages; -1 without one.
+int CurrentLivePage(kvoCanvas* canvas)
+{
+    kvoPaper* current = canvas->GetCurrentPage();
+    for (int i = 0; current && i < canvas->GetPageCount(); ++i)
+        if (canvas->GetPage(i) == current)
+            return i;
+    return -1;
+}
+
 } // namespace
 
 qelMainFrame::PageListFactory qelMainFrame::SetPageListFactory(PageListFactory factory)
@@ -104,6 +114,25 @@ void qelMainFrame::MapPageCommands()
         kvoCanvas* canvas = m_pDocument->GetCanvas();
         ui->Enable(canvas && canvas->GetPageCount() > 1);
     });
+    // First, previous, next and last page, each greyed where it would stay put.
+    const struct {
+        UINT id;
+        void (kvoCanvas::*move)();
+        bool forward;
+    } moves[] = {{ID_PAGE_FIRST, &kvoCanvas::FirstPage, false},
+                 {ID_PAGE_PREV, &kvoCanvas::PrevPage, false},
+                 {ID_PAGE_NEXT, &kvoCanvas::NextPage, true},
+                 {ID_PAGE_LAST, &kvoCanvas::LastPage, true}};
+    for (const auto& m : moves) {
+        MapCommand(m.id, [this, move = m.move](UINT) { OnMovePage(move); });
+        MapUpdate(m.id, [this, forward = m.forward](CCmdUI* ui) {
+            kvoCanvas* canvas = m_pDocument->GetCanvas();
+            const int count = canvas ? canvas->GetPageCount() : 0;
+            const int at = canvas ? CurrentLivePage(canvas) : -1;
+            ui->Enable(GetActiveKvoView() && !m_pDocument->IsTemplateDocument() && at >= 0 &&
+                       (forward ? at < count - 1 : at > 0));
+        });
+    }
     // The page list itself comes with its own window class; until one is
     // installed the entry stays greyed.
     for (UINT id : {ID_PAGE_LIST, ID_PAGE_LIST_BACK}) {
@@ -161,6 +190,21 @@ void qelMainFrame::OnAddPage(BOOL copy)
     view->Redraw();
     BringPropertyBarInLine();
     QApplication::restoreOverrideCursor();
+}
+
+void qelMainFrame::OnMovePage(void (kvoCanvas::*move)())
+{
+    kvoCanvas* canvas = m_pDocument->GetCanvas();
+    qelView* view = GetActiveKvoView();
+    if (!canvas || !view)
+        return;
+    view->DeselectAll();
+    (canvas->*move)();
+    OnCurrentPageChanged();
+    AfterPageChange();
+    view->UpdateScrollSizes(view->viewport()->width(), view->viewport()->height());
+    view->Redraw();
+    BringPropertyBarInLine();
 }
 
 void qelMainFrame::OnDeletePage()

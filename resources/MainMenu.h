@@ -75,6 +75,11 @@ constexpr UINT ID_SHARE_STATUS = 33078;
 constexpr UINT ID_PAGE_ADD_BLANK = 1187;
 constexpr UINT ID_PAGE_ADD_COPY = 32889;
 constexpr UINT ID_PAGE_DELETE = 1217;
+// Sent by no menu, bar or key of the program; the frame answers them.
+constexpr UINT ID_PAGE_FIRST = 1183;
+constexpr UINT ID_PAGE_PREV = 1184;
+constexpr UINT ID_PAGE_NEXT = 1185;
+constexpr UINT ID_PAGE_LAST = 1186;
 // Help
 constexpr UINT ID_HELP_MANUAL = 32956;
 constexpr UINT ID_HELP_PRODUCT_PAGE = 32960;

@@ -255,9 +255,50 @@ TEST_F(MainFrame, PageCommandsAreGreyedWhereTheyCannotWork)
     doc->SetTemplateDocument(TRUE);
     EXPECT_FALSE(route.IsEnabled(ID_PAGE_ADD_BLANK));
     EXPECT_FALSE(route.IsEnabled(ID_PAGE_ADD_COPY));
+    // Nor are a template's favourites arranged from it.
+    EXPECT_FALSE(route.IsEnabled(ID_ARRANGE_FAVORITES));
     doc->SetTemplateDocument(FALSE);
+    EXPECT_TRUE(route.IsEnabled(ID_ARRANGE_FAVORITES));
     // No page list in this program yet: its entry is greyed.
     EXPECT_FALSE(route.IsEnabled(ID_PAGE_LIST));
+}
+
+TEST_F(MainFrame, FirstPreviousNextAndLastPageMoveAndGreyAtTheEnds)
+{
+    const struct {
+        UINT command;
+        int current;
+        const char* after;
+    } moves[] = {
+        {ID_PAGE_FIRST, 2, "[1] 2 3 "}, {ID_PAGE_PREV, 2, "1 [2] 3 "},
+        {ID_PAGE_NEXT, 0, "1 [2] 3 "},  {ID_PAGE_LAST, 0, "1 2 [3] "},
+    };
+    MakePages(3, 0);
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.command);
+        Canvas()->SetCurrentPage(m.current);
+        ASSERT_TRUE(frame->GetRoute().IsEnabled(m.command));
+        EXPECT_TRUE(frame->OnCommand(m.command));
+        EXPECT_EQ(Pages(), m.after);
+        const int shown = int(std::string(m.after).find('[')) / 2 + 1;
+        EXPECT_EQ(frame->GetStatusPaneText(1), QString::fromUtf8("ページ： %1/3 ").arg(shown));
+    }
+    // Greyed where the page would stay, and in a template.
+    const struct {
+        int current;
+        bool first, prev, next, last;
+    } states[] = {{0, false, false, true, true}, {1, true, true, true, true}, {2, true, true, false, false}};
+    for (const auto& st : states) {
+        SCOPED_TRACE(st.current);
+        Canvas()->SetCurrentPage(st.current);
+        EXPECT_EQ(frame->GetRoute().IsEnabled(ID_PAGE_FIRST) != FALSE, st.first);
+        EXPECT_EQ(frame->GetRoute().IsEnabled(ID_PAGE_PREV) != FALSE, st.prev);
+        EXPECT_EQ(frame->GetRoute().IsEnabled(ID_PAGE_NEXT) != FALSE, st.next);
+        EXPECT_EQ(frame->GetRoute().IsEnabled(ID_PAGE_LAST) != FALSE, st.last);
+    }
+    doc->SetTemplateDocument(TRUE);
+    for (UINT id : {ID_PAGE_FIRST, ID_PAGE_PREV, ID_PAGE_NEXT, ID_PAGE_LAST})
+        EXPECT_FALSE(frame->GetRoute().IsEnabled(id)) << id;
 }
 
 TEST_F(MainFrame, PageTabsStartOnePageBeforeTheCurrentOne)
