@@ -161,6 +161,16 @@ std::vector<CString> ListFloorPlanNames(const CString& root, int selectSort, int
     return names;
 }
 
+namespace {
+
+// The same words for every way of opening the floor-plan program.
+void TellEditorNotStarted(QWidget* owner)
+{
+    MessageBox(owner, "間取り作成画面の起動に失敗しました"_sj, AfxGetAppTitle(), MB_OK | MB_ICONSTOP);
+}
+
+} // namespace
+
 CString FloorPlanProgramPath()
 {
     const CString install = qelApp::ReadInstallDir();
@@ -309,22 +319,24 @@ BOOL qelSymbolToolBar::LoadFloorPlans(const char* folder)
     DIR* dir = opendir(native.c_str());
     if (!dir)
         return TRUE;
-    std::vector<std::string> files;
+    std::vector<CString> names;
     while (dirent* e = readdir(dir)) {
         const std::string name = e->d_name;
         if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".qvt") == 0)
-            files.push_back(name);
+            names.push_back(PathFromNative(name));
     }
     closedir(dir);
-    for (const std::string& file : files) {
-        const CString path = JoinPath(CString(folder), PathFromNative(file));
+    // The directory's own order is arbitrary here: the floors come in name
+    // order, as the plan list and the order files sort.
+    SortCp932(names);
+    for (const CString& name : names) {
+        const CString path = JoinPath(CString(folder), name);
         qelQVTObject* plan = nullptr;
         if (!LoadFloorPlanObject(path, &plan, document)) {
             m_pPreview->SetNoticeText(
                 "間取りの画像データが壊れているため表示できません。\n下の[編集]ボタンから間取り編集を開きデータを復旧してください。"_sj);
             break;
         }
-        const CString name = PathFromNative(file);
         m_pPreview->AddItem(plan, name.Left(name.GetLength() - 4));
     }
     return TRUE;
@@ -424,7 +436,7 @@ void qelSymbolToolBar::OnStartFloorPlanEditor()
 {
     CString workFile;
     if (!LaunchFloorPlanEditor(TRUE, workFile))
-        MessageBox(this, "間取り作成画面の起動に失敗しました"_sj, AfxGetAppTitle(), MB_OK | MB_ICONSTOP);
+        TellEditorNotStarted(this);
 }
 
 void qelSymbolToolBar::OnEditFloorPlan()
@@ -433,7 +445,8 @@ void qelSymbolToolBar::OnEditFloorPlan()
     if (name.IsEmpty() || m_bOnlyDefault)
         return;
     CString workFile = JoinPath(PlanFolder(name), name + ".rpz");
-    LaunchFloorPlanEditor(FALSE, workFile);
+    if (!LaunchFloorPlanEditor(FALSE, workFile))
+        TellEditorNotStarted(this);
 }
 
 void qelSymbolToolBar::OnCopyAndEditFloorPlan()
@@ -467,7 +480,16 @@ void qelSymbolToolBar::OnCopyAndEditFloorPlan()
     ReloadPalette(kKindFloorPlans);
     RememberPlan(newName);
     ReloadPalette(kKindFloorPlans);
-    OnEditFloorPlan();
+    CString workFile = JoinPath(target, newName + ".rpz");
+    if (LaunchFloorPlanEditor(FALSE, workFile))
+        return;
+    // The copy was made only to be edited: unedited it goes again, and the
+    // palette shows the plan it came from.
+    FloorPlanArchive::DeleteFolderTree(target);
+    ReloadPalette(kKindFloorPlans);
+    RememberPlan(name);
+    ReloadPalette(kKindFloorPlans);
+    TellEditorNotStarted(this);
 }
 
 void qelSymbolToolBar::OnDeleteFloorPlan()

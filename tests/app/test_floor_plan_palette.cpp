@@ -35,7 +35,6 @@
 #include <QProcess>
 #include <QTest>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -229,7 +228,8 @@ TEST_F(FloorPlanPalette, PlansAreListedByNameOrDateAndTheSampleOnlyAlone)
 
 TEST_F(FloorPlanPalette, TheInformationBoxAndTilesShowTheSelectedPlan)
 {
-    const CString a = MakePlan("A", {{"1F", 10000}, {"2F", 10000}, {"3F", 10000}});
+    // Made out of order: the tiles come in name order all the same.
+    const CString a = MakePlan("A", {{"3F", 10000}, {"1F", 10000}, {"B1", 10000}, {"2F", 10000}});
     floorplan::WriteBytes(NativePath(JoinPath(a, "vorlan.ini")),
                           {'[', 'D', 'a', 't', 'a', ']', '\n', 'P', 'r', 'e', 'p', 'a', 'r', 'e', 'd', 'B', 'y', '=',
                            'K', '\n', 'H', 'o', 'u', 's', 'i', 'n', 'g', 'A', 'd', 'd', 'r', 'e', 's', 's', '=', 'Z'});
@@ -238,7 +238,13 @@ TEST_F(FloorPlanPalette, TheInformationBoxAndTilesShowTheSelectedPlan)
     auto* info = qobject_cast<QPlainTextEdit*>(GetDlgItem(Palette(), 1566));
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->toPlainText().toStdString(), "K\nZ");
-    EXPECT_EQ(Tiles(), 3);
+    const auto captions = [this] {
+        std::vector<std::string> out;
+        for (int i = 0; i < Tiles(); ++i)
+            out.push_back(Utf8(Palette()->GetPreview()->GetItem(i)->m_strName));
+        return out;
+    };
+    EXPECT_EQ(captions(), (std::vector<std::string>{"1F", "2F", "3F", "B1"}));
     EXPECT_TRUE(Palette()->GetPreview()->GetNoticeText().IsEmpty());
 
     // A broken first picture: no tiles and the notice.
@@ -248,18 +254,11 @@ TEST_F(FloorPlanPalette, TheInformationBoxAndTilesShowTheSelectedPlan)
     EXPECT_EQ(Tiles(), 0);
     EXPECT_NE(Utf8(Palette()->GetPreview()->GetNoticeText()).find("間取りの画像データが壊れているため"), std::string::npos);
 
-    // The third picture in listing order broken: the two before it stay.
-    std::vector<std::string> order;
-    DIR* dir = opendir(NativePath(a).c_str());
-    while (dirent* e = readdir(dir))
-        if (std::string n = e->d_name; n.size() > 4 && n.substr(n.size() - 4) == ".qvt")
-            order.push_back(n);
-    closedir(dir);
-    ASSERT_EQ(order.size(), 3u);
-    floorplan::WriteBytes(NativePath(a) + "/" + order[2], {'x'});
+    // The third picture broken: the two before it stay.
+    floorplan::WriteBytes(NativePath(a) + "/3F.qvt", {'x'});
     Combo()->setCurrentIndex(0);
     Palette()->OnSelectCategory();
-    EXPECT_EQ(Tiles(), 2);
+    EXPECT_EQ(captions(), (std::vector<std::string>{"1F", "2F"}));
 }
 
 TEST_F(FloorPlanPalette, APlanLargerThanThePageComesInAt35PercentOfIt)
@@ -415,6 +414,25 @@ TEST_F(FloorPlanPalette, EditCopyAndDeleteWorkOnTheSelectedPlan)
     Palette()->OnDeleteFloorPlan();
     EXPECT_EQ(Plans(), std::vector<std::string>{"B"});
     EXPECT_EQ(Selected(), "B");
+}
+
+TEST_F(FloorPlanPalette, WithoutTheProgramEditAndCopyTellSoAndLeaveThePaletteAsItWas)
+{
+    MakePlan("A", {{"1F", 10000}, {"2F", 10000}});
+    MakePlan("B");
+    Open();
+    const std::vector<std::string> plansBefore = Plans();
+    const std::string selected = Selected();
+    const int tiles = Tiles();
+
+    Palette()->OnEditFloorPlan();
+    AnswerName("C");
+    Palette()->OnCopyAndEditFloorPlan();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"間取り作成画面の起動に失敗しました", "間取り作成画面の起動に失敗しました"}));
+    EXPECT_EQ(GetFileAttributes(JoinPath(plans, "C")), INVALID_FILE_ATTRIBUTES) << "the copy is removed";
+    EXPECT_EQ(Plans(), plansBefore);
+    EXPECT_EQ(Selected(), selected);
+    EXPECT_EQ(Tiles(), tiles);
 }
 
 TEST_F(FloorPlanPalette, ExportAndImportGoThroughAnArchiveBesideThePlans)
