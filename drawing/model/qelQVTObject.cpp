@@ -198,6 +198,10 @@ void qelQVTObject::UpdateScale()
     const double w = double(r.right) - double(r.left);
     if (w <= 0.0)
         return;
+    // A picture drawn at the scale held (a scale set, not a resize) keeps
+    // it: what is stored is what is drawn, 1/75 included.
+    if (m_dScale > 0.0 && std::abs(w - m_nPlanWidth * m_dScale) <= 1.0)
+        return;
     // N = 1 / (w / plan width), taken as the plain quotient so that a
     // picture of exactly 1/75 of the plan gives 75 and not 74.999...
     const double inverse = double(m_nPlanWidth) / w;

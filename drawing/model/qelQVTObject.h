@@ -51,12 +51,13 @@ public:
     // and something follows them.
     static BOOL ReadFileHeader(const BYTE* data, size_t size, FileHeader* out);
 
-    // The picture at the plan size times scale, at (0, 0); the stored scale
-    // is then rounded as UpdateScale does.
+    // The picture at the plan size times scale, at (0, 0); the scale is
+    // kept as given.
     void SetScale(double scale);
     // The scale from the picture's width: 1/N with N the nearest multiple
-    // of 10. Nothing changes without a picture, without a plan width, or
-    // when no such N above 0 exists.
+    // of 10. Nothing changes without a picture, without a plan width, when
+    // the picture is drawn at the scale held already, or when no such N
+    // above 0 exists.
     void UpdateScale();
 
     double GetScale() const { return m_dScale; }

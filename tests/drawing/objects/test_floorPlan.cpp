@@ -187,7 +187,7 @@ TEST(FloorPlan, CreateFromFileGivesThePlanAtTheAskedScale)
 
 // --- scale --------------------------------------------------------------------------------------
 
-TEST(FloorPlan, TheScaleLandsOnAMultipleOfTen)
+TEST(FloorPlan, AScaleSetIsStoredAsDrawnAndAResizeLandsOnAMultipleOfTen)
 {
     PlanScope s;
     struct Case {
@@ -196,8 +196,9 @@ TEST(FloorPlan, TheScaleLandsOnAMultipleOfTen)
         int pictureHeight;
         int stored;
     };
-    const Case cases[] = {{100, 1200, 900, 100}, {75, 1600, 1200, 80},  {73, 1643, 1232, 70},
-                          {50, 2400, 1800, 50},  {104, 1153, 865, 100}, {10, 12000, 9000, 10}};
+    // 1/75 used to be stored as 1/80 while the picture showed 1/75.
+    const Case cases[] = {{100, 1200, 900, 100}, {75, 1600, 1200, 75},  {73, 1643, 1232, 73},
+                          {50, 2400, 1800, 50},  {104, 1153, 865, 104}, {10, 12000, 9000, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.asked);
         std::unique_ptr<qelQVTObject> plan = s.Plan();
@@ -206,6 +207,12 @@ TEST(FloorPlan, TheScaleLandsOnAMultipleOfTen)
         EXPECT_EQ(r.right - r.left, c.pictureWidth);
         EXPECT_EQ(r.bottom - r.top, c.pictureHeight);
         EXPECT_EQ(Denominator(plan->GetScale()), c.stored);
+        // And stays so through the recalculations that follow any edit.
+        plan->Recalc();
+        std::unique_ptr<kvoGraphicObject> back = ReadRecord(Record(plan.get()));
+        ASSERT_TRUE(back);
+        AsFloorPlan(back.get())->Recalc();
+        EXPECT_EQ(Denominator(AsFloorPlan(back.get())->GetScale()), c.stored);
     }
     // Resized rather than set: the picture's width alone decides.
     std::unique_ptr<qelQVTObject> plan = s.Plan();
