@@ -135,7 +135,9 @@ std::vector<CString> ListObjectFileNames(const CString& folder)
 
 BOOL RebuildOrderFile(const CString& folder)
 {
-    return WriteOrderFile(JoinPath(folder, kOrderFileName), ListObjectFileNames(folder));
+    // A folder without parts keeps whatever order file it has.
+    const std::vector<CString> names = ListObjectFileNames(folder);
+    return !names.empty() && WriteOrderFile(JoinPath(folder, kOrderFileName), names);
 }
 
 std::vector<CString> LoadOrderedNames(const CString& folder, BOOL* fromOrderFile)

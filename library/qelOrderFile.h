@@ -36,7 +36,8 @@ BOOL AppendOrderFile(const CString& path, const CString& name, BOOL create);
 // The names (without ".dmv") of the folder's object files, sorted by name:
 // plain files whose last four characters are ".dmv" in any case.
 std::vector<CString> ListObjectFileNames(const CString& folder);
-// Writes the folder's order file from ListObjectFileNames.
+// Writes the folder's order file from ListObjectFileNames; FALSE, the file
+// left as it is, when the folder holds no object file.
 BOOL RebuildOrderFile(const CString& folder);
 // What a palette folder shows, in order: the order file's lines when it
 // exists (names listed twice stay twice, missing files are the caller's to

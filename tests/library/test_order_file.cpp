@@ -120,6 +120,18 @@ TEST(OrderFile, WritingAppendingAndRebuilding)
     EXPECT_FALSE(WriteOrderFile(JoinPath(folder, "no/such/info.txt"), {CString("x")}));
 }
 
+TEST(OrderFile, ARebuildWithoutPartsLeavesTheOrderFile)
+{
+    // Neither a missing file made empty nor an existing one emptied.
+    const CString empty = MakeFolder("no-parts", {"readme.txt"});
+    const CString path = JoinPath(empty, kOrderFileName);
+    EXPECT_FALSE(RebuildOrderFile(empty));
+    EXPECT_EQ(ReadRaw(path), "<missing>");
+    ASSERT_TRUE(WriteOrderFile(path, {CString("gone")}));
+    EXPECT_FALSE(RebuildOrderFile(empty));
+    EXPECT_EQ(ReadRaw(path), "gone\r\n");
+}
+
 TEST(OrderFile, PathsAndComparison)
 {
     EXPECT_EQ(JoinPath("dir/", "x"), CString("dir/x"));
