@@ -191,6 +191,8 @@ int RunEpsDialog(QWidget* parent, EpsDialogValues& values)
     dialog.m_nSeparationMode = values.separationMode;
     dialog.m_nSeparationOutput = values.separationOutput;
     dialog.m_nSeparationInk = values.separationColour1;
+    dialog.m_bForceMonochrome = values.forceMonochrome;
+    dialog.m_bForceColor = values.forceColor;
     const int answer = dialog.DoModal();
     if (answer == IDOK) {
         values.color = dialog.m_nColor;

@@ -184,6 +184,9 @@ struct EpsDialogValues {
     int separationMode = -1;
     int separationOutput = 0;
     int separationColour1 = 1;
+    // What the page allows: a plate of the two-colour mode is black only.
+    BOOL forceMonochrome = FALSE;
+    BOOL forceColor = FALSE;
 };
 
 class qelView : public kvoView, public qelCmdTarget {

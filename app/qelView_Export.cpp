@@ -643,6 +643,7 @@ void qelView::ExportEpsOfPage(kvoPaper* page, const TwoColourOutput* separate)
         values.separationMode = separate->mode;
         values.separationOutput = separate->output;
         values.separationColour1 = separate->colour1;
+        values.forceMonochrome = separate->output != 0;
     }
     {
         // The preview: the page at 96 dpi in a temporary bitmap file.

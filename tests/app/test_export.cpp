@@ -596,6 +596,7 @@ TEST_F(Export, AnEpsWithCropMarksLiesOnTheOversizePaper)
     view->OnExportEps();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].paperMask, 0x20u);
+    EXPECT_FALSE(shown[0].forceMonochrome || shown[0].forceColor) << "a page goes out either way";
     EXPECT_EQ(shown[0].widthMm, 210);
     EXPECT_EQ(shown[0].heightMm, 297);
     EXPECT_TRUE(previewThere);
@@ -775,6 +776,33 @@ TEST_F(Export, TheEpsDialogKeepsForcedAndGivenColours)
     }
 }
 
+TEST_F(Export, APlateOffersOnlyMonochromeAndTheWholePageBoth)
+{
+    const struct {
+        const char* what;
+        int output;
+        bool colourEnabled;
+    } cases[] = {{"the page as it is", 0, true}, {"a plate", 2, false}};
+    view->EnterTwoColourMode();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(view->SetSeparationValues(c.output, 1, 1));
+        ASSERT_TRUE(view->SetSeparationPage(0));
+        bool shown = false;
+        CEPSDlg::SetPresenter([&](CEPSDlg& d) {
+            shown = true;
+            auto* colour = ById<QRadioButton>(&d, IDC_EPS_COLOR);
+            auto* mono = ById<QRadioButton>(&d, IDC_EPS_MONO);
+            EXPECT_EQ(colour->isEnabled(), c.colourEnabled);
+            EXPECT_EQ(mono->isChecked(), !c.colourEnabled);
+            return IDCANCEL;
+        });
+        view->ExportTwoColourEps(0);
+        EXPECT_TRUE(shown);
+    }
+    view->LeaveTwoColourMode();
+}
+
 TEST_F(Export, TheFileMenuEntriesReachTheView)
 {
     for (UINT id : {ID_SAVE_IMAGE, ID_EXPORT_EPS, ID_EXPORT_PDF})
@@ -863,6 +891,8 @@ TEST_F(Export, TheTwoColourEpsAndPdfHoldTheSeparatedPage)
     EXPECT_EQ(shown[0].separationMode, 1);
     EXPECT_EQ(shown[0].separationOutput, 2);
     EXPECT_EQ(shown[0].separationColour1, 1);
+    EXPECT_TRUE(shown[0].forceMonochrome) << "a plate is black only";
+    EXPECT_FALSE(shown[0].forceColor);
     const QString eps = Path("plate.EPS");
     ASSERT_TRUE(QFile::exists(eps));
     const QString box = Tool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=bbox", eps});
