@@ -346,7 +346,6 @@ void qelDialogBars::ShowBar(qelDialogBar* current, BOOL force)
     if (!view)
         return;
     qelDialogBar* bar = FindBarForSelection();
-    GetShellServices()->RefreshFontsForPrinter();
     kvoMouseTool* tool = view->GetCurrentTool();
     const BOOL enable = !(tool && tool->IsBarControlsOff());
     CWaitCursor wait;
@@ -358,6 +357,9 @@ void qelDialogBars::ShowBar(qelDialogBar* current, BOOL force)
         } else {
             qelDialogBar* old = m_pCurrentBar;
             m_pCurrentBar = bar;
+            // Asked only when the bar changes: the default printer may sit
+            // on a slow print server. Before the new bar fills its font list.
+            GetShellServices()->RefreshFontsForPrinter();
             bar->m_bFirstShow = TRUE;
             if (bar->isVisible())
                 bar->hide();

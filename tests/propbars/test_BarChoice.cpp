@@ -1,8 +1,10 @@
 #include "PropBarsTestSupport.h"
 
 #include "drawing/model/kvoPolygon.h"
+#include "drawing/model/kvoShellServices.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -129,4 +131,37 @@ TEST_F(BarSession, HiddenBarsComeBackReadFresh)
     owner->ShowBars(TRUE);
     EXPECT_TRUE(owner->IsBarVisible());
     EXPECT_EQ(BarClass(), "qelRectToolBar");
+}
+
+TEST_F(BarSession, ThePrinterIsAskedOnlyWhenTheBarChanges)
+{
+    // A slow print server makes every question felt: a click that keeps
+    // the bar asks none.
+    struct CountingShell : kvoForwardingShellServices {
+        void RefreshFontsForPrinter() override { ++asked; }
+        int asked = 0;
+    };
+    CountingShell shell;
+    kvoShellServices* before = GetShellServices();
+    SetShellServices(&shell);
+    kvoGraphicObject* r = Add(0x3);
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        int asked;
+    } steps[] = {
+        {"the same bar again", [&] { ShowBar(); }, 0},
+        {"a selection that keeps the bar", [&] { Select({}); }, 0},
+        {"another tool's bar", [&] { Pick('E'); }, 1},
+        {"the rectangle's bar for a selection", [&] { Select({r}); }, 1},
+        {"the same bar, updated", [&] { owner->UpdateBar(); }, 0},
+        {"the bar hidden and shown anew", [&] { owner->ShowBars(FALSE); owner->ShowBars(TRUE); }, 1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        shell.asked = 0;
+        s.run();
+        EXPECT_EQ(shell.asked, s.asked);
+    }
+    SetShellServices(before);
 }
