@@ -43,9 +43,9 @@
 
 namespace {
 
-// The application's side of the drawing library's shell services. What
-// belongs to windows not built yet (palettes, bars, dialogs) is left to the
-// stand-in.
+// The application's side of the drawing library's shell services; the
+// last created text, the status refresh and the tip window stay the
+// stand-in's.
 class ShellServices : public kvoForwardingShellServices {
 public:
     explicit ShellServices(qelApp& app) : m_app(app) {}
@@ -229,8 +229,8 @@ private:
 std::unique_ptr<ShellServices> g_shell;
 std::unique_ptr<ControlKitServices> g_controlKit;
 std::unique_ptr<OutputServices> g_output;
-// Floor plans in documents, object files and the clipboard; the palette bar
-// is not built yet, so its questions answer as when none is shown.
+// Floor plans in documents, object files and the clipboard, and what the
+// drawing library asks of the palette bar shown.
 std::unique_ptr<qelFloorPlanServices> g_palettes;
 
 } // namespace
