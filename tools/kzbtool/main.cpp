@@ -38,6 +38,7 @@ int Usage()
                "       kzbtool generate --objects N --pages P --seed S [--pictures N]\n"
                "                        [--picture-width W --picture-height H] -o FILE\n"
                "       kzbtool generate --texts -o FILE\n"
+               "       (either with --template: the file opens as a template)\n"
                "       kzbtool render FILE -o OUT.png [--page N] [--dpi D]\n"
                "       kzbtool plan FILE.qvt -o FILE [--scale N]\n",
                stderr);
@@ -86,11 +87,11 @@ int Generate(int argc, char** argv)
 {
     kzb::GenerateOptions options;
     const char* out = nullptr;
-    bool texts = false;
+    bool texts = false, asTemplate = false;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--texts") {
-            texts = true;
+        if (arg == "--texts" || arg == "--template") {
+            (arg == "--texts" ? texts : asTemplate) = true;
             continue;
         }
         if (i + 1 >= argc)
@@ -125,6 +126,8 @@ int Generate(int argc, char** argv)
         kzb::GenerateTexts(doc);
     else
         kzb::Generate(doc, options);
+    if (asTemplate)
+        doc.GetFileHeader()->SetApplicationFlag(1);
     if (!doc.OnSaveDocument(path)) {
         std::fprintf(stderr, "kzbtool: %s: %s\n", out, ToQString(doc.GetErrorMessage()).toUtf8().constData());
         return 1;
