@@ -3,6 +3,8 @@
 #include "drawing/model/kvoGraphicObject.h"
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoObjectFile.h"
+#include "drawing/model/kvoPropertyDataServices.h"
+#include "drawing/model/kvoText.h"
 #include "library/qelOrderFile.h"
 #include "platform/image/CDib.h"
 #include "platform/ui/SysColors.h"
@@ -15,6 +17,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -58,6 +61,29 @@ QByteArray ExplorerData(const QMimeData* data)
 // One drag runs at a time.
 QByteArray g_enteredExplorerData;
 
+// A text whose whole content is a placeholder (the company palette's parts):
+// its stored preview was drawn without the agent's data, so the tile shows
+// the value as the page draws it, on a copy whose frame fits the value.
+// NULL for any other object, and for a placeholder without a value.
+CDib* PlaceholderTile(kvoGraphicObject* object, int cx, int cy)
+{
+    auto* text = dynamic_cast<kvoText*>(object);
+    if (!text || text->GetText().IsEmpty())
+        return nullptr;
+    kvoPropertyDataServices* data = GetPropertyDataServices();
+    const CString shown = data->ResolveLinkPlaceholder(data->ResolveUserInfoPlaceholder(text->GetText()), TRUE);
+    CString trimmed = shown;
+    if (shown == text->GetText() || trimmed.Trim().IsEmpty())
+        return nullptr;
+    std::unique_ptr<kvoGraphicObject> copy(text->Clone());
+    auto* fitted = dynamic_cast<kvoText*>(copy.get());
+    if (!fitted)
+        return nullptr;
+    fitted->SetText(shown);
+    fitted->AutoSize(TRUE);
+    return RenderTilePicture(nullptr, fitted, cx, cy, GetSysColor(COLOR_WINDOW));
+}
+
 bool Accepts(const QMimeData* data)
 {
     return data && (!ExplorerData(data).isNull() || data->hasUrls());
@@ -84,6 +110,10 @@ BOOL qelObjectPreviewItem::Set(kvoGraphicObject* object, const CString& name, in
     m_pPicture = nullptr;
     m_captionRect = RECT{0, 0, captionWidth, captionHeight};
     m_strName = name;
+    if (CDib* value = PlaceholderTile(object, pictureWidth, pictureHeight)) {
+        delete picture;
+        picture = value;
+    }
     m_pPicture = picture ? picture
                          : RenderTilePicture(nullptr, object, pictureWidth, pictureHeight, GetSysColor(COLOR_WINDOW));
     return TRUE;

@@ -15,11 +15,14 @@
 #include "drawing/model/kvoViewport.h"
 #include "drawing/model/qelQVTObject.h"
 #include "library/dlgMainmenuGalleryFilter.h"
+#include "library/qelObjectPreviewView.h"
 #include "library/qelOrderFile.h"
 #include "platform/image/CBaseImage.h"
 #include "platform/image/CDib.h"
 #include "platform/system/FileSystem.h"
 #include "platform/text/CString.h"
+#include "propertydata/CUserInfo.h"
+#include "propertydata/PropertyDataServices.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +355,87 @@ TEST_F(StarterSetContents, TemplatesOpenWithPicturesAndTheFilterListsExactlyThem
     EXPECT_TRUE(vertical && horizontal) << "both writing directions";
     EXPECT_TRUE(company) << "the company placeholders";
     EXPECT_TRUE(banner);
+}
+
+// A placeholder is filled only when it is a text's whole content: every
+// template's footer holds the company name, telephone and address each as a
+// text of its own, and no text holds a token inside other words.
+TEST_F(StarterSetContents, EveryTemplateHoldsTheCompanyPlaceholdersAsWholeTexts)
+{
+    const QStringList templates = QDir(Path("サンプル")).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(templates.size(), 8);
+    for (const QString& t : templates) {
+        SCOPED_TRACE(t.toStdString());
+        kvoDocument doc;
+        ASSERT_TRUE(doc.OnOpenDocument(Native(Path("サンプル/" + t))));
+        QStringList tokens;
+        Walk(doc.GetCanvas()->GetPage(0), [&](kvoGraphicObject* o) {
+            auto* text = dynamic_cast<kvoText*>(o);
+            if (!text || text->GetText().Find("%%") < 0)
+                return;
+            EXPECT_TRUE(CUserInfo::IsPlaceholder(text->GetText())) << ToQString(text->GetText()).toStdString();
+            tokens << ToQString(text->GetText());
+        });
+        for (const char* wanted : {"%%会社名%%", "%%支店名%%", "%%TEL%%", "%%FAX%%", "%%郵便番号%%", "%%所在地%%"})
+            EXPECT_TRUE(tokens.contains(QString::fromUtf8(wanted))) << wanted;
+    }
+}
+
+namespace {
+
+// Rows of the picture holding ink darker than mid grey.
+int InkRows(const QImage& picture)
+{
+    int rows = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128) {
+                ++rows;
+                break;
+            }
+    return rows;
+}
+
+} // namespace
+
+// The company palette's text tiles show the registered value, as large as
+// the tile allows; a field without a value keeps the stored picture.
+TEST_F(StarterSetContents, CompanyTilesShowTheRegisteredValues)
+{
+    CUserInfo info;
+    info.Company = CStringFromUtf8("ブリンケルト不動産");
+    info.TEL = CStringFromUtf8("045-832-1234");
+    CPropertyDataServices services(&info, nullptr);
+    SetPropertyDataServices(&services);
+    kvoDocument doc;
+    doc.Initialize();
+    qelObjectPreviewView view;
+    view.SetDocument(&doc);
+    view.SetTileSize(120, 120);
+    ASSERT_TRUE(view.ListOrderedFolder(Native(Path("自社情報/デフォルト"))));
+    SetPropertyDataServices(nullptr);
+    auto tile = [&](const char* name) {
+        for (int i = 0; i < view.GetItemCount(); ++i)
+            if (view.GetItem(i)->m_strName == CStringFromUtf8(name))
+                return view.GetItem(i)->m_pPicture->ToImage();
+        return QImage();
+    };
+    auto stored = [&](const char* name) {
+        CDib* picture = nullptr;
+        kvoGraphicObject* object = nullptr;
+        const CString path = Native(Path(QStringLiteral("自社情報/デフォルト/") + QString::fromUtf8(name) + ".dmv"));
+        EXPECT_TRUE(ReadObjectFile(path, &object, &doc, nullptr, nullptr, &picture));
+        delete object;
+        std::unique_ptr<CDib> owned(picture);
+        return picture ? picture->ToImage() : QImage();
+    };
+    for (const char* filled : {"会社名", "電話番号"}) {
+        const QImage shown = tile(filled);
+        ASSERT_FALSE(shown.isNull()) << filled;
+        EXPECT_GE(InkRows(shown), shown.height() / 14) << filled << ": the value fills the tile's width";
+        EXPECT_GT(InkRows(shown), InkRows(stored(filled)) * 2) << filled;
+    }
+    EXPECT_TRUE(tile("担当者（姓）") == stored("担当者（姓）")) << "no value: the stored picture";
 }
 
 } // namespace

@@ -557,11 +557,13 @@ void WriteCompany(Writer& w)
         {"免許許可番号", "%%免許番号%%"}, {"加盟団体", "%%加盟団体%%"}, {"担当者（姓）", "%%担当者姓%%"},
         {"担当者（姓名）", "%%担当者姓名%%"}, {"携帯番号", "%%携帯番号%%"},
     };
+    // 6 mm characters, as a flyer's running text, one line high: the palette
+    // draws each with its value, and the page takes it at this size.
     for (const auto& f : fields) {
         TextStyle s;
-        s.size = 50;
+        s.size = 60;
         s.align = 1;
-        w.Object(folder, QString::fromUtf8(f[0]), Text(RECT{0, 0, 1400, 80}, f[1], s));
+        w.Object(folder, QString::fromUtf8(f[0]), Text(RECT{0, 0, 1400, s.size * 13 / 10 + 20}, f[1], s));
         names << QString::fromUtf8(f[0]);
     }
     w.Order(folder, names);
@@ -787,6 +789,40 @@ const Template kTemplates[] = {
      "0,0,0,0,0,1,0,0,0,1,0,0,0"},
 };
 
+// The footer with the agent's data: one text per placeholder, since a
+// placeholder is filled only when it is a text's whole content. The labels
+// are texts of their own. The agent's name and address take the left part,
+// telephone, fax and licence the right.
+void CompanyBlock(kvoPaper* page, RECT band, int margin, COLORREF colour)
+{
+    const int W = band.right - band.left;
+    const int inner = band.bottom - band.top - 2 * (margin / 3);
+    TextStyle s;
+    // Four rows, each a line of text and the frame's inset of 1 mm a side.
+    s.size = std::min(std::min(W, band.bottom) / 46, (inner / 4 - 20) * 10 / 13);
+    s.colour = kWhite;
+    s.align = 1;
+    const int row = s.size * 13 / 10 + 20, top = band.top + margin / 3;
+    const int split = band.left + W * 60 / 100;
+    auto add = [&](int x, int right, int line, int lines, const char* text, const TextStyle& style) {
+        page->AddChild(Text(RECT{x, top + line * row, right, top + (line + lines) * row}, text, style));
+    };
+    page->AddChild(Shape(kRect, band, colour));
+    TextStyle name = s;
+    name.bold = true;
+    const int left = band.left + margin, right = band.right - margin;
+    add(left, split, 0, 1, "%%会社名%%", name);
+    add(left, split, 1, 1, "%%支店名%%", s);
+    add(left, split, 2, 1, "%%郵便番号%%", s);
+    add(left, split, 3, 1, "%%所在地%%", s);
+    const int value = split + s.size * 2 + 20;
+    add(split, value, 0, 1, "TEL", s);
+    add(value, right, 0, 1, "%%TEL%%", s);
+    add(split, value, 1, 1, "FAX", s);
+    add(value, right, 1, 1, "%%FAX%%", s);
+    add(split, right, 2, 2, "%%免許番号%%", s);
+}
+
 void Flyer(kvoPaper* page, const Template& t)
 {
     const RECT paper{0, 0, t.width, t.height};
@@ -866,14 +902,7 @@ void Flyer(kvoPaper* page, const Template& t)
                      t.price, priceStyle));
         }
     }
-    // The company block: placeholders the program fills with the registered information.
-    add(Shape(kRect, RECT{0, footTop, W, H}, t.main));
-    TextStyle company;
-    company.size = std::min(W, H) / 46;
-    company.colour = kWhite;
-    company.align = 1;
-    add(Text(RECT{m, footTop + m / 3, W - m, H - m / 3},
-             "%%会社名%%　%%支店名%%\nTEL %%TEL%%　FAX %%FAX%%\n〒%%郵便番号%%　%%所在地%%\n%%免許番号%%", company));
+    CompanyBlock(page, RECT{0, footTop, W, H}, m, t.main);
 }
 
 void WriteTemplates(Writer& w)
