@@ -309,10 +309,6 @@ BOOL qelDocument::OnSaveDocument(const char* path, BOOL)
         app->m_lstDeleteAtExit.push_back(temp);
     WriteLog("SaveTempFileName:" + temp);
 
-    // A linked start stores each link token with its value as the default,
-    // so that the file shows the value without the link file.
-    if (app && app->m_linkFile.IsLoaded())
-        FoldLinkValuesForSave(GetCanvas(), app->m_linkFile);
     if (!kvoDocument::OnSaveDocument(temp)) {
         DeleteFile(temp);
         ReportSaveFailure(path, GetErrorMessage());

@@ -9,7 +9,6 @@
 
 class CLinkFileData;
 class CUserInfo;
-class kvoGraphicObject;
 
 // The installation's common data folder, with a trailing '/'. Until the
 // application sets it: the shared application-data folder + "Brinkelt/".
@@ -23,8 +22,3 @@ CLinkFileData& AppLinkFile();
 // its first image folder (in label order), PDF folder and map folder come
 // back. FALSE when the file was not read.
 BOOL LoadStartLinkFile(const char* path, CString& imageFolder, CString& pdfFolder, CString& mapFolder);
-
-// Before a document is written: every text and banner under root whose whole
-// text is a link token gets the link value as its default (%%KEY[value]%%);
-// company tokens stay as they are. The number of texts changed.
-int FoldLinkValuesForSave(kvoGraphicObject* root, const CLinkFileData& linkFile);

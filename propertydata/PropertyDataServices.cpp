@@ -41,6 +41,14 @@ CString CPropertyDataServices::ResolveLinkPlaceholder(const CString& text, BOOL 
     return m_linkFile->ResolvePlaceholder(text, TRUE);
 }
 
+CString CPropertyDataServices::FoldLinkValue(const CString& text)
+{
+    // Most texts are no token at all: they go out without a look-up.
+    if (!m_linkFile || text.GetLength() < 4 || text.Left(2) != "%%" || CUserInfo::IsPlaceholder(text))
+        return text;
+    return m_linkFile->ResolvePlaceholder(text, FALSE);
+}
+
 kvoTextHolder* CPropertyDataServices::NewTextHolder(const char* text)
 {
     return new HandlerTextHolder(text);

@@ -19,10 +19,13 @@ public:
     CString ResolveUserInfoPlaceholder(const CString& text) override;
     // The display form resolves. The painters hand the edit form the text
     // they keep after drawing: it comes back as it was, so that showing a
-    // document never changes it; the link value is folded into the token
-    // when the document is saved (FoldLinkValuesForSave).
+    // document never changes it (painting runs on several threads at once);
+    // the link value is folded in where a record is written (FoldLinkValue).
     CString ResolveLinkPlaceholder(const CString& text, BOOL display) override;
     kvoTextHolder* NewTextHolder(const char* text) override;
+    // Company tokens stay tokens: they show the registered company wherever
+    // the document is opened.
+    CString FoldLinkValue(const CString& text) override;
 
 private:
     const CUserInfo* m_userInfo;

@@ -187,7 +187,7 @@ BOOL kvo2DBannerDraw::Write(CFile* file, kvoFileHeader* header)
     };
     try {
         WriteWords(file, words, int(std::size(words)));
-        WriteTerminatedString(file, s.ownText);
+        WriteTerminatedString(file, TextForRecord(s.ownText));
         WriteTerminatedString(file, s.ownFace);
         const int version = HeaderVersion(header);
         const uint32_t colours[2] = {s.textColor, s.shadowColor};

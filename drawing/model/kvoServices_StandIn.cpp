@@ -158,3 +158,8 @@ void SetOutputServices(kvoOutputServices* s) { g_output.installed = s; }
 
 kvoPropertyDataServices* GetPropertyDataServices() { return g_propertyData.Get(); }
 void SetPropertyDataServices(kvoPropertyDataServices* s) { g_propertyData.installed = s; }
+
+CString TextForRecord(const CString& text)
+{
+    return text.IsEmpty() ? text : GetPropertyDataServices()->FoldLinkValue(text);
+}

@@ -255,10 +255,11 @@ BOOL kvoTextDraw::Write(CFile* file, kvoFileHeader*)
         WriteWords(file, &faceLength, 1);
         if (faceLength)
             file->Write(m_faceName.GetString(), faceLength);
-        const uint32_t textLength = uint32_t(m_text.GetLength());
+        const CString text = TextForRecord(m_text);
+        const uint32_t textLength = uint32_t(text.GetLength());
         WriteWords(file, &textLength, 1);
         if (textLength)
-            file->Write(m_text.GetString(), textLength);
+            file->Write(text.GetString(), textLength);
         const uint32_t colour = m_color;
         WriteWords(file, &colour, 1);
     } catch (CException&) {

@@ -13,6 +13,7 @@
 #include "propertydata/CLinkFileData.h"
 #include "propertydata/CUserInfo.h"
 #include "propertydata/PropertyDataRecords.h"
+#include "propertydata/PropertyDataServices.h"
 #include "resources/MainMenu.h"
 
 #include <QFile>
@@ -83,6 +84,13 @@ TEST_F(CompanyInfoCommand, ALinkedStartSavesLinkTokensWithTheirValues)
         f.write(lines.GetString(), lines.GetLength());
     }
     ASSERT_TRUE(app.m_linkFile.Load(link));
+    // The program's services, as main() installs them: records are written
+    // through them.
+    CPropertyDataServices services;
+    SetPropertyDataServices(&services);
+    struct Restore {
+        ~Restore() { SetPropertyDataServices(nullptr); }
+    } restore;
     qelDocument* doc = frame->GetAppDocument();
     kvoPaper* page = doc->GetCanvas()->GetCurrentPage();
     const char* const texts[] = {"%%物件名%%", "%%会社名%%", "物件名"};

@@ -1,6 +1,7 @@
 // Texts drawn with the application's company information and link file, as
 // an "S" start has them: tokens show their values, drawing changes nothing,
-// and saving gives link tokens their value as default.
+// and the saved file gives link tokens their value as default while the
+// document keeps its own texts.
 #include "PropertyDataTestSupport.h"
 
 #include "drawing/model/kvoCanvas.h"
@@ -128,9 +129,10 @@ TEST_F(PlaceholderPaintTest, ShowingADocumentLeavesItUnmodifiedAndSavingFoldsLin
     for (int i = 0; i < page->GetChildCount(); ++i)
         EXPECT_EQ(static_cast<kvoText*>(page->GetChild(i))->GetText(), CStringFromUtf8(texts[i]));
 
-    EXPECT_EQ(FoldLinkValuesForSave(doc.GetCanvas(), m_link), 2);
     const QString path = m_root.filePath("folded.kzb");
     ASSERT_TRUE(doc.OnSaveDocument(FromQString(path)));
+    for (int i = 0; i < page->GetChildCount(); ++i)
+        EXPECT_EQ(static_cast<kvoText*>(page->GetChild(i))->GetText(), CStringFromUtf8(texts[i])) << "after the save";
 
     const QByteArray dump = RunTool(KZBTOOL_PATH, {"dump", path});
     ASSERT_FALSE(dump.isEmpty());
