@@ -29,11 +29,11 @@ GalleryFilterRead ReadGalleryFilterFile(const char* path, GalleryFlags& flags)
         const CsvRow* row = CsvFileGetRow(&file, i);
         if (!row)
             break;
-        const CString key = row->fields[0] ? row->fields[0] : "";
+        const CString key = CsvRowField(row, 0) ? CsvRowField(row, 0) : "";
         int mask = 0;
         bool complete = true;
         for (int f = 2; f <= kMaskFields + 1; ++f) {
-            const char* field = row->fields[f - 1];
+            const char* field = CsvRowField(row, f - 1);
             if (!field) {
                 complete = false;
                 break;

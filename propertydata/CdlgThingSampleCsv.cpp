@@ -65,10 +65,7 @@ CString withoutMark(CString text)
 
 const char* fieldOf(const CCsvFile& csv, int fileRow, int column)
 {
-    const CsvRow* row = CsvFileGetRow(&csv, fileRow);
-    if (!row || column < 0 || column >= CSV_MAX_FIELDS)
-        return nullptr;
-    return row->fields[column];
+    return CsvRowField(CsvFileGetRow(&csv, fileRow), column);
 }
 
 // Where the pages sit, below the tabs and 5 pixels in.
@@ -409,9 +406,13 @@ BOOL CdlgThingSampleCsv::LoadCsvFile()
     if (!CsvFileLoad(&m_csv, m_strCsvPath, &error)) {
         m_pRecordModel->Rebuild(false);
         m_pHeaderModel->Rebuild(false);
-        MessageBox(this, "CSVが読み込めませんでした。"_sj, AfxGetAppTitle(), MB_OK);
+        const CString limit = CsvLimitMessage(error);
+        MessageBox(this, limit.IsEmpty() ? "CSVが読み込めませんでした。"_sj : limit, AfxGetAppTitle(), MB_OK);
         return FALSE;
     }
+    const CString replaced = CsvReplacedMessage(m_csv);
+    if (!replaced.IsEmpty())
+        MessageBox(this, replaced, AfxGetAppTitle(), MB_OK);
     m_pRecordModel->Rebuild(true);
     m_pHeaderModel->Rebuild(true);
     m_pRecords->setColumnWidth(0, 40);

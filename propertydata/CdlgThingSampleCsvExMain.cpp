@@ -13,6 +13,8 @@
 #include "propertydata/ThingSampleDialogs.h"
 #include "resources/OutlineIds.h"
 
+#include <algorithm>
+
 #include <QAbstractTableModel>
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,15 +30,6 @@
 #include <QVBoxLayout>
 
 const char* const kCsvExKey = "SOFTWARE\\Corvanel\\Tolbreck Brinkelt 3\\CSVEx";
-
-CString ColumnLetters(int column)
-{
-    CString s;
-    if (column >= 26)
-        s += char('A' + column / 26 - 1);
-    s += char('A' + column % 26);
-    return s;
-}
 
 bool IsCsvListPath(const CString& path)
 {
@@ -77,7 +70,11 @@ public:
     {
         beginResetModel();
         m_firstLineNames = firstLineNames;
-        m_columns = m_table.empty() ? 0 : int(m_table[0].size());
+        // As wide as the widest line: rows keep only the cells their line has.
+        size_t widest = 0;
+        for (const auto& row : m_table)
+            widest = std::max(widest, row.size());
+        m_columns = int(widest);
         endResetModel();
     }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
@@ -709,10 +706,19 @@ void CdlgThingSampleCsvExMain::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (m_bAutoNotePending && m_strRuleName == AutomaticRuleName()) {
         m_bAutoNotePending = FALSE;
-        QTimer::singleShot(0, this, [this] {
+        // The rule read nothing from the list (its headings are not the
+        // rule's, or the list is empty): that is no outline made.
+        OutlineOptions options;
+        options.firstLineNames = m_pHeader->isChecked();
+        CString text;
+        const bool made = BuildOutlineText(m_rules.GetCurrentRule(), m_records, 0, options, text) ==
+                              OutlineResult::Text &&
+                          !text.IsEmpty();
+        QTimer::singleShot(0, this, [this, made] {
             MessageBox(this,
-                       "物件概要を自動作成しました。物件情報が正しくない場合は「新規」ボタンから新しいルールを作成してください。"_sj,
-                       AfxGetAppTitle(), MB_OK);
+                       made ? "物件概要を自動作成しました。物件情報が正しくない場合は「新規」ボタンから新しいルールを作成してください。"_sj
+                            : "物件概要を自動作成できませんでした。この物件情報から読み取れる項目がありません。「新規」ボタンから新しいルールを作成してください。"_sj,
+                       AfxGetAppTitle(), made ? MB_OK : MB_OK | MB_ICONEXCLAMATION);
         });
     }
 }

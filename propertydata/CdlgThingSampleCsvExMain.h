@@ -6,6 +6,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/text/CString.h"
+#include "propertydata/CsvFile.h"
 #include "propertydata/OutlineText.h"
 #include "propertydata/PropertyListReader.h"
 #include "propertydata/ReadingRule.h"
@@ -38,8 +39,6 @@ public:
     virtual void SetRuleExportFolder(const CString&) {}
 };
 
-// The spreadsheet letters of a 0-based column: A … Z, AA …, up to IV.
-CString ColumnLetters(int column);
 // The file name and extension of a path, cut to 60 bytes and "..." when
 // longer; a double-byte character is never split.
 CString ListFileNameForDisplay(const CString& path);

@@ -4,14 +4,19 @@
 #include "platform/text/Cp932.h"
 #include "propertydata/DynArray.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -73,6 +78,8 @@ void freeRows(CCsvFile* f)
     }
     f->rows = nullptr;
     f->rowCount = 0;
+    f->utf8 = false;
+    f->replacedRow = f->replacedColumn = -1;
 }
 
 void freeAll(CCsvFile* f)
@@ -102,9 +109,8 @@ int readWhole(CCsvFile* f)
         return CSV_ERR_READ;
     if (size == 0)
         return CSV_ERR_NONE;
-    // Room for an appended CR LF and the NUL after the last field.
-    if (size > qint64(INT_MAX) - 3)
-        return CSV_ERR_MEMORY;
+    if (size > qint64(CSV_MAX_BYTES))
+        return CSV_ERR_SIZE;
     auto* buf = static_cast<char*>(std::malloc(size_t(size) + 3));
     if (!buf)
         return CSV_ERR_MEMORY;
@@ -120,6 +126,16 @@ int readWhole(CCsvFile* f)
         return CSV_ERR_READ;
     }
     uint32_t n = uint32_t(size);
+    const bool mark = n >= 3 && std::memcmp(buf, "\xEF\xBB\xBF", 3) == 0;
+    if (mark) {
+        n -= 3;
+        std::memmove(buf, buf + 3, n);
+    }
+    f->utf8 = mark || (!IsAscii(std::string_view(buf, n)) && IsValidUtf8(std::string_view(buf, n)));
+    if (n == 0) {
+        std::free(buf);
+        return CSV_ERR_NONE;
+    }
     if (buf[n - 1] == '\x1A')
         --n;
     if (n == 0 || buf[n - 1] != '\n') {
@@ -132,12 +148,35 @@ int readWhole(CCsvFile* f)
     return CSV_ERR_NONE;
 }
 
+// A UTF-8 field in place in code page 932, which never takes more bytes.
+// The first field that loses a character is remembered for the note.
+void toCp932(CCsvFile* f, char* text, int row, int column)
+{
+    const std::string_view utf8(text);
+    std::string cp932;
+    if (!Utf8ToCp932Exact(utf8, cp932)) {
+        cp932 = Utf8ToCp932(utf8);
+        if (f->replacedRow < 0) {
+            f->replacedRow = row;
+            f->replacedColumn = column;
+        }
+    }
+    const size_t n = size_t(Cp932SafeCut(cp932, int(std::min(cp932.size(), utf8.size()))));
+    std::memcpy(text, cp932.data(), n);
+    text[n] = '\0';
+}
+
 int makeRow(CCsvFile* f, const CsvFieldList* list)
 {
-    auto* row = static_cast<CsvRow*>(std::calloc(1, sizeof(CsvRow)));
+    if (f->rowCount >= uint32_t(CSV_MAX_ROWS))
+        return CSV_ERR_ROWS;
+    const int count = list->found;
+    auto* row = static_cast<CsvRow*>(std::calloc(1, sizeof(CsvRow) + size_t(count) * sizeof(char*)));
     if (!row)
         return CSV_ERR_MEMORY;
     row->rowNumber = int(f->rowCount);
+    row->fieldCount = count;
+    row->fields = reinterpret_cast<char**>(row + 1);
     for (int k = 0; k < list->found; ++k) {
         const char* start = nullptr;
         int length = 0;
@@ -150,6 +189,8 @@ int makeRow(CCsvFile* f, const CsvFieldList* list)
         // quote marks (12" stays 12").
         if (text > f->buffer && text[-1] == '"')
             CsvUnquoteField(text);
+        if (f->utf8)
+            toCp932(f, text, row->rowNumber, k);
         row->fields[k] = text;
     }
     if (!DynArrayInsert(f->rows, f->rows->count, 1, &row)) {
@@ -244,6 +285,51 @@ const CsvRow* CsvFileGetRow(const CCsvFile* f, int i)
         return nullptr;
     auto* slot = static_cast<CsvRow**>(DynArrayGetPtr(f->rows, i));
     return slot ? *slot : nullptr;
+}
+
+const char* CsvRowField(const CsvRow* row, int k)
+{
+    return row && k >= 0 && k < row->fieldCount ? row->fields[k] : nullptr;
+}
+
+CString CsvLimitMessage(int error)
+{
+    CString text;
+    if (error == CSV_ERR_ROWS)
+        text.Format("読み込める行数は最大%d行です。CSVを修正してください。"_sj, CSV_MAX_ROWS);
+    else if (error == CSV_ERR_SIZE)
+        text.Format("読み込めるCSVの大きさは最大%uMBです。CSVを修正してください。"_sj, CSV_MAX_BYTES / (1024 * 1024));
+    return text;
+}
+
+CString CsvLoadMessage(int error)
+{
+    switch (error) {
+    case CSV_ERR_OPEN: return "他のアプリケーションでCSVが開いています。閉じてから再度読み込んでください。"_sj;
+    case CSV_ERR_FIELDS: return "読み込める項目数は最大256項目です。CSVを修正してください。"_sj;
+    case CSV_ERR_ROWS:
+    case CSV_ERR_SIZE: return CsvLimitMessage(error);
+    default: return "ファイルの読み込みに失敗しました。"_sj;
+    }
+}
+
+CString ColumnLetters(int column)
+{
+    CString s;
+    if (column >= 26)
+        s += char('A' + column / 26 - 1);
+    s += char('A' + column % 26);
+    return s;
+}
+
+CString CsvReplacedMessage(const CCsvFile& file)
+{
+    CString text;
+    if (file.replacedRow < 0)
+        return text;
+    text.Format("%d行目の%s列に、読み込めない文字がありました。その文字は「?」に置き換えて読み込みます。"_sj,
+                file.replacedRow + 1, ColumnLetters(file.replacedColumn).GetString());
+    return text;
 }
 
 CsvFieldList* CsvFieldListCreate()
@@ -392,4 +478,87 @@ BOOL CsvGetFileSize(const char* path, uint32_t* size)
     if (size)
         *size = uint32_t(info.size());
     return TRUE;
+}
+
+void CsvHexEncode(const BYTE* bytes, CString& out, int n)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string s;
+    for (int i = 0; bytes && i < n; ++i) {
+        s += digits[bytes[i] >> 4];
+        s += digits[bytes[i] & 0x0F];
+    }
+    out = CString(std::move(s));
+}
+
+int CsvHexDecode(const char* text, BYTE* out, int capacity)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+    int n = 0;
+    for (const char* p = text; p && out && n < capacity; p += 2) {
+        const int high = digit(p[0]);
+        const int low = high < 0 ? -1 : digit(p[1]);
+        if (low < 0)
+            break;
+        out[n++] = BYTE(high << 4 | low);
+    }
+    if (n >= 2)
+        std::swap(out[0], out[1]);
+    return n;
+}
+
+namespace {
+
+// The format with the seven time fields, each conversion an integer one;
+// anything else (a text or pointer conversion, an eighth field) refuses it.
+bool fillTimeFormat(const char* format, const int (&fields)[7], std::string& out)
+{
+    out.clear();
+    int used = 0;
+    for (const char* p = format; *p;) {
+        if (*p != '%') {
+            out += *p++;
+            continue;
+        }
+        const char* start = p++;
+        if (*p == '%') {
+            out += '%';
+            ++p;
+            continue;
+        }
+        while (*p && std::strchr("-+ #0123456789.", *p))
+            ++p;
+        if (!*p || !std::strchr("diuxXo", *p) || used == 7)
+            return false;
+        const std::string spec(start, size_t(p - start + 1));
+        ++p;
+        char piece[64];
+        if (std::snprintf(piece, sizeof piece, spec.c_str(), fields[used++]) < 0)
+            return false;
+        out += piece;
+    }
+    return true;
+}
+
+} // namespace
+
+BOOL CsvMakeTimeStampedPath(const char* folder, const char* format, CString& out)
+{
+    if (!folder || !format)
+        return FALSE;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(10);
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDate d = now.date();
+        const QTime t = now.time();
+        const int fields[7] = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+        std::string name;
+        if (!fillTimeFormat(format, fields, name))
+            return FALSE;
+        out = CString(folder) + "/" + CString(name);
+        if (!CsvPathExists(out))
+            return TRUE;
+    }
+    return FALSE;
 }

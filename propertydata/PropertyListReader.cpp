@@ -7,9 +7,6 @@
 
 namespace {
 
-const char* const kCsvOpen = "他のアプリケーションでCSVが開いています。閉じてから再度読み込んでください。";
-const char* const kCsvFields = "読み込める項目数は最大256項目です。CSVを修正してください。";
-const char* const kCsvFailed = "ファイルの読み込みに失敗しました。";
 const char* const kExcelNoMemory =
     "Excelファイルを開く準備ができません。\r\nメモリ不足などが考えられますので、他のプログラムを閉じてから再度お試しください。";
 const char* const kExcelCannotOpen = "ファイルを開けません。\r\n他のプログラムで開いていないかご確認ください。";
@@ -35,23 +32,28 @@ BOOL CPropertyListReader::ReadCsvFile()
     CCsvFile file;
     int error = 0;
     if (!CsvFileLoad(&file, m_strFilePath, &error)) {
-        const char* text = error == CSV_ERR_OPEN ? kCsvOpen : error == CSV_ERR_FIELDS ? kCsvFields : kCsvFailed;
         // No icon: the class library's box would add one.
-        MessageBox(nullptr, CStringFromUtf8(text), AfxGetAppTitle(), MB_OK);
+        MessageBox(nullptr, CsvLoadMessage(error), AfxGetAppTitle(), MB_OK);
         return FALSE;
     }
+    // Each row as wide as its line: cells past it read as empty wherever the
+    // table is used, and a list of short lines stays small.
+    m_records.reserve(m_records.size() + file.rowCount);
     for (int i = 0;; ++i) {
         const CsvRow* row = CsvFileGetRow(&file, i);
         if (!row)
             break;
-        std::vector<CString> cells(CSV_MAX_FIELDS);
-        for (int k = 0; k < CSV_MAX_FIELDS; ++k)
-            if (row->fields[k])
-                cells[size_t(k)] = row->fields[k];
+        std::vector<CString> cells(size_t(row->fieldCount));
+        for (int k = 0; k < row->fieldCount; ++k)
+            if (const char* field = CsvRowField(row, k))
+                cells[size_t(k)] = field;
         m_records.push_back(std::move(cells));
     }
+    const CString replaced = CsvReplacedMessage(file);
     int freeError = 0;
     CsvFileFree(&file, &freeError);
+    if (!replaced.IsEmpty())
+        MessageBox(nullptr, replaced, AfxGetAppTitle(), MB_OK);
     return TRUE;
 }
 

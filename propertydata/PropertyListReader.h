@@ -17,7 +17,9 @@ public:
     CString m_strFilePath;
     PropertyRecordTable m_records;
 
-    // Rows of 256 cells appended; TRUE also for a file without lines.
+    // Rows appended, each as wide as its line (cells past a row's end are
+    // empty); TRUE also for a file without lines. A UTF-8 list is turned
+    // into code page 932, and characters it lacks are reported once.
     BOOL ReadCsvFile();
     // The table emptied, then the used range of the active sheet: rows as
     // wide as the range, numbers as "%.0f" ("%.2f" under a heading holding

@@ -47,18 +47,6 @@ void Tell(const QString& text, UINT type = MB_OK | MB_ICONEXCLAMATION)
     AfxMessageBox(FromQString(text), type);
 }
 
-QString CsvLoadMessage(int error)
-{
-    switch (error) {
-    case CSV_ERR_OPEN:
-        return QStringLiteral("他のアプリケーションでCSVが開いています。閉じてから再度読み込んでください。");
-    case CSV_ERR_FIELDS:
-        return QStringLiteral("読み込める項目数は最大256項目です。CSVを修正してください。");
-    default:
-        return QStringLiteral("ファイルの読み込みに失敗しました。");
-    }
-}
-
 } // namespace
 
 dlgThingOutlineDataBase::dlgThingOutlineDataBase(QWidget* parent) : QDialog(parent)
@@ -547,18 +535,18 @@ void dlgThingOutlineDataBase::Import()
     CCsvFile file;
     int error = CSV_ERR_NONE;
     if (!CsvFileLoad(&file, path, &error)) {
-        Tell(CsvLoadMessage(error));
+        Tell(ToQString(CsvLoadMessage(error)));
         CsvFileFree(&file, &error);
         return;
     }
     QStringList columns;
     if (const CsvRow* header = CsvFileGetRow(&file, 0)) {
         int count = 0;
-        for (int i = 0; i < CSV_MAX_FIELDS; ++i)
-            if (header->fields[i])
+        for (int i = 0; i < header->fieldCount; ++i)
+            if (CsvRowField(header, i))
                 count = i + 1;
         for (int i = 0; i < count; ++i)
-            columns << ToQString(CString(header->fields[i]));
+            columns << ToQString(CString(CsvRowField(header, i)));
     }
     dlgThingOutlineInput relate(this);
     relate.m_sourceName = QStringLiteral("CSVデータ");
@@ -570,7 +558,7 @@ void dlgThingOutlineDataBase::Import()
             OutlineRecord values;
             for (int f = 0; f < kOutlineFieldCount; ++f) {
                 const int column = relate.m_columnChoice.value(f, QStringLiteral("-1")).toInt();
-                const char* cell = row && column >= 0 && column < CSV_MAX_FIELDS ? row->fields[column] : nullptr;
+                const char* cell = CsvRowField(row, column);
                 values << (cell ? ToQString(CString(cell)) : QString());
             }
             records.push_back(values);

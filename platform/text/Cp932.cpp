@@ -188,3 +188,47 @@ int Cp932SafeCut(std::string_view s, int nBytes)
     // A cut inside a character moves back to that character's start.
     return Cp932CharStart(s, nBytes);
 }
+
+bool IsAscii(std::string_view bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool IsValidUtf8(std::string_view bytes)
+{
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n;) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int more = 0;
+        unsigned min = 0;
+        unsigned code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1, min = 0x80, code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2, min = 0x800, code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3, min = 0x10000, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + size_t(more) >= n)
+            return false;
+        for (int k = 1; k <= more; ++k) {
+            const unsigned char t = static_cast<unsigned char>(bytes[i + size_t(k)]);
+            if ((t & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (t & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += size_t(more) + 1;
+    }
+    return true;
+}

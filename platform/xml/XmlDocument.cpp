@@ -70,6 +70,10 @@ bool LoadXmlDocument(XmlDocumentPtr& document, const char* path)
     std::string bytes;
     if (!ReadWholeFile(CString(path), bytes) || bytes.size() > size_t(kXmlMaxFileBytes))
         return false;
+    // A file that is no UTF-8 (nor UTF-16, which starts with a mark or a
+    // NUL byte) was written in code page 932, as older programs write XML.
+    if (bytes.find('\0') == std::string::npos && !IsValidUtf8(bytes))
+        bytes = Cp932ToUtf8(bytes);
     auto doc = std::make_shared<pugi::xml_document>();
     const pugi::xml_parse_result parsed =
         doc->load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_comments,

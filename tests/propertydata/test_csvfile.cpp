@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,12 +32,13 @@ Rows rowsOf(const CCsvFile& f)
     for (int i = 0; i < int(f.rowCount); ++i) {
         const CsvRow* row = CsvFileGetRow(&f, i);
         EXPECT_EQ(row->rowNumber, i);
-        int n = CSV_MAX_FIELDS;
-        while (n > 0 && !row->fields[n - 1])
+        int n = row->fieldCount;
+        while (n > 0 && !CsvRowField(row, n - 1))
             --n;
+        EXPECT_EQ(CsvRowField(row, row->fieldCount), nullptr) << "nothing past the line's last field";
         std::vector<std::string> fields;
         for (int k = 0; k < n; ++k)
-            fields.push_back(row->fields[k] ? Cp932ToUtf8(row->fields[k]) : std::string());
+            fields.push_back(CsvRowField(row, k) ? Cp932ToUtf8(CsvRowField(row, k)) : std::string());
         rows.push_back(fields);
     }
     return rows;
@@ -182,6 +185,12 @@ TEST(CsvFile, ErrorCodes)
         fields256 += (i ? "," : "") + std::to_string(i);
     fields257 = fields256 + ",256";
     QDir().mkpath(QString::fromStdString(tmp.path("folder.csv")));
+    std::string rowsAtLimit;
+    for (int i = 0; i < CSV_MAX_ROWS; ++i)
+        rowsAtLimit += "a\n";
+    // Past the size limit nothing is read: a file of zeros, mostly a hole.
+    const std::string large = tmp.write("a\r\n", "large.csv");
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(large), qint64(CSV_MAX_BYTES) + 1));
 
     struct Case {
         const char* name;
@@ -204,6 +213,9 @@ TEST(CsvFile, ErrorCodes)
         {"missing file", tmp.path("missing.csv"), false, CSV_ERR_OPEN, 0},
         {"a folder", tmp.path("folder.csv"), false, CSV_ERR_OPEN, 0},
         {"empty file", tmp.write("", "empty.csv"), true, CSV_ERR_NONE, 0},
+        {"rows at the limit", tmp.write(rowsAtLimit, "rows.csv"), true, CSV_ERR_NONE, uint32_t(CSV_MAX_ROWS)},
+        {"one row more", tmp.write(rowsAtLimit + "b\n", "rows1.csv"), false, CSV_ERR_ROWS, 0},
+        {"larger than the limit", large, false, CSV_ERR_SIZE, 0},
     };
     for (const Case& c : cases) {
         CCsvFile f;
@@ -291,4 +303,103 @@ TEST(CsvFile, SplitLineAndFieldHelpers)
     EXPECT_TRUE(CsvPathExists(path.c_str()));
     EXPECT_FALSE(CsvPathExists(tmp.path("none").c_str()));
     EXPECT_FALSE(CsvGetFileSize(tmp.path("none").c_str(), &size));
+}
+
+// Lists as offices write them on Linux: UTF-8 with or without a byte-order
+// mark reads exactly as the same list in code page 932, and a character code
+// page 932 lacks becomes '?' with its row and column remembered.
+TEST(CsvFile, Utf8ListsReadAsTheirCodePage932Twin)
+{
+    const char* const list = "物件名,価格\r\n\"サンハイツ \"\"能見台\"\"\",２，９８０万円\r\nｿﾌｧ付き,￥100\r\n";
+    const Rows expected = load(sj(list));
+    ASSERT_EQ(expected.size(), 3u);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } forms[] = {{"UTF-8", list}, {"UTF-8 with its mark", std::string("\xEF\xBB\xBF") + list}};
+    for (const auto& form : forms) {
+        TempCsv tmp;
+        CCsvFile f;
+        int error = -1;
+        ASSERT_TRUE(CsvFileLoad(&f, tmp.write(form.bytes).c_str(), &error)) << form.name;
+        EXPECT_TRUE(f.utf8) << form.name;
+        EXPECT_EQ(rowsOf(f), expected) << form.name;
+        EXPECT_EQ(f.replacedRow, -1) << form.name;
+        EXPECT_TRUE(CsvReplacedMessage(f).IsEmpty()) << form.name;
+        CsvFileFree(&f, &error);
+    }
+
+    // Code page 932 bytes that are no UTF-8, and plain ASCII, stay as they are.
+    for (const std::string& bytes : {sj("表,能\r\n"), std::string("a,b\r\n")}) {
+        TempCsv tmp;
+        CCsvFile f;
+        int error = -1;
+        ASSERT_TRUE(CsvFileLoad(&f, tmp.write(bytes).c_str(), &error));
+        EXPECT_FALSE(f.utf8);
+        CsvFileFree(&f, &error);
+    }
+
+    TempCsv tmp;
+    CCsvFile f;
+    int error = -1;
+    // "©" and "𠮷" have no code page 932 form: the first is in row 2, column C.
+    ASSERT_TRUE(CsvFileLoad(&f, tmp.write("a\r\nb,c,x©y,𠮷\r\n").c_str(), &error));
+    EXPECT_EQ(rowsOf(f), (Rows{{"a"}, {"b", "c", "x?y", "?"}}));
+    EXPECT_EQ(f.replacedRow, 1);
+    EXPECT_EQ(f.replacedColumn, 2);
+    EXPECT_EQ(CsvReplacedMessage(f),
+              CStringFromUtf8("2行目のC列に、読み込めない文字がありました。その文字は「?」に置き換えて読み込みます。"));
+    CsvFileFree(&f, &error);
+    EXPECT_EQ(f.replacedRow, -1) << "freed with the file";
+}
+
+TEST(CsvFile, HexAndTimeStampedNames)
+{
+    const BYTE bytes[] = {0x00, 0x1F, 0xA0, 0xFF};
+    CString hex;
+    CsvHexEncode(bytes, hex, 4);
+    EXPECT_EQ(hex, "001FA0FF");
+    CsvHexEncode(bytes, hex, 0);
+    EXPECT_EQ(hex, "");
+
+    const struct {
+        const char* text;
+        std::vector<BYTE> bytes;
+    } decoded[] = {
+        // The first two bytes change places.
+        {"001FA0FF", {0x1F, 0x00, 0xA0, 0xFF}},
+        {"AB", {0xAB}},
+        // Lower case and odd digits end the text.
+        {"12ab", {0x12}},
+        {"1234Z6", {0x34, 0x12}},
+        {"123", {0x12}},
+        {"", {}},
+    };
+    for (const auto& d : decoded) {
+        BYTE out[8] = {};
+        const int n = CsvHexDecode(d.text, out, int(sizeof out));
+        EXPECT_EQ(std::vector<BYTE>(out, out + n), d.bytes) << d.text;
+    }
+    BYTE small[2] = {};
+    EXPECT_EQ(CsvHexDecode("11223344", small, 2), 2) << "never past the room given";
+
+    TempCsv tmp;
+    const QString folder = QFileInfo(QString::fromStdString(tmp.write("x"))).path();
+    const CString base = CString(folder.toStdString());
+    CString first, second;
+    ASSERT_TRUE(CsvMakeTimeStampedPath(base, "%04d%02d%02d%02d%02d%02d%03d.csv", first));
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(folder) +
+                                                                       "/20\\d{15}\\.csv"))
+                    .match(QString::fromStdString(first.str()))
+                    .hasMatch())
+        << first.GetString();
+    // A taken name waits for the next time.
+    ASSERT_TRUE(QFile(QString::fromStdString(first.str())).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(CsvMakeTimeStampedPath(base, "%04d%02d%02d%02d%02d%02d%03d.csv", second));
+    EXPECT_NE(first, second);
+    // Every try of a name without the time in it is taken.
+    ASSERT_TRUE(QFile(folder + "/fixed.csv").open(QIODevice::WriteOnly));
+    EXPECT_FALSE(CsvMakeTimeStampedPath(base, "fixed.csv", second));
+    // A format that asks for more than the time gives none.
+    EXPECT_FALSE(CsvMakeTimeStampedPath(base, "%s.csv", second));
 }

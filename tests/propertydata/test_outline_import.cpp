@@ -5,6 +5,7 @@
 
 #include "DialogTestSupport.h"
 #include "platform/system/Registry.h"
+#include "platform/text/Cp932.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/FileDialog.h"
 #include "propertydata/CdlgThingSampleCsvExMain.h"
@@ -134,12 +135,10 @@ TEST_F(OutlineImport, ElevenLinesWithNamesGiveTenTitledRecords)
     ASSERT_TRUE(header->isChecked());
     QAbstractItemModel* model = list->model();
     EXPECT_EQ(model->rowCount(), 10);
-    EXPECT_EQ(model->columnCount(), 257) << "the number column and the CSV's 256 cells";
+    EXPECT_EQ(model->columnCount(), 4) << "the number column and the list's three";
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QString());
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("[A列] 名前"));
     EXPECT_EQ(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("[C列] 所在地"));
-    EXPECT_EQ(model->headerData(27, Qt::Horizontal).toString(), QStringLiteral("[AA列] "));
-    EXPECT_EQ(model->headerData(256, Qt::Horizontal).toString(), QStringLiteral("[IV列] "));
     EXPECT_EQ(model->data(model->index(0, 0)).toString(), QStringLiteral("1"));
     EXPECT_EQ(model->data(model->index(9, 1)).toString(), QStringLiteral("物件10"));
     EXPECT_EQ(dialog.GetCurrentRecord(), 0);
@@ -148,6 +147,21 @@ TEST_F(OutlineImport, ElevenLinesWithNamesGiveTenTitledRecords)
     EXPECT_EQ(model->rowCount(), 11);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("[A列] "));
     EXPECT_EQ(model->data(model->index(0, 1)).toString(), QStringLiteral("名前"));
+}
+
+// A longer line further down widens the list to its own last column.
+TEST_F(OutlineImport, TheListIsAsWideAsItsWidestLine)
+{
+    QByteArray csv = Sjis("名前\r\n短い\r\n");
+    for (int i = 0; i < 27; ++i)
+        csv += i ? ",x" : "長い";
+    WriteList("wide.csv", csv + "\r\n");
+    dialog.OnInitDialog();
+    QAbstractItemModel* model = FindItem<QTableView>(dialog, IDC_CSVEX_LIST)->model();
+    EXPECT_EQ(model->columnCount(), 28);
+    EXPECT_EQ(model->headerData(27, Qt::Horizontal).toString(), QStringLiteral("[AA列] "));
+    EXPECT_EQ(model->data(model->index(0, 27)).toString(), QString()) << "past the short line";
+    EXPECT_EQ(model->data(model->index(1, 27)).toString(), QStringLiteral("x"));
 }
 
 TEST_F(OutlineImport, WithoutRegistryKeyTheDefaultsStandAndClosingWritesThem)
@@ -374,5 +388,77 @@ TEST_F(OutlineImport, OurSampleListsReadThroughEveryRuleOfTheStarterSet)
             EXPECT_TRUE(text.startsWith(QStringLiteral("◆価格／4280万円"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("◆所在地／神奈川県横浜市港南区港南台3丁目"))) << text.toStdString();
         }
+    }
+}
+
+// The sample list as code page 932, UTF-8 and UTF-8 with a byte-order mark
+// gives the very same outline bytes through every rule.
+TEST_F(OutlineImport, Utf8ListsGiveTheOutlinesOfTheirCodePage932Twin)
+{
+    QFile sample(QStringLiteral(BRINKELT_SOURCE_DIR "/resources/commondata/物件情報CSV/物件一覧サンプル.csv"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    const QByteArray cp932 = sample.readAll();
+    const QByteArray utf8 = QString::fromStdString(Cp932ToUtf8(cp932.toStdString())).toUtf8();
+    ASSERT_NE(utf8, cp932);
+    const std::pair<const char*, QByteArray> forms[] = {
+        {"cp932.csv", cp932}, {"utf8.csv", utf8}, {"mark.csv", QByteArray("\xEF\xBB\xBF") + utf8}};
+    std::vector<std::vector<CString>> outlines;
+    for (const auto& [name, bytes] : forms) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteBytes(m_root.filePath(name), bytes));
+        CdlgThingSampleCsvExMain d(nullptr, &host);
+        d.SetFilePath(FromQString(m_root.filePath(name)));
+        ASSERT_TRUE(d.ReadCsvFile());
+        d.OnInitDialog();
+        std::vector<CString> texts;
+        CPairWordRuleEx rules;
+        rules.LoadRules();
+        for (const auto& [key, r] : rules.GetRules())
+            for (int row = 0; row < 10; ++row) {
+                CString text;
+                OutlineOptions options;
+                options.firstLineNames = TRUE;
+                ASSERT_EQ(BuildOutlineText(r, d.GetRecords(), row, options, text), OutlineResult::Text);
+                texts.push_back(text);
+            }
+        outlines.push_back(texts);
+    }
+    EXPECT_EQ(outlines[0].size(), 40u) << "four rules, ten records";
+    EXPECT_TRUE(ToQString(outlines[0][0]).contains(QStringLiteral("神奈川県横浜市港南区港南台3丁目")));
+    EXPECT_EQ(outlines[1], outlines[0]);
+    EXPECT_EQ(outlines[2], outlines[0]);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+}
+
+// 自動作成 over a list whose headings it does not know reads nothing: the
+// dialog says so, where a list it reads gets the usual note.
+TEST_F(OutlineImport, AnAutomaticOutlineThatComesOutEmptySaysSo)
+{
+    const struct {
+        const char* name;
+        QByteArray list;
+        const char* said;
+    } cases[] = {
+        {"known.csv", Sjis("価格,所在地\r\n4280,港南台\r\n"),
+         "物件概要を自動作成しました。物件情報が正しくない場合は「新規」ボタンから新しいルールを作成してください。"},
+        {"unknown.csv", Sjis("列1,列2\r\nあ,い\r\n"),
+         "物件概要を自動作成できませんでした。この物件情報から読み取れる項目がありません。「新規」ボタンから新しいルールを作成してください。"},
+        {"headings only.csv", Sjis("価格,所在地\r\n"),
+         "物件概要を自動作成できませんでした。この物件情報から読み取れる項目がありません。「新規」ボタンから新しいルールを作成してください。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        ASSERT_TRUE(WriteBytes(m_root.filePath(c.name), c.list));
+        CdlgThingSampleCsvExMain d(nullptr, &host);
+        d.SetFilePath(FromQString(m_root.filePath(c.name)));
+        d.SetRuleName("自動作成"_sj);
+        ASSERT_TRUE(d.ReadCsvFile());
+        d.OnInitDialog();
+        d.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        d.hide();
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.said)});
     }
 }

@@ -69,26 +69,31 @@ QTemporaryDir* WorkbookTest::s_dir = nullptr;
 
 } // namespace
 
-TEST(PropertyListCsv, RowsOfTwoHundredFiftySixCellsAndTheLoadersMessages)
+TEST(PropertyListCsv, RowsAsWideAsTheirLinesAndTheLoadersMessages)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(WriteBytes(dir.filePath("three.csv"), Sjis("価格,面積,所在地\r\n1,,港区\r\n")));
+    ASSERT_TRUE(WriteBytes(dir.filePath("three.csv"), Sjis("価格,面積,所在地\r\n1,,港区\r\n単独\r\n")));
     ASSERT_TRUE(WriteBytes(dir.filePath("empty.csv"), ""));
     QByteArray wide;
     for (int i = 0; i < 257; ++i)
         wide += i ? ",x" : "x";
     ASSERT_TRUE(WriteBytes(dir.filePath("wide.csv"), wide + "\r\n"));
+    // Half a million one-letter lines (1 MB): 256 cells a row took 5 GB.
+    QByteArray letters;
+    for (int i = 0; i < 500000; ++i)
+        letters += "a\n";
+    ASSERT_TRUE(WriteBytes(dir.filePath("letters.csv"), letters));
 
     BoxRecorder boxes;
     CPropertyListReader three;
     three.m_strFilePath = FromQString(dir.filePath("three.csv"));
     ASSERT_TRUE(three.ReadCsvFile());
-    ASSERT_EQ(three.m_records.size(), 2u);
-    for (const auto& row : three.m_records)
-        EXPECT_EQ(row.size(), 256u);
+    ASSERT_EQ(three.m_records.size(), 3u);
+    EXPECT_EQ(three.m_records[0].size(), 3u);
+    EXPECT_EQ(three.m_records[1].size(), 3u);
+    EXPECT_EQ(three.m_records[2], std::vector<CString>{"単独"_sj});
     EXPECT_EQ(three.m_records[0][2], "所在地"_sj);
     EXPECT_EQ(three.m_records[1][1], "");
-    EXPECT_EQ(three.m_records[1][255], "");
 
     CPropertyListReader empty;
     empty.m_strFilePath = FromQString(dir.filePath("empty.csv"));
@@ -102,6 +107,7 @@ TEST(PropertyListCsv, RowsOfTwoHundredFiftySixCellsAndTheLoadersMessages)
     } failures[] = {
         {dir.filePath("wide.csv"), "読み込める項目数は最大256項目です。CSVを修正してください。"},
         {dir.filePath("missing.csv"), "他のアプリケーションでCSVが開いています。閉じてから再度読み込んでください。"},
+        {dir.filePath("letters.csv"), "読み込める行数は最大30000行です。CSVを修正してください。"},
     };
     for (const auto& f : failures) {
         boxes.boxes.clear();

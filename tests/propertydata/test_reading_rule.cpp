@@ -201,3 +201,28 @@ TEST(IsNumberText, DigitsAndMinusSignsOnly)
     for (const auto& c : cases)
         EXPECT_EQ(IsNumberText(CStringFromUtf8(c.text)), c.number) << c.text;
 }
+
+// A rule file from elsewhere, in UTF-8 with or without a byte-order mark or
+// in code page 932 under its declaration, imports as the same rule.
+TEST_F(ReadingRuleTest, ARuleFileImportsTheSameInUtf8AndCodePage932)
+{
+    const QByteArray utf8 = ReadBytes(BRINKELT_TEST_DATA_DIR "/rule_golden.xml");
+    const QByteArray forms[] = {
+        utf8,
+        QByteArray("\xEF\xBB\xBF") + utf8,
+        "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\r\n" + Sjis(utf8.constData()),
+    };
+    int n = 0;
+    for (const QByteArray& bytes : forms) {
+        SCOPED_TRACE(n);
+        const QString path = m_root.filePath(QString("import%1.xml").arg(n++));
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        CPairWordRuleEx imported;
+        imported.ReadRuleFile(FromQString(path));
+        ASSERT_EQ(imported.GetRules().size(), 1u);
+        ReadingRule rule = imported.GetRules().begin()->second;
+        rule.path = CString();
+        ReadingRule golden = GoldenRule();
+        EXPECT_TRUE(rule == golden) << rule.name.GetString();
+    }
+}
