@@ -6,6 +6,7 @@
 #include "ViewTestFixture.h"
 
 #include "RunTool.h"
+#include "StarterSet.h"
 #include "app/CEPSDlg.h"
 #include "app/qelApp.h"
 #include "app/qelSaveImgSelDPI.h"
@@ -21,6 +22,8 @@
 #include "platform/system/Registry.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "propertydata/CUserInfo.h"
+#include "propertydata/PropertyDataServices.h"
 #include "resources/MainMenu.h"
 
 #include <QButtonGroup>
@@ -154,6 +157,38 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     QStringList Leftovers() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // The page as each output writes it, read back as a picture at 100 dpi
+    // where the output is a PDF or an EPS file.
+    QImage Rasterised(const QString& pdf)
+    {
+        Tool("pdftoppm", {"-r", "100", "-singlefile", pdf, Path("page")});
+        return QImage(Path("page") + ".ppm");
+    }
+    QImage ExportedImage(const char* name, int mode)
+    {
+        AnswerImageDialog(Path(name), mode);
+        view->OnSaveAsImage();
+        return QImage(Path(name));
+    }
+    QImage ExportedPdf(const char* name)
+    {
+        answers = {Path(name)};
+        view->OnExportPdf();
+        return Rasterised(Path(name));
+    }
+    QImage ExportedEps(const char* name)
+    {
+        qelView::SetEpsDialogRunner([](EpsDialogValues& v) {
+            v.cropMarks = FALSE;
+            return IDOK;
+        });
+        answers = {Path(name)};
+        view->OnExportEps();
+        Tool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-dEPSCrop", "-r100", "-sDEVICE=ppmraw",
+                    "-sOutputFile=" + Path("page") + ".ppm", Path(name)});
+        return QImage(Path("page") + ".ppm");
+    }
 
     HMODULE module = nullptr;
     std::unique_ptr<qelApp> app;
@@ -464,6 +499,23 @@ public:
     void AddToolTipForRect(CWnd*, CWnd*, const char*, const RECT*, UINT) override {}
 };
 
+// The view's pages printed with the print dialog's OK into a PDF file of
+// that paper, without margins.
+bool PrintToPdf(qelView* view, const QString& path, const QPageSize& paper)
+{
+    PrintDialogOk dialog;
+    kvoOutputServices* before = GetOutputServices();
+    SetOutputServices(&dialog);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    printer.setPageSize(paper);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    const bool printed = view->DoPrint(&printer);
+    SetOutputServices(before);
+    return printed;
+}
+
 // Black ink (the red square of the fixture left out) in the page's left and
 // right halves.
 std::pair<int, int> InkOfHalves(const QImage& page)
@@ -497,52 +549,18 @@ TEST_F(Export, BoldTextIsWiderThanRegularInEveryOutput)
         t->SetText(text);
         Page()->AddChild(t);
     }
-    const QString ppm = Path("page");
-    auto rasterise = [&](const QString& pdf) {
-        Tool("pdftoppm", {"-r", "100", "-singlefile", pdf, ppm});
-        return QImage(ppm + ".ppm");
-    };
     struct Output {
         const char* what;
         std::function<QImage()> make;
     } outputs[] = {
-        {"image export", [&] {
-             AnswerImageDialog(Path("bold.BMP"), 1);
-             view->OnSaveAsImage();
-             return QImage(Path("bold.BMP"));
-         }},
-        {"PDF export", [&] {
-             answers = {Path("bold.PDF")};
-             view->OnExportPdf();
-             return rasterise(Path("bold.PDF"));
-         }},
-        {"EPS", [&] {
-             qelView::SetEpsDialogRunner([](EpsDialogValues& v) {
-                 v.cropMarks = FALSE;
-                 return IDOK;
-             });
-             answers = {Path("bold.EPS")};
-             view->OnExportEps();
-             Tool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-dEPSCrop", "-r100", "-sDEVICE=ppmraw",
-                         "-sOutputFile=" + ppm + ".ppm", Path("bold.EPS")});
-             return QImage(ppm + ".ppm");
-         }},
+        {"image export", [&] { return ExportedImage("bold.BMP", 1); }},
+        {"PDF export", [&] { return ExportedPdf("bold.PDF"); }},
+        {"EPS", [&] { return ExportedEps("bold.EPS"); }},
         {"printed PDF", [&] {
-             PrintDialogOk dialog;
-             kvoOutputServices* before = GetOutputServices();
-             SetOutputServices(&dialog);
-             {
-                 QPrinter printer(QPrinter::HighResolution);
-                 printer.setOutputFormat(QPrinter::PdfFormat);
-                 printer.setOutputFileName(Path("printed.pdf"));
-                 printer.setPageSize(QPageSize(QPageSize::A4));
-                 printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-                 EXPECT_TRUE(view->DoPrint(&printer));
-             }
-             SetOutputServices(before);
+             EXPECT_TRUE(PrintToPdf(view, Path("printed.pdf"), QPageSize(QPageSize::A4)));
              // The text stays text.
              EXPECT_TRUE(Tool("pdftotext", {Path("printed.pdf"), "-"}).contains(QString::fromUtf8("太")));
-             return rasterise(Path("printed.pdf"));
+             return Rasterised(Path("printed.pdf"));
          }},
     };
     for (const Output& o : outputs) {
@@ -1000,4 +1018,79 @@ TEST(ExportDialogShot, TheImageSaveDialogShowsItsResolutionGroup)
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     qelSaveImgSelDPI::SetPresenter(nullptr);
+}
+
+namespace {
+
+// The footer's near-white ink (the company texts are white on the band).
+int FooterInk(const QImage& page)
+{
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    int ink = 0;
+    for (int y = rgb.height() * 87 / 100; y < rgb.height(); ++y)
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            ink += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200;
+        }
+    return ink;
+}
+
+} // namespace
+
+// With a company registered, every template of our starter set shows its
+// name, telephone and address in every output: the printed PDF's text holds
+// them, and the picture outputs carry them in the footer.
+TEST_F(Export, EveryStarterTemplateShowsTheRegisteredCompany)
+{
+    const QString set = Path("set");
+    ASSERT_TRUE(starterset::Generate(set, QString()));
+    CUserInfo& info = app->m_userInfo;
+    info.Company = CStringFromUtf8("ブリンケルト不動産");
+    info.Branch = CStringFromUtf8("港南台店");
+    info.TEL = CStringFromUtf8("045-832-1234");
+    info.FAX = CStringFromUtf8("045-832-1235");
+    info.ZIP = CStringFromUtf8("234-0054");
+    info.Location = CStringFromUtf8("横浜市港南区港南台3-1-1");
+    info.License = CStringFromUtf8("神奈川県知事(3)第12345号");
+    CPropertyDataServices services(&info, &app->m_linkFile);
+    SetPropertyDataServices(&services);
+    struct Restore {
+        ~Restore() { SetPropertyDataServices(nullptr); }
+    } restore;
+
+    const QStringList templates = QDir(set + QString::fromUtf8("/サンプル")).entryList({"*.kzb"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(templates.size(), 8);
+    for (const QString& t : templates) {
+        SCOPED_TRACE(t.toStdString());
+        view->SetDocument(nullptr);
+        doc = std::make_unique<kvoDocument>();
+        ASSERT_TRUE(doc->OnOpenDocument(FromQString(set + QString::fromUtf8("/サンプル/") + t)));
+        view->OnInitialUpdate(doc.get());
+        const CSize paper = doc->GetCanvas()->GetPage(0)->GetPaperSize();
+        EXPECT_TRUE(PrintToPdf(view, Path("printed.pdf"),
+                               QPageSize(QSizeF(paper.cx / 10.0, paper.cy / 10.0), QPageSize::Millimeter)));
+        const QString text = Tool("pdftotext", {Path("printed.pdf"), "-"});
+        for (const char* shown : {"ブリンケルト不動産", "港南台店", "045-832-1234", "〒234-0054", "横浜市港南区港南台3-1-1"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("%%"))) << "no token shows";
+    }
+
+    // The picture outputs of the last template, with and without the
+    // company: its texts are what lights the footer.
+    const std::pair<const char*, std::function<QImage()>> outputs[] = {
+        {"image export", [&] { return ExportedImage("flyer.BMP", 0); }},
+        {"PDF export", [&] { return ExportedPdf("flyer.PDF"); }},
+        {"EPS", [&] { return ExportedEps("flyer.EPS"); }},
+    };
+    for (const auto& [what, make] : outputs) {
+        SCOPED_TRACE(what);
+        SetPropertyDataServices(&services);
+        const int with = FooterInk(make());
+        CUserInfo nobody;
+        CPropertyDataServices empty(&nobody, &app->m_linkFile);
+        SetPropertyDataServices(&empty);
+        const int without = FooterInk(make());
+        EXPECT_GT(with, without * 2 + 100) << with << " " << without;
+    }
+    EXPECT_TRUE(messages.empty());
 }
