@@ -98,9 +98,22 @@ def body(args):
         ui.check("%%" not in text, "a placeholder in the printed PDF")
 
         app.click_entry(FILE, "ブリンケルトデザイナー3の終了(X)")
-        # Leaving asks whether to save the new document: いいえ.
-        time.sleep(1.5)
-        ui.key("n")
+        # Leaving may ask whether to save the new document: いいえ.
+        def gone_or_asked():
+            if app.process.poll() is not None:
+                return "gone"
+            try:
+                for w in ui.children(app.app):
+                    for name in ("いいえ(N)", "いいえ"):
+                        no = ui.find(w, name=name, showing=True)
+                        if no is not None:
+                            return no
+            except Exception:
+                pass
+            return None
+        answer = ui.wait_for("the end or its question", gone_or_asked, timeout=60)
+        if answer != "gone":
+            press(answer)
         code = app.end()
         ui.check(code == 0, "brinkelt ended with %r" % code)
 
