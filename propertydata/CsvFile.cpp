@@ -2,6 +2,7 @@
 
 #include "platform/io/CFile.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/Utf8Text.h"
 #include "propertydata/DynArray.h"
 
 #include <QDateTime>

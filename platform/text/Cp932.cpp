@@ -1,4 +1,5 @@
 #include "platform/text/Cp932.h"
+#include "platform/text/Utf8Text.h"
 
 #include <iconv.h>
 

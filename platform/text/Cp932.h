@@ -26,11 +26,6 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // cannot hold it exactly, so that no other name is ever used in its place.
 bool Utf8ToCp932Exact(std::string_view utf8, std::string& cp932);
 
-// Text from a file of unknown code: UTF-8 is told from code page 932 by
-// being valid UTF-8 (no overlong forms, no surrogates) that is not all ASCII.
-bool IsAscii(std::string_view bytes);
-bool IsValidUtf8(std::string_view bytes);
-
 // Byte offset of the character that contains byte `pos`, walking from the
 // start so that a trail byte is judged by the lead byte before it.
 int Cp932CharStart(std::string_view s, int pos);

@@ -2,6 +2,7 @@
 
 #include "platform/system/FileSystem.h"
 #include "platform/text/Cp932.h"
+#include "platform/text/Utf8Text.h"
 
 #include <sys/stat.h>
 
