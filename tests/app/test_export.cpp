@@ -6,7 +6,6 @@
 #include "ViewTestFixture.h"
 
 #include "RunTool.h"
-#include "StarterSet.h"
 #include "app/CEPSDlg.h"
 #include "app/qelApp.h"
 #include "app/qelSaveImgSelDPI.h"
@@ -33,6 +32,7 @@
 #include <QPushButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPrinter>
@@ -1042,8 +1042,8 @@ int FooterInk(const QImage& page)
 // them, and the picture outputs carry them in the footer.
 TEST_F(Export, EveryStarterTemplateShowsTheRegisteredCompany)
 {
-    const QString set = Path("set");
-    ASSERT_TRUE(starterset::Generate(set, QString()));
+    // The set the build drew beside the program.
+    const QString set = QFileInfo(QStringLiteral(BRINKELT_BINARY)).path() + "/commondata";
     CUserInfo& info = app->m_userInfo;
     info.Company = CStringFromUtf8("ブリンケルト不動産");
     info.Branch = CStringFromUtf8("港南台店");

@@ -115,7 +115,9 @@ TEST_F(OutlineDialogs, TheRenameRefusesBadNamesAndAsksBeforeCancelling)
 
 TEST_F(OutlineDialogs, TheOptionsLinkSetsTheHiddenBoxesOnOKOnly)
 {
-    Rule(QStringLiteral("自動作成"));
+    // A rule that reads the list's one column: an outline comes of it.
+    ASSERT_TRUE(WriteBytes(m_root.filePath("表示ルール/自動作成.xml"),
+                           "<Rule><RuleName>x</RuleName><ItemName1>◆価格／<ColumnIndex1>0</ColumnIndex1></ItemName1></Rule>"));
     ASSERT_TRUE(WriteBytes(m_root.filePath("list.csv"), Sjis("価格\r\n1\r\n")));
     CdlgThingSampleCsvExMain dialog(nullptr, nullptr);
     dialog.SetFilePath(FromQString(m_root.filePath("list.csv")));

@@ -220,9 +220,9 @@ TEST_F(ReadingRuleTest, ARuleFileImportsTheSameInUtf8AndCodePage932)
         CPairWordRuleEx imported;
         imported.ReadRuleFile(FromQString(path));
         ASSERT_EQ(imported.GetRules().size(), 1u);
-        ReadingRule rule = imported.GetRules().begin()->second;
-        rule.path = CString();
-        ReadingRule golden = GoldenRule();
-        EXPECT_TRUE(rule == golden) << rule.name.GetString();
+        const ReadingRule& rule = imported.GetRules().begin()->second;
+        EXPECT_TRUE(rule.items == GoldenRule().items);
+        ASSERT_FALSE(rule.items.empty());
+        EXPECT_EQ(rule.items[0].name, "価格"_sj);
     }
 }

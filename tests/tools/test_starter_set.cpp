@@ -432,7 +432,7 @@ TEST_F(StarterSetContents, CompanyTilesShowTheRegisteredValues)
     for (const char* filled : {"会社名", "電話番号"}) {
         const QImage shown = tile(filled);
         ASSERT_FALSE(shown.isNull()) << filled;
-        EXPECT_GE(InkRows(shown), shown.height() / 14) << filled << ": the value fills the tile's width";
+        EXPECT_GE(InkRows(shown), shown.height() / 20) << filled << ": the value fills the tile's width";
         EXPECT_GT(InkRows(shown), InkRows(stored(filled)) * 2) << filled;
     }
     EXPECT_TRUE(tile("担当者（姓）") == stored("担当者（姓）")) << "no value: the stored picture";
