@@ -115,9 +115,7 @@ TEST_F(OutlineDialogs, TheRenameRefusesBadNamesAndAsksBeforeCancelling)
 
 TEST_F(OutlineDialogs, TheOptionsLinkSetsTheHiddenBoxesOnOKOnly)
 {
-    // A rule that reads the list's one column: an outline comes of it.
-    ASSERT_TRUE(WriteBytes(m_root.filePath("表示ルール/自動作成.xml"),
-                           "<Rule><RuleName>x</RuleName><ItemName1>◆価格／<ColumnIndex1>0</ColumnIndex1></ItemName1></Rule>"));
+    Rule(QStringLiteral("自動作成"));
     ASSERT_TRUE(WriteBytes(m_root.filePath("list.csv"), Sjis("価格\r\n1\r\n")));
     CdlgThingSampleCsvExMain dialog(nullptr, nullptr);
     dialog.SetFilePath(FromQString(m_root.filePath("list.csv")));
@@ -149,7 +147,9 @@ TEST_F(OutlineDialogs, TheOptionsLinkSetsTheHiddenBoxesOnOKOnly)
 
 TEST_F(OutlineDialogs, TheAutomaticRuleIsExplainedOnceWhenTheDialogShows)
 {
-    Rule(QStringLiteral("自動作成"));
+    // A rule that reads the list's one column: an outline comes of it.
+    ASSERT_TRUE(WriteBytes(m_root.filePath("表示ルール/自動作成.xml"),
+                           "<Rule><RuleName>x</RuleName><ItemName1>◆価格／<ItemOrder>0</ItemOrder><ColumnIndex1>価格</ColumnIndex1></ItemName1></Rule>"));
     ASSERT_TRUE(WriteBytes(m_root.filePath("list.csv"), Sjis("価格\r\n1\r\n")));
     CdlgThingSampleCsvExMain dialog(nullptr, nullptr);
     dialog.SetFilePath(FromQString(m_root.filePath("list.csv")));
@@ -166,5 +166,6 @@ TEST_F(OutlineDialogs, TheAutomaticRuleIsExplainedOnceWhenTheDialogShows)
     }
     EXPECT_EQ(messages.count(QStringLiteral(
                   "物件概要を自動作成しました。物件情報が正しくない場合は「新規」ボタンから新しいルールを作成してください。")),
-              1);
+              1)
+        << messages.join('|').toStdString();
 }
