@@ -264,13 +264,18 @@ void CDC::ApplyClip(QPainter* p)
 {
     if (m_clipApplied)
         return;
-    // Qt 6.4's raster painter ignores a clip region set after
-    // setClipping(false); NoClip turns clipping off without that trap.
     if (m_state.clip && !RasterTarget() && m_state.clip->rectCount() > 1 && TakesRegionOutlines(m_paged))
         // On a page of vector graphics, the outline rather than a rectangle per row.
         p->setClipPath(RegionOutline(*m_state.clip));
     else if (m_state.clip)
         p->setClipRegion(*m_state.clip);
+    else if (RasterTarget())
+        // The raster painter, handed NoClip after a clip, keeps clip data
+        // made for the old clip and draws outside its image with it; the
+        // surface's own rectangle clips nothing and leaves no such state.
+        // (Qt 6.4's raster painter also ignores a clip region set after
+        // setClipping(false).)
+        p->setClipRect(SurfaceRect());
     else
         p->setClipRegion(QRegion(), Qt::NoClip);
     m_clipApplied = true;

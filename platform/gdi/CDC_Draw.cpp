@@ -243,7 +243,9 @@ QPainter* CDC::Setup(bool withPen, bool withBrush, bool useRop, bool unclipped)
     if (!p)
         return nullptr;
     if (unclipped) {
-        p->setClipRegion(QRegion(), Qt::NoClip);
+        // Only pixel targets are drawn unclipped: never NoClip to the raster
+        // painter after a clip (see ApplyClip).
+        p->setClipRect(SurfaceRect());
         m_clipApplied = false;
     } else {
         ApplyClip(p);

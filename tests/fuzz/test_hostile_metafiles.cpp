@@ -242,6 +242,77 @@ std::vector<Fixture> FarOutFixtures()
     return out;
 }
 
+// A clip set after a saved state and drawn with, dropped by restoring the
+// state, then the same drawing with the same pen: a line to (80, 80), a
+// polygon, and 16-bit lines to the far corners after a bezier. The clip is a
+// region record or an intersected rectangle.
+std::vector<Fixture> ClipRestoredFixtures()
+{
+    std::vector<Fixture> out;
+    const struct {
+        const char* name;
+        void (*clip)(EmfWriter&);
+    } clips[] = {
+        {"region",
+         [](EmfWriter& w) {
+             Bytes p;
+             // cbRgnData, RGN_COPY, then the region's header and two rectangles.
+             for (uint32_t v : {32u + 32u, uint32_t(RGN_COPY), 32u, 1u, 2u, 32u, 10u, 10u, 60u, 70u})
+                 EmfWriter::Append(p, v);
+             for (uint32_t v : {10u, 10u, 60u, 30u, 20u, 30u, 60u, 70u})
+                 EmfWriter::Append(p, v);
+             w.Raw(Emf::EXTSELECTCLIPRGN, p);
+         }},
+        {"rect", [](EmfWriter& w) { w.Rec(Emf::INTERSECTCLIPRECT, {20, 20, 50, 50}); }},
+    };
+    const struct {
+        const char* name;
+        void (*draw)(EmfWriter&);
+    } draws[] = {
+        {"lineto", [](EmfWriter& w) { w.Rec(Emf::MOVETOEX, {5, 5}).Rec(Emf::LINETO, {80, 80}); }},
+        {"polygon", [](EmfWriter& w) { w.Poly32(Emf::POLYGON, {{5, 5}, {90, 20}, {40, 95}}); }},
+        {"polylineto16-after-bezier",
+         [](EmfWriter& w) {
+             w.Rec(Emf::MOVETOEX, {50, 50});
+             w.Poly16(Emf::POLYBEZIERTO16, {{60, 10}, {90, 90}, {30, 70}});
+             w.Poly16(Emf::POLYLINETO16, {{32767, -32767}, {-32767, 32767}, {32767, 32767}});
+         }},
+    };
+    for (const auto& c : clips) {
+        for (const auto& d : draws) {
+            EmfWriter w;
+            w.Pen(1, PS_SOLID, 3, RGB(200, 0, 0)).Select(1).Brush(2, RGB(0, 120, 250)).Select(2);
+            w.Rec(Emf::SAVEDC, {});
+            c.clip(w);
+            d.draw(w);
+            w.Rec(Emf::RESTOREDC, {-1});
+            d.draw(w);
+            out.push_back({std::string("emf-clip-") + c.name + "-restored-" + d.name + ".emf", w.Finish()});
+        }
+    }
+    return out;
+}
+
+// A font the mapping makes extreme: quadrupled by scaled extents, its width
+// 3,604,480 units, drawn as six bytes of narrow text over an opaque box.
+std::vector<Fixture> ExtremeFontFixtures()
+{
+    EmfWriter w;
+    w.Rec(Emf::SETMAPMODE, {MM_ANISOTROPIC});
+    w.Rec(Emf::SETWINDOWEXTEX, {100, 100}).Rec(Emf::SETVIEWPORTEXTEX, {100, 100});
+    w.Rec(Emf::SCALEVIEWPORTEXTEX, {2, 1, 2, 1}).Rec(Emf::SCALEWINDOWEXTEX, {1, 2, 1, 2});
+    Bytes font;
+    for (int32_t v : {1, -12, 3604480, 0, 0, 400})
+        EmfWriter::Append(font, uint32_t(v));
+    for (int i = 0; i < 8; ++i)
+        font.push_back(i == 3 ? 128 : 0);
+    font.resize(font.size() + 64, 0);
+    w.Raw(Emf::EXTCREATEFONTINDIRECTW, font).Select(1);
+    // Shift-JIS 間取 then "1F", two bytes to a UTF-16 unit.
+    w.Raw(Emf::EXTTEXTOUTA, TextRecord(10, 40, ETO_OPAQUE, 6, kAt, 0, std::u16string{0xD48A, 0xE68E, 0x4631}, {}));
+    return {{"emf-font-scaled-extreme-width.emf", w.Finish()}};
+}
+
 // The picture drawn into the middle of a white image, clipped to the box it
 // was given, as a view draws it; the image is larger than the box so that a
 // stray write lands on pixels that must stay white.
@@ -249,6 +320,7 @@ struct Placement {
     const char* what;
     bool mirrored;
     bool mapMode;
+    bool clipped = true;
 };
 
 constexpr int kImage = 96;
@@ -260,7 +332,8 @@ QImage DrawPlaced(CMetafileImage& picture, const Placement& how)
     image.fill(Qt::white);
     CDC dc;
     dc.CreateForImage(&image);
-    dc.IntersectClipRect(&kBox);
+    if (how.clipped)
+        dc.IntersectClipRect(&kBox);
     if (how.mapMode) {
         // A zoomed, mirrored view: logical units of a tenth of a pixel.
         dc.SetMapMode(MM_ANISOTROPIC);
@@ -288,7 +361,13 @@ int PixelsTouchedOutside(const QImage& image)
     return touched;
 }
 
-const Placement kPlacements[] = {{"straight", false, false}, {"mirrored", true, false}, {"mirrored map mode", false, true}};
+// Unclipped, the picture's own clips are all there is: drawing after its
+// last one is dropped must not touch pixels outside the image.
+const Placement kPlacements[] = {{"straight", false, false},
+                                 {"mirrored", true, false},
+                                 {"mirrored map mode", false, true},
+                                 {"unclipped", false, false, false},
+                                 {"unclipped mirrored map mode", false, true, false}};
 
 // The document of one picture, saved (which draws its thumbnail) and read again.
 std::string SavedDocumentOf(const Fixture& f)
@@ -305,14 +384,17 @@ std::string SavedDocumentOf(const Fixture& f)
     return path;
 }
 
-void ExpectDrawnEverywhere(const std::vector<Fixture>& fixtures)
+void ExpectDrawnEverywhere(const std::vector<Fixture>& fixtures, const char* toolDpi = "40")
 {
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
         CMetafileImage picture;
         ASSERT_TRUE(picture.CreateFromBytes(f.bytes.data(), f.bytes.size()));
-        for (const Placement& how : kPlacements)
-            EXPECT_EQ(PixelsTouchedOutside(DrawPlaced(picture, how)), 0) << how.what;
+        for (const Placement& how : kPlacements) {
+            const QImage drawn = DrawPlaced(picture, how);
+            if (how.clipped)
+                EXPECT_EQ(PixelsTouchedOutside(drawn), 0) << how.what;
+        }
 
         // The save's thumbnail, the document read again and its page drawn
         // as the thumbnail of the file dialog and as kzbtool prints it.
@@ -323,7 +405,7 @@ void ExpectDrawnEverywhere(const std::vector<Fixture>& fixtures)
         EXPECT_TRUE(thumbnail && !thumbnail->ToImage().isNull());
         QProcess tool;
         const QString png = QString::fromStdString(path + ".png");
-        tool.start(KZBTOOL_PATH, {"render", QString::fromStdString(path), "-o", png, "--dpi", "40"});
+        tool.start(KZBTOOL_PATH, {"render", QString::fromStdString(path), "-o", png, "--dpi", toolDpi});
         ASSERT_TRUE(tool.waitForFinished(120000));
         EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
@@ -341,6 +423,20 @@ TEST(HostileMetafiles, TextWithDamagedGlyphDataOrFontsDrawsThePageEverywhere)
 TEST(HostileMetafiles, LinesAndPathsAtTwoToTheThirtyTouchNothingOutsideThePicture)
 {
     ExpectDrawnEverywhere(FarOutFixtures());
+}
+
+// A clip dropped by restoring the state saved before it leaves the painter
+// clipped to its surface, not to what the dropped clip left behind.
+TEST(HostileMetafiles, DrawingAfterAClipIsRestoredAwayDrawsThePageEverywhere)
+{
+    ExpectDrawnEverywhere(ClipRestoredFixtures(), "96");
+}
+
+// A font scaled beyond any sane size by the mapping: the text is drawn with a
+// bounded font or not at all, at the screen's 96 dpi too.
+TEST(HostileMetafiles, TextInAFontTheMappingMakesExtremeDrawsThePageEverywhere)
+{
+    ExpectDrawnEverywhere(ExtremeFontFixtures(), "96");
 }
 
 // The drawing context cuts what reaches it itself, whoever calls it: every
