@@ -301,8 +301,10 @@ void dlgPdfToImage::OnOpen()
         // let the user try again or cancel.
         if (!path.IsEmpty())
             ::unlink(NativePath(path).c_str());
-        MessageBox(this, CStringFromUtf8("ページを画像にできませんでした。\n一時フォルダに書き込めるか確かめてください。"),
-                   CStringFromUtf8("PDFを読み込む"), MB_OK | MB_ICONEXCLAMATION);
+        const char* message = result == PDF_PNG_TOO_LARGE
+                                  ? "ページが大きすぎるため画像にできませんでした（1億3421万画素まで）。\n読み込みサイズを小さくしてください。"
+                                  : "ページを画像にできませんでした。\n一時フォルダに書き込めるか確かめてください。";
+        MessageBox(this, CStringFromUtf8(message), CStringFromUtf8("PDFを読み込む"), MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     m_strResultPath = path;

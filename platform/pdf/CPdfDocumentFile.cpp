@@ -1,6 +1,7 @@
 #include "platform/pdf/CPdfDocumentFile.h"
 
 #include "platform/gdi/DeviceCaps.h"
+#include "platform/image/ImageIO.h"
 #include "platform/system/FileSystem.h"
 #include "platform/text/Cp932.h"
 
@@ -11,7 +12,9 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -41,6 +44,28 @@ void SetRenderHints(Poppler::Document& doc)
     doc.setRenderHint(Poppler::Document::Antialiasing, true);
     doc.setRenderHint(Poppler::Document::TextAntialiasing, true);
     doc.setPaperColor(Qt::white);
+}
+
+// The whole pixels a page of points takes at dpi, rounded up as the
+// desktop's pdftoppm sizes its pages; false when that is more than a picture
+// may have (or no picture at all). Computed in doubles: a page's box may
+// state any number.
+bool PagePixels(const QSizeF& points, double dpi, int& width, int& height)
+{
+    const double w = std::ceil(points.width() * dpi / 72.0 - 1e-9);
+    const double h = std::ceil(points.height() * dpi / 72.0 - 1e-9);
+    if (!(w >= 1 && h >= 1 && w <= 65535 && h <= 65535) || !ImageIO::SizeAcceptable(int64_t(w), int64_t(h)))
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
+}
+
+// A length in points as twips, held at the largest a LONG can tell.
+LONG Twips(double points)
+{
+    const double twips = points * 20.0 + 0.5;
+    return twips >= 0 ? LONG(std::min(twips, double(std::numeric_limits<LONG>::max()))) : 0;
 }
 
 } // namespace
@@ -104,7 +129,7 @@ CSize CPdfDocumentFile::GetPageSize(int page) const
     if (!p)
         return CSize(0, 0);
     const QSizeF points = p->pageSizeF();
-    return CSize(LONG(points.width() * 20.0 + 0.5), LONG(points.height() * 20.0 + 0.5));
+    return CSize(Twips(points.width()), Twips(points.height()));
 }
 
 void CPdfDocumentFile::Close()
@@ -140,17 +165,21 @@ void CPdfDocumentFile::DrawPagePreview(int page, QPainter& painter, int left, in
     const int screenDpi = GetScreenMetrics().logPixelsX;
     // Each page by its own size: pages of one document may differ in size
     // and orientation.
-    const int pageWidth = int(twips.cx * screenDpi / 1440);
-    const int pageHeight = int(twips.cy * screenDpi / 1440);
+    const int64_t pageWidth = int64_t(twips.cx) * screenDpi / 1440;
+    const int64_t pageHeight = int64_t(twips.cy) * screenDpi / 1440;
     const int spaceWidth = rect.width() - 2 * m_nMargin, spaceHeight = rect.height() - 2 * m_nMargin;
-    if (pageWidth <= 0 || pageHeight <= 0 || spaceWidth <= 0 || spaceHeight <= 0)
+    if (pageWidth <= 0 || pageHeight <= 0 || pageWidth > INT_MAX || pageHeight > INT_MAX || spaceWidth <= 0 ||
+        spaceHeight <= 0)
         return;
-    const PdfPreviewFit fit = FitPdfPreview(pageWidth, pageHeight, spaceWidth, spaceHeight);
+    const PdfPreviewFit fit = FitPdfPreview(int(pageWidth), int(pageHeight), spaceWidth, spaceHeight);
     std::unique_ptr<Poppler::Page> p = m_doc->page(page - 1);
     if (!p)
         return;
     const double dpi = screenDpi * fit.zoom;
-    const QImage picture = p->renderToImage(dpi, dpi);
+    int width = 0, height = 0;
+    if (!PagePixels(p->pageSizeF(), dpi, width, height))
+        return;
+    const QImage picture = p->renderToImage(dpi, dpi, 0, 0, width, height);
     if (picture.isNull())
         return;
     painter.save();
@@ -181,10 +210,9 @@ int CPdfDocumentFile::MakePngPageToFile(int page, int fd, int dpi) const
     std::unique_ptr<Poppler::Page> p = m_doc->page(page - 1);
     if (!p)
         return PDF_PNG_NOT_WRITTEN;
-    // Whole pixels rounded up, as the desktop's pdftoppm sizes its pages.
-    const QSizeF points = p->pageSizeF();
-    const int width = int(std::ceil(points.width() * dpi / 72.0 - 1e-9));
-    const int height = int(std::ceil(points.height() * dpi / 72.0 - 1e-9));
+    int width = 0, height = 0;
+    if (!PagePixels(p->pageSizeF(), dpi, width, height))
+        return PDF_PNG_TOO_LARGE;
     QImage picture = p->renderToImage(dpi, dpi, 0, 0, width, height);
     if (picture.isNull())
         return PDF_PNG_NOT_WRITTEN;

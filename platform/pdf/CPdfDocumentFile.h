@@ -26,6 +26,7 @@ constexpr int PDF_OPEN_BAD_TEXT = 5;   // path or password not in the code page
 // Results of CPdfDocumentFile::MakePngPage besides 0.
 constexpr int PDF_PNG_BAD_PATH = 5;
 constexpr int PDF_PNG_NOT_WRITTEN = 6;
+constexpr int PDF_PNG_TOO_LARGE = 7;   // more pixels than a picture may have
 
 // The error code of a document that wants its password.
 constexpr UINT PDF_ERROR_PASSWORD = 0xE082;
@@ -55,7 +56,8 @@ public:
     // margin on every side, keeping the page's own proportions. Rendering
     // failures leave the white.
     void DrawPagePreview(int page, QPainter& painter, int left, int top, int right, int bottom) const;
-    // Writes the page as a PNG picture at dpi. 0 on success.
+    // Writes the page as a PNG picture at dpi. 0 on success; a page of more
+    // pixels at dpi than a picture may have is not rendered.
     int MakePngPage(int page, const char* outputPath, int dpi) const;
     // The same into a file the caller has already made: written through the
     // open descriptor, so the file stays the one that was created.

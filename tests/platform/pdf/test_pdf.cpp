@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <limits>
+
 namespace {
 
 // The documents every test here reads, made once.
@@ -191,4 +193,75 @@ TEST_F(PdfDocumentFile, APngThatCannotBeWrittenIsReportedAndLeavesNoFile)
     EXPECT_EQ(pdf.MakePngPage(1, "", 96), PDF_PNG_BAD_PATH);
 }
 
+// A one-page document whose page box is as given, written by hand: no
+// writer makes such pages. The page holds a black square at its origin.
+QByteArray PdfWithMediaBox(const QByteArray& box)
+{
+    const QByteArray content = "0 0 0 rg 0 0 50 50 re f\n";
+    const QList<QByteArray> objects = {
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [" + box + "] /Contents 4 0 R >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (int i = 0; i < objects.size(); ++i) {
+        offsets << pdf.size();
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype at : offsets)
+        pdf += QByteArray::number(at).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 } // namespace
+
+// Pages whose box makes a picture of more pixels than any picture may have
+// are refused before anything is rendered; sizes in twips never wrap round;
+// and the preview of a page of any width draws within its rectangle.
+TEST_F(PdfDocumentFile, HugePagesAreRefusedOrPreviewedWithoutWrappingOrTakingGigabytes)
+{
+    const struct {
+        const char* what;
+        QByteArray box;
+        int png; // MakePngPage at 300 dpi
+        LONG minTwipsWide;
+    } cases[] = {
+        {"5,500 points square", "0 0 5500 5500", PDF_PNG_TOO_LARGE, 5500 * 20},
+        {"1.5 million points wide", "0 0 1500000 200", PDF_PNG_TOO_LARGE, 1500000 * 20},
+        {"10^9 points wide", "0 0 1000000000 200", PDF_PNG_TOO_LARGE, std::numeric_limits<LONG>::max()},
+        {"an A4 page still converts", "0 0 595 842", 0, 595 * 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile f(Path("huge.pdf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(PdfWithMediaBox(c.box));
+        f.close();
+        CPdfDocumentFile pdf;
+        ASSERT_EQ(pdf.Open(CPath("huge.pdf"), nullptr), PDF_OPEN_OK);
+        const CSize twips = pdf.GetPageSize(1);
+        EXPECT_GE(twips.cx, c.minTwipsWide);
+        EXPECT_GT(twips.cy, 0);
+        EXPECT_EQ(pdf.MakePngPage(1, CPath("huge.png"), 300), c.png);
+        EXPECT_EQ(QFile::exists(Path("huge.png")), c.png == 0);
+        QFile::remove(Path("huge.png"));
+
+        // The preview fits the page into 200 x 200: the black corner of a
+        // page in proportion shows, and nothing is drawn outside.
+        QImage bitmap(240, 240, QImage::Format_RGB32);
+        bitmap.fill(Qt::red);
+        {
+            QPainter painter(&bitmap);
+            pdf.DrawPagePreview(1, painter, 20, 20, 220, 220);
+        }
+        EXPECT_EQ(QColor(bitmap.pixel(5, 5)), QColor(Qt::red));
+        EXPECT_EQ(QColor(bitmap.pixel(230, 230)), QColor(Qt::red));
+        EXPECT_EQ(QColor(bitmap.pixel(120, 20)), QColor(Qt::white));
+    }
+}
