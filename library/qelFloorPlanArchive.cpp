@@ -28,16 +28,6 @@ void PutU32(std::string& out, uint32_t v)
         out.push_back(char((v >> (8 * i)) & 0xFF));
 }
 
-// A little-endian 32-bit field, or false when fewer than four bytes are left.
-bool GetU32(const BYTE*& p, const BYTE* end, uint32_t& v)
-{
-    if (end - p < 4)
-        return false;
-    v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-    p += 4;
-    return true;
-}
-
 struct DirEntry {
     std::string native;  // name as the system spells it
     bool folder = false;
@@ -134,47 +124,6 @@ bool RemoveTree(const std::string& folder)
     return rmdir(folder.c_str()) == 0;
 }
 
-// An entry of an unpacked payload, its bytes left where they are.
-struct EntryView {
-    CString name;
-    const BYTE* data = nullptr;
-    size_t size = 0;
-};
-
-bool ViewPayload(const BYTE* data, size_t size, std::vector<EntryView>& entries)
-{
-    entries.clear();
-    const BYTE* p = data;
-    const BYTE* end = data + size;
-    uint32_t count = 0;
-    if (!data || !GetU32(p, end, count))
-        return false;
-    // Each entry takes at least its two lengths and one name byte.
-    if (count > size_t(end - p) / 9)
-        return false;
-    std::vector<EntryView> read;
-    read.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t nameLength = 0, dataLength = 0;
-        if (!GetU32(p, end, nameLength) || nameLength == 0 || nameLength > kMaxNameBytes
-            || nameLength > size_t(end - p))
-            return false;
-        EntryView e;
-        e.name = CString(std::string(reinterpret_cast<const char*>(p), nameLength).c_str());
-        if (size_t(e.name.GetLength()) != nameLength || !IsPlainEntryName(e.name))
-            return false;
-        p += nameLength;
-        if (!GetU32(p, end, dataLength) || dataLength > size_t(end - p))
-            return false;
-        e.data = p;
-        e.size = dataLength;
-        p += dataLength;
-        read.push_back(std::move(e));
-    }
-    entries = std::move(read);
-    return true;
-}
-
 // Packs what it is given straight into the archive being saved, through
 // buffers of a fixed size: a large plan never sits in memory whole, where
 // fresh pages would cost more than the packing.
@@ -239,15 +188,16 @@ private:
     bool m_ok = false;
 };
 
-// Opens a plan file for packing: a regular file below kMaxFileBytes, never
-// waiting for a pipe's writer; -1 otherwise.
+// Opens a plan file for packing: a regular file of at most kMaxEntryBytes
+// (an archive an import refuses is never written), never waiting for a
+// pipe's writer; -1 otherwise.
 int OpenPlainFile(const std::string& path, uint64_t& size)
 {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) >= kMaxFileBytes) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) > kMaxEntryBytes) {
         close(fd);
         return -1;
     }
@@ -291,20 +241,6 @@ std::string WritePayload(const std::vector<Entry>& entries)
         out += e.data;
     }
     return out;
-}
-
-bool ReadPayload(const BYTE* data, size_t size, std::vector<Entry>& entries)
-{
-    entries.clear();
-    std::vector<EntryView> views;
-    if (!ViewPayload(data, size, views))
-        return false;
-    std::vector<Entry> read;
-    read.reserve(views.size());
-    for (const EntryView& v : views)
-        read.push_back({v.name, std::string(reinterpret_cast<const char*>(v.data), v.size)});
-    entries = std::move(read);
-    return true;
 }
 
 ExportResult CollectPlanFolder(const CString& planFolder, std::vector<Entry>& entries)
@@ -380,39 +316,206 @@ ExportResult ExportFloorPlanArchive(const CString& archivePath, const CString& p
     return ExportResult::Ok;
 }
 
+namespace {
+
+// Reads a payload as it is unpacked, piece by piece: the count, then each
+// entry's name and its bytes, handed on as they arrive. Each entry is
+// refused at its header when it states more than a plan's file can be, so
+// a small archive claiming a huge entry is found out before it is unpacked.
+class PayloadParser {
+public:
+    struct Sink {
+        virtual ~Sink() = default;
+        virtual bool Begin(const CString& name, size_t size) = 0;
+        virtual bool Bytes(const BYTE* data, size_t size) = 0;
+        virtual bool End() = 0;
+    };
+
+    explicit PayloadParser(Sink& sink)
+        : m_sink(sink)
+    {
+    }
+
+    bool Take(const BYTE* data, size_t size)
+    {
+        while (size > 0) {
+            if (m_step == Step::Done)
+                return true; // what follows the last entry is not read
+            if (m_step == Step::Data) {
+                const size_t n = std::min<size_t>(size, m_left);
+                if (!m_sink.Bytes(data, n))
+                    return false;
+                data += n, size -= n, m_left -= n;
+                if (m_left == 0 && !EndEntry())
+                    return false;
+                continue;
+            }
+            const size_t n = std::min(size, m_want - m_field.size());
+            m_field.append(reinterpret_cast<const char*>(data), n);
+            data += n, size -= n;
+            if (m_field.size() == m_want && !FieldDone())
+                return false;
+        }
+        return true;
+    }
+
+    // Every entry the count promised came whole.
+    bool Complete() const { return m_step == Step::Done; }
+
+private:
+    enum class Step { Count, NameLength, Name, DataLength, Data, Done };
+
+    uint32_t FieldU32() const
+    {
+        const BYTE* b = reinterpret_cast<const BYTE*>(m_field.data());
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    }
+    void Expect(Step step, size_t bytes)
+    {
+        m_step = step;
+        m_want = bytes;
+        m_field.clear();
+    }
+    bool NextEntry()
+    {
+        if (m_entries == 0)
+            Expect(Step::Done, 0);
+        else
+            Expect(Step::NameLength, 4);
+        return true;
+    }
+    bool EndEntry()
+    {
+        --m_entries;
+        return m_sink.End() && NextEntry();
+    }
+    bool FieldDone()
+    {
+        switch (m_step) {
+        case Step::Count:
+            m_entries = FieldU32();
+            return NextEntry();
+        case Step::NameLength: {
+            const uint32_t length = FieldU32();
+            if (length == 0 || length > kMaxNameBytes)
+                return false;
+            Expect(Step::Name, length);
+            return true;
+        }
+        case Step::Name:
+            m_name = CString(m_field.c_str());
+            if (size_t(m_name.GetLength()) != m_field.size() || !IsPlainEntryName(m_name))
+                return false;
+            Expect(Step::DataLength, 4);
+            return true;
+        case Step::DataLength:
+            m_left = FieldU32();
+            if (m_left > kMaxEntryBytes || !m_sink.Begin(m_name, m_left))
+                return false;
+            Expect(Step::Data, 0);
+            return m_left > 0 || EndEntry();
+        default:
+            return false;
+        }
+    }
+
+    Sink& m_sink;
+    Step m_step = Step::Count;
+    size_t m_want = 4;
+    std::string m_field;
+    uint32_t m_entries = 0;
+    CString m_name;
+    size_t m_left = 0;
+};
+
+// Only looks: the names and sizes are checked, the bytes dropped.
+struct CheckingSink : PayloadParser::Sink {
+    bool Begin(const CString&, size_t) override { return true; }
+    bool Bytes(const BYTE*, size_t) override { return true; }
+    bool End() override { return true; }
+};
+
+// Writes each entry into the plan folder as its bytes arrive.
+struct WritingSink : PayloadParser::Sink {
+    explicit WritingSink(const CString& folder)
+        : folder(folder)
+    {
+    }
+    bool Begin(const CString& name, size_t) override
+    {
+        file = std::make_unique<CSafeSaveFile>(JoinPath(folder, name));
+        return file->IsOpen();
+    }
+    bool Bytes(const BYTE* data, size_t size) override { return file->Write(data, size); }
+    bool End() override
+    {
+        const bool committed = file->Commit();
+        file.reset();
+        return committed;
+    }
+
+    CString folder;
+    std::unique_ptr<CSafeSaveFile> file;
+};
+
+// Keeps every entry.
+struct CollectingSink : PayloadParser::Sink {
+    bool Begin(const CString& name, size_t) override
+    {
+        entries.push_back({name, std::string()});
+        return true;
+    }
+    bool Bytes(const BYTE* data, size_t size) override
+    {
+        entries.back().data.append(reinterpret_cast<const char*>(data), size);
+        return true;
+    }
+    bool End() override { return true; }
+
+    std::vector<Entry> entries;
+};
+
+// Pieces of unpacked payload handed to the parser at a time.
+constexpr size_t kUnpackPiece = size_t(256) << 10;
+
+} // namespace
+
+bool ReadPayload(const BYTE* data, size_t size, std::vector<Entry>& entries)
+{
+    entries.clear();
+    CollectingSink collecting;
+    PayloadParser parser(collecting);
+    if (!data || !parser.Take(data, size) || !parser.Complete())
+        return false;
+    entries = std::move(collecting.entries);
+    return true;
+}
+
 ImportResult ImportFloorPlanArchive(const CString& archivePath, const CString& planFolder, const CString& planName)
 {
     std::string packed;
     if (!ReadWholeFile(archivePath, packed))
         return ImportResult::Damaged;
-    // The gzip trailer tells the unpacked size (modulo 4 GiB): the payload
-    // is made at its size at once instead of growing by copies. Never more
-    // than deflate can expand the bytes there are, so a hostile trailer
-    // claims nothing.
-    size_t expected = 0;
-    if (packed.size() >= 18) {
-        const BYTE* t = reinterpret_cast<const BYTE*>(packed.data()) + packed.size() - 4;
-        expected = size_t(t[0]) | size_t(t[1]) << 8 | size_t(t[2]) << 16 | size_t(t[3]) << 24;
-        expected = std::min({expected, packed.size() * 1032, kMaxPayloadBytes});
-    }
-    std::vector<BYTE> payload;
-    if (!Gzip::Decompress(reinterpret_cast<const BYTE*>(packed.data()), packed.size(), payload, kMaxPayloadBytes,
-                          expected))
-        return ImportResult::Damaged;
-    packed.clear();
-    packed.shrink_to_fit();
-    std::vector<EntryView> entries;
-    if (!ViewPayload(payload.data(), payload.size(), entries))
+    const BYTE* data = reinterpret_cast<const BYTE*>(packed.data());
+    // The payload is unpacked twice through one small buffer, never held
+    // whole: first to check the checksums, the names and every stated size,
+    // writing nothing, then into the plan's files.
+    CheckingSink checking;
+    PayloadParser check(checking);
+    if (!Gzip::Stream(data, packed.size(), kMaxPayloadBytes, kUnpackPiece,
+                      [&](const BYTE* p, size_t n) { return check.Take(p, n); }, true) ||
+        !check.Complete())
         return ImportResult::Damaged;
     if (!CreateFolderTree(planFolder))
         return ImportResult::CannotCreate;
-    for (const EntryView& e : entries) {
-        CSafeSaveFile file(JoinPath(planFolder, e.name));
-        if (!file.Write(e.data, e.size) || !file.Commit())
-            return ImportResult::CannotCreate;
-    }
-    payload.clear();
-    payload.shrink_to_fit();
+    WritingSink writing(planFolder);
+    PayloadParser write(writing);
+    if (!Gzip::Stream(data, packed.size(), kMaxPayloadBytes, kUnpackPiece,
+                      [&](const BYTE* p, size_t n) { return write.Take(p, n); }) ||
+        !write.Complete())
+        return ImportResult::CannotCreate;
+    packed.clear();
+    packed.shrink_to_fit();
     const std::string folder = NativePath(planFolder);
     std::vector<DirEntry> listed;
     ListFolder(folder, listed);

@@ -21,8 +21,11 @@ constexpr size_t kMaxNameBytes = 259;
 // Files of this size or more cannot be told in the payload's 32-bit sizes.
 constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFull;
 // Unpacking stops above this many bytes, so that a tiny archive cannot
-// claim all memory.
+// fill the disk.
 constexpr size_t kMaxPayloadBytes = size_t(1) << 31;
+// An entry larger than this is refused: no file of a plan can be, as the
+// plan's picture, its largest, is read whole only up to this size.
+constexpr size_t kMaxEntryBytes = size_t(512) << 20;
 
 struct Entry {
     CString name;
@@ -51,7 +54,8 @@ bool IsPlainEntryName(const CString& name);
 // The payload bytes of the entries, in their order.
 std::string WritePayload(const std::vector<Entry>& entries);
 // The entries of a payload; false for a count, length or name that the bytes
-// left cannot hold or that names no plain file. entries is then empty.
+// left cannot hold or that names no plain file, and for an entry larger than
+// kMaxEntryBytes. entries is then empty.
 bool ReadPayload(const BYTE* data, size_t size, std::vector<Entry>& entries);
 
 // The entries of a plan folder in its listing order; a sub-folder, an

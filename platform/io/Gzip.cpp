@@ -144,7 +144,8 @@ bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t li
     return true;
 }
 
-bool Stream(const BYTE* data, size_t size, size_t limit, size_t piece, const std::function<bool(const BYTE*, size_t)>& take)
+bool Stream(const BYTE* data, size_t size, size_t limit, size_t piece, const std::function<bool(const BYTE*, size_t)>& take,
+            bool check)
 {
     std::vector<BYTE> buffer(std::max<size_t>(piece, 1));
     size_t handed = 0; // bytes before the buffer's first
@@ -160,7 +161,7 @@ bool Stream(const BYTE* data, size_t size, size_t limit, size_t piece, const std
         return {buffer.data() + (have - handed), buffer.size() - (have - handed)};
     };
     size_t have = 0;
-    if (!InflateMembers(data, size, limit, have, room, false))
+    if (!InflateMembers(data, size, limit, have, room, check))
         return false;
     return !stopped && (have == handed || take(buffer.data(), have - handed));
 }

@@ -20,11 +20,11 @@ bool Compress(const BYTE* data, size_t size, std::vector<BYTE>& out);
 // are unpacked into one buffer of that size, never moved again.
 bool Decompress(const BYTE* data, size_t size, std::vector<BYTE>& out, size_t limit, size_t expected = 0);
 // What Decompress would unpack, handed to take in order in pieces of at most
-// piece bytes, never held whole. For data checked before: the checksums are
-// not made again. False for anything that is not a complete gzip file, that
-// unpacks to more than limit bytes, or when take returns false.
+// piece bytes, never held whole. Without check, for data checked before, the
+// checksums are not made again. False for anything that is not a complete
+// gzip file, that unpacks to more than limit bytes, or when take returns false.
 bool Stream(const BYTE* data, size_t size, size_t limit, size_t piece,
-            const std::function<bool(const BYTE*, size_t)>& take);
+            const std::function<bool(const BYTE*, size_t)>& take, bool check = false);
 // Checks the data as Decompress would, without keeping what it unpacks to:
 // total gets the unpacked size and head its first headCount bytes (fewer
 // when there are fewer). False where Decompress would fail.

@@ -15,6 +15,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+
 #include <string>
 
 using namespace FloorPlanArchive;
@@ -205,6 +210,79 @@ TEST_F(FloorPlanArchiveTest, DamagedOrHostileArchivesWriteNothing)
     }
 }
 
+namespace {
+
+// A gzip file of head followed by zeros: members of 64 MiB of zeros each
+// packed once and repeated, gigabytes of payload in a few megabytes.
+std::string PackedWithZeros(const std::string& head, uint64_t zeros)
+{
+    constexpr size_t kBlock = size_t(64) << 20;
+    std::vector<BYTE> block;
+    EXPECT_TRUE(Gzip::Compress(std::vector<BYTE>(kBlock, 0).data(), kBlock, block));
+    std::string out = Packed(head);
+    for (; zeros >= kBlock; zeros -= kBlock)
+        out.append(block.begin(), block.end());
+    return out + (zeros ? Packed(std::string(size_t(zeros), '\0')) : std::string());
+}
+
+// The import run in a child process: its result, and the child's peak
+// resident memory in megabytes (which starts from what the test process
+// holds when it forks).
+ImportResult ImportInChild(const QString& archive, const QString& target, const char* name, long& peakMegabytes)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(int(ImportFloorPlanArchive(C(archive), C(target), C(name))));
+    int status = 0;
+    rusage usage{};
+    EXPECT_EQ(wait4(pid, &status, 0, &usage), pid);
+    peakMegabytes = usage.ru_maxrss / 1024;
+    EXPECT_TRUE(WIFEXITED(status));
+    return ImportResult(WEXITSTATUS(status));
+}
+
+} // namespace
+
+// Archives whose sizes lie are found out before their memory is taken: a
+// trailer stating 4 GiB, and 2 MB holding an entry of 2 GiB, each read
+// within a gigabyte.
+TEST_F(FloorPlanArchiveTest, ArchivesStatingGigabytesAreRefusedWithinAGigabyte)
+{
+    std::string trailer = Packed(U32(2) + Field("plan.rpz", "work") + Field("1F.qvt", std::string(5000, 'q')));
+    for (size_t i = trailer.size() - 4; i < trailer.size(); ++i)
+        trailer[i] = char(0xFF);
+    const uint64_t hugeEntry = uint64_t(2) << 30;
+    const std::string entry = PackedWithZeros(U32(1) + U32(8) + "plan.rpz" + U32(uint32_t(hugeEntry)), hugeEntry);
+    ASSERT_LT(entry.size(), size_t(4) << 20);
+    const struct {
+        const char* what;
+        const std::string& bytes;
+    } cases[] = {{"trailer stating 4 GiB", trailer}, {"2 GiB entry", entry}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString archive = dir.path() + "/lying.fqvt";
+        WriteBytes(archive, QByteArray(c.bytes.data(), qsizetype(c.bytes.size())));
+        const QString target = plans() + "/lying";
+        long peak = 0;
+        EXPECT_EQ(ImportInChild(archive, target, "lying", peak), ImportResult::Damaged);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_LT(peak, 1024);
+    }
+}
+
+// An entry as large as a plan's file may be still comes in whole.
+TEST_F(FloorPlanArchiveTest, AnEntryAtTheBoundIsImported)
+{
+    const std::string archive = PackedWithZeros(U32(1) + U32(8) + "plan.rpz" + U32(uint32_t(kMaxEntryBytes)),
+                                                kMaxEntryBytes);
+    WriteBytes(dir.path() + "/large.fqvt", QByteArray(archive.data(), qsizetype(archive.size())));
+    const QString target = plans() + "/large";
+    long peak = 0;
+    ASSERT_EQ(ImportInChild(dir.path() + "/large.fqvt", target, "large", peak), ImportResult::Ok);
+    EXPECT_EQ(QFileInfo(target + "/large.rpz").size(), qint64(kMaxEntryBytes));
+    EXPECT_LT(peak, 1024);
+}
+
 TEST_F(FloorPlanArchiveTest, ExportRefusesWhatThePayloadCannotCarryAndKeepsTheOldArchive)
 {
     const QString archive = dir.path() + "/p.fqvt";
@@ -219,13 +297,17 @@ TEST_F(FloorPlanArchiveTest, ExportRefusesWhatThePayloadCannotCarryAndKeepsTheOl
     QDir().mkpath(nested + "/sub");
     EXPECT_EQ(ExportFloorPlanArchive(C(archive), C(nested)), ExportResult::CannotRead);
 
-    // A file of 4 GiB cannot be told in 32 bits; a sparse one costs no disk.
-    const QString huge = Plan("huge");
-    QFile big(huge + "/big.qvt");
-    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    if (big.resize(qint64(kMaxFileBytes)))
-        EXPECT_EQ(ExportFloorPlanArchive(C(archive), C(huge)), ExportResult::CannotRead);
-    big.close();
+    // A file of 4 GiB cannot be told in 32 bits, and one past the entry
+    // bound would not import; sparse ones cost no disk.
+    for (const qint64 size : {qint64(kMaxFileBytes), qint64(kMaxEntryBytes) + 1}) {
+        const QString huge = Plan("huge");
+        QFile big(huge + "/big.qvt");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        if (big.resize(size))
+            EXPECT_EQ(ExportFloorPlanArchive(C(archive), C(huge)), ExportResult::CannotRead) << size;
+        big.close();
+        big.remove();
+    }
 
     // The target folder cannot take the temporary file.
     const QString good = Plan("good");
