@@ -147,11 +147,13 @@ bool CPictureCorrector::ReadThroughImageLayer(const char* path, cv::Mat& out) co
 int CPictureCorrector::TakeSource(const cv::Mat& picture)
 {
     CBitmap fresh;
-    cv::Mat preview;
-    if (!RunGuarded([&] { preview = picture.clone(); }) || !IplImageToDibSection(picture, fresh))
+    if (int64_t(picture.total()) > kMaxPixels || !IplImageToDibSection(picture, fresh))
         return 0;
+    // The preview shares the picture's pixels until a correction makes its
+    // own: neither is ever changed in place, and a copy of a picture at the
+    // pixel limit would take the process past a gigabyte.
     m_originalImage = picture;
-    m_previewImage = preview;
+    m_previewImage = picture;
     m_sourceBitmap.DeleteObject();
     m_sourceBitmap.CreateFromImage(fresh.Bitmap()->image);
     return 1;

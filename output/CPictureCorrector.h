@@ -51,6 +51,10 @@ public:
     static constexpr const char* kTempBitmapName = "_Brinkelt_temp_bitmap_.bmp";
     // Drawings (metafiles) are drawn at most this many pixels.
     static constexpr int64_t kMaxDrawnPixels = int64_t(32) << 20;
+    // A picture is kept twice, as read (3 bytes a pixel) and as the source
+    // bitmap (4 bytes): above this many pixels the two would take the
+    // process past a gigabyte, so fewer than the other readers take.
+    static constexpr int64_t kMaxPixels = int64_t(96) << 20;
 
 private:
     bool ReadThroughImageLayer(const char* path, cv::Mat& out) const;

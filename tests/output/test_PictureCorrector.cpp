@@ -50,6 +50,24 @@ void Put32(std::string& b, uint32_t v)
         b.push_back(char(v >> (8 * i)));
 }
 
+// An 8-bit run-length BMP of a 256-colour palette, a few runs and the end
+// of the picture: a kilobyte for any number of pixels.
+std::string Rle8Bmp(int32_t width, int32_t height)
+{
+    std::string palette;
+    for (uint32_t i = 0; i < 256; ++i)
+        Put32(palette, i | (255 - i) << 8 | (i * 7 & 255) << 16);
+    const std::string runs("\xFF\x0A\xFF\x5A\x00\x00\x00\x01", 8);
+    const uint32_t offset = 14 + 40 + uint32_t(palette.size());
+    std::string b = "BM";
+    for (uint32_t v : {offset + uint32_t(runs.size()), 0u, offset, 40u, uint32_t(width), uint32_t(height)})
+        Put32(b, v);
+    b += std::string("\x01\x00\x08\x00", 4); // one plane, 8 bits
+    for (uint32_t v : {1u /* RLE8 */, uint32_t(runs.size()), 2835u, 2835u, 256u, 0u})
+        Put32(b, v);
+    return b + palette + runs;
+}
+
 // A 100 x 100 pixel metafile: a blue-filled rectangle from (20, 20) to (80, 80).
 // frameWidth and frameHeight in hundredths of a millimetre, 4 pixels a millimetre.
 std::string BlueSquareEmf(uint32_t frameWidth = 2500, uint32_t frameHeight = 2500)
@@ -236,6 +254,9 @@ TEST_F(PictureCorrectorTest, BadFilesAreReportedAndLeaveThePictureAsItWas)
                                     // Far more pixels than a picture may have: refused before reading.
                                     WriteBytes("huge.png", PngClaiming(20000, 20000)),
                                     WriteBytes("huge.bin", PngClaiming(20000, 20000)),
+                                    // 1 KB that decodes to 121 megapixels: more than the
+                                    // corrector keeps.
+                                    WriteBytes("rle8-121-megapixels.bmp", Rle8Bmp(11000, 11000)),
                                     root.path("missing.tif")}) {
         messages.texts.clear();
         EXPECT_EQ(c.LoadPicture(file.c_str()), 0) << file;
