@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class CDib;
 class QTemporaryDir;
 class QWidget;
 
@@ -23,6 +24,9 @@ CString PictureKeptMarker();
 // longer side of a picture above longest becomes longest, and that of one
 // below 100 becomes 100. FALSE when it cannot be read or written.
 BOOL ConvertPreviewPicture(const CString& source, const CString& destination, BOOL fit, int longest, int format);
+// The preview of an object file: its version, "image", then the length and
+// the bytes of its packed bitmap. False when the file holds none.
+bool ReadObjectThumbnail(const CString& path, CDib& dib);
 // Whether any file system entry of that name exists.
 bool PictureFileExists(const CString& path);
 

@@ -100,9 +100,9 @@ CString replaceAll(const CString& text, const std::vector<std::pair<CString, CSt
     return CString(out.c_str(), int(out.size()));
 }
 
-// The preview of an object file: its version, "image", then the length and
-// the bytes of its packed bitmap.
-bool readObjectThumbnail(const CString& path, CDib& dib)
+} // namespace
+
+bool ReadObjectThumbnail(const CString& path, CDib& dib)
 {
     QFile file(QString::fromStdString(NativePath(path)));
     if (!file.open(QIODevice::ReadOnly))
@@ -119,8 +119,6 @@ bool readObjectThumbnail(const CString& path, CDib& dib)
     const QByteArray bytes = file.read(qint64(length));
     return bytes.size() == qint64(length) && dib.CreateFromPacked(bytes.constData(), size_t(bytes.size()));
 }
-
-} // namespace
 
 BOOL ConvertPreviewPicture(const CString& source, const CString& destination, BOOL fit, int longest, int format)
 {
@@ -214,7 +212,7 @@ CString dlgUserInputMainSheet::MakeImageTag(const CString& source, int picture)
     CString from = source;
     if (endsWithUpper(source, ".DMV")) {
         CDib thumbnail;
-        if (!readObjectThumbnail(source, thumbnail) || !thumbnail.Write(preview))
+        if (!ReadObjectThumbnail(source, thumbnail) || !thumbnail.Write(preview))
             return CString();
         from = preview;
     }

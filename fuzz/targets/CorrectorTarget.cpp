@@ -22,7 +22,8 @@ int CorrectorPicture(const uint8_t* data, size_t size)
     static const char* const names[] = {"input.png", "input.bmp", "input.emf", "input.jpg"};
     const char* name = names[data[0] % 4];
     CPictureCorrector corrector;
-    corrector.LoadPicture(WriteScratch(name, data + 1, size - 1).c_str());
+    if (corrector.LoadPicture(WriteScratch(name, data + 1, size - 1).c_str()))
+        Reached();
     return 0;
 }
 

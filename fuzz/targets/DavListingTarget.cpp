@@ -1,5 +1,6 @@
 // A WebDAV folder listing (PROPFIND answer) as the synchroniser reads it.
 
+#include "FuzzSupport.h"
 #include "FuzzTargets.h"
 
 #include "platform/cloud/DavListing.h"
@@ -12,7 +13,8 @@ namespace fuzz {
 int DavListing(const uint8_t* data, size_t size)
 {
     std::vector<DavEntry> entries;
-    ParseDavListing(std::string(reinterpret_cast<const char*>(data), size), "/g1234567/%E8%A1%A8/", entries);
+    if (ParseDavListing(std::string(reinterpret_cast<const char*>(data), size), "/g1234567/%E8%A1%A8/", entries))
+        Reached();
     return 0;
 }
 

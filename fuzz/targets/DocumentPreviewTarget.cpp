@@ -13,7 +13,8 @@ int DocumentPreview(const uint8_t* data, size_t size)
 {
     const std::string path = WriteScratch("preview.kzb", data, size);
     CString info;
-    qelDocumentPreview::ReadFileThumbnail(path.c_str(), &info);
+    if (qelDocumentPreview::ReadFileThumbnail(path.c_str(), &info))
+        Reached();
     CString again;
     qelDocumentPreview::ReadContentsThumbnail(path.c_str(), &again);
     return 0;

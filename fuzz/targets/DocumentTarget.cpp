@@ -18,6 +18,7 @@ int Document(const uint8_t* data, size_t size)
     kvoDocument doc;
     if (!doc.OnOpenDocument(path.c_str()))
         return 0;
+    Reached();
     if (kvoCanvas* canvas = doc.GetCanvas())
         if (kvoPaper* page = canvas->GetCurrentPage())
             std::unique_ptr<CDib>(doc.MakeThumbnail(page, 48, 48));

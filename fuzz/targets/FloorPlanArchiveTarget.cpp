@@ -18,7 +18,8 @@ int FloorPlanPayload(const uint8_t* data, size_t size)
 {
     std::vector<FloorPlanArchive::Entry> entries;
     if (FloorPlanArchive::ReadPayload(data, size, entries))
-        for (const FloorPlanArchive::Entry& e : entries)
+        Reached();
+    for (const FloorPlanArchive::Entry& e : entries)
             if (!FloorPlanArchive::IsPlainEntryName(e.name))
                 std::abort();
     std::vector<BYTE> packed;

@@ -60,6 +60,7 @@ void ReadBoth(const uint8_t* data, size_t size, kvoFileHeader* header)
     {
         qelQVTObject plan(nullptr, &world.viewport, world.doc.GetImagePool(), 0x311);
         if (kvoImage* picture = plan.LoadMetafileBytes(data, size, world.doc.GetImagePool())) {
+            Reached();
             plan.AddChild(picture);
             plan.SetPictureIndex(0);
             plan.SetScale(1.0 / 75);
@@ -72,6 +73,7 @@ void ReadBoth(const uint8_t* data, size_t size, kvoFileHeader* header)
     kvoMemFile file(bytes.data(), UINT(bytes.size()), 1024);
     qelQVTObject record(nullptr, &world.viewport, world.doc.GetImagePool(), 0x311);
     if (record.Read(&file, header)) {
+        Reached();
         record.Recalc();
         std::unique_ptr<kvoGraphicObject> copy(record.Clone());
         RoundTrip(&record, header);

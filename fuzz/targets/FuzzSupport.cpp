@@ -27,6 +27,9 @@ const std::vector<Target>& AllTargets()
         {"floorplanpayload", FloorPlanPayload},
         {"syncerrorlist", SyncErrorList}, {"orderfile", OrderFile}, {"ostrel", OstrelDrawing},
         {"corrector", CorrectorPicture}, {"proxystore", ProxyStore},
+        {"pdf", Pdf}, {"propertylist", PropertyList}, {"relationrule", RelationRule},
+        {"outlinesamples", OutlineSamplesFile}, {"objectpreview", ObjectPreview},
+        {"template", Template}, {"symbol", Symbol},
     };
     return targets;
 }
@@ -47,6 +50,17 @@ void Initialize(int* argc, char*** argv)
 
 namespace {
 int64_t pixelLimit = 0;
+int64_t reached = 0;
+}
+
+void Reached()
+{
+    ++reached;
+}
+
+int64_t ReachedCount()
+{
+    return reached;
 }
 
 void SetPixelLimit(int64_t pixels)
@@ -64,7 +78,12 @@ bool OverPixelLimit(const uint8_t* data, size_t size)
     QImageReader reader(&buffer);
     const QSize stated = reader.size();
     // A top-down bitmap states its height negative.
-    return std::llabs(int64_t(stated.width())) * std::llabs(int64_t(stated.height())) > pixelLimit;
+    return OverPixelLimit(std::llabs(int64_t(stated.width())) * std::llabs(int64_t(stated.height())));
+}
+
+bool OverPixelLimit(int64_t pixels)
+{
+    return pixelLimit > 0 && pixels > pixelLimit;
 }
 
 std::string WriteScratch(const char* name, const uint8_t* data, size_t size)

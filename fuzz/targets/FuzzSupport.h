@@ -8,6 +8,14 @@
 
 namespace fuzz {
 
+// Each target calls this once its reader has taken an input in (the read
+// succeeded, or found what it looks for). A target none of whose inputs
+// ever gets there only measures its own start-up: the libFuzzer programs
+// stop on it and the replay test fails.
+void Reached();
+// How many inputs got there since the process started.
+int64_t ReachedCount();
+
 // A file of the given bytes under the private data root, rewritten per input.
 std::string WriteScratch(const char* name, const uint8_t* data, size_t size);
 
@@ -18,5 +26,7 @@ std::string WriteScratch(const char* name, const uint8_t* data, size_t size);
 void SetPixelLimit(int64_t pixels);
 // Whether the picture bytes state more pixels than the limit.
 bool OverPixelLimit(const uint8_t* data, size_t size);
+// Whether so many pixels are more than the limit.
+bool OverPixelLimit(int64_t pixels);
 
 } // namespace fuzz

@@ -48,5 +48,12 @@ int OrderFile(const uint8_t* data, size_t size);
 int OstrelDrawing(const uint8_t* data, size_t size);
 int CorrectorPicture(const uint8_t* data, size_t size);
 int ProxyStore(const uint8_t* data, size_t size);
+int Pdf(const uint8_t* data, size_t size);
+int PropertyList(const uint8_t* data, size_t size);
+int RelationRule(const uint8_t* data, size_t size);
+int OutlineSamplesFile(const uint8_t* data, size_t size);
+int ObjectPreview(const uint8_t* data, size_t size);
+int Template(const uint8_t* data, size_t size);
+int Symbol(const uint8_t* data, size_t size);
 
 } // namespace fuzz

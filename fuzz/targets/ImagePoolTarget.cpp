@@ -1,5 +1,6 @@
 // The image pool section of a document: packed items unpacked and read.
 
+#include "FuzzSupport.h"
 #include "FuzzTargets.h"
 
 #include "drawing/model/kvoFileHeader.h"
@@ -18,7 +19,8 @@ int ImagePool(const uint8_t* data, size_t size)
     header.SetVersion(KVO_VERSION_CURRENT);
     kvoImagePool pool;
     try {
-        pool.Read(&file, &header);
+        if (pool.Read(&file, &header))
+            Reached();
     } catch (CException&) {
     }
     return 0;

@@ -60,8 +60,10 @@ int ObjectFile(const uint8_t* data, size_t size)
     kvoGraphicObject* read = nullptr;
     CDib* picture = nullptr;
     CString title, text2;
-    if (ReadObjectFile(path.c_str(), &read, &world.doc, &title, &text2, &picture))
+    if (ReadObjectFile(path.c_str(), &read, &world.doc, &title, &text2, &picture)) {
+        Reached();
         RoundTrip(world, read, picture, title, text2);
+    }
     // The objects are gone: their pictures may go too.
     world.doc.GetImagePool()->RemoveAll();
     return 0;

@@ -3,6 +3,7 @@
 // screen or a printer, directly and through its cache, as the first byte
 // chooses.
 
+#include "FuzzSupport.h"
 #include "FuzzTargets.h"
 
 #include "imagedraw/ostrel.h"
@@ -23,6 +24,7 @@ int OstrelDrawing(const uint8_t* data, size_t size)
     HENHMETAFILE emf = OSTREL_SetEnhMetaFileBits("fuzz.emf", uint32_t(size), data);
     if (!emf)
         return 0;
+    Reached();
     std::vector<uint32_t> pixels(64 * 64, 0xFFFFFFFFu);
     OSTREL_DC dc{};
     dc.target = OSTREL_TARGET_PIXELS;

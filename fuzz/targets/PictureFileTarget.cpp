@@ -10,7 +10,9 @@ namespace fuzz {
 int PictureFile(const uint8_t* data, size_t size)
 {
     const cv::Mat picture = ReadPictureAsStored(CString(WriteScratch("input.picture", data, size).c_str()));
-    return picture.empty() ? 0 : int(picture.total() == 0);
+    if (!picture.empty())
+        Reached();
+    return 0;
 }
 
 } // namespace fuzz

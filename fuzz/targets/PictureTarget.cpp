@@ -36,6 +36,7 @@ int Picture(const uint8_t* data, size_t size)
             return 0;
         picture = std::move(dib);
     }
+    Reached();
     QImage target(64, 64, QImage::Format_RGB32);
     target.fill(Qt::white);
     CDC dc;

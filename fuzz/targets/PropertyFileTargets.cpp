@@ -4,12 +4,12 @@
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
 
+#include "platform/system/FileSystem.h"
 #include "propertydata/CLinkFileData.h"
 #include "propertydata/CUserInfo.h"
 #include "propertydata/PropertyDataRecords.h"
 
 #include <QByteArray>
-#include <QDir>
 
 #include <cstdlib>
 
@@ -18,16 +18,16 @@ namespace fuzz {
 int UserInfo(const uint8_t* data, size_t size)
 {
     const CString before = GetCommonDataFolder();
-    const CString folder = CString(std::getenv("BRINKELT_ROOT")) + "/fuzz-common/";
-    QDir().mkpath(QString::fromLocal8Bit(folder.GetString()) + QString::fromUtf8("自社情報"));
-    if (FILE* f = std::fopen((folder + "自社情報/User.xdb"_sj).GetString(), "wb")) {
-        if (size)
-            std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    }
+    // Paths are code page 932 inside the program: the record is written
+    // where the reader looks, through the program's own conversion.
+    const CString folder = PathFromNative(std::string(std::getenv("BRINKELT_ROOT")) + "/fuzz-common/");
+    const CString record = folder + "自社情報/User.xdb"_sj;
+    CreateFolderTree(folder + "自社情報"_sj);
+    WriteFileAtomically(record, std::string(reinterpret_cast<const char*>(data), size));
     SetCommonDataFolder(folder);
     CUserInfo info;
-    info.Load();
+    if (info.Load())
+        Reached();
     size_t sum = 0;
     for (int i = 0; i < CUserInfo::kFieldCount; ++i)
         sum += size_t(info.Field(i).GetLength());
@@ -42,8 +42,9 @@ int LinkFile(const uint8_t* data, size_t size)
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     bytes.replace("SAVE_FILE", "SAVE_FILX");
     CLinkFileData link;
-    link.Load(CString(WriteScratch("link.txt", reinterpret_cast<const uint8_t*>(bytes.constData()),
-                                   size_t(bytes.size())).c_str()));
+    if (link.Load(CString(WriteScratch("link.txt", reinterpret_cast<const uint8_t*>(bytes.constData()),
+                                       size_t(bytes.size())).c_str())))
+        Reached();
     size_t sum = 0;
     for (const auto& [key, value] : link.GetPlaceholders())
         sum += size_t(link.ResolvePlaceholder(key, TRUE).GetLength());

@@ -58,6 +58,8 @@ int ProxyStore(const uint8_t* data, size_t size)
         fromSealed.Load(protector, CStringW(CString(WriteScratch("ProxySettingSealed",
                                                                   reinterpret_cast<const uint8_t*>(sealed.data()),
                                                                   sealed.size()).c_str())));
+        if (!fromSealed.m_strServer.IsEmpty())
+            Reached();
     }
 
     std::string answer;

@@ -11,6 +11,8 @@ int ReadingRuleFile(const uint8_t* data, size_t size)
 {
     CPairWordRuleEx rules;
     rules.ReadRuleFile(WriteScratch("rule.xml", data, size).c_str());
+    if (!rules.GetRules().empty())
+        Reached();
     size_t sum = 0;
     for (const auto& [key, rule] : rules.GetRules())
         for (const RuleItem& item : rule.items)

@@ -25,6 +25,8 @@ int SyncErrorList(const uint8_t* data, size_t size)
     }
     std::vector<VorlanSyncErrorRecord> records;
     ReadVorlanSyncErrorList(CString(WriteScratch(kVorlanSyncErrorFileName, data, size).c_str()), records);
+    if (!records.empty())
+        Reached();
     return 0;
 }
 
@@ -46,7 +48,10 @@ int OrderFile(const uint8_t* data, size_t size)
             std::fwrite(data, 1, size, f);
         std::fclose(f);
     }
-    LoadOrderedNames(CString(folder.c_str()));
+    BOOL fromOrderFile = FALSE;
+    LoadOrderedNames(CString(folder.c_str()), &fromOrderFile);
+    if (fromOrderFile)
+        Reached();
     return 0;
 }
 

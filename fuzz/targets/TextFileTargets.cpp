@@ -20,7 +20,8 @@ int Csv(const uint8_t* data, size_t size)
     const std::string path = WriteScratch("input.csv", data, size);
     CCsvFile file;
     int error = 0;
-    CsvFileLoad(&file, path.c_str(), &error);
+    if (CsvFileLoad(&file, path.c_str(), &error))
+        Reached();
     CsvFileFree(&file, &error);
     return 0;
 }
@@ -29,7 +30,8 @@ int Ini(const uint8_t* data, size_t size)
 {
     const std::string path = WriteScratch("input.ini", data, size);
     char value[256];
-    GetPrivateProfileString("Cloud", "GroupID", "", value, sizeof value, path.c_str());
+    if (GetPrivateProfileString("Cloud", "GroupID", "", value, sizeof value, path.c_str()) > 0)
+        Reached();
     GetPrivateProfileInt("Settings", "Zoom", 100, path.c_str());
     WritePrivateProfileString("Settings", "Zoom", "200", path.c_str());
     GetPrivateProfileString("Settings", "Zoom", "", value, sizeof value, path.c_str());
@@ -47,6 +49,7 @@ int Registry(const uint8_t* data, size_t size)
     }
     HKEY key = nullptr;
     if (RegOpenKeyEx(HKEY_CURRENT_USER, "SOFTWARE\\P", 0, KEY_ALL_ACCESS, &key) == ERROR_SUCCESS) {
+        Reached();
         BYTE out[64];
         DWORD type = 0, length = sizeof out;
         RegQueryValueEx(key, "Value", &type, out, &length);

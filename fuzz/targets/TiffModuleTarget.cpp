@@ -27,6 +27,7 @@ int TiffModule(const uint8_t* data, size_t size)
     QuarrixFileInfo info;
     if (!QUARRIX_GetFileInfo(path.c_str(), 0, &info))
         return 0;
+    Reached();
     void* handle = nullptr;
     if (!QUARRIX_FILEtoDIB_Init(path.c_str(), 1, &handle))
         return 0;

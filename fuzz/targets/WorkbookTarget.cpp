@@ -16,6 +16,7 @@ int Workbook(const uint8_t* data, size_t size)
     SheetError error = SheetError::None;
     if (!ReadActiveSheet(CString(path.c_str()), table, error))
         return 0;
+    Reached();
     size_t sum = 0;
     for (const SheetCell& cell : table.cells)
         sum += cell.text.size();

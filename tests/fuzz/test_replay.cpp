@@ -1,6 +1,7 @@
 // Every stored fuzz corpus file and every regression input goes through its
 // target again: under the sanitizers, no input may crash, hang or report.
 
+#include "fuzz/targets/FuzzSupport.h"
 #include "fuzz/targets/FuzzTargets.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,15 @@ QStringList InputsOf(const QString& folder)
 
 } // namespace
 
-TEST(FuzzReplay, EveryStoredInputPassesItsTarget)
+// Each target's stored inputs also show that it reaches its reader: a
+// target whose inputs all stop short of it fuzzes nothing.
+TEST(FuzzReplay, EveryStoredInputPassesItsTargetAndSomeReachItsReader)
 {
     for (const fuzz::Target& target : fuzz::AllTargets()) {
         QStringList inputs = InputsOf(QString(BRINKELT_FUZZ_CORPUS_DIR "/") + target.name);
         inputs << InputsOf(QString(BRINKELT_FUZZ_REGRESSIONS_DIR "/") + target.name);
         EXPECT_FALSE(inputs.isEmpty()) << target.name << " has no stored input";
+        const int64_t reachedBefore = fuzz::ReachedCount();
         for (const QString& path : inputs) {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
@@ -36,6 +40,7 @@ TEST(FuzzReplay, EveryStoredInputPassesItsTarget)
             SCOPED_TRACE(path.toStdString());
             target.run(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()));
         }
+        EXPECT_GT(fuzz::ReachedCount(), reachedBefore) << target.name << ": no stored input reached its reader";
     }
 }
 
@@ -57,12 +62,12 @@ long PeakMegabytesOf(const char* target, const QString& path)
 
 } // namespace
 
-// Hostile pictures, workbooks and object files (which carry pictures) are
-// refused or read within a gigabyte, whatever their headers state: each
-// measured in a process of its own.
-TEST(FuzzReplay, PicturesWorkbooksAndObjectFilesPeakUnderAGigabyte)
+// Hostile pictures, workbooks, object files (which carry pictures) and PDF
+// pages are refused or read within a gigabyte, whatever their headers
+// state: each measured in a process of its own.
+TEST(FuzzReplay, PicturesWorkbooksObjectFilesAndPdfPagesPeakUnderAGigabyte)
 {
-    for (const char* target : {"picture", "picturefile", "tiffmodule", "workbook", "corrector", "objectfile"}) {
+    for (const char* target : {"picture", "picturefile", "tiffmodule", "workbook", "corrector", "objectfile", "pdf"}) {
         for (const QString& path : InputsOf(QString(BRINKELT_FUZZ_REGRESSIONS_DIR "/") + target)) {
             const long peak = PeakMegabytesOf(target, path);
             EXPECT_GE(peak, 0) << path.toStdString();
