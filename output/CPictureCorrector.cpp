@@ -16,10 +16,12 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -75,6 +77,13 @@ int CPictureCorrector::LoadPicture(const char* path)
 {
     const CString file(path ? path : "");
     const bool png = file.GetLength() >= 4 && file.Right(4).CompareNoCase(".png") == 0;
+    // A picture whose header states more than the corrector keeps is not
+    // decoded at all (a top-down bitmap states its height negative).
+    const QSize stated = QImageReader(QString::fromStdString(NativePath(file))).size();
+    if (int64_t(stated.width()) * std::llabs(int64_t(stated.height())) > kMaxPixels) {
+        reportBadFile();
+        return 0;
+    }
     cv::Mat picture;
     bool read = RunGuarded([&] {
         cv::Mat stored = ReadPictureAsStored(file);
