@@ -3,8 +3,9 @@ double click on a vertical text opens "文字の編集" over the in-place input,
 what is typed lands in the saved file and one 元に戻す gives the saved bytes
 back; with the text chosen, 編集 > 文字編集 and the text bar's 文字編集 both
 reach the dialog; a double click on a title opens "タイトルの文字・形状編集";
-with both titles chosen, one change through 編集 > タイトルの文字・形状編集
-restyles both and one 元に戻す takes both back; a double click on a locked
+with both titles chosen, 編集 > タイトルの文字・形状編集 is greyed (it takes
+exactly one title) and one change through a double click on either restyles
+both, and one 元に戻す takes both back; a double click on a locked
 text opens nothing."""
 
 import json
@@ -202,10 +203,10 @@ def steps(app, shots, kzbtool, path):
     ui.click(*page.centre(SECOND_TITLE))
     ui.xdotool("keyup", "shift")
     time.sleep(0.5)
-    ui.check(app.entry_enabled(EDIT, BANNER_EDIT), "the title entry is greyed with both titles chosen")
+    ui.check(not app.entry_enabled(EDIT, BANNER_EDIT), "the title entry is live with two titles chosen")
     before = titles(dump(kzbtool, path))
     ui.check([t[1] for t in before] == [1, 1], "the titles start as %r" % before)
-    app.click_entry(EDIT, BANNER_EDIT)
+    double_click(*page.centre(FIRST_TITLE))
     dialog = app.window(BANNER_DIALOG)
     time.sleep(0.5)
     ui.click(*ui.centre(app.widget("縦書", under=dialog)))
