@@ -41,7 +41,6 @@ def register(app, shots):
     app.window(QUESTION, timeout=90)
     ui.key("Return")  # はい is the question's default button
     wizard = app.window(WIZARD, timeout=90)
-    press(button(wizard, "次へ　＞"))
     ui.wait_for("page 1 to show", lambda: ui.find(wizard, name="会社名：", role=pyatspi.ROLE_TEXT, showing=True))
     for field, value in COMPANY:
         edit = app.widget(field, role=pyatspi.ROLE_TEXT, under=wizard)
