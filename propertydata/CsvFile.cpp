@@ -531,10 +531,10 @@ bool fillTimeFormat(const char* format, const int (&fields)[7], std::string& out
             ++p;
         if (!*p || !std::strchr("diuxXo", *p) || used == 7)
             return false;
-        const std::string spec(start, size_t(p - start + 1));
+        const std::string conversion(start, size_t(p - start + 1));
         ++p;
         char piece[64];
-        if (std::snprintf(piece, sizeof piece, spec.c_str(), fields[used++]) < 0)
+        if (std::snprintf(piece, sizeof piece, conversion.c_str(), fields[used++]) < 0)
             return false;
         out += piece;
     }
