@@ -87,7 +87,9 @@ def body(args):
         time.sleep(3.0)
         shots.take("template")
 
-        ui.key("ctrl+p")
+        # The print button of the main bar: after the start screen the
+        # window need not hold the keyboard, so no Ctrl+P.
+        press(app.widget("印刷", role=pyatspi.ROLE_PUSH_BUTTON, under=app.frame))
         ui.wait_for("the printed PDF", lambda: os.path.exists(printed) and os.path.getsize(printed) > 0
                     and subprocess.run(["pdfinfo", printed], capture_output=True).returncode == 0, timeout=120)
         text = subprocess.run(["pdftotext", printed, "-"], capture_output=True, text=True, check=True).stdout
