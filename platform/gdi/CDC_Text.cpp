@@ -33,6 +33,33 @@ int RoundPx(double v)
     return int(std::lround(v));
 }
 
+// The largest em, in device pixels either way, that text is drawn in.
+// FreeType renders no glyph over 32,767 pixels either way, and Qt's raster
+// engine then copies the glyph from an empty bitmap; an em of 16,384 leaves
+// room for glyphs twice as wide as it. No page at any printer's resolution
+// holds text that large: only a mapping or a width blown up past sense does.
+constexpr double kMaxEmPixels = 16384;
+
+// A font size in whole pixels, at least 1 and at most one past the bound
+// (Drawable refuses it there), whatever a damaged height and scale give.
+int FontPx(double v)
+{
+    if (!(v >= 1))
+        return 1;
+    return RoundPx(std::min(v, kMaxEmPixels + 1));
+}
+
+// Whether text in font can be drawn through the painter's transform: its em,
+// stretched, stays within the bound both ways whichever way it is turned.
+bool Drawable(QPainter* p, const QFont& font)
+{
+    const QTransform t = p->deviceTransform();
+    const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    const double em = font.pixelSize() * scale;
+    const double stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
+    return std::isfinite(em) && em <= kMaxEmPixels && em * stretch <= kMaxEmPixels;
+}
+
 QString FaceOf(const LOGFONTA& lf)
 {
     size_t n = strnlen(lf.lfFaceName, LF_FACESIZE);
@@ -254,15 +281,15 @@ QFont CDC::MakeQFont(const LOGFONTA& lf, double sx, double sy, int logPixelsY)
     f.setKerning(false);
     f.setHintingPreference(QFont::PreferNoHinting);
     if (lf.lfHeight < 0) {
-        f.setPixelSize(std::max(1, RoundPx(-lf.lfHeight * sy)));
+        f.setPixelSize(FontPx(-double(lf.lfHeight) * sy));
     } else {
         // A positive height is the cell (ascent plus descent), zero a default size.
-        int cell = lf.lfHeight > 0 ? std::max(1, RoundPx(lf.lfHeight * sy)) : MulDiv(16, logPixelsY, 96);
-        f.setPixelSize(std::max(1, cell));
+        int cell = lf.lfHeight > 0 ? FontPx(lf.lfHeight * sy) : FontPx(MulDiv(16, logPixelsY, 96));
+        f.setPixelSize(cell);
         QFontMetricsF fm(f);
         double h = fm.ascent() + fm.descent();
-        if (h > 0)
-            f.setPixelSize(std::max(1, RoundPx(cell * cell / h)));
+        if (h > 0 && cell <= kMaxEmPixels)
+            f.setPixelSize(FontPx(double(cell) * cell / h));
     }
     if (lf.lfWeight > 0)
         f.setWeight(QFont::Weight(std::clamp<int>(lf.lfWeight, 1, 1000)));
@@ -271,9 +298,10 @@ QFont CDC::MakeQFont(const LOGFONTA& lf, double sx, double sy, int logPixelsY)
     f.setStrikeOut(lf.lfStrikeOut != 0);
     if (lf.lfWidth != 0) {
         double avg = QFontMetricsF(f).averageCharWidth();
-        double want = std::abs(lf.lfWidth) * sx;
+        double want = std::abs(double(lf.lfWidth)) * sx;
+        // Qt's own bounds: a face at most forty times as wide as it is high.
         if (avg > 0)
-            f.setStretch(std::clamp(RoundPx(want * 100.0 / avg), 1, 4000));
+            f.setStretch(RoundPx(std::clamp(want * 100.0 / avg, 1.0, 4000.0)));
     }
     return f;
 }
@@ -281,6 +309,8 @@ QFont CDC::MakeQFont(const LOGFONTA& lf, double sx, double sy, int logPixelsY)
 void CDC::DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int baselineDy, const QString& s,
                        const int* advances, int advanceCount)
 {
+    if (!Drawable(p, font))
+        return;
     QFontMetrics fm(font);
     const FontData* fd = CurFont();
     double esc = fd ? fd->lf.lfEscapement / 10.0 : 0.0;
@@ -396,6 +426,8 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
     if (!p)
         return FALSE;
     const QFont font = MakeQFont();
+    if (!Drawable(p, font))
+        return TRUE;
     const FontData* fd = CurFont();
     const double esc = fd ? fd->lf.lfEscapement / 10.0 : 0.0;
     p->save();

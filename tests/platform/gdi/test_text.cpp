@@ -8,6 +8,7 @@
 
 #include <QFontInfo>
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -287,4 +288,125 @@ TEST(Text, AGlyphRunCutByTheClipLeavesThePixelsOfTheWholeRun)
         }
         whole.dc.SelectStockObject(SYSTEM_FONT);
     }
+}
+
+// Fonts a damaged file or a mapping blows up past any page: text in them is
+// drawn in a bounded font or left out, by every text call, without touching
+// memory it should not (the sanitizers watch).
+TEST(Text, FontsBeyondAnySaneSizeAreBoundedOrLeftOut)
+{
+    enum Ink { Drawn, LeftOut, Either };
+    struct Case {
+        const char* what;
+        int height, width;
+        SIZE window, viewport;
+        Ink ink;
+    } const cases[] = {
+        {"huge width", -20, INT_MAX, {1, 1}, {1, 1}, Drawn},
+        {"huge height", INT_MIN, 0, {1, 1}, {1, 1}, LeftOut},
+        {"huge cell height", INT_MAX, 10, {1, 1}, {1, 1}, LeftOut},
+        {"huge width and height", INT_MIN, INT_MIN, {1, 1}, {1, 1}, LeftOut},
+        {"tiny height, huge width", -1, 3604480, {1, 1}, {1, 1}, Either},
+        {"mapping quadruples a huge width", -12, 3604480, {50, 50}, {200, 200}, Drawn},
+        {"mapping blows the height up", -12, 0, {1, 1}, {1, 100000}, LeftOut},
+        {"mapping blows the width up", -12, 12, {1, 1}, {100000, 1}, Drawn},
+        {"mapping squeezes the height away", -12, 12, {1, 100000}, {1, 1}, Either},
+        {"just past the bound", -16385, 0, {1, 1}, {1, 1}, LeftOut},
+    };
+    const CString text = "間取1F"_sj;
+    const int offsets[] = {0, 2, 4, 5}, lengths[] = {2, 2, 1, 1};
+    for (const Case& c : cases) {
+        LOGFONTA lf;
+        lf.lfHeight = c.height;
+        lf.lfWidth = c.width;
+        lf.lfCharSet = SHIFTJIS_CHARSET;
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        const struct {
+            const char* call;
+            void (*draw)(CDC&, const CString&, const int*, const int*);
+        } calls[] = {
+            {"TextOut", [](CDC& dc, const CString& s, const int*, const int*) { dc.TextOut(0, 0, s.GetString()); }},
+            {"GlyphRunOut",
+             [](CDC& dc, const CString& s, const int* o, const int* l) {
+                 const POINT at[] = {{0, 0}, {1, 0}, {2, 0}, {3, 0}};
+                 dc.GlyphRunOut(at, s.GetString(), o, l, 4);
+             }},
+            {"DrawText",
+             [](CDC& dc, const CString& s, const int*, const int*) {
+                 RECT box{0, -1000000, 1000000, 1000000};
+                 dc.DrawText(s.GetString(), -1, &box, DT_NOCLIP | DT_SINGLELINE | DT_VCENTER);
+             }},
+        };
+        for (const auto& call : calls) {
+            // The text starts at the left edge, its baseline at 60 pixels.
+            ImageDC t(200, 80);
+            t.dc.SetMapMode(MM_ANISOTROPIC);
+            t.dc.SetViewportOrg(0, 60);
+            t.dc.SetWindowExt(c.window.cx, c.window.cy);
+            t.dc.SetViewportExt(c.viewport.cx, c.viewport.cy);
+            t.dc.SelectObject(&font);
+            t.dc.SetBkMode(TRANSPARENT);
+            t.dc.SetTextAlign(TA_BASELINE);
+            call.draw(t.dc, text, offsets, lengths);
+            const QRect ink = InkBox(t);
+            if (c.ink == Drawn) {
+                EXPECT_FALSE(ink.isEmpty()) << c.what << ", " << call.call;
+            } else if (c.ink == LeftOut) {
+                EXPECT_TRUE(ink.isEmpty()) << c.what << ", " << call.call;
+            }
+            t.dc.SelectStockObject(SYSTEM_FONT);
+        }
+    }
+}
+
+// Text of every ordinary kind leaves the pixels it left before fonts were
+// bounded (data/ordinary-text.png).
+TEST(Text, OrdinaryTextDrawsThePixelsItDrewBefore)
+{
+    ImageDC t(480, 360);
+    struct Font {
+        int height, width, escapement, weight;
+        CString face;
+    } const fonts[] = {
+        {-9, 0, 0, FW_NORMAL, "ＭＳ ゴシック"_sj},  {-16, 0, 0, FW_BOLD, "ＭＳ Ｐゴシック"_sj},
+        {-22, 30, 0, FW_NORMAL, "ＭＳ 明朝"_sj},    {24, 0, 0, FW_NORMAL, "ＭＳ Ｐ明朝"_sj},
+        {-40, 6, 0, FW_NORMAL, "ＭＳ ゴシック"_sj}, {-30, 0, -900, FW_NORMAL, "ＭＳ 明朝"_sj},
+        {-90, 0, 0, FW_NORMAL, "ＭＳ ゴシック"_sj}, {0, 0, 0, FW_NORMAL, ""},
+    };
+    const CString text = "駅前A、5ー"_sj;
+    const int offsets[] = {0, 2, 4, 5, 7, 8}, lengths[] = {2, 2, 1, 2, 1, 2};
+    t.dc.SetBkColor(RGB(0, 200, 255));
+    t.dc.SetTextColor(RGB(120, 0, 0));
+    int y = 10;
+    for (const Font& f : fonts) {
+        CFont font;
+        LOGFONTA lf;
+        lf.lfHeight = f.height;
+        lf.lfWidth = f.width;
+        lf.lfEscapement = lf.lfOrientation = f.escapement;
+        lf.lfWeight = f.weight;
+        lf.lfCharSet = SHIFTJIS_CHARSET;
+        std::strncpy(lf.lfFaceName, f.face.GetString(), LF_FACESIZE - 1);
+        font.CreateFontIndirect(&lf);
+        t.dc.SelectObject(&font);
+        t.dc.SetBkMode(OPAQUE);
+        t.dc.TextOut(5, y, text.GetString());
+        t.dc.SetBkMode(TRANSPARENT);
+        t.dc.SetTextAlign(TA_BASELINE);
+        POINT at[6];
+        for (int i = 0; i < 6; ++i)
+            at[i] = POINT{240 + i * 35, y + 20};
+        t.dc.GlyphRunOut(at, text.GetString(), offsets, lengths, 6);
+        t.dc.SetTextAlign(TA_TOP | TA_LEFT);
+        t.dc.SelectStockObject(SYSTEM_FONT);
+        y += 40;
+    }
+    t.dc.Flush();
+    const QString reference = BRINKELT_TEST_DATA_DIR "/ordinary-text.png";
+    if (qEnvironmentVariableIsSet("BRINKELT_WRITE_REFERENCE"))
+        t.image.save(reference);
+    const QImage before(reference);
+    ASSERT_FALSE(before.isNull());
+    EXPECT_EQ(CountDifferent(before.convertToFormat(t.image.format()), t.image, 0), 0);
 }
