@@ -338,6 +338,9 @@ protected:
     void DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int baselineDy, const QString& s,
                       const int* advances, int advanceCount);
     void StrokePolyline(const QPolygon& points, bool closed, bool skipLast);
+    void OutputLineRun(const QPolygon& points, bool startsFigure);
+    enum class BoxKind { Rectangle, Ellipse, RoundRect };
+    BOOL BoxShape(BoxKind kind, const QRect& box, double rx, double ry);
     // The visible output pixels grown by how far a stroke of pen reaches
     // from its line (joins: with the pen's joins too). False where every
     // call must stay (printers, PDF, previews); empty when nothing is visible.

@@ -415,13 +415,7 @@ BOOL CDC::Polyline(const POINT* points, int count)
     QPolygon poly(count);
     for (int i = 0; i < count; ++i)
         poly[i] = ToOutput(points[i]);
-    if (InPath()) {
-        PathMoveTo(poly[0]);
-        for (int i = 1; i < count; ++i)
-            PathLineTo(poly[i - 1], poly[i]);
-        return TRUE;
-    }
-    StrokePolyline(poly, false, true);
+    OutputLineRun(poly, true);
     return TRUE;
 }
 
@@ -434,13 +428,21 @@ BOOL CDC::PolylineTo(const POINT* points, int count)
     for (int i = 0; i < count; ++i)
         poly[i + 1] = ToOutput(points[i]);
     m_state.curPos = points[count - 1];
+    OutputLineRun(poly, false);
+    return TRUE;
+}
+
+// A run of lines in output units: added to the open path, or stroked.
+void CDC::OutputLineRun(const QPolygon& poly, bool startsFigure)
+{
     if (InPath()) {
-        for (int i = 1; i <= count; ++i)
+        if (startsFigure)
+            PathMoveTo(poly[0]);
+        for (qsizetype i = 1; i < poly.size(); ++i)
             PathLineTo(poly[i - 1], poly[i]);
-        return TRUE;
+        return;
     }
     StrokePolyline(poly, false, true);
-    return TRUE;
 }
 
 BOOL CDC::Polygon(const POINT* points, int count)
@@ -560,57 +562,32 @@ QRectF ShapeBox(const QRect& d, int w, bool insideFrame)
 
 BOOL CDC::Rectangle(int l, int t, int r, int b)
 {
-    QRect d = OutputRect(l, t, r, b);
-    if (InPath()) {
-        QPainterPath fig;
-        fig.addRect(d);
-        PathAddClosed(fig);
-        return TRUE;
-    }
-    if (d.width() < 1 || d.height() < 1 || m_state.rop2 == R2_NOP)
-        return TRUE;
-    QPainter* p = Setup(true, true);
-    if (!p)
-        return FALSE;
-    int w = p->pen().style() == Qt::NoPen ? 1 : PenOutputWidth();
-    if (w > 1) {
-        QPen pen = p->pen();
-        pen.setJoinStyle(Qt::MiterJoin);
-        p->setPen(pen);
-    }
-    p->drawRect(ShapeBox(d, w, PenInsideFrame()));
-    Touched();
-    return TRUE;
+    return BoxShape(BoxKind::Rectangle, OutputRect(l, t, r, b), 0, 0);
 }
 
 BOOL CDC::Ellipse(int l, int t, int r, int b)
 {
-    QRect d = OutputRect(l, t, r, b);
-    if (InPath()) {
-        QPainterPath fig;
-        fig.addEllipse(QRectF(d));
-        PathAddClosed(fig);
-        return TRUE;
-    }
-    if (d.width() < 1 || d.height() < 1 || m_state.rop2 == R2_NOP)
-        return TRUE;
-    QPainter* p = Setup(true, true);
-    if (!p)
-        return FALSE;
-    int w = p->pen().style() == Qt::NoPen ? 1 : PenOutputWidth();
-    p->drawEllipse(ShapeBox(d, w, PenInsideFrame()));
-    Touched();
-    return TRUE;
+    return BoxShape(BoxKind::Ellipse, OutputRect(l, t, r, b), 0, 0);
 }
 
 BOOL CDC::RoundRect(int l, int t, int r, int b, int ellipseWidth, int ellipseHeight)
 {
-    QRect d = OutputRect(l, t, r, b);
-    double rx = std::abs(ellipseWidth) * OutputScaleX() / 2.0;
-    double ry = std::abs(ellipseHeight) * OutputScaleY() / 2.0;
+    const double rx = std::abs(ellipseWidth) * OutputScaleX() / 2.0;
+    const double ry = std::abs(ellipseHeight) * OutputScaleY() / 2.0;
+    return BoxShape(BoxKind::RoundRect, OutputRect(l, t, r, b), rx, ry);
+}
+
+// A shape filling the output box d: added to the open path, or drawn with the
+// pen and brush (an inside-frame pen keeps within the box).
+BOOL CDC::BoxShape(BoxKind kind, const QRect& d, double rx, double ry)
+{
     if (InPath()) {
         QPainterPath fig;
-        fig.addRoundedRect(QRectF(d), rx, ry);
+        switch (kind) {
+        case BoxKind::Rectangle: fig.addRect(d); break;
+        case BoxKind::Ellipse: fig.addEllipse(QRectF(d)); break;
+        case BoxKind::RoundRect: fig.addRoundedRect(QRectF(d), rx, ry); break;
+        }
         PathAddClosed(fig);
         return TRUE;
     }
@@ -619,8 +596,20 @@ BOOL CDC::RoundRect(int l, int t, int r, int b, int ellipseWidth, int ellipseHei
     QPainter* p = Setup(true, true);
     if (!p)
         return FALSE;
-    int w = p->pen().style() == Qt::NoPen ? 1 : PenOutputWidth();
-    p->drawRoundedRect(ShapeBox(d, w, PenInsideFrame()), rx, ry);
+    const int w = p->pen().style() == Qt::NoPen ? 1 : PenOutputWidth();
+    const QRectF box = ShapeBox(d, w, PenInsideFrame());
+    switch (kind) {
+    case BoxKind::Rectangle:
+        if (w > 1) {
+            QPen pen = p->pen();
+            pen.setJoinStyle(Qt::MiterJoin);
+            p->setPen(pen);
+        }
+        p->drawRect(box);
+        break;
+    case BoxKind::Ellipse: p->drawEllipse(box); break;
+    case BoxKind::RoundRect: p->drawRoundedRect(box, rx, ry); break;
+    }
     Touched();
     return TRUE;
 }
