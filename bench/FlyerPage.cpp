@@ -1,5 +1,6 @@
 #include "FlyerPage.h"
 
+#include "KzbGenerate.h"
 #include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoLineDraw.h"
 #include "drawing/model/kvoRoundRect.h"
@@ -52,28 +53,10 @@ int Scaled(int per2000, int count)
 // photographs do rather than as noise.
 CBaseImage* MakePicture(Random& r, int w, int h)
 {
-    auto* image = new CDibImage;
-    CDib* dib = image->GetDib();
-    if (!dib->Create(w, h, 24)) {
-        delete image;
-        return nullptr;
-    }
-    const COLORREF a = r.Colour(), b = r.Colour();
+    const COLORREF a = r.Colour();
+    const COLORREF b = r.Colour();
     const int bands = r.Next(2, 9);
-    BYTE* bits = dib->GetBits();
-    const int stride = dib->GetStride();
-    for (int y = 0; y < h; ++y) {
-        BYTE* row = bits + size_t(y) * size_t(stride);
-        for (int x = 0; x < w; ++x) {
-            const int t = (x * 255 / std::max(1, w - 1) + ((y * bands / std::max(1, h)) & 1) * 64) & 255;
-            row[x * 3] = BYTE((GetBValue(a) * (255 - t) + GetBValue(b) * t) / 255);
-            row[x * 3 + 1] = BYTE((GetGValue(a) * (255 - t) + GetGValue(b) * t) / 255);
-            row[x * 3 + 2] = BYTE((GetRValue(a) * (255 - t) + GetRValue(b) * t) / 255);
-        }
-    }
-    dib->GetBI()->biXPelsPerMeter = 11811;
-    dib->GetBI()->biYPelsPerMeter = 11811;
-    return image;
+    return kzb::MakeBandedPicture(w, h, a, b, bands);
 }
 
 void StyleFlyerLine(kvoGraphicObject* o, Random& r, bool drivers)

@@ -111,32 +111,12 @@ CJRXEx* MakeSymbol(Random& r)
     return s;
 }
 
-// A smooth picture between two random colours with a few bands, so that it
-// packs as photographs do rather than as noise or as one colour.
 CBaseImage* MakePicture(Random& r, int w, int h)
 {
-    auto* image = new CDibImage;
-    CDib* dib = image->GetDib();
-    if (!dib->Create(w, h, 24)) {
-        delete image;
-        return nullptr;
-    }
-    const COLORREF a = r.Colour(), b = r.Colour();
+    const COLORREF a = r.Colour();
+    const COLORREF b = r.Colour();
     const int bands = r.Next(2, 9);
-    BYTE* bits = dib->GetBits();
-    const int stride = dib->GetStride();
-    for (int y = 0; y < h; ++y) {
-        BYTE* row = bits + size_t(y) * size_t(stride);
-        for (int x = 0; x < w; ++x) {
-            const int t = (x * 255 / std::max(1, w - 1) + ((y * bands / std::max(1, h)) & 1) * 64) & 255;
-            row[x * 3] = BYTE((GetBValue(a) * (255 - t) + GetBValue(b) * t) / 255);
-            row[x * 3 + 1] = BYTE((GetGValue(a) * (255 - t) + GetGValue(b) * t) / 255);
-            row[x * 3 + 2] = BYTE((GetRValue(a) * (255 - t) + GetRValue(b) * t) / 255);
-        }
-    }
-    dib->GetBI()->biXPelsPerMeter = 11811;
-    dib->GetBI()->biYPelsPerMeter = 11811;
-    return image;
+    return MakeBandedPicture(w, h, a, b, bands);
 }
 
 // A body of one of the three kinds, and the tail pointing to one of four
@@ -318,6 +298,30 @@ private:
 };
 
 } // namespace
+
+CBaseImage* MakeBandedPicture(int w, int h, COLORREF a, COLORREF b, int bands)
+{
+    auto* image = new CDibImage;
+    CDib* dib = image->GetDib();
+    if (!dib->Create(w, h, 24)) {
+        delete image;
+        return nullptr;
+    }
+    BYTE* bits = dib->GetBits();
+    const int stride = dib->GetStride();
+    for (int y = 0; y < h; ++y) {
+        BYTE* row = bits + size_t(y) * size_t(stride);
+        for (int x = 0; x < w; ++x) {
+            const int t = (x * 255 / std::max(1, w - 1) + ((y * bands / std::max(1, h)) & 1) * 64) & 255;
+            row[x * 3] = BYTE((GetBValue(a) * (255 - t) + GetBValue(b) * t) / 255);
+            row[x * 3 + 1] = BYTE((GetGValue(a) * (255 - t) + GetGValue(b) * t) / 255);
+            row[x * 3 + 2] = BYTE((GetRValue(a) * (255 - t) + GetRValue(b) * t) / 255);
+        }
+    }
+    dib->GetBI()->biXPelsPerMeter = 11811;
+    dib->GetBI()->biYPelsPerMeter = 11811;
+    return image;
+}
 
 std::vector<DWORD> GeneratedKinds()
 {

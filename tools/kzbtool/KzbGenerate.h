@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class CBaseImage;
 class kvoDocument;
 
 namespace kzb {
@@ -31,5 +32,10 @@ std::vector<DWORD> GeneratedKinds();
 // group children counted, pages not. Pictures among the objects are new
 // ones, copies of the one before (sharing its picture), or picture fills.
 int Generate(kvoDocument& doc, const GenerateOptions& options);
+
+// A 24-bit picture shading from colour a to b, every other band of rows
+// lighter, so that it packs as photographs do rather than as noise or as
+// one colour.
+CBaseImage* MakeBandedPicture(int w, int h, COLORREF a, COLORREF b, int bands);
 
 } // namespace kzb
