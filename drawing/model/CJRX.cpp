@@ -490,23 +490,17 @@ void CJRXEx::Mirror()
 {
     if (!m_nMirror || m_work.empty())
         return;
-    LONG maxX = std::numeric_limits<LONG>::min(), maxY = std::numeric_limits<LONG>::min();
-    for (const POINT& p : m_work) {
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
-    }
-    // Mirrored about its own box: the mirrored axis keeps its maximum.
-    auto mirror = [this](LONG POINT::*axis, LONG oldMax) {
-        LONG newMax = std::numeric_limits<LONG>::min();
-        for (POINT& p : m_work) {
-            p.*axis = -(p.*axis);
-            newMax = std::max(newMax, p.*axis);
-        }
+    // Mirrored about its own box, which it keeps: a point at v goes to
+    // min + max - v, worked out wide so that no coordinate overflows.
+    auto mirror = [this](LONG POINT::*axis) {
+        const auto [lo, hi] = std::minmax_element(m_work.begin(), m_work.end(),
+                                                  [axis](const POINT& a, const POINT& b) { return a.*axis < b.*axis; });
+        const int64_t sum = int64_t((*lo).*axis) + (*hi).*axis;
         for (POINT& p : m_work)
-            p.*axis += oldMax - newMax;
+            p.*axis = LONG(sum - p.*axis);
     };
     if (m_nMirror & kMirrorHorizontal)
-        mirror(&POINT::x, maxX);
+        mirror(&POINT::x);
     if (m_nMirror & kMirrorVertical)
-        mirror(&POINT::y, maxY);
+        mirror(&POINT::y);
 }
