@@ -21,7 +21,6 @@
 #include "propbars/qelBarHost.h"
 #include "propbars/qelBarTemplate.h"
 #include "propbars/qelDialogBars.h"
-#include "resources/cursors/cursor-palette-drag.xpm"
 
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -57,12 +56,6 @@ kvoDocument* HostDocument()
 {
     qelBarHost* host = Host();
     return host ? host->GetDocument() : nullptr;
-}
-
-const QCursor& PaletteDragCursor()
-{
-    static const QCursor cursor(QPixmap(cursor_palette_drag_xpm), 0, 0);
-    return cursor;
 }
 
 std::string Lower(const char* s)
@@ -105,7 +98,7 @@ void RegisterPictureToolBars()
 // --- qelPictureToolBar ---------------------------------------------------------------------
 
 qelPictureToolBar::qelPictureToolBar(const char* folder, BOOL description)
-    : qelDrawToolBar(kKindRect), m_folder(folder), m_bHasDescription(description)
+    : qelTileDragBar(kKindRect), m_folder(folder), m_bHasDescription(description)
 {
     m_bDarkLook = TRUE;
 }
@@ -145,27 +138,6 @@ BOOL qelPictureToolBar::Create(QWidget* parent, UINT id)
     }
     UseDarkLook();
     return TRUE;
-}
-
-void qelPictureToolBar::Stretch()
-{
-    qelBarHost* host = Host();
-    if (!host)
-        return;
-    const int height = host->GetClientBottom() - 20 - y();
-    if (height > 0)
-        resize(width(), height);
-}
-
-void qelPictureToolBar::GetTileSize(int* tile, int* gapX, int* gapY) const
-{
-    const QFontMetrics metrics(font());
-    const int side = metrics.boundingRect(QStringLiteral("あいうえおｑ")).height() + 62;
-    *tile = side;
-    const int client = m_pPreview ? m_pPreview->contentsRect().width() : 0;
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    *gapX = std::max(0, (client - side - bar - 2) / 2);
-    *gapY = 2;
 }
 
 void qelPictureToolBar::CreateControls()
@@ -262,134 +234,9 @@ BOOL qelPictureToolBar::AddPicture(const CString& folder, const CString& file, c
     return TRUE;
 }
 
-BOOL qelPictureToolBar::BeginDrag(kvoGraphicObject* object, int count)
-{
-    grabMouse();
-    m_previousCursor = cursor();
-    setCursor(PaletteDragCursor());
-    if (kvoView* view = ActiveView(); view && view->GetSelectedCount() > 0) {
-        view->DeselectAll();
-        view->Redraw();
-    }
-    m_dragList.clear();
-    for (int i = 0; object && i < count; ++i)
-        m_dragList.push_back(object);
-    m_bFirstMove = TRUE;
-    m_bDragging = TRUE;
-    return TRUE;
-}
-
-void qelPictureToolBar::DragFeedback(QPoint barPoint)
-{
-    kvoView* view = ActiveView();
-    if (!m_bDragging || !view)
-        return;
-    const QPoint pixel = view->viewport()->mapFromGlobal(mapToGlobal(barPoint));
-    CClientDC dc(view->GetWindowSurface());
-    view->OnPrepareDC(&dc);
-    POINT logical{pixel.x(), pixel.y()};
-    CPoint out;
-    view->DeviceToLogical(&out, &logical);
-    for (kvoGraphicObject* o : m_dragList) {
-        if (!m_bFirstMove)
-            o->DrawLine(&dc, &kvoFeedbackLine);
-        o->MoveTo(&out, 1);
-        o->DrawLine(&dc, &kvoFeedbackLine);
-    }
-    m_bFirstMove = FALSE;
-    view->viewport()->update();
-}
-
-void qelPictureToolBar::StopDragging()
-{
-    m_bDragging = FALSE;
-    releaseMouse();
-    setCursor(m_previousCursor);
-}
-
-void qelPictureToolBar::EndDrag(QPoint barPoint)
-{
-    if (!m_bDragging)
-        return;
-    if (rect().contains(barPoint)) {
-        CancelDrag();
-        return;
-    }
-    Drop(mapToGlobal(barPoint));
-}
-
-kvoGraphicObject* qelPictureToolBar::Drop(QPoint screenPoint)
-{
-    StopDragging();
-    kvoView* view = ActiveView();
-    if (!view) {
-        m_dragList.clear();
-        return nullptr;
-    }
-    CWaitCursor wait;
-    view->DeselectAll();
-    const QPoint pixel = view->viewport()->mapFromGlobal(screenPoint);
-    kvoPaper* page = view->GetCurrentPage();
-    if (!view->viewport()->rect().contains(pixel) || !page) {
-        m_dragList.clear();
-        if (m_pPreview)
-            m_pPreview->setFocus();
-        view->Redraw();
-        return nullptr;
-    }
-    POINT logical{pixel.x(), pixel.y()};
-    CPoint at;
-    view->DeviceToLogical(&at, &logical);
-    kvoGraphicObject* last = nullptr;
-    for (kvoGraphicObject* o : m_dragList) {
-        kvoGraphicObject* copy = o->Clone();
-        if (!copy)
-            continue;
-        copy->Recalc();
-        page->AddChild(copy);
-        copy->MoveTo(&at, 1);
-        view->SelectObject(copy, FALSE);
-        GetCareTaker().RecordAdded(copy);
-        view->SetModifiedFlag(TRUE);
-        last = copy;
-    }
-    m_dragList.clear();
-    view->setFocus();
-    view->Redraw();
-    return last;
-}
-
-BOOL qelPictureToolBar::CancelDrag()
-{
-    if (!m_bDragging)
-        return FALSE;
-    StopDragging();
-    m_dragList.clear();
-    if (kvoView* view = ActiveView())
-        view->Redraw();
-    if (m_pPreview)
-        m_pPreview->setFocus();
-    return TRUE;
-}
-
-void qelPictureToolBar::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_bDragging)
-        DragFeedback(event->position().toPoint());
-    qelDrawToolBar::mouseMoveEvent(event);
-}
-
-void qelPictureToolBar::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_bDragging && event->button() == Qt::LeftButton)
-        EndDrag(event->position().toPoint());
-    else
-        qelDrawToolBar::mouseReleaseEvent(event);
-}
-
 void qelPictureToolBar::resizeEvent(QResizeEvent* event)
 {
-    qelDrawToolBar::resizeEvent(event);
+    qelTileDragBar::resizeEvent(event);
     RepositionControls();
 }
 
@@ -416,7 +263,7 @@ BOOL qelPartsToolBar::ListPictures(const char* folder)
 
 BOOL qelPartsToolBar::BeginDrag(kvoGraphicObject* object, int count)
 {
-    qelPictureToolBar::BeginDrag(object, count);
+    qelTileDragBar::BeginDrag(object, count);
     ShowDescription();
     return TRUE;
 }

@@ -29,7 +29,6 @@
 #include "propbars/qelBarHost.h"
 #include "propbars/qelBarTemplate.h"
 #include "propbars/qelDialogBars.h"
-#include "resources/cursors/cursor-palette-drag.xpm"
 #include "resources/ViewMenus.h"
 
 #include <QAbstractEventDispatcher>
@@ -149,12 +148,6 @@ kvoDocument* HostDocument()
 qelDialogBar* MakeSymbolBar() { return new qelSymbolToolBar; }
 
 // The cursor while a part is dragged from the palette (resource 270).
-const QCursor& PaletteDragCursor()
-{
-    static const QCursor cursor(QPixmap(cursor_palette_drag_xpm), 0, 0);
-    return cursor;
-}
-
 // The file dialog's path buffer, terminator included.
 constexpr int kPathBuffer = 260;
 
@@ -247,7 +240,7 @@ void RegisterSymbolToolBar() { SetDialogBarMaker("qelSymbolToolBar", &MakeSymbol
 
 // --- qelSymbolToolBar ---------------------------------------------------------------------
 
-qelSymbolToolBar::qelSymbolToolBar() : qelDrawToolBar(kKindRect) { m_bDarkLook = TRUE; }
+qelSymbolToolBar::qelSymbolToolBar() : qelTileDragBar(kKindRect) { m_bDarkLook = TRUE; }
 
 qelSymbolToolBar::~qelSymbolToolBar() { ReleaseTiles(); }
 
@@ -359,16 +352,6 @@ void qelSymbolToolBar::UpdateCommandButtons()
             if (w->isEnabled() != on)
                 w->setEnabled(on);
         }
-}
-
-void qelSymbolToolBar::Stretch()
-{
-    qelBarHost* host = g_pDialogBars ? g_pDialogBars->GetHost() : nullptr;
-    if (!host)
-        return;
-    const int height = host->GetClientBottom() - 20 - y();
-    if (height > 0)
-        resize(width(), height);
 }
 
 void qelSymbolToolBar::CreateControls()
@@ -526,21 +509,6 @@ BOOL qelSymbolToolBar::LoadFolder(const char* folder)
     return TRUE;
 }
 
-void qelSymbolToolBar::GetTileSize(int* tile, int* gapX, int* gapY) const
-{
-    const QFontMetrics metrics(font());
-    const int side = metrics.boundingRect(QStringLiteral("あいうえおｑ")).height() + 62;
-    if (tile)
-        *tile = side;
-    if (gapX) {
-        const int client = m_pPreview ? m_pPreview->contentsRect().width() : 0;
-        const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        *gapX = std::max(0, (client - side - bar - 2) / 2);
-    }
-    if (gapY)
-        *gapY = 2;
-}
-
 void qelSymbolToolBar::ShowControls(unsigned flags)
 {
     struct Bit {
@@ -632,162 +600,42 @@ void qelSymbolToolBar::RepositionControls()
         m_pPreview->setGeometry(P);
 }
 
-BOOL qelSymbolToolBar::BeginDrag(kvoGraphicObject* object, int count)
+void qelSymbolToolBar::PrepareDragged(kvoGraphicObject* object)
 {
-    grabMouse();
-    m_previousCursor = cursor();
-    setCursor(PaletteDragCursor());
-    if (kvoView* view = ActiveView(); view && view->GetSelectedCount() > 0) {
-        view->DeselectAll();
-        view->Redraw();
+    if (m_strRootFolder != PaletteRootFolder(kKindFloorPlans))
+        return;
+    if (qelQVTObject* plan = AsFloorPlan(object)) {
+        const qelApp* app = AfxGetApp();
+        plan->SetScale(1.0 / (app && app->m_nSymbolScale > 0 ? app->m_nSymbolScale : 100));
     }
-    m_dragList.clear();
-    const bool plans = m_strRootFolder == PaletteRootFolder(kKindFloorPlans);
-    for (int i = 0; object && i < count; ++i) {
-        if (plans)
-            if (qelQVTObject* plan = AsFloorPlan(object)) {
-                const qelApp* app = AfxGetApp();
-                plan->SetScale(1.0 / (app && app->m_nSymbolScale > 0 ? app->m_nSymbolScale : 100));
+}
+
+void qelSymbolToolBar::PlaceDropped(kvoPaper* page, kvoGraphicObject* copy, const CPoint& at)
+{
+    page->AddChild(copy);
+    // A symbol from the picture palette is marked as such in the document.
+    if (m_strRootFolder == PaletteRootFolder(KVO_TOOL_SHAPE) && (copy->GetKind() & KVO_KIND_SYMBOL_BIT))
+        if (auto* symbol = dynamic_cast<kvoSymbol*>(copy); symbol && symbol->GetJRX())
+            symbol->GetJRX()->SetExtensionWord(2);
+    // A plan larger than the page comes in at 35 % of it.
+    if (m_strRootFolder == PaletteRootFolder(kKindFloorPlans) && AsFloorPlan(copy))
+        if (kvoViewport* owner = copy->GetOwnerViewport(); owner && owner->m_pageCx > 0 && owner->m_pageCy > 0) {
+            RECT bounds{};
+            copy->GetFrameHandleBounds(&bounds);
+            const float rx = float(bounds.right - bounds.left) / float(owner->m_pageCx);
+            const float ry = float(bounds.bottom - bounds.top) / float(owner->m_pageCy);
+            if (rx > 1 || ry > 1) {
+                const float factor = 0.35f / std::max(rx, ry);
+                copy->Scale(factor, factor);
             }
-        m_dragList.push_back(object);
-    }
-    m_bFirstMove = TRUE;
-    m_bDragging = TRUE;
-    return 1;
-}
-
-void qelSymbolToolBar::DragFeedback(QPoint barPoint)
-{
-    kvoView* view = ActiveView();
-    if (!m_bDragging || !view)
-        return;
-    const QPoint pixel = view->viewport()->mapFromGlobal(mapToGlobal(barPoint));
-    CClientDC dc(view->GetWindowSurface());
-    view->OnPrepareDC(&dc);
-    POINT logical{pixel.x(), pixel.y()};
-    CPoint out;
-    view->DeviceToLogical(&out, &logical);
-    // Each outline is drawn twice in the feedback style: once to take the
-    // last one away, once where the object is now.
-    for (kvoGraphicObject* o : m_dragList) {
-        if (!m_bFirstMove)
-            o->DrawLine(&dc, &kvoFeedbackLine);
-        o->MoveTo(&out, 1);
-        o->DrawLine(&dc, &kvoFeedbackLine);
-    }
-    m_bFirstMove = FALSE;
-    view->viewport()->update();
-}
-
-void qelSymbolToolBar::StopDragging()
-{
-    m_bDragging = FALSE;
-    releaseMouse();
-    setCursor(m_previousCursor);
-}
-
-void qelSymbolToolBar::EndDrag(QPoint barPoint)
-{
-    if (!m_bDragging)
-        return;
-    if (rect().contains(barPoint)) {
-        CancelDrag();
-        return;
-    }
-    if (kvoGraphicObject* last = Drop(mapToGlobal(barPoint)))
-        last->SetFlags(last->GetFlags() | KVO_SELECTED);
-}
-
-kvoGraphicObject* qelSymbolToolBar::Drop(QPoint screenPoint)
-{
-    StopDragging();
-    kvoView* view = ActiveView();
-    if (!view) {
-        m_dragList.clear();
-        return nullptr;
-    }
-    CWaitCursor wait;
-    view->DeselectAll();
-    const QPoint pixel = view->viewport()->mapFromGlobal(screenPoint);
-    kvoPaper* page = view->GetCurrentPage();
-    if (!view->viewport()->rect().contains(pixel) || !page) {
-        m_dragList.clear();
-        if (m_pPreview)
-            m_pPreview->setFocus();
-        view->Redraw();
-        return nullptr;
-    }
-    POINT logical{pixel.x(), pixel.y()};
-    CPoint at;
-    view->DeviceToLogical(&at, &logical);
-    const bool pictures = m_strRootFolder == PaletteRootFolder(KVO_TOOL_SHAPE);
-    const bool plans = m_strRootFolder == PaletteRootFolder(kKindFloorPlans);
-    kvoGraphicObject* last = nullptr;
-    for (kvoGraphicObject* o : m_dragList) {
-        kvoGraphicObject* copy = o->Clone();
-        if (!copy)
-            continue;
-        page->AddChild(copy);
-        // A symbol from the picture palette is marked as such in the document.
-        if (pictures && (copy->GetKind() & KVO_KIND_SYMBOL_BIT))
-            if (auto* symbol = dynamic_cast<kvoSymbol*>(copy); symbol && symbol->GetJRX())
-                symbol->GetJRX()->SetExtensionWord(2);
-        // A plan larger than the page comes in at 35 % of it.
-        if (plans && AsFloorPlan(copy))
-            if (kvoViewport* owner = copy->GetOwnerViewport(); owner && owner->m_pageCx > 0 && owner->m_pageCy > 0) {
-                RECT bounds{};
-                copy->GetFrameHandleBounds(&bounds);
-                const float rx = float(bounds.right - bounds.left) / float(owner->m_pageCx);
-                const float ry = float(bounds.bottom - bounds.top) / float(owner->m_pageCy);
-                if (rx > 1 || ry > 1) {
-                    const float factor = 0.35f / std::max(rx, ry);
-                    copy->Scale(factor, factor);
-                }
-            }
-        copy->MoveTo(&at, 1);
-        copy->Recalc();
-        view->SelectObject(copy, FALSE);
-        GetCareTaker().RecordAdded(copy);
-        view->SetModifiedFlag(TRUE);
-        last = copy;
-    }
-    m_dragList.clear();
-    view->setFocus();
-    view->Redraw();
-    return last;
-}
-
-BOOL qelSymbolToolBar::CancelDrag()
-{
-    if (!m_bDragging)
-        return FALSE;
-    StopDragging();
-    m_dragList.clear();
-    if (kvoView* view = ActiveView())
-        view->Redraw();
-    if (m_pPreview)
-        m_pPreview->setFocus();
-    return TRUE;
-}
-
-void qelSymbolToolBar::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_bDragging)
-        DragFeedback(event->position().toPoint());
-    qelDrawToolBar::mouseMoveEvent(event);
-}
-
-void qelSymbolToolBar::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (m_bDragging && event->button() == Qt::LeftButton)
-        EndDrag(event->position().toPoint());
-    else
-        qelDrawToolBar::mouseReleaseEvent(event);
+        }
+    copy->MoveTo(&at, 1);
+    copy->Recalc();
 }
 
 void qelSymbolToolBar::resizeEvent(QResizeEvent* event)
 {
-    qelDrawToolBar::resizeEvent(event);
+    qelTileDragBar::resizeEvent(event);
     RepositionControls();
 }
 

@@ -5,12 +5,8 @@
 // the chosen category as tiles. One bar serves every palette; which one it
 // shows is the palette kind, the id of the palette tool.
 
+#include "app/qelTileDragBar.h"
 #include "drawing/model/qelQVTObject.h"
-#include "library/qelObjectPreviewView.h"
-#include "propbars/qelDialogBar.h"
-#include "propbars/qelPaletteBar.h"
-
-#include <QCursor>
 
 #include <vector>
 
@@ -34,7 +30,7 @@ void SetRememberedPaletteIndex(int kind, int index);
 // outside the palettes get the picture palette's.
 CString PaletteRootFolder(int kind);
 
-class qelSymbolToolBar : public qelDrawToolBar, public qelPaletteBar, public qelObjectPreviewOwner {
+class qelSymbolToolBar : public qelTileDragBar {
     Q_OBJECT
 public:
     qelSymbolToolBar();
@@ -60,8 +56,6 @@ public:
     // no folder.
     BOOL LoadFolder(const char* folder);
     const char* GetCurrentFolder() const { return m_strCurrentFolder; }
-    // Tile side: a line of the default font and 62 pixels.
-    void GetTileSize(int* tile, int* gapX, int* gapY) const;
     void ShowControls(unsigned flags);
     // Greys each button whose command nobody on the main window's route
     // runs now; the map palette's 追加 is the bar's own.
@@ -79,21 +73,6 @@ public:
     // category, asking before it replaces one of the same name.
     void OnExplorerDrop(const QByteArray& data, QPoint point) override;
 
-    // qelObjectPreviewOwner: a click on a tile starts a drag of its object.
-    BOOL BeginDrag(kvoGraphicObject* object, int count) override;
-    // The pointer at a point of the bar during a drag.
-    void DragFeedback(QPoint barPoint);
-    // The button released at a point of the bar: inside the bar the drag is
-    // cancelled, elsewhere the objects are dropped there.
-    void EndDrag(QPoint barPoint);
-    // Copies of the dragged objects, centred on the screen point, go onto
-    // the view's page, selected, one undo step each; the last copy, or NULL
-    // when the point is not over the view.
-    kvoGraphicObject* Drop(QPoint screenPoint);
-    BOOL IsDragging() const { return m_bDragging; }
-    // qelPaletteBar: a running drag ends with nothing dropped, the cursor
-    // back; FALSE when none runs.
-    BOOL CancelDrag() override;
     int GetPaletteKind() const override { return m_nPaletteKind; }
 
     // The floor-plan palette (kind 1023). The tiles are the plan's pictures;
@@ -117,23 +96,20 @@ public:
     void OnImportFloorPlan();
     BOOL IsOnlyDefault() const { return m_bOnlyDefault; }
 
-    qelObjectPreviewView* GetPreview() const { return m_pPreview; }
     QComboBox* GetCategoryCombo() const { return m_pCombo; }
     const CString& GetRootFolder() const { return m_strRootFolder; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    // A plan dragged from the floor-plan palette takes the program's symbol scale.
+    void PrepareDragged(kvoGraphicObject* object) override;
+    // Picture-palette symbols are marked; a plan larger than the page comes in at 35 % of it.
+    void PlaceDropped(kvoPaper* page, kvoGraphicObject* copy, const CPoint& at) override;
 
 private:
     void ScanCategories(const CString& root);
     // Tiles of the selected category, laid out and the first selected.
     void FillSelected();
-    // The bar reaches down to 20 pixels above the area's bottom.
-    void Stretch();
-    // Capture and cursor given back.
-    void StopDragging();
     // The picture and PDF buttons drawn from the program's pictures.
     void UsePictureButtons();
     // The floor-plan palette's own controls, their buttons connected.
@@ -152,7 +128,6 @@ private:
     void UpdateFloorPlanButtons();
 
     QWidget* m_pPlaceholder = nullptr;
-    qelObjectPreviewView* m_pPreview = nullptr;
     QComboBox* m_pCombo = nullptr;
     // Shown disabled in place of the combo while only the sample plan exists.
     QComboBox* m_pEmptyCombo = nullptr;
@@ -160,12 +135,6 @@ private:
     CString m_strRootFolder;
     CString m_strCurrentFolder;
     int m_nPaletteKind = 3009;
-    BOOL m_bDragging = FALSE;
-    // No outline drawn yet in this drag.
-    BOOL m_bFirstMove = TRUE;
-    QCursor m_previousCursor;
-    // The tiles' objects being dragged; the tiles own them.
-    std::vector<kvoGraphicObject*> m_dragList;
 };
 
 // The plan folders under the floor-plan root in the palette's order: by
