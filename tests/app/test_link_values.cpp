@@ -136,7 +136,9 @@ protected:
 
 TEST_F(LinkValues, EveryWayOutKeepsTheLinkValueOfEveryKindHoldingText)
 {
+    // Categories other tests of this program made would come first.
     const CString favourites = FavoritesRoot(app->m_strCommonDataFolder);
+    QDir(ToQString(favourites)).removeRecursively();
     ASSERT_TRUE(CreateFolderTree(JoinPath(favourites, CStringFromUtf8("物件"))));
     using Out = std::function<std::vector<CString>(kvoGraphicObject*)>;
     auto textsOf = [](kvoGraphicObject* o) {
