@@ -114,7 +114,8 @@ int main(int argc, char** argv)
     kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
 
     // Optional arguments: object counts to run, the figures to time
-    // ("repaint", "move", "scroll", "hit"; all without any), for profiling
+    // ("repaint", "move", "scroll", "hit"; all without any; "cold" the cold
+    // repaint on one thread alone), for profiling
     // one, and "mix" for the drivers' mix in place of the A4 flyer.
     std::vector<int> counts;
     std::vector<std::string> only;
@@ -155,6 +156,16 @@ int main(int argc, char** argv)
         // rather than the making of the page.
         const int rounds = std::max(15, qEnvironmentVariableIntValue("BENCH_ROUNDS"));
         std::printf("%d objects\n", objects);
+
+        // "cold": the repaint with nothing kept on one thread alone, for a
+        // profile of the goal's work.
+        if (std::find(only.begin(), only.end(), "cold") != only.end()) {
+            const size_t budget = kvoSetKeptPixelsBudget(0);
+            const int threads = kvoView::SetPaintThreads(1);
+            Print("full repaint, nothing kept, one thread", MedianMs(rounds, [&] { view.Redraw(); }), "ms", 0);
+            kvoView::SetPaintThreads(threads);
+            kvoSetKeptPixelsBudget(budget);
+        }
 
         if (wanted("repaint")) {
             // The goal's figure is the repaint with no pixels kept, as after
