@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,11 +153,25 @@ private:
     int64_t m_l = 0, m_t = 0, m_r = 0, m_b = 0;
 };
 
-void Strip(CDC* dc, int l, int t, int r, int b, COLORREF color)
-{
-    const RECT rc{l, t, r, b};
-    dc->FillRectColor(&rc, color);
-}
+// The strips of one run, filled together as it ends: corner and box
+// gradients fill a strip per unit, thousands narrower than a pixel.
+class Strips {
+public:
+    explicit Strips(CDC* dc) : m_dc(dc) {}
+    Strips(const Strips&) = delete;
+    Strips& operator=(const Strips&) = delete;
+    ~Strips() { m_dc->FillRectsColor(m_rects.data(), m_colours.data(), int(m_rects.size())); }
+    void operator()(int l, int t, int r, int b, COLORREF color)
+    {
+        m_rects.push_back(RECT{l, t, r, b});
+        m_colours.push_back(color);
+    }
+
+private:
+    CDC* m_dc;
+    std::vector<RECT> m_rects;
+    std::vector<COLORREF> m_colours;
+};
 
 } // namespace
 
@@ -278,6 +293,7 @@ void kvoGradientDraw::DrawGradient(CDC* dc, int left, int top, int right, int bo
 void kvoGradientDraw::ColumnBands(CDC* dc, int left, int top, int right, int bottom, COLORREF from, COLORREF to,
                                   int n)
 {
+    Strips strip(dc);
     // The span that ends at a change takes the colour that starts the next
     // band, as it always has.
     COLORREF current = from;
@@ -286,28 +302,30 @@ void kvoGradientDraw::ColumnBands(CDC* dc, int left, int top, int right, int bot
     auto changed = [&](int64_t i) { return BandChanged(dc, ColorAt(from, to, int(i), n), current); };
     for (int64_t i = FirstChange(0, count, changed); i < count; i = FirstChange(i + 1, count, changed)) {
         current = ColorAt(from, to, int(i), n);
-        Strip(dc, bandStart, top, int(left + i), bottom, current);
+        strip(bandStart, top, int(left + i), bottom, current);
         bandStart = int(left + i);
     }
-    Strip(dc, bandStart, top, right, bottom, count > 0 ? ColorAt(from, to, int(count - 1), n) : from);
+    strip(bandStart, top, right, bottom, count > 0 ? ColorAt(from, to, int(count - 1), n) : from);
 }
 
 void kvoGradientDraw::RowBands(CDC* dc, int left, int top, int right, int bottom, COLORREF from, COLORREF to, int n)
 {
+    Strips strip(dc);
     COLORREF current = from;
     int bandStart = top;
     const int64_t count = int64_t(bottom) - top;
     auto changed = [&](int64_t i) { return BandChanged(dc, ColorAt(from, to, int(i), n), current); };
     for (int64_t i = FirstChange(0, count, changed); i < count; i = FirstChange(i + 1, count, changed)) {
         current = ColorAt(from, to, int(i), n);
-        Strip(dc, left, bandStart, right, int(top + i), current);
+        strip(left, bandStart, right, int(top + i), current);
         bandStart = int(top + i);
     }
-    Strip(dc, left, bandStart, right, bottom, count > 0 ? ColorAt(from, to, int(count - 1), n) : from);
+    strip(left, bandStart, right, bottom, count > 0 ? ColorAt(from, to, int(count - 1), n) : from);
 }
 
 void kvoGradientDraw::CornerStrips(CDC* dc, int left, int top, int right, int bottom, bool topRight)
 {
+    Strips strip(dc);
     const int W = right - left, H = bottom - top;
     const float a = Ratio(W, H), b = Ratio(H, W);
     const COLORREF c1 = m_crColor1, c2 = m_crColor2;
@@ -315,34 +333,35 @@ void kvoGradientDraw::CornerStrips(CDC* dc, int left, int top, int right, int bo
     const StripClip clip(dc);
     if (!topRight) {
         // Columns above the diagonal from the top-left corner, rows below it.
-        Strip(dc, left, top, left + 1, top + 1, c1);
+        strip(left, top, left + 1, top + 1, c1);
         for (auto [i0, i1] = clip.Columns(0, int64_t(W) - 1, left); i0 <= i1; ++i0) {
             const int i = int(i0);
             const int k = Trunc(double(i) * double(b));
-            Strip(dc, left + i, top, left + i + 1, std::min(bottom, top + 1 + k), ColorAt(c1, c2, k, H));
+            strip(left + i, top, left + i + 1, std::min(bottom, top + 1 + k), ColorAt(c1, c2, k, H));
         }
-        Strip(dc, left, top, std::min(right, left + W + 1), top + 1, c1);
+        strip(left, top, std::min(right, left + W + 1), top + 1, c1);
         for (auto [j0, j1] = clip.Rows(0, int64_t(H) - 1, top); j0 <= j1; ++j0) {
             const int j = int(j0);
             const int k = Trunc(double(j) * double(a));
-            Strip(dc, left, top + j, std::min(right, left + 1 + k), top + j + 1, ColorAt(c1, c2, k, W));
+            strip(left, top + j, std::min(right, left + 1 + k), top + j + 1, ColorAt(c1, c2, k, W));
         }
         return;
     }
     for (auto [i0, i1] = clip.Columns(0, int64_t(W) - 1, left); i0 <= i1; ++i0) {
         const int i = int(i0);
         const int k = Trunc(double(i) * double(b));
-        Strip(dc, left + i, top, left + i + 1, std::min(bottom, bottom - k + 1), ColorAt(c1, c2, H - k, H));
+        strip(left + i, top, left + i + 1, std::min(bottom, bottom - k + 1), ColorAt(c1, c2, H - k, H));
     }
     for (auto [j0, j1] = clip.Rows(0, int64_t(H) - 1, top); j0 <= j1; ++j0) {
         const int j = int(j0);
         const int k = Trunc(double(j) * double(a));
-        Strip(dc, std::max(left, right - k - 1), top + j, right, top + j + 1, ColorAt(c1, c2, k, W));
+        strip(std::max(left, right - k - 1), top + j, right, top + j + 1, ColorAt(c1, c2, k, W));
     }
 }
 
 void kvoGradientDraw::BoxStrips(CDC* dc, int left, int top, int right, int bottom)
 {
+    Strips strip(dc);
     const int W = right - left, H = bottom - top;
     const int hw = W / 2, hh = H / 2;
     const float r = Ratio(hw, hh);
@@ -359,35 +378,35 @@ void kvoGradientDraw::BoxStrips(CDC* dc, int left, int top, int right, int botto
     // edge towards the centre lines and takes its distance from that edge.
     for (auto [i0, i1] = clip.Columns(0, hw, left); i0 <= i1; ++i0) { // top-left columns
         const int i = int(i0);
-        Strip(dc, left + i, top + down(i), left + i + 1, top + hh, x(i));
+        strip(left + i, top + down(i), left + i + 1, top + hh, x(i));
     }
     for (auto [j0, j1] = clip.Rows(0, hh, top); j0 <= j1; ++j0) { // top-left rows
         const int j = int(j0);
-        Strip(dc, left + across(j), top + j, left + hw, top + j + 1, y(j));
+        strip(left + across(j), top + j, left + hw, top + j + 1, y(j));
     }
     for (auto [i0, i1] = clip.Columns(0, int64_t(W) - hw - 1, int64_t(left) + hw); i0 <= i1; ++i0) { // top-right columns
         const int i = int(i0);
-        Strip(dc, left + hw + i, top + hh - down(i), left + hw + i + 1, top + hh, x(hw - i));
+        strip(left + hw + i, top + hh - down(i), left + hw + i + 1, top + hh, x(hw - i));
     }
     for (auto [j0, j1] = clip.Rows(0, int64_t(hh) - 1, top); j0 <= j1; ++j0) { // top-right rows
         const int j = int(j0);
-        Strip(dc, left + hw, top + j, right - across(j), top + j + 1, y(j));
+        strip(left + hw, top + j, right - across(j), top + j + 1, y(j));
     }
     for (auto [i0, i1] = clip.Columns(0, hw, left); i0 <= i1; ++i0) { // bottom-left columns
         const int i = int(i0);
-        Strip(dc, left + i, top + hh, left + i + 1, bottom - down(i), x(i));
+        strip(left + i, top + hh, left + i + 1, bottom - down(i), x(i));
     }
     for (auto [j0, j1] = clip.Rows(0, int64_t(H) - hh - 1, int64_t(top) + hh); j0 <= j1; ++j0) { // bottom-left rows
         const int j = int(j0);
-        Strip(dc, left + hw - across(j), top + hh + j, left + hw, top + hh + j + 1, y(hh - j));
+        strip(left + hw - across(j), top + hh + j, left + hw, top + hh + j + 1, y(hh - j));
     }
     for (auto [i0, i1] = clip.Columns(0, int64_t(W) - hw - 1, int64_t(left) + hw); i0 <= i1; ++i0) { // bottom-right columns
         const int i = int(i0);
-        Strip(dc, left + hw + i, top + hh, left + hw + i + 1, top + hh + down(i) + 1, x(hw - i));
+        strip(left + hw + i, top + hh, left + hw + i + 1, top + hh + down(i) + 1, x(hw - i));
     }
     for (auto [j0, j1] = clip.Rows(0, int64_t(H) - hh - 1, int64_t(top) + hh); j0 <= j1; ++j0) { // bottom-right rows
         const int j = int(j0);
-        Strip(dc, left + hw, top + hh + j, left + hw + across(j) + 1, top + hh + j + 1, y(hh - j));
+        strip(left + hw, top + hh + j, left + hw + across(j) + 1, top + hh + j + 1, y(hh - j));
     }
 }
 

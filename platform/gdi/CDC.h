@@ -193,6 +193,10 @@ public:
     // Our own: FillRect with a solid brush of color, without a brush object;
     // a rectangle that covers no pixel of a raster target draws nothing.
     void FillRectColor(const RECT* rect, COLORREF color);
+    // FillRectColor of each rectangle in turn, with the same pixels: on a
+    // picture, many small ones (a gradient's strips) are set together
+    // rather than each through the painter.
+    void FillRectsColor(const RECT* rects, const COLORREF* colors, int count);
     void FillSolidRect(const RECT* rect, COLORREF color);
     void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
     void FrameRect(const RECT* rect, CBrush* brush);

@@ -737,6 +737,69 @@ void CDC::FillRectColor(const RECT* rect, COLORREF color)
     Touched();
 }
 
+void CDC::FillRectsColor(const RECT* rects, const COLORREF* colors, int count)
+{
+    if (!rects || !colors || count < 1)
+        return;
+    // Each rectangle as FillRectColor maps it; what is left out there is left out here.
+    std::vector<QRect> device(static_cast<size_t>(count));
+    QImage* target = m_kind == Kind::Window ? nullptr : RasterTarget();
+    QRect reach;
+    bool any = false;
+    if (target) {
+        const QRect visible = (m_state.clip ? m_state.clip->boundingRect() : SurfaceRect()) & target->rect();
+        for (int i = 0; i < count; ++i) {
+            const RECT& r = rects[i];
+            device[size_t(i)] = OutputRect(r.left, r.top, r.right, r.bottom);
+            any = any || !device[size_t(i)].isEmpty();
+            reach |= device[size_t(i)] & visible;
+        }
+    }
+    // Set together only where the rectangles are small beside the part they
+    // cover: a few large bands go through the painter as fast.
+    constexpr qint64 kPixelsPerCall = 512;
+    const bool together = target && target->isDetached() &&
+                          (target->format() == QImage::Format_RGB32 || target->format() == QImage::Format_ARGB32 ||
+                           target->format() == QImage::Format_ARGB32_Premultiplied) &&
+                          qint64(reach.width()) * reach.height() <= kPixelsPerCall * count;
+    if (!together) {
+        for (int i = 0; i < count; ++i)
+            FillRectColor(&rects[i], colors[i]);
+        return;
+    }
+    if (!any)
+        return;
+    Touched();
+    if (reach.isEmpty())
+        return;
+    // The rectangles in order on a clear picture of the part they reach,
+    // then its set pixels through the clip: an opaque fill replaces the
+    // pixel in every format, as the painter's does.
+    const int w = reach.width();
+    std::vector<QRgb> picture(size_t(w) * size_t(reach.height()), 0);
+    for (int i = 0; i < count; ++i) {
+        const QRect r = device[size_t(i)] & reach;
+        if (r.isEmpty())
+            continue;
+        const QRgb colour = ToQRgb(colors[i]);
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* row = picture.data() + size_t(y - reach.top()) * size_t(w) + (r.left() - reach.left());
+            std::fill(row, row + r.width(), colour);
+        }
+    }
+    const QRegion clip = m_state.clip ? *m_state.clip & reach : QRegion(reach);
+    uchar* const bits = target->bits();
+    const qsizetype line = target->bytesPerLine();
+    for (const QRect& part : clip)
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            const QRgb* from = picture.data() + size_t(y - reach.top()) * size_t(w) + (part.left() - reach.left());
+            QRgb* to = reinterpret_cast<QRgb*>(bits + y * line) + part.left();
+            for (int x = 0; x < part.width(); ++x)
+                if (from[x])
+                    to[x] = from[x];
+        }
+}
+
 void CDC::FillSolidRect(const RECT* rect, COLORREF color)
 {
     if (!rect)
