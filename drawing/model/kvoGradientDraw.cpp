@@ -160,14 +160,26 @@ public:
     explicit Strips(CDC* dc) : m_dc(dc) {}
     Strips(const Strips&) = delete;
     Strips& operator=(const Strips&) = delete;
-    ~Strips() { m_dc->FillRectsColor(m_rects.data(), m_colours.data(), int(m_rects.size())); }
+    ~Strips() { Flush(); }
     void operator()(int l, int t, int r, int b, COLORREF color)
     {
         m_rects.push_back(RECT{l, t, r, b});
         m_colours.push_back(color);
+        // A box of a damaged file, printed without a clip box, may run to
+        // millions of strips: they go out a batch at a time.
+        if (m_rects.size() >= kBatch)
+            Flush();
     }
 
 private:
+    static constexpr size_t kBatch = 4096;
+    void Flush()
+    {
+        m_dc->FillRectsColor(m_rects.data(), m_colours.data(), int(m_rects.size()));
+        m_rects.clear();
+        m_colours.clear();
+    }
+
     CDC* m_dc;
     std::vector<RECT> m_rects;
     std::vector<COLORREF> m_colours;
