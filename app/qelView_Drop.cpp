@@ -182,6 +182,7 @@ std::vector<CString> qelView::DroppedFiles(const QMimeData* data)
 UINT qelView::OnDragEnter(const QMimeData* data, CPoint point)
 {
     m_bCatalogDrag = FALSE;
+    m_dragFiles.clear();
     if (data && data->hasFormat(kCatalogRecordMime)) {
         if (!g_catalogLayout)
             return DROPEFFECT_NONE;
@@ -262,7 +263,9 @@ UINT qelView::OnDragOver(const QMimeData* data, CPoint point)
     CPoint logical;
     DeviceToLogical(&logical, &p);
     const BOOL catalog = m_bCatalogDrag && data && data->hasFormat(kCatalogRecordMime);
-    const BOOL files = !catalog && !DroppedFiles(data).empty();
+    // The list read when the drag came in: reading it again at every move
+    // would ask the other program each time.
+    const BOOL files = !catalog && data && data->hasUrls() && !m_dragFiles.empty();
     if (!catalog && !files)
         return DROPEFFECT_NONE;
     DragScroll(point);
@@ -331,27 +334,25 @@ BOOL qelView::OnDrop(const QMimeData* data, CPoint point)
     m_dragPreview.DeleteAll();
     m_pPreviewPool.reset();
     DeselectAll();
-    // Another program's data may no longer be readable at the drop under X11:
-    // what the drag brought in stands for it, as it cannot have changed.
+    // What the drag brought in stands for the data, which cannot have
+    // changed: under X11 the other program may have ended its drag and no
+    // longer answer, and asking it again would hold the window until the
+    // selection times out, the page unpainted.
     if (data && data->hasFormat(kCatalogRecordMime)) {
-        qelCatalogRecord record;
-        const QByteArray bytes = data->data(kCatalogRecordMime);
         if (!g_catalogLayout)
             return FALSE;
-        if (!ParseCatalogRecord(bytes.constData(), size_t(bytes.size()), record)) {
-            if (!bytes.isEmpty() || !m_bCatalogDrag)
+        qelCatalogRecord record = m_dragRecord;
+        if (!m_bCatalogDrag) {
+            const QByteArray bytes = data->data(kCatalogRecordMime);
+            if (!ParseCatalogRecord(bytes.constData(), size_t(bytes.size()), record))
                 return FALSE;
-            record = m_dragRecord;
         }
         if (IsKeyDownNow(VK_CONTROL))
             InsertCatalogPicture(record, point);
         else
             InsertCatalogRecord(record, point);
     } else {
-        std::vector<CString> files = DroppedFiles(data);
-        if (files.empty() && data && data->hasFormat(QStringLiteral("text/uri-list")) &&
-            data->data(QStringLiteral("text/uri-list")).isEmpty())
-            files = m_dragFiles;
+        std::vector<CString> files = m_dragFiles.empty() ? DroppedFiles(data) : m_dragFiles;
         m_dragFiles.clear();
         if (files.empty())
             return FALSE;

@@ -344,28 +344,45 @@ TEST_F(Drop, SymbolsTakeATenthOfTheirDrawingSize)
     EXPECT_NEAR(Centre(live[1]).x, Logical(at).x + 50, 1) << "a symbol moves the point on";
 }
 
-// Under X11 another program's list may read empty by the time it is
-// dropped: the files the drag brought in are inserted.
-class ListGoneAtTheDrop : public QMimeData {
+// Under X11 the other program may have ended its drag by the drop and
+// answer late or never: its list is read once, when the drag comes in, and
+// the drop takes the files the drag brought, whatever the data says then.
+class ReadCounted : public QMimeData {
 public:
     QStringList formats() const override { return {QStringLiteral("text/uri-list")}; }
+    mutable int reads = 0;
+    QList<QUrl> urls;
+    bool gone = false;
 
 protected:
-    QVariant retrieveData(const QString&, QMetaType) const override { return QVariant(); }
+    QVariant retrieveData(const QString&, QMetaType) const override
+    {
+        ++reads;
+        return gone ? QVariant() : QVariant::fromValue(QVariantList(urls.begin(), urls.end()));
+    }
 };
 
-TEST_F(Drop, FilesThatReadEmptyAtTheDropAreTheDragsOwn)
+TEST_F(Drop, TheDropTakesTheFilesTheDragBroughtWithoutAskingAgain)
 {
-    const auto entered = Files({Png("a.png")});
     const CPoint at(300, 300);
-    ASSERT_EQ(view->OnDragEnter(entered.get(), at), DROPEFFECT_COPY);
-    view->OnDragOver(entered.get(), at);
-    ListGoneAtTheDrop gone;
-    ASSERT_TRUE(view->OnDrop(&gone, at));
-    ASSERT_EQ(Live().size(), 1u);
-    // A later drop of nothing does not bring them back.
-    EXPECT_FALSE(view->OnDrop(&gone, at));
-    EXPECT_EQ(Live().size(), 1u);
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "the list reads empty at the drop" : "the list still reads at the drop");
+        const size_t before = Live().size();
+        ReadCounted data;
+        data.urls = {QUrl::fromLocalFile(Png("a.png"))};
+        ASSERT_EQ(view->OnDragEnter(&data, at), DROPEFFECT_COPY);
+        const int entered = data.reads;
+        EXPECT_GT(entered, 0);
+        EXPECT_EQ(view->OnDragOver(&data, CPoint(310, 320)), DROPEFFECT_COPY);
+        data.gone = gone;
+        ASSERT_TRUE(view->OnDrop(&data, at));
+        EXPECT_EQ(data.reads, entered) << "the list was asked for again after the drag came in";
+        EXPECT_EQ(Live().size(), before + 1);
+        // A later drop of nothing does not bring them back.
+        data.gone = true;
+        EXPECT_FALSE(view->OnDrop(&data, at));
+        EXPECT_EQ(Live().size(), before + 1);
+    }
 }
 
 // Held in the band along an edge, a drag scrolls the page that way until it
