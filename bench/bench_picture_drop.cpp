@@ -1,6 +1,7 @@
 // Times a drop of twenty 6,000 x 4,000 JPEG photographs onto the editing
-// view, from the drop to the last picture painted, beside djpeg decoding
-// the same files one after another (what decoding them costs at the least).
+// view of a fresh document, from the drop to the last picture painted,
+// median of 5 after a warm one, beside djpeg decoding the same files one
+// after another (what decoding them costs at the least).
 //   bench_picture_drop [FOLDER]   (the photographs are made there once)
 
 #include "BenchSupport.h"
@@ -22,12 +23,16 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
 constexpr int kPhotos = 20;
+constexpr int kRounds = 5;
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
@@ -91,33 +96,41 @@ int main(int argc, char** argv)
     }
     const double djpegSeconds = Seconds(t);
 
-    qelView view;
-    view.resize(1280, 900);
-    view.show();
-    kvoDocument doc;
-    doc.OnNewDocument();
-    const RECT a4{0, 0, 2100, 2970};
-    doc.GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
-    view.OnInitialUpdate(&doc);
-    view.GetClientImage();
+    std::vector<double> drops, paints;
+    bool allDropped = true;
+    for (int round = 0; round < kRounds + 1; ++round) {
+        qelView view;
+        view.resize(1280, 900);
+        view.show();
+        kvoDocument doc;
+        doc.OnNewDocument();
+        const RECT a4{0, 0, 2100, 2970};
+        doc.GetCanvas()->GetCurrentPage()->SetPaperRect(&a4);
+        view.OnInitialUpdate(&doc);
+        view.GetClientImage();
 
-    QMimeData data;
-    data.setUrls(urls);
-    const CPoint at(view.viewport()->width() / 2, view.viewport()->height() / 2);
-    t = std::chrono::steady_clock::now();
-    view.OnDragEnter(&data, at);
-    view.OnDragOver(&data, at);
-    const BOOL dropped = view.OnDrop(&data, at);
-    const double dropSeconds = Seconds(t);
-    view.GetClientImage();
-    const double paintedSeconds = Seconds(t);
-    const int inserted = doc.GetCanvas()->GetCurrentPage()->GetChildCount();
-
-    std::printf("%-36s %10s\n", "", "seconds");
-    std::printf("%-36s %10.2f\n", "djpeg, the 20 files one by one", djpegSeconds);
-    std::printf("%-36s %10.2f\n", "drop, pictures inserted", dropSeconds);
-    std::printf("%-36s %10.2f\n", "drop, last picture painted", paintedSeconds);
-    std::printf("%d pictures on the page%s\n", inserted, dropped ? "" : " (the drop failed)");
-    view.SetDocument(nullptr);
-    return dropped && inserted == kPhotos ? 0 : 1;
+        QMimeData data;
+        data.setUrls(urls);
+        const CPoint at(view.viewport()->width() / 2, view.viewport()->height() / 2);
+        t = std::chrono::steady_clock::now();
+        view.OnDragEnter(&data, at);
+        view.OnDragOver(&data, at);
+        const BOOL dropped = view.OnDrop(&data, at);
+        const double dropSeconds = Seconds(t);
+        view.GetClientImage();
+        const double paintedSeconds = Seconds(t);
+        allDropped = allDropped && dropped && doc.GetCanvas()->GetCurrentPage()->GetChildCount() == kPhotos;
+        view.SetDocument(nullptr);
+        if (round == 0)
+            continue;
+        drops.push_back(dropSeconds);
+        paints.push_back(paintedSeconds);
+    }
+    std::printf("%-40s %10s\n", "", "seconds");
+    std::printf("%-40s %10.2f\n", "djpeg, the 20 files one by one", djpegSeconds);
+    std::printf("%-40s %10.2f\n", "drop, pictures inserted (median)", Median(drops));
+    std::printf("%-40s %10.2f\n", "drop, last picture painted (median)", Median(paints));
+    std::printf("%d pictures on the page in every round: %s; %d rounds, load average %.1f\n", kPhotos,
+                allDropped ? "yes" : "no", kRounds, LoadAverage());
+    return allDropped ? 0 : 1;
 }

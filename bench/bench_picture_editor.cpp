@@ -4,6 +4,8 @@
 // first painted work space, beside `djpeg` decoding the same file.
 //   bench_picture_editor [FOLDER]   (the photograph is made there once)
 
+#include "BenchSupport.h"
+
 #include "output/CPictureEditEngine.h"
 #include "output/CdlgResizeImage.h"
 #include "output/dlgPictureEdit.h"
@@ -37,12 +39,6 @@ bool MakePhoto(const QString& path)
             line[x] = qRgb(x * 255 / kWidth, y * 255 / kHeight, ((x ^ y) * 3) & 255);
     }
     return image.save(path, "JPEG", 90);
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -102,5 +98,6 @@ int main(int argc, char** argv)
     std::printf("6000 x 4000 JPEG, median of %d rounds\n", kRounds);
     std::printf("  editor to first painted work space  %.3f s\n", Median(editor));
     std::printf("  djpeg decoding the same file        %.3f s\n", Median(decoder));
+    std::printf("  load average %.1f\n", LoadAverage());
     return 0;
 }

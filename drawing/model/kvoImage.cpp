@@ -62,6 +62,12 @@ CSize kvoImage::GetPictureSize(CBaseImage* image, kvoViewport* owner)
             owner->DeviceToLogicalSize(&out, &s);
         return CSize(std::abs(int(out.cx)), std::abs(int(out.cy)));
     }
+    return GetBitmapSize(*bi, pixels);
+}
+
+CSize kvoImage::GetBitmapSize(const BITMAPINFOHEADER& header, CSize pixels)
+{
+    const BITMAPINFOHEADER* bi = &header;
     if (bi->biXPelsPerMeter < 1)
         return CSize(TruncToInt(pixels.cx / kDefaultPixelsPerUnit), TruncToInt(pixels.cy / kDefaultPixelsPerUnit));
     // A picture that states only the horizontal resolution is as fine
@@ -105,13 +111,19 @@ BOOL kvoImage::Place(const CSize& size, BOOL resize)
     return placed;
 }
 
-BOOL kvoImage::SetImageFile(kvoImagePool* pool, const char* path, BOOL resize)
+BOOL kvoImage::SetImageFile(kvoImagePool* pool, const char* path, BOOL resize, ImageIO::JpegForShowing* shown)
 {
     if (!path || !m_pViewport)
         return FALSE;
-    auto* draw = new kvoImageDraw(path, pool);
+    auto* draw = new kvoImageDraw;
+    draw->LoadFile(path, pool, shown);
     SetFillDraw(draw);
     m_strPath = path;
+    // A picture still waiting to be decoded is placed by its header.
+    const kvoImagePoolItem* item = draw->GetPoolItem();
+    BITMAPINFOHEADER stated;
+    if (item && item->IsPacked() && item->GetStatedHeader(stated))
+        return Place(GetBitmapSize(stated, CSize(stated.biWidth, std::abs(stated.biHeight))), resize);
     CBaseImage* image = draw->GetImage();
     if (!image)
         return FALSE;

@@ -9,6 +9,11 @@
 #include "platform/base/Geometry.h"
 #include "platform/text/CString.h"
 
+struct BITMAPINFOHEADER;
+namespace ImageIO {
+struct JpegForShowing;
+}
+
 class CBaseImage;
 class kvoImageDraw;
 class kvoImagePool;
@@ -26,8 +31,9 @@ public:
 
     // The picture of a file at the object's top-left corner; with resize the
     // object takes the picture's size. FALSE, and the old rectangle kept,
-    // when the file cannot be read or there is no owner viewport.
-    BOOL SetImageFile(kvoImagePool* pool, const char* path, BOOL resize);
+    // when the file cannot be read or there is no owner viewport. shown: a
+    // JPEG file read already, as kvoImageDraw::LoadFile takes it.
+    BOOL SetImageFile(kvoImagePool* pool, const char* path, BOOL resize, ImageIO::JpegForShowing* shown = nullptr);
     // The same with a picture already loaded; the pool takes it.
     BOOL SetImage(kvoImagePool* pool, CBaseImage* image, BOOL resize);
     CString GetFilePath() const { return m_strPath; }
@@ -39,6 +45,8 @@ public:
     // viewport, a bitmap by its resolution (200 dpi without one), fitted
     // into 200 mm either way when it states a resolution.
     static CSize GetPictureSize(CBaseImage* image, kvoViewport* owner);
+    // The same for a bitmap of that header and pixel size.
+    static CSize GetBitmapSize(const BITMAPINFOHEADER& header, CSize pixels);
 
     BOOL Flip(int mode) override;
     ~kvoImage() override;

@@ -14,6 +14,7 @@
 #include "platform/gdi/GdiObjects.h"
 #include "platform/image/CDibImage.h"
 #include "platform/image/CMetafileImage.h"
+#include "platform/image/ImageIO.h"
 #include "platform/io/CFile.h"
 
 #include <algorithm>
@@ -137,13 +138,22 @@ BOOL kvoImageDraw::SetImage(CBaseImage* picture, kvoImagePool* pool)
     return TRUE;
 }
 
-BOOL kvoImageDraw::LoadFile(const char* path, kvoImagePool* pool)
+BOOL kvoImageDraw::LoadFile(const char* path, kvoImagePool* pool, ImageIO::JpegForShowing* shown)
 {
     ReleaseImage();
     m_strPath = path ? path : "";
     if (m_strPath.IsEmpty())
         return FALSE;
     std::unique_ptr<CBaseImage> picture(CreateImageForFile(path));
+    // A JPEG file is shown from its bytes, decoded at the size shown, until
+    // its picture itself is needed (a save, a print, an edit).
+    ImageIO::JpegForShowing read;
+    if (pool && picture->IsKindOf(CJpegImage::GetThisClass()) && (shown || ImageIO::ReadJpegForShowing(path, read))) {
+        m_pPool = pool;
+        m_nImageId = pool->AddDeferred(std::move(shown ? *shown : read));
+        pool->AddRef(m_nImageId);
+        return TRUE;
+    }
     if (!picture->Read(path)) {
         picture = std::make_unique<CMetafileImage>();
         if (!picture->Read(path))

@@ -14,6 +14,9 @@
 class CBaseImage;
 class kvoImagePool;
 class kvoImagePoolItem;
+namespace ImageIO {
+struct JpegForShowing;
+}
 
 class kvoImageDraw : public kvoFillDraw {
 public:
@@ -34,8 +37,9 @@ public:
     virtual CBaseImage* CreateImageForFile(const char* path);
 
     // The picture of the file, added to pool with one reference. FALSE (and
-    // no picture) when the file cannot be read or there is no pool.
-    BOOL LoadFile(const char* path, kvoImagePool* pool);
+    // no picture) when the file cannot be read or there is no pool. shown:
+    // the JPEG file read already (ImageIO::ReadJpegForShowing), taken over.
+    BOOL LoadFile(const char* path, kvoImagePool* pool, ImageIO::JpegForShowing* shown = nullptr);
     // Adds a loaded picture to pool and takes a reference; the pool takes
     // the picture even when the call fails. NULL only releases.
     BOOL SetImage(CBaseImage* picture, kvoImagePool* pool);

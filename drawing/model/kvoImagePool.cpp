@@ -161,6 +161,7 @@ int kvoImagePoolItem::Release()
         delete m_pImage;
         m_pImage = nullptr;
         m_deferredBytes = std::vector<BYTE>();
+        m_jpegPreview = CDib();
         m_deferred.store(false, std::memory_order_release);
     }
     return m_nRefCount;
@@ -174,11 +175,20 @@ CBaseImage* kvoImagePoolItem::GetImage() const
     if (m_deferred.load(std::memory_order_relaxed)) {
         // Checked at open, so only a lack of memory fails here; the bytes
         // stay for another try, and a save fails rather than lose them.
-        std::unique_ptr<CBaseImage> picture = UnpackPicture(m_nDeferredKind, m_deferredBytes);
+        std::unique_ptr<CBaseImage> picture;
+        if (m_deferredJpeg) {
+            auto jpeg = std::make_unique<CJpegImage>();
+            if (jpeg->ReadBytes(m_deferredBytes.data(), m_deferredBytes.size()))
+                picture = std::move(jpeg);
+        } else {
+            picture = UnpackPicture(m_nDeferredKind, m_deferredBytes);
+        }
         if (!picture)
             return nullptr;
         m_pImage = picture.release();
         m_deferredBytes = std::vector<BYTE>();
+        m_jpegPreview = CDib();
+        m_deferredJpeg = false;
         m_deferred.store(false, std::memory_order_release);
     }
     return m_pImage;
@@ -196,7 +206,36 @@ void kvoImagePoolItem::DeferUnpacking(int kind, std::vector<BYTE>&& packed)
         std::memcpy(&m_deferredHeader, head.data(), head.size());
     m_nDeferredKind = kind;
     m_deferredBytes = std::move(packed);
+    m_deferredJpeg = false;
+    m_jpegPreview = CDib();
     m_deferred.store(true, std::memory_order_release);
+}
+
+void kvoImagePoolItem::DeferDecoding(ImageIO::JpegForShowing&& shown)
+{
+    std::lock_guard<std::mutex> hold(m_unpacking);
+    delete m_pImage;
+    m_pImage = nullptr;
+    m_deferredHeader = shown.stated;
+    m_nDeferredKind = 1;
+    m_deferredBytes = std::move(shown.bytes);
+    m_jpegPreview = std::move(shown.preview);
+    m_deferredJpeg = true;
+    m_deferred.store(true, std::memory_order_release);
+}
+
+BOOL kvoImagePoolItem::GetStatedHeader(BITMAPINFOHEADER& header) const
+{
+    std::lock_guard<std::mutex> hold(m_unpacking);
+    if (m_deferred.load(std::memory_order_relaxed)) {
+        header = m_deferredHeader;
+        return TRUE;
+    }
+    const BITMAPINFOHEADER* bi = m_pImage ? static_cast<const CBaseImage*>(m_pImage)->GetBI() : nullptr;
+    if (!bi)
+        return FALSE;
+    header = *bi;
+    return TRUE;
 }
 
 BOOL kvoImagePoolItem::GetPixelSize(CSize& size) const
@@ -219,6 +258,16 @@ std::unique_ptr<CBaseImage> kvoImagePoolItem::ReducedCopy(int w, int h) const
     if (!m_deferred.load(std::memory_order_relaxed)) {
         const CDib* dib = m_pImage ? m_pImage->GetDib() : nullptr;
         return dib ? DibReducer::Reduce(*dib, w, h) : nullptr;
+    }
+    if (m_deferredJpeg) {
+        // The eighth when it is large enough, else the bytes decoded at about
+        // the size asked.
+        if (m_jpegPreview.GetWidth() >= w && m_jpegPreview.GetHeight() >= h)
+            return DibReducer::Reduce(m_jpegPreview, w, h);
+        CDib scaled;
+        if (!ImageIO::DecodeJpegReduced(m_deferredBytes.data(), m_deferredBytes.size(), w, h, scaled))
+            return nullptr;
+        return DibReducer::Reduce(scaled, w, h);
     }
     // The rows pass through a small buffer and only the sampled ones are
     // read; the record was checked whole at the open.
@@ -584,6 +633,17 @@ int kvoImagePool::Add(CBaseImage* image)
     while (FindItem(id))
         ++id;
     Insert(new kvoImagePoolItem(this, image, id));
+    return id;
+}
+
+int kvoImagePool::AddDeferred(ImageIO::JpegForShowing&& shown)
+{
+    int id = 1;
+    while (FindItem(id))
+        ++id;
+    auto* item = new kvoImagePoolItem(this, nullptr, id);
+    item->DeferDecoding(std::move(shown));
+    Insert(item);
     return id;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/base/Types.h"
 #include "platform/base/qelOwnedPtrArray.h"
 #include "platform/image/CDib.h"
+#include "platform/image/ImageIO.h"
 
 #include "platform/text/CString.h"
 
@@ -64,6 +65,14 @@ public:
     // record must have passed CheckPacked: the open has already told the
     // user which pictures are unreadable.
     void DeferUnpacking(int kind, std::vector<BYTE>&& packed);
+
+    // Keeps a JPEG file's bytes until its picture is first asked for: until
+    // then its reduced copies come from the file's eighth (shown.preview) or
+    // from the bytes decoded at the size asked, never from the whole picture.
+    void DeferDecoding(ImageIO::JpegForShowing&& shown);
+    // The header the picture has or will have when unpacked or decoded;
+    // FALSE without a bitmap.
+    BOOL GetStatedHeader(BITMAPINFOHEADER& header) const;
 
     // A record whose picture could not be made keeps its packed bytes and
     // kind word, so that a save writes it back as it was instead of losing
@@ -122,6 +131,9 @@ private:
     mutable std::atomic<bool> m_deferred{false};
     mutable std::mutex m_unpacking;
     mutable std::vector<BYTE> m_deferredBytes;
+    // The deferred bytes are a JPEG file's (DeferDecoding), not a packed record.
+    mutable bool m_deferredJpeg = false;
+    mutable CDib m_jpegPreview;
     BITMAPINFOHEADER m_deferredHeader;
     int m_nDeferredKind = 1;
     int m_nId = 0;
@@ -141,6 +153,8 @@ public:
     // A new item holding image (the pool takes it) with refCount 0 and the
     // smallest free id from 1; returns the id, 0 for a NULL image.
     int Add(CBaseImage* image);
+    // The same for a JPEG file decoded only when its picture is asked for.
+    int AddDeferred(ImageIO::JpegForShowing&& shown);
     kvoImagePoolItem* FindItem(int id) const;
     CBaseImage* GetImage(int id) const;
     // The new count; -1 when no item has the id.

@@ -144,6 +144,11 @@ BOOL CJpegImage::Read(const char* path)
     return ReadFile(path, ImageIO::DecodeJpeg);
 }
 
+BOOL CJpegImage::ReadBytes(const BYTE* data, size_t size)
+{
+    return ImageIO::DecodeJpeg(data, size, m_dib) ? TRUE : FALSE;
+}
+
 BOOL CJpegImage::ReadForBox(const char* path, CSize box, CSize& full)
 {
     CDib dib;

@@ -58,6 +58,8 @@ class CJpegImage : public RasterImage {
 public:
     BOOL Read(const char* path) override;
     BOOL ReadForBox(const char* path, CSize box, CSize& full) override;
+    // The whole picture of a JPEG file's bytes, as Read (path) makes it.
+    BOOL ReadBytes(const BYTE* data, size_t size);
     using RasterImage::Read;
     CBaseImage* Clone() const override { return CloneAs<CJpegImage>(); }
 };

@@ -41,6 +41,19 @@ bool DecodeTiff(const BYTE* data, size_t size, CDib& dib);
 // size that still covers the picture fitted into minWidth x minHeight, read
 // from the file as it goes; width and height get the picture's own size.
 bool DecodeJpegFileReduced(const char* path, int minWidth, int minHeight, CDib& dib, int& width, int& height);
+// A JPEG file decoded through the decoder's own scaling to the smallest size
+// whose sides are still at least minWidth and minHeight (the picture's own
+// at most); no resolution is taken.
+bool DecodeJpegReduced(const BYTE* data, size_t size, int minWidth, int minHeight, CDib& dib);
+// A JPEG file as it is shown before it is needed whole: its bytes, the
+// header DecodeJpeg gives its whole picture, and the picture at an eighth
+// of its size, decoded from every byte, so that the file is known to decode.
+struct JpegForShowing {
+    std::vector<BYTE> bytes;
+    BITMAPINFOHEADER stated{};
+    CDib preview;
+};
+bool ReadJpegForShowing(const char* path, JpegForShowing& out);
 // Any other format Qt reads (GIF and the like); no resolution is taken.
 bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib);
 

@@ -69,10 +69,16 @@ bool ReadJpegRows(jpeg_decompress_struct& cinfo, CDib& dib)
 
 } // namespace
 
-bool DecodeJpeg(const BYTE* data, size_t size, CDib& dib)
+namespace {
+
+// The decoder over bytes in memory or an open file. minW x minH (0 x 0 for
+// the whole picture) is what the decoder's own scaling must still cover:
+// each side as given, or with fitted the picture fitted into that box.
+// Only a whole picture states its resolution. stated, when given, gets the
+// header the whole picture's DIB has.
+bool DecodeJpegScaled(const BYTE* data, size_t size, FILE* file, int minW, int minH, bool fitted, CDib& dib,
+                      int& width, int& height, BITMAPINFOHEADER* stated = nullptr)
 {
-    if (!data || size < 4 || size > kMaxFileSize)
-        return false;
     jpeg_decompress_struct cinfo;
     JpegError err;
     CDib out;
@@ -84,7 +90,10 @@ bool DecodeJpeg(const BYTE* data, size_t size, CDib& dib)
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    if (file)
+        jpeg_stdio_src(&cinfo, file);
+    else
+        jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || !SizeAcceptable(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -100,17 +109,82 @@ bool DecodeJpeg(const BYTE* data, size_t size, CDib& dib)
         xRes = PelsPerMeter(cinfo.X_density, cinfo.density_unit == 1 ? 1 : 2);
         yRes = PelsPerMeter(cinfo.Y_density, cinfo.density_unit == 1 ? 1 : 2);
     }
+    const int w = int(cinfo.image_width), h = int(cinfo.image_height);
+    unsigned denom = 1;
+    if (minW > 0 || minH > 0) {
+        // The smallest picture that still covers what is wanted.
+        int needW = std::min(minW, w), needH = std::min(minH, h);
+        if (fitted) {
+            const double fit = std::min({1.0, double(minW) / w, double(minH) / h});
+            needW = int(w * fit), needH = int(h * fit);
+        }
+        for (unsigned d : {8u, 4u, 2u})
+            if ((w + int(d) - 1) / int(d) >= needW && (h + int(d) - 1) / int(d) >= needH) {
+                denom = d;
+                break;
+            }
+    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = denom;
     jpeg_start_decompress(&cinfo);
-    bool ok = ReadJpegRows(cinfo, out);
+    const bool ok = ReadJpegRows(cinfo, out);
     if (ok)
         jpeg_finish_decompress(&cinfo);
+    const bool grey = cinfo.out_color_space == JCS_GRAYSCALE;
     jpeg_destroy_decompress(&cinfo);
     if (!ok)
         return false;
-    out.GetBI()->biXPelsPerMeter = xRes;
-    out.GetBI()->biYPelsPerMeter = yRes;
-    CompleteResolution(out);
+    if (minW <= 0 && minH <= 0) {
+        out.GetBI()->biXPelsPerMeter = xRes;
+        out.GetBI()->biYPelsPerMeter = yRes;
+        CompleteResolution(out);
+    }
+    if (stated) {
+        *stated = BITMAPINFOHEADER{};
+        stated->biSize = sizeof(BITMAPINFOHEADER);
+        stated->biWidth = w;
+        stated->biHeight = h;
+        stated->biPlanes = 1;
+        stated->biBitCount = grey ? 8 : 24;
+        stated->biXPelsPerMeter = xRes;
+        stated->biYPelsPerMeter = yRes > 0 || xRes <= 0 ? yRes : xRes;
+    }
+    width = w;
+    height = h;
     dib = std::move(out);
+    return true;
+}
+
+} // namespace
+
+bool DecodeJpeg(const BYTE* data, size_t size, CDib& dib)
+{
+    int w = 0, h = 0;
+    return data && size >= 4 && size <= kMaxFileSize && DecodeJpegScaled(data, size, nullptr, 0, 0, false, dib, w, h);
+}
+
+bool DecodeJpegReduced(const BYTE* data, size_t size, int minWidth, int minHeight, CDib& dib)
+{
+    int w = 0, h = 0;
+    return data && size >= 4 && size <= kMaxFileSize && minWidth > 0 && minHeight > 0 &&
+           DecodeJpegScaled(data, size, nullptr, minWidth, minHeight, false, dib, w, h);
+}
+
+bool ReadJpegForShowing(const char* path, JpegForShowing& out)
+{
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(path, bytes) || bytes.size() < 4)
+        return false;
+    int w = 0, h = 0;
+    CDib preview;
+    BITMAPINFOHEADER stated;
+    // An eighth decodes every coefficient as the whole size does: a file
+    // that passes here decodes whole later.
+    if (!DecodeJpegScaled(bytes.data(), bytes.size(), nullptr, 1, 1, false, preview, w, h, &stated))
+        return false;
+    out.bytes = std::move(bytes);
+    out.stated = stated;
+    out.preview = std::move(preview);
     return true;
 }
 
@@ -119,53 +193,9 @@ bool DecodeJpegFileReduced(const char* path, int minWidth, int minHeight, CDib& 
     FILE* file = path && *path ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
     if (!file)
         return false;
-    jpeg_decompress_struct cinfo;
-    JpegError err;
-    CDib out;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegErrorExit;
-    err.mgr.emit_message = JpegSilent;
-    jpeg_create_decompress(&cinfo);
-    if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(file);
-        return false;
-    }
-    jpeg_stdio_src(&cinfo, file);
-    bool ok = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK && SizeAcceptable(cinfo.image_width, cinfo.image_height);
-    if (ok) {
-        const int w = int(cinfo.image_width), h = int(cinfo.image_height);
-        if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK)
-            cinfo.out_color_space = JCS_CMYK;
-        else if (cinfo.jpeg_color_space == JCS_GRAYSCALE)
-            cinfo.out_color_space = JCS_GRAYSCALE;
-        else
-            cinfo.out_color_space = JCS_RGB;
-        // The decoder's own scaling: the smallest picture that still covers
-        // the picture fitted into the box.
-        const double fit = std::min({1.0, double(minWidth) / w, double(minHeight) / h});
-        const int needW = int(w * fit), needH = int(h * fit);
-        unsigned denom = 1;
-        for (unsigned d : {8u, 4u, 2u})
-            if ((w + int(d) - 1) / int(d) >= needW && (h + int(d) - 1) / int(d) >= needH) {
-                denom = d;
-                break;
-            }
-        cinfo.scale_num = 1;
-        cinfo.scale_denom = denom;
-        jpeg_start_decompress(&cinfo);
-        ok = ReadJpegRows(cinfo, out);
-        if (ok)
-            jpeg_finish_decompress(&cinfo);
-        width = w;
-        height = h;
-    }
-    jpeg_destroy_decompress(&cinfo);
+    const bool ok = DecodeJpegScaled(nullptr, 0, file, minWidth, minHeight, true, dib, width, height);
     std::fclose(file);
-    if (!ok)
-        return false;
-    dib = std::move(out);
-    return true;
+    return ok;
 }
 
 namespace {

@@ -12,6 +12,8 @@
 #include "platform/image/CDibImage.h"
 #include "platform/image/CMetafileImage.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -370,6 +372,100 @@ TEST(kvoImageDraw, APackedPictureShownSmallIsDrawnAsUnpackedAndStaysPacked)
     // Drawn close to its own size, it is unpacked whole.
     ASSERT_NE(packed.image.GetImageDraw()->GetDisplayImage(2000, 1000), nullptr);
     EXPECT_FALSE(item->IsPacked());
+}
+
+// A JPEG file is placed and shown from its bytes: small copies come from its
+// eighth or from the bytes decoded at about their size, and the picture is
+// decoded whole only when asked for, then the same as a plain read of the
+// file, so that a save holds what it always held.
+TEST(kvoImageDraw, AJpegFileIsDecodedWholeOnlyWhenItsPictureIsAskedFor)
+{
+    const std::string path = WriteQt("shown.jpg", "JPEG", 2400, 1600, 11811);
+    CJpegImage read;
+    ASSERT_TRUE(read.Read(path.c_str()));
+    kvoViewport viewport;
+    const CSize size = kvoImage::GetPictureSize(&read, &viewport);
+    kvoImagePool pool;
+    kvoImage image(&pool, path.c_str(), &viewport);
+    kvoImageDraw* draw = image.GetImageDraw();
+    kvoImagePoolItem* item = draw->GetPoolItem();
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->IsPacked());
+    EXPECT_EQ(ObjectSize(image), size) << "placed by the header as by the picture";
+    EXPECT_FALSE(draw->ShowsMetafile());
+
+    struct Case {
+        int w, h;
+        CSize copy;
+    };
+    // 200 x 130 comes from the eighth (300 x 200), 600 x 400 from a quarter.
+    for (const Case& c : {Case{200, 130, CSize(256, 256)}, Case{600, 400, CSize(1024, 512)}}) {
+        SCOPED_TRACE(c.w);
+        CBaseImage* copy = draw->GetDisplayImage(c.w, c.h);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->GetDimensions(), c.copy);
+        const CDib* dib = copy->GetDib();
+        const CSize at = c.copy;
+        // Each quadrant keeps its colour, within the JPEG's own error.
+        const struct {
+            int x, y;
+            COLORREF colour;
+        } quadrants[] = {{at.cx / 4, at.cy / 4, RGB(0xE0, 0x10, 0x10)},
+                         {at.cx * 3 / 4, at.cy / 4, RGB(0x10, 0x20, 0xE0)},
+                         {at.cx / 4, at.cy * 3 / 4, RGB(0x10, 0xC0, 0x20)},
+                         {at.cx * 3 / 4, at.cy * 3 / 4, RGB(0xF0, 0xD0, 0x00)}};
+        for (const auto& q : quadrants) {
+            const COLORREF got = dib->GetColor(q.x, q.y);
+            EXPECT_NEAR(GetRValue(got), GetRValue(q.colour), 12);
+            EXPECT_NEAR(GetGValue(got), GetGValue(q.colour), 12);
+            EXPECT_NEAR(GetBValue(got), GetBValue(q.colour), 12);
+        }
+        EXPECT_TRUE(item->IsPacked());
+    }
+
+    std::vector<BYTE> saved, plain;
+    ASSERT_TRUE(item->Pack(saved));
+    EXPECT_FALSE(item->IsPacked());
+    ASSERT_TRUE(kvoImagePoolItem::PackPicture(&read, plain));
+    EXPECT_TRUE(saved == plain) << "the saved picture differs from the file read whole";
+    EXPECT_TRUE(draw->GetImage()->IsKindOf(CJpegImage::GetThisClass()));
+    EXPECT_EQ(ObjectSize(image), size);
+}
+
+// A JPEG file is taken exactly when reading it whole would take it.
+TEST(kvoImageDraw, ADamagedJpegFileIsRefusedAsAWholeReadRefusesIt)
+{
+    const std::string good = WriteQt("whole.jpg", "JPEG", 640, 480, 0);
+    QFile file(QString::fromStdString(good));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QByteArray badMarker = bytes;
+    // A marker of a length past the file in the middle of the scan.
+    badMarker.insert(bytes.size() / 2, QByteArray("\xFF\xC4\x7F\xFF", 4));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"header only", bytes.left(600)},
+        {"cut in half", bytes.left(bytes.size() / 2)},
+        {"a bad marker", badMarker},
+        {"no JPEG", QByteArray(2000, 'x')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteBytes(std::string("damaged-") + c.name + ".jpg",
+                                            Bytes(c.bytes.begin(), c.bytes.end()));
+        CJpegImage whole;
+        const bool readable = whole.Read(path.c_str());
+        kvoViewport viewport;
+        kvoImagePool pool;
+        kvoImageDraw draw(path.c_str(), &pool);
+        EXPECT_EQ(draw.GetPoolItem() != nullptr, readable);
+        if (readable) {
+            ASSERT_NE(draw.GetImage(), nullptr);
+            EXPECT_TRUE(draw.GetImage()->GetDib()->GetPacked() != nullptr);
+        }
+    }
 }
 
 TEST(kvoImage, ThePrototypeGivesItsLineButLeavesThePicture)
