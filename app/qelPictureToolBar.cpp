@@ -15,6 +15,7 @@
 #include "drawing/view/kvoView.h"
 #include "library/qelOrderFile.h"
 #include "platform/gdi/CDC.h"
+#include "platform/image/ImageIO.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/WaitCursor.h"
@@ -22,14 +23,18 @@
 #include "propbars/qelBarTemplate.h"
 #include "propbars/qelDialogBars.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QStyle>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <iterator>
@@ -71,7 +76,8 @@ qelDialogBar* MakePerszu() { return new qelPerszuToolBar; }
 
 } // namespace
 
-kvoGraphicObject* CreateImageObject(const char* path, kvoDocument* document, kvoViewport* owner)
+kvoGraphicObject* CreateImageObject(const char* path, kvoDocument* document, kvoViewport* owner,
+                                    ImageIO::JpegForShowing* shown)
 {
     if (!path || !*path || !document)
         return nullptr;
@@ -83,7 +89,7 @@ kvoGraphicObject* CreateImageObject(const char* path, kvoDocument* document, kvo
     factory->ApplyPrototype(image);
     if (!image->GetViewport())
         image->SetOwnerViewport(owner);
-    if (!image->SetImageFile(document->GetImagePool(), path, TRUE))
+    if (!image->SetImageFile(document->GetImagePool(), path, TRUE, shown))
         return nullptr;
     image->Recalc();
     return made.release();
@@ -106,8 +112,10 @@ qelPictureToolBar::qelPictureToolBar(const char* folder, BOOL description)
 qelPictureToolBar::~qelPictureToolBar()
 {
     // The tiles' names become the folder's order file; the listing itself
-    // never reads it.
-    if (m_pPreview && !m_strShownFolder.IsEmpty())
+    // never reads it. A listing cut short would leave tiles out of it.
+    const bool listed = !m_pListing;
+    StopListing();
+    if (m_pPreview && !m_strShownFolder.IsEmpty() && listed)
         m_pPreview->WriteOrderFile(JoinPath(m_strShownFolder, kOrderFileName));
     m_dragList.clear();
     if (m_pPreview)
@@ -217,11 +225,12 @@ std::vector<CString> qelPictureToolBar::FilesEndingIn(const CString& folder, con
     return out;
 }
 
-BOOL qelPictureToolBar::AddPicture(const CString& folder, const CString& file, const CString& name, BOOL withTitle)
+BOOL qelPictureToolBar::AddPicture(const CString& folder, const CString& file, const CString& name, BOOL withTitle,
+                                   ImageIO::JpegForShowing* shown)
 {
     kvoView* view = ActiveView();
     kvoGraphicObject* object =
-        CreateImageObject(JoinPath(folder, file), HostDocument(), view ? view->GetViewport() : nullptr);
+        CreateImageObject(JoinPath(folder, file), HostDocument(), view ? view->GetViewport() : nullptr, shown);
     if (!object)
         return FALSE;
     m_pPreview->AddItem(object, name);
@@ -232,6 +241,102 @@ BOOL qelPictureToolBar::AddPicture(const CString& folder, const CString& file, c
                 item->m_strTitle = text;
     }
     return TRUE;
+}
+
+// --- listing ---------------------------------------------------------------------------------
+
+// One listing: its files and what the reading threads made of them. The
+// threads hold it while they run; a listing stopped takes no more files.
+struct qelPictureListing {
+    CString folder;
+    BOOL withTitles = FALSE;
+    std::vector<qelPictureToolBar::ListedFile> files;
+    std::vector<char> jpeg;
+    std::vector<ImageIO::JpegForShowing> read;
+    // 0 waiting, 1 read, 2 not read (the tile is tried as any file).
+    std::unique_ptr<std::atomic<int>[]> state;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> stopped{false};
+
+    void ReadFiles()
+    {
+        for (size_t i; !stopped.load() && (i = next++) < files.size();) {
+            const bool ok = jpeg[i] && ImageIO::ReadJpegForShowing(JoinPath(folder, files[i].file), read[i]);
+            state[i].store(ok ? 1 : 2, std::memory_order_release);
+        }
+    }
+};
+
+void qelPictureToolBar::ListFiles(const CString& folder, std::vector<ListedFile> files, BOOL withTitles)
+{
+    StopListing();
+    auto listing = std::make_shared<qelPictureListing>();
+    listing->folder = folder;
+    listing->withTitles = withTitles;
+    listing->files = std::move(files);
+    const size_t count = listing->files.size();
+    listing->jpeg.resize(count);
+    listing->read.resize(count);
+    listing->state = std::make_unique<std::atomic<int>[]>(count);
+    size_t jpegs = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const std::string lower = Lower(listing->files[i].file);
+        const bool jpeg = lower.size() > 4 && (lower.compare(lower.size() - 4, 4, ".jpg") == 0 ||
+                                              lower.compare(lower.size() - 4, 4, "jpeg") == 0);
+        listing->jpeg[i] = jpeg;
+        jpegs += jpeg;
+        // The others are read here, as their tiles are added.
+        listing->state[i].store(jpeg ? 0 : 2);
+    }
+    m_pListing = listing;
+    m_nListed = 0;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (size_t t = 0; t < std::min<size_t>(jpegs, size_t(std::max(1, pool->maxThreadCount()))); ++t)
+        pool->start([listing] { listing->ReadFiles(); });
+    if (!m_pListingTimer) {
+        m_pListingTimer = new QTimer(this);
+        m_pListingTimer->setInterval(5);
+        connect(m_pListingTimer, &QTimer::timeout, this, &qelPictureToolBar::AddReadyTiles);
+    }
+    m_pListingTimer->start();
+    AddReadyTiles();
+}
+
+void qelPictureToolBar::AddReadyTiles()
+{
+    if (!m_pListing)
+        return;
+    qelPictureListing& listing = *m_pListing;
+    // A tile takes a millisecond or two: a few of them at a time keep the
+    // window answering.
+    QElapsedTimer spent;
+    spent.start();
+    const bool none = m_pPreview->GetItemCount() == 0;
+    while (m_nListed < listing.files.size() && spent.elapsed() < 20) {
+        const size_t i = m_nListed;
+        const int state = listing.state[i].load(std::memory_order_acquire);
+        if (state == 0)
+            break;
+        const ListedFile& f = listing.files[i];
+        AddPicture(listing.folder, f.file, f.name, listing.withTitles, state == 1 ? &listing.read[i] : nullptr);
+        listing.read[i] = ImageIO::JpegForShowing();
+        ++m_nListed;
+    }
+    if (none && m_pPreview->GetItemCount() > 0) {
+        m_pPreview->SetSelection(0);
+        ShowDescription();
+    }
+    if (m_nListed == listing.files.size())
+        StopListing();
+}
+
+void qelPictureToolBar::StopListing()
+{
+    if (m_pListing)
+        m_pListing->stopped = true;
+    m_pListing.reset();
+    if (m_pListingTimer)
+        m_pListingTimer->stop();
 }
 
 void qelPictureToolBar::resizeEvent(QResizeEvent* event)
@@ -252,12 +357,12 @@ BOOL qelPartsToolBar::ListPictures(const char* folder)
     m_pPreview->SetDocument(HostDocument());
     const CString shown = JoinPath(CString(folder), CString());
     // A name loses its whole extension: "c.jpeg" is "c", described by "c.txt".
+    std::vector<ListedFile> files;
     for (const char* ending : {".bmp", ".jpg", ".jpeg"})
         for (const CString& file : FilesEndingIn(shown, ending))
-            AddPicture(shown, file, file.Left(file.GetLength() - int(std::strlen(ending))), TRUE);
+            files.push_back({file, file.Left(file.GetLength() - int(std::strlen(ending)))});
     m_strShownFolder = shown;
-    if (m_pPreview->GetItemCount() > 0)
-        m_pPreview->SetSelection(0);
+    ListFiles(shown, std::move(files), TRUE);
     return TRUE;
 }
 

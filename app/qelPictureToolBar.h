@@ -8,15 +8,23 @@
 
 #include "app/qelTileDragBar.h"
 
+#include <memory>
 #include <vector>
 
 class QPlainTextEdit;
+class QTimer;
 class kvoDocument;
 class kvoViewport;
+struct qelPictureListing;
+namespace ImageIO {
+struct JpegForShowing;
+}
 
 // A new image object holding the picture file at its natural size; NULL
-// for no path or a file that does not load.
-kvoGraphicObject* CreateImageObject(const char* path, kvoDocument* document, kvoViewport* owner);
+// for no path or a file that does not load. shown: the JPEG file read
+// already (ImageIO::ReadJpegForShowing), taken over.
+kvoGraphicObject* CreateImageObject(const char* path, kvoDocument* document, kvoViewport* owner,
+                                    ImageIO::JpegForShowing* shown = nullptr);
 
 class qelPictureToolBar : public qelTileDragBar {
     Q_OBJECT
@@ -36,6 +44,13 @@ public:
 
     // Tiles of the folder's pictures; FALSE only for no folder.
     virtual BOOL ListPictures(const char* folder) = 0;
+    // Whether tiles are still to come: JPEG files are read on other threads
+    // and their tiles added, in order, as they are ready.
+    BOOL IsListing() const { return m_pListing != nullptr; }
+
+    struct ListedFile {
+        CString file, name;
+    };
 
     // Neither a menu nor a catalogue drop: these palettes keep no favourites.
     void OnPreviewRightClick(QPoint) override {}
@@ -51,7 +66,11 @@ protected:
     virtual void ShowDescription() {}
     // A tile of the picture file name, captioned name; its object from the
     // file. FALSE when the file does not load.
-    BOOL AddPicture(const CString& folder, const CString& file, const CString& name, BOOL withTitle);
+    BOOL AddPicture(const CString& folder, const CString& file, const CString& name, BOOL withTitle,
+                    ImageIO::JpegForShowing* shown = nullptr);
+    // Tiles of the folder's files in their order, as AddPicture makes them,
+    // the first selected; the window goes on answering meanwhile.
+    void ListFiles(const CString& folder, std::vector<ListedFile> files, BOOL withTitles);
     // The files of the folder whose names end in ending, any case, by name.
     static std::vector<CString> FilesEndingIn(const CString& folder, const char* ending);
 
@@ -59,10 +78,17 @@ protected:
     CString m_strShownFolder;
 
 private:
+    // The tiles whose files are read, added until a moment's work is done.
+    void AddReadyTiles();
+    void StopListing();
 
     const char* m_folder;
     BOOL m_bHasDescription;
     QWidget* m_pPlaceholder = nullptr;
+    // The listing under way, shared with the threads reading its files.
+    std::shared_ptr<qelPictureListing> m_pListing;
+    QTimer* m_pListingTimer = nullptr;
+    size_t m_nListed = 0;
 };
 
 // Gives the owner of the bars the makers of the parts and perspective rows.

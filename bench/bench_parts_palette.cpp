@@ -1,10 +1,12 @@
 // Times the product-parts palette on a "商品画像" folder of 200 product
-// JPEGs of 2 to 5 megapixels: the bar made and the folder listed (every
-// picture loaded and its tile drawn), beside `djpeg` decoding the same
-// files one after another at full size.
+// JPEGs of 2 to 5 megapixels, median of 5 bars made afresh: the bar shown,
+// the folder listed (every tile drawn), and the longest time the window
+// did not answer meanwhile (the bar's own making included), beside `djpeg`
+// decoding the same files one after another at full size.
 //   bench_parts_palette [COMMONDATA]   (the pictures are made there once)
 
 #include "BarBenchSupport.h"
+#include "BenchSupport.h"
 
 #include "app/qelApp.h"
 #include "app/qelPartsToolBar.h"
@@ -19,9 +21,13 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -32,10 +38,8 @@ constexpr int kDistinct = 8;
 const QSize kSizes[kDistinct] = {{1800, 1200}, {2000, 1500}, {2400, 1600}, {2560, 1440},
                                  {2200, 2200}, {2500, 1875}, {2880, 1620}, {1600, 1250}};
 
-double Seconds(std::chrono::steady_clock::time_point t0)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
+constexpr int kRounds = 5;
+
 
 bool MakePicture(const QString& path, int index)
 {
@@ -97,19 +101,49 @@ int main(int argc, char** argv)
     app.m_strCommonDataFolder = FromQString(common) + "/";
     RegisterPictureToolBars();
     BarBench bench;
-    t = std::chrono::steady_clock::now();
-    bench.view.SetCurrentTool(new kvoPartsTool(&bench.view));
-    bench.owner->ShowBar(bench.owner->GetCurrentBar(), FALSE);
-    QApplication::processEvents();
-    const double listSeconds = Seconds(t);
-    auto* bar = dynamic_cast<qelPartsToolBar*>(bench.owner->GetCurrentBar());
-    const int tiles = bar ? bar->GetPreview()->GetItemCount() : 0;
-
+    std::vector<double> shown, listed, stalls;
+    int tiles = 0;
+    for (int round = 0; round < kRounds + 1; ++round) {
+        // The window's answer: a zero timer fires whenever the event loop
+        // runs; the longest gap between two firings is the longest freeze.
+        auto last = std::chrono::steady_clock::now();
+        double longest = 0;
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, Seconds(last));
+            last = std::chrono::steady_clock::now();
+        });
+        beat.start();
+        const auto t = std::chrono::steady_clock::now();
+        last = t;
+        bench.view.SetCurrentTool(new kvoPartsTool(&bench.view));
+        bench.owner->ShowBar(bench.owner->GetCurrentBar(), FALSE);
+        const double barShown = Seconds(t);
+        longest = std::max(longest, Seconds(last));
+        last = std::chrono::steady_clock::now();
+        auto* bar = dynamic_cast<qelPartsToolBar*>(bench.owner->GetCurrentBar());
+        while (bar && bar->IsListing())
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QApplication::processEvents();
+        const double allListed = Seconds(t);
+        longest = std::max(longest, Seconds(last));
+        beat.stop();
+        tiles = bar ? bar->GetPreview()->GetItemCount() : 0;
+        bench.view.SetCurrentTool(new kvoSelectTool(&bench.view));
+        bench.owner->ShowBar(bench.owner->GetCurrentBar(), FALSE);
+        QApplication::processEvents();
+        if (round == 0)
+            continue;  // warm-up: the files come into the page cache
+        shown.push_back(barShown);
+        listed.push_back(allListed);
+        stalls.push_back(longest);
+    }
     std::printf("%-48s %10s\n", "", "seconds");
     std::printf("%-48s %10.2f\n", "djpeg, the 200 files one by one", djpegSeconds);
-    std::printf("%-48s %10.2f\n", "parts palette made and its folder listed", listSeconds);
-    std::printf("%d tiles\n", tiles);
-    bench.view.SetCurrentTool(new kvoSelectTool(&bench.view));
-    bench.owner->ShowBar(bench.owner->GetCurrentBar(), FALSE);
+    std::printf("%-48s %10.3f\n", "parts palette shown (median)", Median(shown));
+    std::printf("%-48s %10.3f\n", "its folder listed, every tile drawn (median)", Median(listed));
+    std::printf("%-48s %10.3f\n", "longest time the window did not answer (median)", Median(stalls));
+    std::printf("%d tiles, %d rounds, load average %.1f\n", tiles, kRounds, LoadAverage());
     return tiles == kPictures ? 0 : 1;
 }

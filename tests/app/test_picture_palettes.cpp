@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
@@ -70,7 +71,14 @@ protected:
         view->SetCurrentTool(nullptr);
         view->SetCurrentTool(tool);
         ShowBar();
-        return dynamic_cast<qelPictureToolBar*>(Bar());
+        auto* bar = dynamic_cast<qelPictureToolBar*>(Bar());
+        // JPEG tiles come as other threads read their files.
+        QElapsedTimer waited;
+        waited.start();
+        while (bar && bar->IsListing() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        EXPECT_FALSE(bar && bar->IsListing()) << "the tiles never all came";
+        return bar;
     }
     qelPictureToolBar* OpenParts() { return Open(new kvoPartsTool(view.get())); }
     qelPictureToolBar* OpenPerspective() { return Open(new kvoPerszuTool(view.get())); }
@@ -102,6 +110,7 @@ TEST_F(PicturePalettes, PartsListBitmapsThenJpegsWithTheirDescriptions)
     Picture(parts, "a.bmp", "BMP");
     Picture(parts, "z.png", "PNG");
     Text(parts, "broken.bmp", "not a picture");
+    Text(parts, "broken.jpg", "not a picture either");
     Text(parts, "a.txt", "キッチン\n");
     Text(parts, "c.txt", "説明C");
     Text(parts, "c..txt", "wrong");
