@@ -629,18 +629,22 @@ int kvoImagePool::Add(CBaseImage* image)
 {
     if (!image)
         return 0;
+    const int id = FreeId();
+    Insert(new kvoImagePoolItem(this, image, id));
+    return id;
+}
+
+int kvoImagePool::FreeId() const
+{
     int id = 1;
     while (FindItem(id))
         ++id;
-    Insert(new kvoImagePoolItem(this, image, id));
     return id;
 }
 
 int kvoImagePool::AddDeferred(ImageIO::JpegForShowing&& shown)
 {
-    int id = 1;
-    while (FindItem(id))
-        ++id;
+    const int id = FreeId();
     auto* item = new kvoImagePoolItem(this, nullptr, id);
     item->DeferDecoding(std::move(shown));
     Insert(item);

@@ -201,6 +201,8 @@ private:
     // The items the document shows, in pool order.
     std::vector<kvoImagePoolItem*> ItemsToWrite(kvoFileHeader* header) const;
     void Insert(kvoImagePoolItem* item);
+    // The smallest id from 1 that no item has.
+    int FreeId() const;
 
     qelOwnedPtrArray<kvoImagePoolItem> m_items{TRUE};
     // The items by id: a document of thousands of picture fills looks ids up
