@@ -42,9 +42,14 @@ def run(args):
             for round in range(ROUNDS):
                 got = drag_files(args.dragsource, [png], target)
                 ui.check(got == "copied", "the view answered %r to the picture" % got)
-                # The pointer stays where the drop left it.
-                shot = shots.take("dropped-%d" % round)
-                seen = pixel(shot, *target)
+                # The pointer stays where the drop left it; a loaded machine
+                # is given a moment, far less than the selection's time-out.
+                started = time.monotonic()
+                while True:
+                    shot = shots.take("dropped-%d" % round)
+                    seen = pixel(shot, *target)
+                    if close_to(seen, COLOUR) or time.monotonic() - started > 2.5:
+                        break
                 ui.check(close_to(seen, COLOUR),
                          "drop %d: the screen shows %r at the drop point, not the picture's %r" %
                          (round + 1, seen, COLOUR))
