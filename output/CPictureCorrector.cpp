@@ -155,8 +155,7 @@ bool CPictureCorrector::ReadThroughImageLayer(const char* path, cv::Mat& out) co
 
 int CPictureCorrector::TakeSource(const cv::Mat& picture)
 {
-    CBitmap fresh;
-    if (int64_t(picture.total()) > kMaxPixels || !IplImageToDibSection(picture, fresh))
+    if (int64_t(picture.total()) > kMaxPixels || !IsBgr8(picture))
         return 0;
     // The preview shares the picture's pixels until a correction makes its
     // own: neither is ever changed in place, and a copy of a picture at the
@@ -164,8 +163,15 @@ int CPictureCorrector::TakeSource(const cv::Mat& picture)
     m_originalImage = picture;
     m_previewImage = picture;
     m_sourceBitmap.DeleteObject();
-    m_sourceBitmap.CreateFromImage(fresh.Bitmap()->image);
     return 1;
+}
+
+CBitmap& CPictureCorrector::GetSourceBitmap()
+{
+    CBitmap fresh;
+    if (!m_sourceBitmap.GetSafeHandle() && !m_originalImage.empty() && IplImageToDibSection(m_originalImage, fresh))
+        m_sourceBitmap.CreateFromImage(fresh.Bitmap()->image);
+    return m_sourceBitmap;
 }
 
 SIZE CPictureCorrector::GetPictureSize() const

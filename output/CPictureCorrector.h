@@ -33,7 +33,9 @@ public:
     int SetTint(int tint);
     // The preview anew from the source with the stored brightness, then tint.
     int ApplyCorrection();
-    CBitmap& GetSourceBitmap() { return m_sourceBitmap; }
+    // Made when first asked for: a picture reduced for use never needs one
+    // at the size it was read.
+    CBitmap& GetSourceBitmap();
     CBitmap& GetPreviewBitmap() { return m_previewBitmap; }
     const cv::Mat& GetOriginalImage() const { return m_originalImage; }
     const cv::Mat& GetPreviewImage() const { return m_previewImage; }
