@@ -6,6 +6,7 @@
 //   bench_parts_palette [COMMONDATA]   (the pictures are made there once)
 
 #include "BarBenchSupport.h"
+#include "BenchPhotos.h"
 #include "BenchSupport.h"
 
 #include "app/qelApp.h"
@@ -41,23 +42,6 @@ const QSize kSizes[kDistinct] = {{1800, 1200}, {2000, 1500}, {2400, 1600}, {2560
 constexpr int kRounds = 5;
 
 
-bool MakePicture(const QString& path, int index)
-{
-    const QSize size = kSizes[index % kDistinct];
-    QImage image(size, QImage::Format_RGB32);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x)
-            line[x] = qRgb((x * 255 / size.width() + index * 29) & 255, (y * 255 / size.height()) & 255,
-                           ((x ^ y) * 3 + index) & 255);
-    }
-    QPainter p(&image);
-    p.setFont(QFont("Sans", 200));
-    p.drawText(image.rect(), Qt::AlignCenter, QString::number(index + 1));
-    p.end();
-    return image.save(path, "JPEG", 90);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,32 +54,14 @@ int main(int argc, char** argv)
     QTemporaryDir temporary;
     const QString common = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     const QString folder = QDir(common).filePath(QString::fromUtf8("商品画像"));
-    QDir().mkpath(folder);
-    QStringList paths;
     std::printf("making %d product pictures of 2-5 megapixels in %s\n", kPictures, qPrintable(folder));
-    for (int i = 0; i < kPictures; ++i) {
-        const QString path = QDir(folder).filePath(QString("item%1.jpg").arg(i + 1, 3, 10, QChar('0')));
-        paths << path;
-        if (QFileInfo::exists(path))
-            continue;
-        const bool made = i < kDistinct ? MakePicture(path, i) : QFile::copy(paths[i % kDistinct], path);
-        if (!made) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
-    }
-
-    auto t = std::chrono::steady_clock::now();
-    for (const QString& path : paths) {
-        QProcess djpeg;
-        djpeg.setStandardOutputFile(QProcess::nullDevice());
-        djpeg.start("djpeg", {path});
-        if (!djpeg.waitForFinished(120000) || djpeg.exitCode() != 0) {
-            std::fprintf(stderr, "djpeg failed on %s\n", qPrintable(path));
-            return 1;
-        }
-    }
-    const double djpegSeconds = Seconds(t);
+    const QStringList paths =
+        MakeBenchPhotos(folder, "item", 3, kPictures, kDistinct, [](int i) { return kSizes[i % kDistinct]; });
+    if (paths.isEmpty())
+        return 1;
+    const double djpegSeconds = DjpegSeconds(paths);
+    if (djpegSeconds < 0)
+        return 1;
 
     qelApp app;
     app.m_strCommonDataFolder = FromQString(common) + "/";

@@ -5,6 +5,8 @@
 // another (what the smallest decoding of them costs at the least).
 //   bench_picture_dialog [FOLDER]   (the photographs are made there once)
 
+#include "BenchPhotos.h"
+
 #include "controls/CExtFileDialog.h"
 #include "controls/COwnerDrawListBox.h"
 
@@ -34,22 +36,6 @@ double Seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-bool MakePhoto(const QString& path, int index)
-{
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
-            line[x] = qRgb((x * 255 / kWidth + index * 23) & 255, (y * 255 / kHeight) & 255,
-                           ((x ^ y) * 5 + index) & 255);
-    }
-    QPainter p(&image);
-    p.setFont(QFont("Sans", 300));
-    p.drawText(image.rect(), Qt::AlignCenter, QString::number(index + 1));
-    p.end();
-    return image.save(path, "JPEG", 90);
-}
-
 // Lets every pending paint of the list happen.
 void Settle()
 {
@@ -68,38 +54,20 @@ int main(int argc, char** argv)
 
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    QDir().mkpath(folder);
-    QStringList paths;
     std::printf("making %d photographs of %d x %d in %s\n", kPhotos, kWidth, kHeight, qPrintable(folder));
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = QDir(folder).filePath(QString("photo%1.jpg").arg(i + 1, 3, 10, QChar('0')));
-        paths << path;
-        if (QFileInfo::exists(path))
-            continue;
-        const bool made = i < kDistinct ? MakePhoto(path, i) : QFile::copy(paths[i % kDistinct], path);
-        if (!made) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
-    }
-
-    auto t = std::chrono::steady_clock::now();
-    for (const QString& path : paths) {
-        QProcess djpeg;
-        djpeg.setStandardOutputFile(QProcess::nullDevice());
-        djpeg.start("djpeg", {"-scale", "1/8", path});
-        if (!djpeg.waitForFinished(120000) || djpeg.exitCode() != 0) {
-            std::fprintf(stderr, "djpeg failed on %s\n", qPrintable(path));
-            return 1;
-        }
-    }
-    const double djpegSeconds = Seconds(t);
+    const QStringList paths =
+        MakeBenchPhotos(folder, "photo", 3, kPhotos, kDistinct, [](int) { return QSize(kWidth, kHeight); });
+    if (paths.isEmpty())
+        return 1;
+    const double djpegSeconds = DjpegSeconds(paths, {"-scale", "1/8"});
+    if (djpegSeconds < 0)
+        return 1;
 
     QFileDialog explorer(nullptr, QString(), folder, QString::fromUtf8("JPEGﾌｧｲﾙ (*.JPG *.jpg)"));
     explorer.setOption(QFileDialog::DontUseNativeDialog);
     CExtFileDialog dialog(TRUE, nullptr, nullptr, 0, "JPEG|*.JPG|", nullptr, nullptr, 1);
 
-    t = std::chrono::steady_clock::now();
+    auto t = std::chrono::steady_clock::now();
     dialog.Attach(&explorer);
     explorer.show();
     Settle();

@@ -4,6 +4,7 @@
 // after another (what decoding them costs at the least).
 //   bench_picture_drop [FOLDER]   (the photographs are made there once)
 
+#include "BenchPhotos.h"
 #include "BenchSupport.h"
 
 #include "app/qelView.h"
@@ -36,26 +37,6 @@ constexpr int kRounds = 5;
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-// A photograph-like picture (gradients and detail, so that it does not
-// compress to nothing), different for every index.
-bool MakePhoto(const QString& path, int index)
-{
-    if (QFileInfo::exists(path))
-        return true;
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (int y = 0; y < kHeight; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < kWidth; ++x)
-            line[x] = qRgb((x * 255 / kWidth + index * 11) & 255, (y * 255 / kHeight) & 255,
-                           ((x ^ y) * 7 + index) & 255);
-    }
-    QPainter p(&image);
-    p.setFont(QFont("Sans", 400));
-    p.drawText(image.rect(), Qt::AlignCenter, QString::number(index + 1));
-    p.end();
-    return image.save(path, "JPEG", 90);
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -69,32 +50,17 @@ int main(int argc, char** argv)
 
     QTemporaryDir temporary;
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
-    QDir().mkpath(folder);
-    QList<QUrl> urls;
-    QStringList paths;
     std::printf("making %d photographs of %d x %d in %s\n", kPhotos, kWidth, kHeight, qPrintable(folder));
-    for (int i = 0; i < kPhotos; ++i) {
-        const QString path = QDir(folder).filePath(QString("photo%1.jpg").arg(i + 1, 2, 10, QChar('0')));
-        if (!MakePhoto(path, i)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-            return 1;
-        }
-        paths << path;
+    const QStringList paths =
+        MakeBenchPhotos(folder, "photo", 2, kPhotos, kPhotos, [](int) { return QSize(kWidth, kHeight); });
+    if (paths.isEmpty())
+        return 1;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
         urls << QUrl::fromLocalFile(path);
-    }
-
-    // djpeg over the same files, one process after another.
-    auto t = std::chrono::steady_clock::now();
-    for (const QString& path : paths) {
-        QProcess djpeg;
-        djpeg.setStandardOutputFile(QProcess::nullDevice());
-        djpeg.start("djpeg", {path});
-        if (!djpeg.waitForFinished(120000) || djpeg.exitCode() != 0) {
-            std::fprintf(stderr, "djpeg failed on %s\n", qPrintable(path));
-            return 1;
-        }
-    }
-    const double djpegSeconds = Seconds(t);
+    const double djpegSeconds = DjpegSeconds(paths);
+    if (djpegSeconds < 0)
+        return 1;
 
     std::vector<double> drops, paints;
     bool allDropped = true;
@@ -112,7 +78,7 @@ int main(int argc, char** argv)
         QMimeData data;
         data.setUrls(urls);
         const CPoint at(view.viewport()->width() / 2, view.viewport()->height() / 2);
-        t = std::chrono::steady_clock::now();
+        const auto t = std::chrono::steady_clock::now();
         view.OnDragEnter(&data, at);
         view.OnDragOver(&data, at);
         const BOOL dropped = view.OnDrop(&data, at);
