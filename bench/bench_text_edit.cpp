@@ -57,12 +57,6 @@ void Send(QWidget* vp, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
     QCoreApplication::sendEvent(vp, &e);
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
