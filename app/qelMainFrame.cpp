@@ -12,6 +12,7 @@
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoCareTaker.h"
 #include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoDocument_ThumbnailIdle.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPrinterAttribute.h"
@@ -154,6 +155,8 @@ qelMainFrame::qelMainFrame(QWidget* parent)
     CreateAccelerators();
     SetupDocumentCommands();
     MapStartScreenCommands();
+    // A save writes the thumbnail drawn while the user paused after editing.
+    new kvoThumbnailOnIdle([this]() -> kvoDocument* { return m_pDocument.get(); }, kvoThumbnailOnIdle::kQuietMs, this);
 }
 
 qelMainFrame::~qelMainFrame()
