@@ -2,6 +2,7 @@
 
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoCareTaker.h"
+#include "drawing/model/kvoDocument_ThumbnailDrawing.h"
 #include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoLibrary.h"
 #include "drawing/model/kvoObjectFactory.h"
@@ -86,6 +87,7 @@ void kvoDocument::ClearContents()
     delete m_pThumbnail;
     m_pThumbnail = nullptr;
     m_thumbnailStamp = 0;
+    m_thumbnailDrawing.reset();
     m_oleItems.clear();
     m_oleStore.reset();
 }
@@ -246,16 +248,8 @@ void kvoDocument::WriteContents(CArchive& ar)
         // The thumbnail comes before the canvas in the file, but whether the
         // one held still shows the canvas is known from the canvas's record.
         std::vector<BYTE> record = RecordCanvas();
-        if (!m_pThumbnail || Digest(record) != m_thumbnailStamp) {
-            delete m_pThumbnail;
-            m_thumbnailStamp = 0;
-            m_pThumbnail = MakeThumbnail(m_pCanvas->GetPage(0), kThumbnailSize, kThumbnailSize);
-            if (!m_pThumbnail)
-                throw CArchiveException(CArchiveException::genericException, file->GetFilePath());
-            // Recorded again after drawing, as saves always recorded it.
-            record = RecordCanvas();
-            m_thumbnailStamp = Digest(record);
-        }
+        if (!BringThumbnailUpToDate(record, -1))
+            throw CArchiveException(CArchiveException::genericException, file->GetFilePath());
         WriteInt32(file, int32_t(m_pThumbnail->GetSize()));
         m_pThumbnail->Write(file);
         file->Write(record.data(), UINT(record.size()));
@@ -347,23 +341,54 @@ std::vector<BYTE> kvoDocument::RecordCanvas()
     return record;
 }
 
-void kvoDocument::PrepareThumbnail()
+bool kvoDocument::PrepareThumbnail(double seconds)
 {
     if (!m_pCanvas || !m_pHeader || m_pHeader->GetVersion() < KVO_VERSION_THUMBNAIL)
-        return;
+        return true;
     try {
-        if (m_pThumbnail && Digest(RecordCanvas()) == m_thumbnailStamp)
-            return;
-        CDib* made = MakeThumbnail(m_pCanvas->GetPage(0), kThumbnailSize, kThumbnailSize);
-        if (!made)
-            return;
-        delete m_pThumbnail;
-        m_pThumbnail = made;
-        m_thumbnailStamp = Digest(RecordCanvas());
+        std::vector<BYTE> record = RecordCanvas();
+        return BringThumbnailUpToDate(record, seconds);
     } catch (CException&) {
         // A record that cannot be made now fails the save too, and says so there.
         m_thumbnailStamp = 0;
+        m_thumbnailDrawing.reset();
+        return false;
     }
+}
+
+bool kvoDocument::BringThumbnailUpToDate(std::vector<BYTE>& record, double seconds)
+{
+    const uint64_t now = Digest(record);
+    if (m_pThumbnail && now == m_thumbnailStamp) {
+        m_thumbnailDrawing.reset();
+        return true;
+    }
+    kvoPaper* page = m_pCanvas->GetPage(0);
+    // A drawing begun on a canvas changed since would mix two pages.
+    if (m_thumbnailDrawing && (now != m_drawingStamp || m_thumbnailDrawing->GetPage() != page))
+        m_thumbnailDrawing.reset();
+    CDib* made = nullptr;
+    if (m_thumbnailDrawing || seconds >= 0) {
+        const kvoImageDraw::ExactPictures exact;
+        if (!m_thumbnailDrawing)
+            m_thumbnailDrawing = std::make_unique<kvoThumbnailDrawing>(page, kThumbnailSize, kThumbnailSize);
+        if (m_thumbnailDrawing->IsValid() && !m_thumbnailDrawing->Continue(seconds)) {
+            m_drawingStamp = Digest(RecordCanvas());
+            return false;
+        }
+        made = m_thumbnailDrawing->Take();
+        m_thumbnailDrawing.reset();
+    }
+    if (!made && seconds < 0)
+        made = MakeThumbnail(page, kThumbnailSize, kThumbnailSize);
+    if (!made)
+        return false;
+    delete m_pThumbnail;
+    m_pThumbnail = made;
+    // Recorded again after drawing, as saves always recorded it.
+    record = RecordCanvas();
+    m_thumbnailStamp = Digest(record);
+    return true;
 }
 
 CDib* kvoDocument::MakeThumbnail(kvoPaper* page, int cx, int cy)

@@ -20,6 +20,7 @@ class kvoCanvas;
 class kvoGraphicObject;
 class kvoOleItem;
 class kvoPaper;
+class kvoThumbnailDrawing;
 struct kvoOleStore;
 template <class T> class qelOwnedPtrArray;
 
@@ -68,7 +69,12 @@ public:
     // the canvas as it stands (drawn for it, or read with it from the
     // file). The program calls it while idle after an edit, so that a save
     // writes a picture already made and draws one only when none fits.
-    void PrepareThumbnail();
+    // With seconds >= 0 it draws for about so long and goes on where it
+    // stopped at the next call (or the save), while the canvas stays as it
+    // was; true once the thumbnail held shows the canvas.
+    bool PrepareThumbnail(double seconds = -1);
+    // Whether a thumbnail is drawn in parts and not finished yet.
+    bool IsThumbnailUnderway() const { return m_thumbnailDrawing != nullptr; }
     kvoImagePool* GetImagePool() { return &m_imagePool; }
     int GetOleItemCount() const { return int(m_oleItems.size()); }
     // OLE client items (kvoDocument_Ole.cpp): the entry's index, and entry i
@@ -106,6 +112,9 @@ private:
     void WriteContents(CArchive& ar);
     // The canvas's record as a save writes it.
     std::vector<BYTE> RecordCanvas();
+    // PrepareThumbnail for the canvas's record as it stands; record becomes
+    // the one after drawing.
+    bool BringThumbnailUpToDate(std::vector<BYTE>& record, double seconds);
     void ReadContents(CArchive& ar);
     // The item list at the end of "Contents" and the storages beside it,
     // kept as read and written back unchanged.
@@ -121,6 +130,10 @@ private:
     CDib* m_pThumbnail = nullptr;
     // A digest of the canvas's record the thumbnail shows; 0 when unknown.
     uint64_t m_thumbnailStamp = 0;
+    // The thumbnail being drawn a run at a time, and the digest of the
+    // canvas's record after its last run: a canvas changed since starts it over.
+    std::unique_ptr<kvoThumbnailDrawing> m_thumbnailDrawing;
+    uint64_t m_drawingStamp = 0;
     uint64_t m_marks = 0;
     // Not owned: the store below owns the items.
     std::vector<kvoOleItem*> m_oleItems;

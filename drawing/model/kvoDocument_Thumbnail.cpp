@@ -3,19 +3,19 @@
 // current and whatever the display mode, fitted into the picture and
 // centred on white.
 #include "drawing/model/kvoDocument.h"
+#include "drawing/model/kvoDocument_ThumbnailDrawing.h"
 
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPageBands.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoViewport.h"
-#include "platform/gdi/CDC.h"
-#include "platform/gdi/GdiObjects.h"
 #include "platform/image/CDib.h"
 
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -77,45 +77,86 @@ private:
 
 } // namespace
 
+kvoThumbnailDrawing::kvoThumbnailDrawing(kvoPaper* page, int cx, int cy) : m_page(page)
+{
+    if (!page || cx < 1 || cy < 1)
+        return;
+    QImage white(cx, cy, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    if (!m_bitmap.CreateFromImage(white) || !m_dc.CreateCompatibleDC(nullptr))
+        return;
+    const CSize size = page->GetPaperSize();
+    const int64_t pw = std::max<int64_t>(1, size.cx), ph = std::max<int64_t>(1, size.cy);
+    const double scale = std::min(double(cx) / double(pw), double(cy) / double(ph));
+    const int w = std::max(1, int(double(pw) * scale));
+    const int h = std::max(1, int(double(ph) * scale));
+    m_old = m_dc.SelectObject(&m_bitmap);
+    m_dc.SetMapMode(MM_ANISOTROPIC);
+    m_dc.SetWindowOrg(0, 0);
+    m_dc.SetWindowExt(int(pw), int(ph));
+    m_dc.SetViewportOrg((cx - w) / 2, (cy - h) / 2);
+    m_dc.SetViewportExt(w, h);
+}
+
+kvoThumbnailDrawing::~kvoThumbnailDrawing()
+{
+    if (m_old)
+        m_dc.SelectObject(m_old);
+}
+
+bool kvoThumbnailDrawing::Continue(double seconds)
+{
+    if (!m_old)
+        return false;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    PrintState printing(m_page);
+    // Small, but its cost lies in the objects (a full page of them takes
+    // half a second on one thread), so thin bands pay. On four threads
+    // at most: each thread loads the fonts of its texts at this size,
+    // under a lock all threads share, and with more a first thumbnail
+    // waits on that lock longer than the bands save.
+    const kvoBandLimits thin{.minPixels = 0, .minBandRows = 16, .clipToBand = false, .maxThreads = 4};
+    const int count = m_page->GetChildCount();
+    while (m_next < count) {
+        const int first = std::max(m_next, 0);
+        const int end = seconds < 0 ? count : std::min(count, first + m_run);
+        const Clock::time_point runStart = Clock::now();
+        if (!DrawPageContentInBands(&m_dc, m_page, m_next, end, thin))
+            DrawPageContentPart(&m_dc, m_page, m_next, end);
+        m_next = end;
+        if (seconds < 0)
+            continue;
+        const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+        const double run = std::chrono::duration<double>(Clock::now() - runStart).count();
+        // The next run sized to take a quarter of the time asked for.
+        m_run = std::clamp(int(double(m_run) * (seconds / 4) / std::max(run, 1e-4)), 16, 4096);
+        if (spent >= seconds)
+            break;
+    }
+    m_dc.Flush();
+    return m_next >= count;
+}
+
+CDib* kvoThumbnailDrawing::Take()
+{
+    if (!m_old || m_next < m_page->GetChildCount())
+        return nullptr;
+    m_dc.SelectObject(m_old);
+    m_old = nullptr;
+    auto dib = std::make_unique<CDib>();
+    if (!m_bitmap.Bitmap() || !dib->CreateFromImage(m_bitmap.Bitmap()->image, 24))
+        return nullptr;
+    return dib.release();
+}
+
 CDib* kvoDocument::MakePrintedThumbnail(kvoGraphicObject* object, int cx, int cy)
 {
     auto* page = dynamic_cast<kvoPaper*>(object);
     if (!page || cx < 1 || cy < 1)
         return nullptr;
-    QImage white(cx, cy, QImage::Format_RGB32);
-    white.fill(Qt::white);
-    CBitmap bitmap;
-    if (!bitmap.CreateFromImage(white))
+    kvoThumbnailDrawing drawing(page, cx, cy);
+    if (!drawing.IsValid() || !drawing.Continue(-1))
         return nullptr;
-    const CSize size = page->GetPaperSize();
-    const int64_t pw = std::max<int64_t>(1, size.cx), ph = std::max<int64_t>(1, size.cy);
-    {
-        CDC dc;
-        if (!dc.CreateCompatibleDC(nullptr))
-            return nullptr;
-        CBitmap* old = dc.SelectObject(&bitmap);
-        const double scale = std::min(double(cx) / double(pw), double(cy) / double(ph));
-        const int w = std::max(1, int(double(pw) * scale));
-        const int h = std::max(1, int(double(ph) * scale));
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowOrg(0, 0);
-        dc.SetWindowExt(int(pw), int(ph));
-        dc.SetViewportOrg((cx - w) / 2, (cy - h) / 2);
-        dc.SetViewportExt(w, h);
-        PrintState printing(page);
-        // Small, but its cost lies in the objects (a full page of them takes
-        // half a second on one thread), so thin bands pay. On four threads
-        // at most: each thread loads the fonts of its texts at this size,
-        // under a lock all threads share, and with more a first thumbnail
-        // waits on that lock longer than the bands save.
-        const kvoBandLimits thin{.minPixels = 0, .minBandRows = 16, .clipToBand = false, .maxThreads = 4};
-        if (!DrawPageContentInBands(&dc, page, thin))
-            page->OnDrawContent(&dc);
-        dc.Flush();
-        dc.SelectObject(old);
-    }
-    auto dib = std::make_unique<CDib>();
-    if (!bitmap.Bitmap() || !dib->CreateFromImage(bitmap.Bitmap()->image, 24))
-        return nullptr;
-    return dib.release();
+    return drawing.Take();
 }

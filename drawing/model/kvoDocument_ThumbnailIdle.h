@@ -1,7 +1,9 @@
 #pragma once
 
 // Draws the edited document's thumbnail once the program has been idle for
-// a while after the last edit, so that a save finds it made.
+// a while after the last edit, so that a save finds it made. It is drawn in
+// short slices between the window's events: a user who acts again waits for
+// one slice at most, and a new edit starts the wait over.
 
 #include <QObject>
 #include <QTimer>
@@ -16,6 +18,8 @@ public:
     // How long the program stays idle after an edit before the thumbnail
     // is drawn: a user pausing, not one between two keys.
     static constexpr int kQuietMs = 500;
+    // How long the window's thread draws at a time.
+    static constexpr double kSliceSeconds = 0.025;
 
     // document: the document being edited at the time, or NULL.
     explicit kvoThumbnailOnIdle(std::function<kvoDocument*()> document, int quietMs = kQuietMs,
@@ -27,6 +31,8 @@ private:
 
     std::function<kvoDocument*()> m_document;
     QTimer m_quiet;
+    // The next slice, once the events waiting are handled.
+    QTimer m_slice;
     const kvoDocument* m_seen = nullptr;
     uint64_t m_seenMarks = 0;
 };

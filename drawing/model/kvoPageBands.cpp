@@ -88,7 +88,40 @@ int SetPageImageThreads(int threads)
     return g_threads.exchange(std::max(threads, 0));
 }
 
+namespace {
+
+// The page's fill and border, as the page draws them on a memory DC.
+void DrawPageOwnPart(CDC* dc, kvoPaper* page)
+{
+    dc->SelectClipRgn(nullptr);
+    if ((page->GetFlags() & KVO_DRAW_FILL) && page->GetFillDraw()) {
+        const CSize size = page->GetPaperSize();
+        const RECT r{0, 0, size.cx, size.cy};
+        page->GetFillDraw()->FillRect(dc, &r);
+    }
+    if (page->GetBorder())
+        page->DrawLine(dc, nullptr);
+}
+
+} // namespace
+
+void DrawPageContentPart(CDC* dc, kvoPaper* page, int first, int end)
+{
+    if (!dc || !page || !page->HasFlags(KVO_VISIBLE | KVO_LIVE))
+        return;
+    if (first <= 0)
+        DrawPageOwnPart(dc, page);
+    for (int c = std::max(first, 0); c < std::min(end, page->GetChildCount()); ++c)
+        if (kvoGraphicObject* child = page->GetChild(c))
+            child->OnDrawContent(dc);
+}
+
 bool DrawPageContentInBands(CDC* dc, kvoPaper* page, const kvoBandLimits& limits)
+{
+    return DrawPageContentInBands(dc, page, 0, page ? page->GetChildCount() : 0, limits);
+}
+
+bool DrawPageContentInBands(CDC* dc, kvoPaper* page, int first, int end, const kvoBandLimits& limits)
 {
     if (!dc || !page || dc->IsPrinting() || dc->IsPreviewDC())
         return false;
@@ -117,7 +150,7 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page, const kvoBandLimits& limits
 
     // Rows cut where the bands hold about as many objects.
     std::vector<kvoGraphicObject*> children;
-    for (int c = 0; c < page->GetChildCount(); ++c)
+    for (int c = std::max(first, 0); c < std::min(end, page->GetChildCount()); ++c)
         if (kvoGraphicObject* child = page->GetChild(c))
             children.push_back(child);
     RECT whole{0, 0, 0, 0};
@@ -127,15 +160,8 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page, const kvoBandLimits& limits
     if (!cuts.Pay())
         return false;
 
-    // The page's own part, as the page draws it on a memory DC.
-    dc->SelectClipRgn(nullptr);
-    if ((page->GetFlags() & KVO_DRAW_FILL) && page->GetFillDraw()) {
-        const CSize size = page->GetPaperSize();
-        const RECT r{0, 0, size.cx, size.cy};
-        page->GetFillDraw()->FillRect(dc, &r);
-    }
-    if (page->GetBorder())
-        page->DrawLine(dc, nullptr);
+    if (first <= 0)
+        DrawPageOwnPart(dc, page);
     dc->Flush();
 
     const int width = image.width(), height = image.height();

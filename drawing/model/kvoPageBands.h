@@ -34,6 +34,13 @@ struct kvoBandLimits {
 // drawn, where bands do not pay or do not apply (no bitmap, a small
 // picture, one thread); the caller then draws the page itself.
 bool DrawPageContentInBands(CDC* dc, kvoPaper* page, const kvoBandLimits& limits = {});
+// The same for the page's children first .. end-1 over what is drawn
+// already, and the page's own part with them when first is 0 or less: runs
+// drawn one after the other give the pixels of one drawing.
+bool DrawPageContentInBands(CDC* dc, kvoPaper* page, int first, int end, const kvoBandLimits& limits = {});
+// Children first .. end-1 (and the page's own part with first 0) on dc as
+// the page draws its content on a memory DC.
+void DrawPageContentPart(CDC* dc, kvoPaper* page, int first, int end);
 
 // The threads page images are drawn on; 0, the default, takes the
 // processor's count (at most 8). Returns the previous setting.

@@ -1,6 +1,7 @@
 // The document's thumbnail is page 1 as it prints, whatever the view shows.
 #include "DocumentTestHelpers.h"
 
+#include "drawing/model/kvoDocument_ThumbnailDrawing.h"
 #include "drawing/model/kvoDocument_ThumbnailIdle.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoRect.h"
@@ -216,4 +217,67 @@ TEST(DocumentThumbnail, TheIdleHookDrawsItAfterAQuietTimeFollowingAnEdit)
     const std::string path = TempPath("after-idle.kzb");
     ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
     EXPECT_EQ(doc.GetThumbnail(), drawn);
+}
+
+namespace {
+
+// Overlapping rectangles of many colours over the whole page, so that any
+// object drawn out of turn or left out shows.
+void AddOverlapping(kvoPaper* page, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int x = (i * 37) % 1900, y = (i * 53) % 2800;
+        const RECT r{x, y, x + 150 + i % 90, y + 120 + i % 70};
+        auto* rect = new kvoRect(&r, nullptr, 0x311);
+        rect->SetFillDraw(new kvoBrushDraw(RGB((i * 40) % 256, (i * 90) % 256, (i * 150) % 256)));
+        page->AddChild(rect);
+    }
+}
+
+} // namespace
+
+// Drawn in parts between the window's events, the thumbnail has the pixels
+// of one drawing. A page changed between two parts starts the drawing over,
+// and a save in the middle finishes it and writes the file a save drawing
+// its own thumbnail writes.
+TEST(DocumentThumbnail, DrawnInPartsItHasThePixelsOfOneDrawing)
+{
+    const RECT a4{0, 0, 2100, 2970};
+    auto make = [&](kvoDocument& doc) {
+        doc.Initialize();
+        doc.GetCanvas()->GetPage(0)->SetPaperRect(&a4);
+        AddOverlapping(doc.GetCanvas()->GetPage(0), 600);
+    };
+    kvoDocument doc;
+    make(doc);
+    kvoPaper* page = doc.GetCanvas()->GetPage(0);
+    {
+        kvoThumbnailDrawing drawing(page, kvoDocument::kThumbnailSize, kvoDocument::kThumbnailSize);
+        int parts = 1;
+        while (!drawing.Continue(0))
+            ++parts;
+        EXPECT_GE(parts, 3);
+        std::unique_ptr<CDib> made(drawing.Take());
+        ASSERT_TRUE(made);
+        EXPECT_TRUE(Pixels(*made) == DrawnNow(doc));
+    }
+
+    // The first object, drawn in the first part, moved before the next.
+    EXPECT_FALSE(doc.PrepareThumbnail(0));
+    EXPECT_TRUE(doc.IsThumbnailUnderway());
+    Move(static_cast<kvoRect*>(page->GetChild(0)), 400);
+    while (!doc.PrepareThumbnail(0))
+        ASSERT_TRUE(doc.IsThumbnailUnderway());
+    EXPECT_TRUE(Pixels(*doc.GetThumbnail()) == DrawnNow(doc)) << "the object where it is now";
+
+    kvoDocument fresh, twin;
+    make(fresh);
+    make(twin);
+    EXPECT_FALSE(fresh.PrepareThumbnail(0));
+    EXPECT_FALSE(fresh.PrepareThumbnail(0));
+    const std::string path = TempPath("finished-by-the-save.kzb"), twinPath = TempPath("drawn-whole.kzb");
+    ASSERT_TRUE(fresh.OnSaveDocument(path.c_str()));
+    EXPECT_FALSE(fresh.IsThumbnailUnderway());
+    ASSERT_TRUE(twin.OnSaveDocument(twinPath.c_str()));
+    EXPECT_EQ(ReadContents(path), ReadContents(twinPath));
 }
