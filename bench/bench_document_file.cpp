@@ -128,11 +128,6 @@ double MedianSeconds(F&& f)
     return MedianSecondsAfter([] {}, f);
 }
 
-double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
 long MinorFaults()
 {
     struct rusage usage {};

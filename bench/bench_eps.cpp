@@ -23,6 +23,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,37 +50,32 @@ double CpuSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The load average of the last minute: the machine may be shared.
-double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 struct Timing {
-    double wall = 1e30, cpu = 0;
+    double wall = 0, cpu = 0;
     std::vector<double> parts;
-    double first = 0; // the first run's wall time, on memory not used before
+    double first = 0; // the warm run's wall time, on memory not used before
 };
 
-// The run with the best wall time of three.
+// The run with the median wall time of five after a warm one.
 template <typename F>
-Timing BestOfThree(F&& f)
+Timing MedianOfFive(F&& f)
 {
-    Timing best;
+    std::vector<Timing> runs;
     double first = 0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i <= 5; ++i) {
         auto t = std::chrono::steady_clock::now();
         double cpu = CpuSeconds();
         std::vector<double> parts = f(t);
         double wall = Seconds(t);
         if (i == 0)
             first = wall;
-        if (wall < best.wall)
-            best = Timing{wall, CpuSeconds() - cpu, parts};
+        else
+            runs.push_back(Timing{wall, CpuSeconds() - cpu, parts});
     }
-    best.first = first;
-    return best;
+    std::sort(runs.begin(), runs.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
+    Timing median = runs[runs.size() / 2];
+    median.first = first;
+    return median;
 }
 
 } // namespace
@@ -125,7 +121,7 @@ int main(int argc, char** argv)
     // bitmap, in bands on several threads unless threads is 1.
     auto imageRun = [&](int threads) {
         SetPageImageThreads(threads);
-        return BestOfThree([&](auto t) {
+        return MedianOfFive([&](auto t) {
             CDC* info = CreateEpsPrinterDC(eps, kPrintColor, 0x20, kPortrait, 0, nullptr);
             CDC memory;
             memory.CreateCompatibleDC(info);
@@ -160,7 +156,7 @@ int main(int argc, char** argv)
     bool ok = true;
     QString written = ToQString(eps->outputFolder) + "/bench.EPS";
     auto epsJob = [&](int color) {
-        return BestOfThree([&, color](auto t) {
+        return MedianOfFive([&, color](auto t) {
             QFile::remove(written);
             CDC* dc = StartEpsPrintJob(eps, "bench", color, 0x20, kPortrait, nullptr);
             bool fine = dc && StartEpsPage(eps);
@@ -178,13 +174,13 @@ int main(int argc, char** argv)
     };
     if (!saveTo.isEmpty())
         lastImage.save(saveTo + "/page-300.png");
-    std::printf("The A4 flyer page of 2,000 objects (best of three runs; load average %.1f on %u cores)\n", load,
+    std::printf("The A4 flyer page of 2,000 objects (median of five runs after a warm one; load average %.1f on %u cores)\n", load,
                 std::thread::hardware_concurrency());
     std::printf("  300-dpi page image, one thread: %7.2f s, processor %.2f s\n", single.wall, single.cpu);
     std::printf("  300-dpi page image, in bands:   %7.2f s, processor %.2f s (%s, %s; goal 1.2 s)\n", image.wall,
                 image.cpu, made ? "page record made" : "no page record",
                 samePixels ? "the pixels of one thread" : "PIXELS DIFFER from one thread");
-    std::printf("    of which the blank bitmap %.2f s, drawing %.2f s, the page record %.2f s; the first run %.2f s\n",
+    std::printf("    of which the blank bitmap %.2f s, drawing %.2f s, the page record %.2f s; the warm run %.2f s\n",
                 image.parts[0], image.parts[1], image.parts[2], image.first);
     // The PDF export's work: the page image at the paper's PDF resolution
     // (600 dpi for A4), drawn in bands, and the TIFF module's PDF writer.
@@ -192,7 +188,7 @@ int main(int argc, char** argv)
         GetProcAddress(LoadLibrary("Quarrix20.dll"), "QUARRIX_WriteFileFromDIB"));
     const QString pdfPath = root.filePath("page.PDF");
     bool pdfMade = true;
-    Timing pdf = BestOfThree([&](auto t) {
+    Timing pdf = MedianOfFive([&](auto t) {
         CDC* info = CreateEpsPrinterDC(eps, kPrintColor, 0x20, kPortrait, 1, nullptr);
         const int w = info->GetDeviceCaps(HORZRES), h = info->GetDeviceCaps(VERTRES);
         CDC memory;

@@ -1,6 +1,8 @@
 // The view's exports of a generated A4 page of 2,000 mixed objects: a JPEG
-// and a bitmap at 300 dpi, the PDF and the EPS file, each timed with the
-// peak memory it took (the process's peak is reset before each).
+// and a bitmap at 300 dpi, the PDF and the EPS file (its dialog answered
+// with its defaults), each the median of five runs after a warm one, with
+// the highest peak memory a run took (the process's peak is reset before
+// each).
 
 #include "BenchSupport.h"
 #include "FlyerPage.h"
@@ -23,10 +25,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,7 @@ int main(int argc, char** argv)
         d.accept();
         return IDOK;
     });
+    qelView::SetEpsDialogRunner([](EpsDialogValues&) { return IDOK; });
     int failures = 0;
     SetMessageBoxHook([&failures](const MessageBoxCall&) {
         ++failures;
@@ -95,20 +100,31 @@ int main(int argc, char** argv)
         {"PDF (600 dpi page)", "page.PDF", [&] { view->OnExportPdf(); }},
         {"EPS with crop marks", "page.EPS", [&] { view->OnExportEps(); }},
     };
-    std::printf("A4 page of 2,000 generated objects\n");
+    constexpr int kRounds = 5;
+    std::printf("A4 page of 2,000 generated objects, median of %d runs after a warm one; load %.1f\n", kRounds,
+                LoadAverage());
     std::printf("  %-22s %9s %12s %14s\n", "export", "seconds", "peak MiB", "bytes written");
     for (const auto& e : exports) {
         target = root.filePath(e.file);
         const int before = failures;
-        ResetPeak();
-        const auto t = std::chrono::steady_clock::now();
-        e.run();
-        const double seconds = Seconds(t);
+        std::vector<double> seconds;
+        double peak = 0;
+        for (int i = 0; i <= kRounds; ++i) {
+            ResetPeak();
+            const auto t = std::chrono::steady_clock::now();
+            e.run();
+            if (i == 0)
+                continue; // warm
+            seconds.push_back(Seconds(t));
+            peak = std::max(peak, OwnPeakMiB());
+        }
+        std::sort(seconds.begin(), seconds.end());
         const QFileInfo written(target);
-        std::printf("  %-22s %9.2f %12.1f %14lld%s\n", e.what, seconds, OwnPeakMiB(),
+        std::printf("  %-22s %9.2f %12.1f %14lld%s\n", e.what, seconds[seconds.size() / 2], peak,
                     written.exists() ? (long long)written.size() : 0LL,
                     failures != before || !written.exists() ? "  FAILED" : "");
     }
+    std::printf("load %.1f\n", LoadAverage());
     view->SetDocument(nullptr);
     return 0;
 }

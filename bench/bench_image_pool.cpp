@@ -118,12 +118,6 @@ int ShowOnly(const char* path)
     return 0;
 }
 
-double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 bool MakeDocument(kvoDocument& doc, const std::string& path, double& save)
 {
     doc.Initialize();

@@ -60,12 +60,6 @@ bool PinProcess(const cpu_set_t& set)
     return ok;
 }
 
-double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 void Print(const char* what, double value, const char* unit, double goal)
 {
     if (goal > 0)
