@@ -248,7 +248,7 @@ int main(int argc, char** argv)
         freshFaults = std::max(freshFaults, faults);
     }
 
-    double save = 0, worst = 0, open = 0, thumbnail = 0;
+    double save = 0, worst = 0, open = 0, thumbnail = 0, check = 0;
     {
         kvoDocument doc;
         ok = MakeFlyer(doc);
@@ -273,6 +273,10 @@ int main(int argc, char** argv)
             std::unique_ptr<CDib> made(doc.MakeThumbnail(doc.GetCanvas()->GetPage(0), kvoDocument::kThumbnailSize,
                                                          kvoDocument::kThumbnailSize));
         });
+        // The thumbnail held shows the page: what is left is recording the
+        // canvas to see so, which each slice of the idle drawing also pays.
+        doc.PrepareThumbnail();
+        check = MedianSeconds([&] { doc.PrepareThumbnail(); });
     }
     int pictures = 0;
     {
@@ -296,6 +300,7 @@ int main(int argc, char** argv)
     Info("save after a second idle, same proc.", save, "s");
     Info("save straight after an edit, same p.", worst, "s");
     Info("  of which the thumbnail alone", thumbnail, "s");
+    Info("the canvas recorded to see it shows", check, "s");
     Info("open, same process", open, "s");
     Info("  pages first touched by the open", double(freshFaults), "");
     Info("  peak memory of the opening process", freshPeak, "MiB");
