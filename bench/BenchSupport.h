@@ -46,14 +46,6 @@ double Best(int repeat, F&& f)
     return best;
 }
 
-// The load average of the last minute, printed beside each figure: the
-// machine may be shared.
-inline double LoadAverage()
-{
-    double load[1] = {0};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
-
 inline void FitPageAtZoom100(kvoViewport& vp, int pageCx, int pageCy)
 {
     vp.m_pageCx = pageCx;

@@ -99,12 +99,6 @@ int SaveTimed(const char* path, int idleMs)
     return 0;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The median of kRounds runs of f after a warm one, in seconds, each after
 // prepare (not timed).
 template <typename P, typename F>

@@ -118,9 +118,8 @@ int main(int argc, char** argv)
             seconds.push_back(Seconds(t));
             peak = std::max(peak, OwnPeakMiB());
         }
-        std::sort(seconds.begin(), seconds.end());
         const QFileInfo written(target);
-        std::printf("  %-22s %9.2f %12.1f %14lld%s\n", e.what, seconds[seconds.size() / 2], peak,
+        std::printf("  %-22s %9.2f %12.1f %14lld%s\n", e.what, Median(seconds), peak,
                     written.exists() ? (long long)written.size() : 0LL,
                     failures != before || !written.exists() ? "  FAILED" : "");
     }
