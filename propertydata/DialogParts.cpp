@@ -4,11 +4,13 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-void IdentifyDialog(QDialog* dialog, unsigned id, const char* caption)
+void IdentifyDialog(QWidget* dialog, unsigned id, const char* caption)
 {
     dialog->setObjectName(QStringLiteral("IDD_%1").arg(id));
-    dialog->setWindowTitle(Utf8(caption));
-    dialog->setAccessibleName(Utf8(caption));
+    if (caption) {
+        dialog->setWindowTitle(Utf8(caption));
+        dialog->setAccessibleName(Utf8(caption));
+    }
 }
 
 QPushButton* NamedButton(QWidget* parent, int id, const char* text)

@@ -21,8 +21,9 @@ inline QString Utf8(const char* s)
     return QString::fromUtf8(s);
 }
 
-// The object name "IDD_<id>" and the caption as title and accessible name.
-void IdentifyDialog(QDialog* dialog, unsigned id, const char* caption);
+// The object name "IDD_<id>" and the caption, if any, as title and
+// accessible name (a page inside a dialog has none).
+void IdentifyDialog(QWidget* dialog, unsigned id, const char* caption);
 
 // A button that Enter does not press unless it has the focus.
 QPushButton* NamedButton(QWidget* parent, int id, const char* text);

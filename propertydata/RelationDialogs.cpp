@@ -1,5 +1,7 @@
 #include "propertydata/RelationDialogs.h"
 
+#include "propertydata/DialogParts.h"
+
 #include "platform/ui/DialogButtons.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -16,46 +18,21 @@
 
 namespace {
 
-QString utf8(const char* s)
-{
-    return QString::fromUtf8(s);
-}
-
-void identify(QWidget* dialog, unsigned id, const char* caption)
-{
-    dialog->setObjectName(QStringLiteral("IDD_%1").arg(id));
-    if (caption) {
-        dialog->setWindowTitle(utf8(caption));
-        dialog->setAccessibleName(utf8(caption));
-    }
-}
-
-QPushButton* button(QWidget* parent, int id, const char* text)
-{
-    auto* b = NamedItem(new QPushButton(utf8(text), parent), id, text);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // An OK button of its own text and "キャンセル", right-aligned.
 QHBoxLayout* okCancel(QDialog* dialog, const char* okText)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* ok = button(dialog, IDOK, okText);
+    auto* ok = NamedButton(dialog, IDOK, okText);
     ok->setDefault(true);
-    auto* cancel = button(dialog, IDCANCEL, "キャンセル");
+    auto* cancel = NamedButton(dialog, IDCANCEL, "キャンセル");
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
+    return ButtonRow({ok, cancel});
 }
 
 } // namespace
 
 CdlgPairItem::CdlgPairItem(QWidget* parent) : QWidget(parent)
 {
-    identify(this, IDD_PAIR_ITEM, nullptr);
+    IdentifyDialog(this, IDD_PAIR_ITEM, nullptr);
     m_pActive = NamedItem(new QCheckBox(this), IDC_PAIR_ACTIVE, "置換する");
     m_pSearch = NamedItem(new QLineEdit(this), IDC_PAIR_SEARCH, "置換前の値");
     m_pReplace = NamedItem(new QLineEdit(this), IDC_PAIR_REPLACE, "置換後の値");
@@ -104,7 +81,7 @@ void CdlgPairItem::keyPressEvent(QKeyEvent* event)
 
 CdlgPairItemEdit::CdlgPairItemEdit(QWidget* parent) : QDialog(parent)
 {
-    identify(this, IDD_PAIR_ITEM_EDIT, "値を置換");
+    IdentifyDialog(this, IDD_PAIR_ITEM_EDIT, "値を置換");
     auto* layout = new QVBoxLayout(this);
     m_pHeading = NamedItem(new QLabel(this), IDC_PAIR_HEADING, "置換ルール");
     layout->addWidget(m_pHeading);
@@ -116,7 +93,7 @@ CdlgPairItemEdit::CdlgPairItemEdit(QWidget* parent) : QDialog(parent)
     for (int i = 0; i < kRelationPairCount; ++i) {
         m_rows[size_t(i)] = new CdlgPairItem(this);
         SetDlgCtrlID(m_rows[size_t(i)], IDC_PAIR_ROW_FIRST + i);
-        m_rows[size_t(i)]->setAccessibleName(utf8("置換ルール") + QString::number(i + 1));
+        m_rows[size_t(i)]->setAccessibleName(Utf8("置換ルール") + QString::number(i + 1));
         m_rows[size_t(i)]->setFixedHeight(35);
         layout->addWidget(m_rows[size_t(i)]);
     }
@@ -168,7 +145,7 @@ void CdlgPairItemEdit::OnOK()
 
 CdlgSaveRuleName::CdlgSaveRuleName(QWidget* parent) : QDialog(parent)
 {
-    identify(this, IDD_SAVE_RULE_NAME, "設定を保存");
+    IdentifyDialog(this, IDD_SAVE_RULE_NAME, "設定を保存");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(NamedLabel("選択肢に表示する名前を決定してください。", this));
     m_pName = NamedItem(new QLineEdit(this), IDC_SAVE_RULE_NAME, "選択肢に表示する名前");
@@ -205,7 +182,7 @@ CString& CdlgSelectCsvFile::LastPath()
 
 CdlgSelectCsvFile::CdlgSelectCsvFile(QWidget* parent) : QDialog(parent)
 {
-    identify(this, IDD_SELECT_CSV_FILE, "物件概要をCSVから読み込む");
+    IdentifyDialog(this, IDD_SELECT_CSV_FILE, "物件概要をCSVから読み込む");
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     m_pPath = NamedItem(new QLineEdit(this), IDC_SELECT_CSV_PATH, "CSVファイル");
@@ -216,7 +193,7 @@ CdlgSelectCsvFile::CdlgSelectCsvFile(QWidget* parent) : QDialog(parent)
     paper.setColor(QPalette::Text, Qt::black);
     m_pPath->setPalette(paper);
     row->addWidget(m_pPath, 1);
-    auto* browse = button(this, IDC_SELECT_CSV_BROWSE, "CSVファイルを指定");
+    auto* browse = NamedButton(this, IDC_SELECT_CSV_BROWSE, "CSVファイルを指定");
     row->addWidget(browse);
     layout->addLayout(row);
     layout->addLayout(okCancel(this, "開く"));
@@ -255,7 +232,7 @@ void CdlgSelectCsvFile::OnOK()
 
 CdlgSelectThingSample::CdlgSelectThingSample(QWidget* parent) : QDialog(parent)
 {
-    identify(this, IDD_SELECT_THING_SAMPLE, "物件概要枠の作成");
+    IdentifyDialog(this, IDD_SELECT_THING_SAMPLE, "物件概要枠の作成");
     auto* layout = new QVBoxLayout(this);
     const struct {
         int id;
@@ -265,7 +242,7 @@ CdlgSelectThingSample::CdlgSelectThingSample(QWidget* parent) : QDialog(parent)
                    {IDC_SELECT_SAMPLE_CSV, "CSVから物件概要を読み込む", 2},
                    {IDCANCEL, "閉じる", 0}};
     for (const auto& c : choices) {
-        auto* b = button(this, c.id, c.text);
+        auto* b = NamedButton(this, c.id, c.text);
         b->setMinimumHeight(c.choice ? 40 : 0);
         const int choice = c.choice;
         connect(b, &QPushButton::clicked, this, [this, choice] {
