@@ -85,12 +85,19 @@ int main(int argc, char** argv)
     // The EPS files go to a folder of the benchmark's own, not to the home;
     // a folder named on the command line gets a copy of the last one and the
     // last page image (page-300.png). --image-only skips the EPS jobs, for
-    // profiling the page image alone.
+    // profiling the page image alone; --pdf-only times the PDF export alone;
+    // --image-once draws the page image once and ends, for the time of the
+    // whole process (fonts set up from nothing on every band's thread;
+    // BENCH_EPS_THREADS=1 draws it on one thread).
     QString saveTo;
-    bool imageOnly = false;
+    bool imageOnly = false, pdfOnly = false, once = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--image-only") == 0)
             imageOnly = true;
+        else if (std::strcmp(argv[i], "--pdf-only") == 0)
+            pdfOnly = imageOnly = true;
+        else if (std::strcmp(argv[i], "--image-once") == 0)
+            once = true;
         else
             saveTo = QString::fromLocal8Bit(argv[i]);
     }
@@ -119,37 +126,52 @@ int main(int argc, char** argv)
     QImage lastImage, oneThread;
     // The page image as the exports draw it: the page's content on a white
     // bitmap, in bands on several threads unless threads is 1.
+    auto imageOnce = [&](int threads, std::chrono::steady_clock::time_point t) {
+        CDC* info = CreateEpsPrinterDC(eps, kPrintColor, 0x20, kPortrait, 0, nullptr);
+        CDC memory;
+        memory.CreateCompatibleDC(info);
+        CBitmap bitmap;
+        bitmap.CreateCompatibleBitmap(info, info->GetDeviceCaps(HORZRES), info->GetDeviceCaps(VERTRES));
+        CBitmap* old = memory.SelectObject(&bitmap);
+        memory.FillSolidRect(0, 0, info->GetDeviceCaps(HORZRES), info->GetDeviceCaps(VERTRES), RGB(255, 255, 255));
+        double prepared = Seconds(t);
+        MapPage(&memory, size);
+        if (threads == 1 || !DrawPageContentInBands(&memory, page))
+            page->OnDrawContent(&memory);
+        memory.Flush();
+        memory.SelectObject(old);
+        double drawn = Seconds(t);
+        QuarrixPageInfo dib;
+        made = made && CreatePageDibFromBitmap(&dib, bitmap, 300, 300, 0, 0);
+        double recorded = Seconds(t);
+        if (dib.hDib)
+            freePage(&dib);
+        lastImage = bitmap.Bitmap()->image; // shared, not copied
+        ReleaseEpsPrinterDC(eps);
+        return std::vector<double>{prepared, drawn - prepared, recorded - drawn};
+    };
     auto imageRun = [&](int threads) {
         SetPageImageThreads(threads);
-        return MedianOfFive([&](auto t) {
-            CDC* info = CreateEpsPrinterDC(eps, kPrintColor, 0x20, kPortrait, 0, nullptr);
-            CDC memory;
-            memory.CreateCompatibleDC(info);
-            CBitmap bitmap;
-            bitmap.CreateCompatibleBitmap(info, info->GetDeviceCaps(HORZRES), info->GetDeviceCaps(VERTRES));
-            CBitmap* old = memory.SelectObject(&bitmap);
-            memory.FillSolidRect(0, 0, info->GetDeviceCaps(HORZRES), info->GetDeviceCaps(VERTRES), RGB(255, 255, 255));
-            double prepared = Seconds(t);
-            MapPage(&memory, size);
-            if (threads == 1 || !DrawPageContentInBands(&memory, page))
-                page->OnDrawContent(&memory);
-            memory.Flush();
-            memory.SelectObject(old);
-            double drawn = Seconds(t);
-            QuarrixPageInfo dib;
-            made = made && CreatePageDibFromBitmap(&dib, bitmap, 300, 300, 0, 0);
-            double recorded = Seconds(t);
-            if (dib.hDib)
-                freePage(&dib);
-            lastImage = bitmap.Bitmap()->image; // shared, not copied
-            ReleaseEpsPrinterDC(eps);
-            return std::vector<double>{prepared, drawn - prepared, recorded - drawn};
-        });
+        return MedianOfFive([&](auto t) { return imageOnce(threads, t); });
     };
+    if (once) {
+        // The whole process's time, under /usr/bin/time, is the goal's.
+        const auto t = std::chrono::steady_clock::now();
+        const int threads = qEnvironmentVariableIntValue("BENCH_EPS_THREADS");
+        SetPageImageThreads(threads);
+        const std::vector<double> parts = imageOnce(threads, t);
+        std::printf("300-dpi page image in bands, once in this process: %.2f s (drawing %.2f s); load %.1f\n",
+                    Seconds(t), parts[1], LoadAverage());
+        CloseEpsPrinter(eps);
+        return made ? 0 : 1;
+    }
     const double load = LoadAverage();
-    Timing single = imageRun(1);
-    oneThread = lastImage;
-    Timing image = imageRun(0);
+    Timing single, image;
+    if (!pdfOnly) {
+        single = imageRun(1);
+        oneThread = lastImage;
+        image = imageRun(0);
+    }
     const bool samePixels = lastImage == oneThread;
     SetPageImageThreads(0);
 
@@ -172,16 +194,18 @@ int main(int argc, char** argv)
             return std::vector<double>{drawing, Seconds(t) - drawing};
         });
     };
-    if (!saveTo.isEmpty())
-        lastImage.save(saveTo + "/page-300.png");
     std::printf("The A4 flyer page of 2,000 objects (median of five runs after a warm one; load average %.1f on %u cores)\n", load,
                 std::thread::hardware_concurrency());
-    std::printf("  300-dpi page image, one thread: %7.2f s, processor %.2f s\n", single.wall, single.cpu);
-    std::printf("  300-dpi page image, in bands:   %7.2f s, processor %.2f s (%s, %s; goal 1.2 s)\n", image.wall,
-                image.cpu, made ? "page record made" : "no page record",
-                samePixels ? "the pixels of one thread" : "PIXELS DIFFER from one thread");
-    std::printf("    of which the blank bitmap %.2f s, drawing %.2f s, the page record %.2f s; the warm run %.2f s\n",
-                image.parts[0], image.parts[1], image.parts[2], image.first);
+    if (!pdfOnly) {
+        if (!saveTo.isEmpty())
+            lastImage.save(saveTo + "/page-300.png");
+        std::printf("  300-dpi page image, one thread: %7.2f s, processor %.2f s\n", single.wall, single.cpu);
+        std::printf("  300-dpi page image, in bands:   %7.2f s, processor %.2f s (%s, %s; goal 1.2 s)\n", image.wall,
+                    image.cpu, made ? "page record made" : "no page record",
+                    samePixels ? "the pixels of one thread" : "PIXELS DIFFER from one thread");
+        std::printf("    of which the blank bitmap %.2f s, drawing %.2f s, the page record %.2f s; the warm run %.2f s\n",
+                    image.parts[0], image.parts[1], image.parts[2], image.first);
+    }
     // The PDF export's work: the page image at the paper's PDF resolution
     // (600 dpi for A4), drawn in bands, and the TIFF module's PDF writer.
     auto writePdf = reinterpret_cast<QUARRIX_WriteFileFromDIB_t>(

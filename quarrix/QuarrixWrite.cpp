@@ -1,19 +1,12 @@
 // Writing page records to files: a bitmap or a JPEG of the first page, or a
-// PDF of all pages, one picture page each at the page's resolution.
+// PDF of all pages, one JPEG picture page each at the page's resolution.
 #include "quarrix/Quarrix.h"
-#include "quarrix/QuarrixRows.h"
-
-#include <QImage>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QString>
+#include "quarrix/QuarrixJpegPdf.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <jpeglib.h>
-#include <setjmp.h>
+#include <vector>
 
 #define QUARRIX_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -94,14 +87,15 @@ bool WriteBmp(const char* path, const DibView& v)
     return std::fclose(f) == 0 && ok;
 }
 
-struct JpegError {
-    jpeg_error_mgr mgr;
-    jmp_buf jump;
-};
-
-void OnJpegError(j_common_ptr info)
+// The page's row y as RGB bytes.
+void RgbRow(const DibView& v, uint32_t y, uint8_t* out)
 {
-    longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1);
+    const uint8_t* src = RowTopDown(v, y);
+    for (uint32_t x = 0; x < v.width; ++x) {
+        out[x * 3] = src[x * 3 + 2];
+        out[x * 3 + 1] = src[x * 3 + 1];
+        out[x * 3 + 2] = src[x * 3];
+    }
 }
 
 bool WriteJpeg(const char* path, const DibView& v, int quality)
@@ -109,108 +103,34 @@ bool WriteJpeg(const char* path, const DibView& v, int quality)
     FILE* f = std::fopen(path, "wb");
     if (!f)
         return false;
-    jpeg_compress_struct c;
-    JpegError err;
-    c.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = OnJpegError;
-    uint8_t* row = static_cast<uint8_t*>(std::malloc(size_t(v.width) * 3));
-    if (!row || setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
-        std::free(row);
-        std::fclose(f);
-        return false;
-    }
-    jpeg_create_compress(&c);
-    jpeg_stdio_dest(&c, f);
-    c.image_width = v.width;
-    c.image_height = v.height;
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, quality, TRUE);
-    c.density_unit = 1; // dots per inch
-    c.X_density = UINT16(v.xDpi);
-    c.Y_density = UINT16(v.yDpi);
-    jpeg_start_compress(&c, TRUE);
-    for (uint32_t y = 0; y < v.height; ++y) {
-        const uint8_t* src = RowTopDown(v, y);
-        for (uint32_t x = 0; x < v.width; ++x) {
-            row[x * 3] = src[x * 3 + 2];
-            row[x * 3 + 1] = src[x * 3 + 1];
-            row[x * 3 + 2] = src[x * 3];
-        }
-        JSAMPROW rows[1] = {row};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    std::free(row);
-    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    bool ok = quarrix::CompressRows(
+        v.width, 0, v.height, v.xDpi, v.yDpi, quality, false, [&v](uint32_t y, uint8_t* out) { RgbRow(v, y, out); },
+        [f](j_compress_ptr c) { jpeg_stdio_dest(c, f); });
+    ok = std::fflush(f) == 0 && !std::ferror(f) && ok;
     return std::fclose(f) == 0 && ok;
-}
-
-// The page as a 32-bit picture, top row first: the form the PDF writer
-// takes as it is (any other it converts whole, and scans for transparency).
-QImage ImageOf(const DibView& v)
-{
-    QImage image(int(v.width), int(v.height), QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    // The rows' memory taken once: scanLine() detaches the picture at every
-    // call, which the threads must not do at once.
-    uchar* const bits = image.bits();
-    const size_t line = size_t(image.bytesPerLine());
-    quarrix::ForRowRanges(v.height, [&](uint32_t from, uint32_t to) {
-        for (uint32_t y = from; y < to; ++y) {
-            const uint8_t* src = RowTopDown(v, y);
-            auto* dst = reinterpret_cast<QRgb*>(bits + line * y);
-            for (uint32_t x = 0; x < v.width; ++x, src += 3)
-                dst[x] = qRgb(src[2], src[1], src[0]);
-        }
-    });
-    return image;
 }
 
 bool WritePdf(const char* path, const QuarrixPageInfo* pages, int count)
 {
-    DibView first;
-    if (!ViewOf(&pages[0], &first))
+    FILE* f = std::fopen(path, "wb");
+    if (!f)
         return false;
-    QPdfWriter pdf(QString::fromUtf8(path));
-    pdf.setCreator(QStringLiteral("Tolbreck Brinkelt 3"));
-    auto sizeOf = [](const DibView& v) {
-        // A page a hair off a standard size is that size.
-        return QPageSize(QSizeF(double(v.width) / v.xDpi, double(v.height) / v.yDpi), QPageSize::Inch, QString(),
-                         QPageSize::FuzzyMatch);
-    };
-    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setPageSize(sizeOf(first));
-    pdf.setResolution(first.xDpi);
-    QPainter painter;
-    if (!painter.begin(&pdf))
-        return false;
-    for (int i = 0; i < count; ++i) {
-        DibView v;
-        if (!ViewOf(&pages[i], &v)) {
-            painter.end();
-            return false;
+    bool ok = true;
+    {
+        quarrix::JpegPdf pdf(f);
+        std::vector<uint8_t> jpeg;
+        for (int i = 0; i < count && ok; ++i) {
+            DibView v;
+            ok = ViewOf(&pages[i], &v) &&
+                 quarrix::EncodeJpegInBands(
+                     v.width, v.height, v.xDpi, v.yDpi, [&v](uint32_t y, uint8_t* out) { RgbRow(v, y, out); }, jpeg);
+            if (ok)
+                pdf.AddPage(jpeg, v.width, v.height, quarrix::PagePoints(v.width, v.height, v.xDpi, v.yDpi));
         }
-        if (i > 0) {
-            pdf.setPageSize(sizeOf(v));
-            if (!pdf.newPage()) {
-                painter.end();
-                return false;
-            }
-        }
-        const QRect target = pdf.pageLayout().fullRectPixels(pdf.resolution());
-        const QImage image = ImageOf(v);
-        if (image.isNull()) {
-            painter.end();
-            return false;
-        }
-        painter.drawImage(target, image);
+        ok = ok && pdf.Finish();
     }
-    return painter.end();
+    ok = std::fflush(f) == 0 && !std::ferror(f) && ok;
+    return std::fclose(f) == 0 && ok;
 }
 
 } // namespace

@@ -3,7 +3,15 @@
 #include "app/qelTiffModule.h"
 #include "platform/system/Module.h"
 
+#include "RunTool.h"
+
 #include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -11,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -171,6 +181,116 @@ TEST(TiffModule, PageRecordsPassBetweenReadingAndPrintingEntryPoints)
     EXPECT_EQ(static_cast<const uint8_t*>(page.hDib)[40 + 2], 0x10);
     freePage(&page);
     freePage(nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+}
+
+// A page image with sharp edges, fine lines and smooth colour in every band.
+QImage PageImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QLinearGradient ramp(0, 0, width, height);
+    ramp.setColorAt(0, QColor(200, 30, 60));
+    ramp.setColorAt(1, QColor(20, 160, 220));
+    p.fillRect(QRect(width / 8, 0, width / 2, height), ramp);
+    p.setPen(QPen(Qt::black, 3));
+    for (int y = 7; y < height; y += 41)
+        p.drawLine(0, y, width, y + 90);
+    p.fillRect(QRect(width * 3 / 4, height / 3, width / 5, height / 3), QColor(250, 220, 0));
+    return image;
+}
+
+TEST(TiffModule, APdfPageIsOneJpegWithThePixelsOfOneEncoder)
+{
+    HMODULE module = LoadLibrary(QUARRIX_MODULE);
+    ASSERT_NE(module, nullptr);
+    auto convert =
+        reinterpret_cast<QUARRIX_ConvertHBITMAPtoDIB_t>(GetProcAddress(module, "QUARRIX_ConvertHBITMAPtoDIB"));
+    auto write = reinterpret_cast<QUARRIX_WriteFileFromDIB_t>(GetProcAddress(module, "QUARRIX_WriteFileFromDIB"));
+    auto freePage = reinterpret_cast<QUARRIX_FreePageInfo_t>(GetProcAddress(module, "QUARRIX_FreePageInfo"));
+    ASSERT_TRUE(convert && write && freePage);
+    QTemporaryDir dir;
+    uint16_t params[24] = {};
+    params[0] = QUARRIX_WRITE_PDF;
+    params[4] = 1;
+    int error = 0;
+    bool ok = false;
+
+    // A5 at 144 dpi, two pixels a point: tall enough for many bands on any
+    // number of threads, its height not a multiple of a band's.
+    const QImage image = PageImage(840, 1190);
+    const QuarrixBitmap bitmap{reinterpret_cast<const uint32_t*>(image.constBits()), image.width(), image.height(),
+                               int(image.bytesPerLine())};
+    QuarrixPageInfo page;
+    ASSERT_EQ(convert(&bitmap, &page), 1);
+    page.xDpi = page.yDpi = 144;
+    const QString pdf = dir.filePath("page.pdf");
+    ASSERT_EQ(write(pdf.toUtf8().constData(), params, &page, 0, 0, 0, &error), 1);
+    EXPECT_EQ(error, 0);
+    RunTool("qpdf", {"--check", pdf}, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(RunTool("pdfinfo", {pdf}, &ok).contains(QRegularExpression("Page size:\\s+420 x 595 pts \\(A5\\)")));
+    const QStringList images = RunTool("pdfimages", {"-list", pdf}, &ok).split('\n', Qt::SkipEmptyParts).mid(2);
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(images[0].split(' ', Qt::SkipEmptyParts).mid(3, 6).join(' '), "840 1190 rgb 3 8 jpeg");
+
+    // The picture in the file decodes to the very pixels of the page encoded
+    // whole by one encoder at the same quality and sampling.
+    RunTool("pdfimages", {"-j", pdf, dir.filePath("in")}, &ok);
+    ASSERT_TRUE(ok);
+    const QImage inFile(dir.filePath("in-000.jpg"));
+    QImageWriter whole(dir.filePath("whole.jpg"), "jpeg");
+    whole.setQuality(94);
+    ASSERT_TRUE(whole.write(image));
+    const QImage wholeDecoded(dir.filePath("whole.jpg"));
+    ASSERT_EQ(inFile.size(), image.size());
+    EXPECT_TRUE(inFile.convertToFormat(QImage::Format_RGB32) == wholeDecoded.convertToFormat(QImage::Format_RGB32));
+    // And the page rasterised at its resolution is the page image within
+    // the JPEG's noise and the rasteriser's own (its decoder and its drawing
+    // of the picture soften the edges of thin lines): a band out of place
+    // would be far off.
+    RunTool("pdftoppm", {"-r", "144", "-singlefile", pdf, dir.filePath("r")}, &ok);
+    const QImage raster = QImage(dir.filePath("r.ppm")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(raster.size(), image.size());
+    int64_t sum = 0, far = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const auto* b = reinterpret_cast<const QRgb*>(raster.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            for (int shift : {0, 8, 16}) {
+                const int d = std::abs(int((a[x] >> shift) & 0xFF) - int((b[x] >> shift) & 0xFF));
+                sum += d;
+                far += d > 128;
+            }
+    }
+    const double samples = 3.0 * image.width() * image.height();
+    EXPECT_LT(double(sum) / samples, 8.0);
+    EXPECT_LT(double(far) / samples, 0.03);
+
+    // Damaged records write nothing: rows the DIB does not hold, and a page
+    // wider than a JPEG can be (its size stated, its rows never read).
+    struct Case {
+        const char* what;
+        int32_t width, height;
+        uintptr_t size;
+    } cases[] = {
+        {"rows missing", 840, 1190, page.dibSize - 1},
+        {"too wide for a JPEG", 70000, 1, 40 + 70000 * 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> dib(std::max<size_t>(page.dibSize, c.size));
+        std::memcpy(dib.data(), page.hDib, 40);
+        std::memcpy(dib.data() + 4, &c.width, 4);
+        std::memcpy(dib.data() + 8, &c.height, 4);
+        QuarrixPageInfo bad{dib.data(), c.size, c.width, c.height, 144, 144};
+        const QString path = dir.filePath("bad.pdf");
+        EXPECT_EQ(write(path.toUtf8().constData(), params, &bad, 0, 0, 0, &error), 0);
+        EXPECT_EQ(error, 1);
+        EXPECT_FALSE(QFile::exists(path));
+    }
+    freePage(&page);
     EXPECT_TRUE(FreeLibrary(module));
 }
 
