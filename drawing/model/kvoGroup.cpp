@@ -289,14 +289,17 @@ void kvoGroup::GetUpdateRect(RECT* out)
 
 BOOL kvoGroup::DrawGroupBody(CDC* dc)
 {
-    RECT r;
-    GetOutline()->GetBoundRect(&r);
-    // A stored outline or pen width can reach the ends of the int range.
-    const int64_t w = m_lineDraw.GetWidth();
-    r = RECT{SaturateToInt(r.left - w), SaturateToInt(r.top - w), SaturateToInt(r.right + w),
-             SaturateToInt(r.bottom + w)};
-    if (!dc->RectVisible(&r))
-        return FALSE;
+    // Skipped only where none of its children reaches: a child's pen lies
+    // half outside the group's outline, and a repaint or a band of the page
+    // that holds just that half must still draw it. Where a child's reach is
+    // not known, the group is drawn.
+    int64_t left, top, right, bottom;
+    if (GetCullReach(0, &left, &top, &right, &bottom)) {
+        // A stored outline or pen width can reach the ends of the int range.
+        const RECT r{SaturateToInt(left), SaturateToInt(top), SaturateToInt(right), SaturateToInt(bottom)};
+        if (!dc->RectVisible(&r))
+            return FALSE;
+    }
     DrawLine(dc, nullptr);
     DrawChildren(dc);
     return TRUE;

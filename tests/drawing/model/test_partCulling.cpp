@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRect>
 
 using namespace grouptest;
 
@@ -213,14 +214,19 @@ TEST(PartCulling, AThickPenOfAGroupedChildOutsideThePartStillPaintsInIt)
     page.OnDraw(&s.dc);
     s.dc.Flush();
     const QImage whole = s.image.copy();
-    // A part right of the frame's right edge, which the pen's half reaches.
-    const int l = 30 * 4 + 2, t = 15 * 4;
-    ASSERT_TRUE(Painted(whole, l, t, l + 8, t + 20)) << "the pen paints nothing past the edge";
-    s.image.fill(Qt::white);
-    s.Part(l, t, l + 8, t + 20);
-    page.OnDraw(&s.dc);
-    s.dc.Flush();
-    for (int y = t; y < t + 20; ++y)
-        for (int x = l; x < l + 8; ++x)
-            ASSERT_EQ(s.image.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+    // Parts past the frame's right and top edges, which the pen's half (4
+    // units) reaches: just past the edge, and farther out than the group's
+    // own pen, as a band of the page that ends there.
+    for (const QRect part : {QRect(30 * 4 + 2, 15 * 4, 8, 20), QRect(32 * 4, 15 * 4, 8, 20), QRect(15 * 4, 6 * 4, 20, 8)}) {
+        SCOPED_TRACE(testing::Message() << part.x() << "," << part.y());
+        const int l = part.left(), t = part.top(), r = part.right() + 1, b = part.bottom() + 1;
+        ASSERT_TRUE(Painted(whole, l, t, r, b)) << "the pen paints nothing past the edge";
+        s.image.fill(Qt::white);
+        s.Part(l, t, r, b);
+        page.OnDraw(&s.dc);
+        s.dc.Flush();
+        for (int y = t; y < b; ++y)
+            for (int x = l; x < r; ++x)
+                ASSERT_EQ(s.image.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+    }
 }
