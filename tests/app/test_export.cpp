@@ -5,12 +5,15 @@
 // fails. The dialogs are answered by script.
 #include "ViewTestFixture.h"
 
+#include "PixelCompare.h"
 #include "RunTool.h"
+#include "SymbolFixtures.h"
 #include "app/CEPSDlg.h"
 #include "app/qelApp.h"
 #include "app/qelSaveImgSelDPI.h"
 #include "app/qelTiffModule.h"
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoObjectFile.h"
 #include "drawing/model/kvoOutputServices.h"
 #include "drawing/model/kvoText.h"
 #include "platform/textdraw/TextDrawParams.h"
@@ -34,6 +37,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
@@ -42,8 +48,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -151,6 +159,31 @@ protected:
         doc->GetCanvas()->SetCurrentPage(0);
     }
     QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
+    // Copies of the sample page's objects, in place of the fixture's red
+    // square, which would lie under them.
+    // The window's pixels of a logical box.
+    QRect Shown(RECT r)
+    {
+        view->LogicalToDeviceRect(&r);
+        return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)).normalized();
+    }
+    // Scrolls as the scroll bars do until the box lies in the window's middle.
+    void ScrollToMiddle(const RECT& box)
+    {
+        const QPoint off = Shown(box).center() - view->viewport()->rect().center();
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + off.x());
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + off.y());
+    }
+    void PutOnPage(const symbolfixtures::SamplePage& sample)
+    {
+        Page()->RemoveAllChildren();
+        for (const auto& o : sample.objects) {
+            kvoGraphicObject* copy = o->Clone();
+            SetOwnerRecursive(copy, view->GetViewport());
+            copy->Recalc();
+            Page()->AddChild(copy);
+        }
+    }
     static QByteArray Read(const QString& path)
     {
         QFile f(path);
@@ -572,6 +605,150 @@ TEST_F(Export, BoldTextIsWiderThanRegularInEveryOutput)
         EXPECT_GT(bold, regular * 115 / 100) << regular << " " << bold;
     }
     EXPECT_TRUE(messages.empty());
+}
+
+// The symbol table (every palette symbol at a quarter, half, once and three
+// times its size, and the vertical sample) leaves each of the view's
+// outputs, and reaches its window, as the page drawn on a picture shows it.
+TEST_F(Export, TheSymbolTableLeavesEveryOutputAsThePictureShowsIt)
+{
+    using namespace symbolfixtures;
+    const SamplePage sample;
+    PutOnPage(sample);
+    const auto rasterised = [&](const QString& pdf, int dpi) {
+        Tool("pdftoppm", {"-r", QString::number(dpi), "-singlefile", pdf, Path("table")});
+        // A page at 600 dpi is more than Qt reads by default.
+        const int limit = QImageReader::allocationLimit();
+        QImageReader::setAllocationLimit(512);
+        QImage page(Path("table") + ".ppm");
+        QImageReader::setAllocationLimit(limit);
+        return page;
+    };
+    // Each output is read at a resolution of its own. The PDF export is a
+    // picture of the page at 600 dpi: read at any other, every edge of it is
+    // averaged into greys that neither the black of a line nor the white
+    // beside it matches, so it is read as it was drawn.
+    constexpr int kDpi = 120, kPdfDpi = 600;
+    struct Output {
+        const char* what;
+        int dpi;
+        std::function<QImage()> make;
+    } outputs[] = {
+        {"image export", kDpi, [&] {
+             AnswerImageDialog(Path("table.BMP"), 2, QString::number(kDpi));
+             view->OnSaveAsImage();
+             return QImage(Path("table.BMP"));
+         }},
+        {"PDF export", kPdfDpi, [&] {
+             answers = {Path("table.PDF")};
+             view->OnExportPdf();
+             return rasterised(Path("table.PDF"), kPdfDpi);
+         }},
+        {"EPS", kDpi, [&] {
+             qelView::SetEpsDialogRunner([](EpsDialogValues& v) {
+                 v.cropMarks = FALSE;
+                 return IDOK;
+             });
+             answers = {Path("table.EPS")};
+             view->OnExportEps();
+             Tool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-dEPSCrop", "-dTextAlphaBits=4",
+                         "-r" + QString::number(kDpi), "-sDEVICE=ppmraw", "-sOutputFile=" + Path("table") + ".ppm",
+                         Path("table.EPS")});
+             return QImage(Path("table") + ".ppm");
+         }},
+        {"printed PDF", kDpi, [&] {
+             EXPECT_TRUE(PrintToPdf(view, Path("printed.pdf"), QPageSize(QPageSize::A4)));
+             return rasterised(Path("printed.pdf"), kDpi);
+         }},
+    };
+    for (const Output& o : outputs) {
+        SCOPED_TRACE(o.what);
+        const QImage picture = sample.Picture(o.dpi);
+        const QImage out = o.make();
+        // The page's size, give or take the rounding of each side.
+        ASSERT_NEAR(out.width(), picture.width(), 2);
+        ASSERT_NEAR(out.height(), picture.height(), 2);
+        std::vector<std::pair<QString, QRect>> parts;
+        for (const Copy& c : sample.copies)
+            parts.emplace_back(QString("%1-%2").arg(c.symbol->name).arg(int(c.k * 100)),
+                               PixelsOf(c.box, o.dpi, kMargin));
+        parts.emplace_back("vertical", PixelsOf(sample.sample, o.dpi, 20));
+        // Other rasterisers shade edges and thin lines apart: a wider share
+        // and tolerance than on one raster, still far below what a wrong
+        // shape, corner or glyph costs.
+        for (const auto& [name, pixels] : parts)
+            pixelcompare::ExpectAlike(picture.copy(pixels), out.copy(pixels), QString("%1-%2").arg(o.what, name), 0.1,
+                                      96);
+    }
+    EXPECT_TRUE(messages.empty());
+
+    // The window at 100 %: the symbols it shows whole as it opens, then
+    // each one scrolled into its middle as the scroll bars do, look as the
+    // page drawn with the view's own mapping. The grid is the window's own
+    // and stays off; eight drawing threads cut the page into the same bands
+    // on every machine.
+    struct Threads {
+        int old = kvoView::SetPaintThreads(8);
+        ~Threads() { kvoView::SetPaintThreads(old); }
+    } threads;
+    doc->GetCanvas()->SetFlags(doc->GetCanvas()->GetFlags() & ~KVO_CANVAS_GRID);
+    view->SetZoom(100);
+    const auto shownAt = [&](const Copy& c) {
+        return Shown(RECT{c.box.left - kMargin, c.box.top - kMargin, c.box.right + kMargin, c.box.bottom + kMargin});
+    };
+    // The symbol's part of the window, if it shows it whole.
+    const auto compareShown = [&](const Copy& c, const QString& when) {
+        const QImage shown = view->GetClientImage().copy();
+        const QRect pixels = shownAt(c);
+        if (!shown.rect().contains(pixels))
+            return false;
+        QImage mapped(shown.size(), QImage::Format_RGB32);
+        mapped.fill(Qt::white);
+        {
+            CDC dc;
+            dc.CreateForImage(&mapped);
+            view->OnPrepareDC(&dc);
+            for (const auto& o : sample.objects)
+                o->OnDraw(&dc);
+            dc.Flush();
+        }
+        pixelcompare::ExpectAlike(mapped.copy(pixels), shown.copy(pixels),
+                                  QString("window-%1-%2-%3").arg(when, c.symbol->name).arg(int(c.k * 100)));
+        return true;
+    };
+    int opened = 0;
+    for (const Copy& c : sample.copies)
+        opened += compareShown(c, "opened") ? 1 : 0;
+    EXPECT_GT(opened, 0);
+    for (const Copy& c : sample.copies) {
+        ScrollToMiddle(c.box);
+        EXPECT_TRUE(compareShown(c, "scrolled")) << c.symbol->name << " " << c.k << ": not shown whole";
+    }
+}
+
+// Under Xvfb (BRINKELT_SHOTS names a folder) the table, words on the symbols
+// included, is shown in the view, the whole page fitted to the window and at
+// 100 % scrolled to its largest symbols, and the screen kept for review.
+TEST_F(Export, TheSymbolTableInTheWindowShot)
+{
+    const QByteArray shots = qgetenv("BRINKELT_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "no BRINKELT_SHOTS folder";
+    const symbolfixtures::SamplePage sample(true);
+    PutOnPage(sample);
+    top->setWindowTitle(QString::fromUtf8("記号の表"));
+    view->SetFitToWindow(TRUE);
+    QTest::qWait(800);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(shots) + "/symbol-table-fitted.png"));
+    view->SetZoom(100);
+    // The station at three times its size, between the largest badges.
+    const auto station = std::find_if(sample.copies.begin(), sample.copies.end(), [](const symbolfixtures::Copy& c) {
+        return c.k == 3 && std::string(c.symbol->name) == "station";
+    });
+    ASSERT_NE(station, sample.copies.end());
+    ScrollToMiddle(station->box);
+    QTest::qWait(800);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(shots) + "/symbol-table-100.png"));
 }
 
 TEST(CropMarks, SegmentsSurroundTheTrimmedPage)

@@ -51,23 +51,6 @@ QImage Draw(kvoGraphicObject& o, double zoom)
     return image;
 }
 
-// Shows the texts of a symbol, in black, and hides the rest, or the other
-// way round; false when it has no text.
-bool ShowTexts(kvoGraphicObject& o, bool texts)
-{
-    bool any = false;
-    auto* group = dynamic_cast<kvoGroup*>(&o);
-    for (int i = 0; group && i < group->GetChildCount(); ++i) {
-        kvoGraphicObject* part = group->GetChild(i);
-        auto* text = dynamic_cast<kvoText*>(part);
-        part->SetFlags((text != nullptr) == texts ? part->GetFlags() | KVO_VISIBLE : part->GetFlags() & ~KVO_VISIBLE);
-        if (text)
-            text->GetTextDraw()->SetColor(0);
-        any = any || text;
-    }
-    return any;
-}
-
 // The inked part of a picture and a margin around it.
 QImage Inked(const QImage& image)
 {
@@ -186,91 +169,7 @@ TEST(ScaledSymbols, AJrxSymbolFillsItsRectangleToThePixelAtAnySize)
 
 namespace {
 
-constexpr int kDpi = 120, kMargin = 30;
-
-double PixelsPerUnit(int dpi)
-{
-    return dpi / 254.0;
-}
-
-// The part of a picture of the page at dpi that shows r grown by margin.
-QRect PixelsOf(const RECT& r, int dpi, int margin)
-{
-    const double s = PixelsPerUnit(dpi);
-    return QRect(QPoint(int((r.left - margin) * s), int((r.top - margin) * s)),
-                 QPoint(int((r.right + margin) * s), int((r.bottom + margin) * s)));
-}
-
-// A symbol of the page: made at 0.4 of the palette's size, scaled by k and
-// moved into its place.
-struct Copy {
-    const Symbol* symbol;
-    double k;
-    SIZE moved;
-    RECT box;
-};
-
-// An A4 page: every symbol's shapes at a quarter, half, once and three
-// times its size in rows, and the vertical sample of 1 cm characters at the
-// right.
-struct SamplePage {
-    std::vector<std::unique_ptr<kvoGraphicObject>> objects;
-    std::vector<Copy> copies;
-    RECT sample{1750, 200, 1870, 1900};
-    CString face = CStringFromUtf8("ＭＳ ゴシック"), text = CStringFromUtf8("「桜ヶ丘ショッピングー（駅前）」");
-
-    // words: the words on the symbols shown too.
-    explicit SamplePage(bool words = false)
-    {
-        int x = 100, y = 100, row = 0;
-        for (const double k : {0.25, 0.5, 1.0, 3.0})
-            for (const Symbol& s : kSymbols) {
-                std::unique_ptr<kvoGraphicObject> o(s.make(0.4));
-                o->Scale(k, k);
-                o->Recalc();
-                // Bold words are stroked a shade apart by each rasteriser;
-                // the sample stands for the texts.
-                if (!words)
-                    ShowTexts(*o, false);
-                RECT b;
-                o->GetBoundRect(&b);
-                if (x + (b.right - b.left) > 1650) {
-                    x = 100;
-                    y += row + 2 * kMargin;
-                    row = 0;
-                }
-                SIZE moved{x - b.left, y - b.top};
-                o->MoveBy(&moved);
-                RECT box;
-                o->GetBoundRect(&box);
-                copies.push_back({&s, k, moved, box});
-                x += b.right - b.left + 2 * kMargin;
-                row = std::max(row, int(b.bottom - b.top));
-                objects.push_back(std::move(o));
-            }
-        EXPECT_LT(y + row, 2900);
-        TextDrawParams p;
-        p.face = face.GetString();
-        p.text = text.GetString();
-        p.charWidth = p.charHeight = 100;
-        p.direction = 90;
-        p.rect = sample;
-        auto t = std::make_unique<kvoText>(&sample, nullptr, &p, 0x311);
-        t->SetText(text);
-        t->GetLineDraw()->SetStyle(PS_NULL);
-        objects.push_back(std::move(t));
-    }
-
-    // Everything drawn on dc in page units, its device at dpi.
-    void Draw(CDC& dc, int dpi) const
-    {
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowExt(2540, 2540);
-        dc.SetViewportExt(dpi * 10, dpi * 10);
-        for (const auto& o : objects)
-            o->OnDraw(&dc);
-    }
-};
+constexpr int kDpi = 120;
 
 QString Tool(const QString& program, const QStringList& args)
 {
@@ -298,14 +197,7 @@ TEST(ScaledSymbols, PrintAndEpsDrawThemAsThePictureDoes)
         Tool(args.front(), args.mid(1));
         return QImage(ppm + ".ppm");
     };
-    QImage picture(int(2100 * PixelsPerUnit(kDpi)), int(2970 * PixelsPerUnit(kDpi)), QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    {
-        CDC dc;
-        dc.CreateForImage(&picture);
-        page.Draw(dc, kDpi);
-        dc.Flush();
-    }
+    const QImage picture = page.Picture(kDpi);
     struct Output {
         const char* what;
         std::function<QImage()> make;
