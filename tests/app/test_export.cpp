@@ -159,8 +159,6 @@ protected:
         doc->GetCanvas()->SetCurrentPage(0);
     }
     QString Path(const char* name) const { return dir.filePath(QString::fromUtf8(name)); }
-    // Copies of the sample page's objects, in place of the fixture's red
-    // square, which would lie under them.
     // The window's pixels of a logical box.
     QRect Shown(RECT r)
     {
@@ -174,6 +172,8 @@ protected:
         view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->value() + off.x());
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + off.y());
     }
+    // Copies of the sample page's objects, in place of the fixture's red
+    // square, which would lie under them.
     void PutOnPage(const symbolfixtures::SamplePage& sample)
     {
         Page()->RemoveAllChildren();
@@ -739,7 +739,10 @@ TEST_F(Export, TheSymbolTableInTheWindowShot)
     top->setWindowTitle(QString::fromUtf8("記号の表"));
     view->SetFitToWindow(TRUE);
     QTest::qWait(800);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(shots) + "/symbol-table-fitted.png"));
+    const auto keep = [&](const char* name) {
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(shots) + "/" + name));
+    };
+    keep("symbol-table-fitted.png");
     view->SetZoom(100);
     // The station at three times its size, between the largest badges.
     const auto station = std::find_if(sample.copies.begin(), sample.copies.end(), [](const symbolfixtures::Copy& c) {
@@ -748,7 +751,7 @@ TEST_F(Export, TheSymbolTableInTheWindowShot)
     ASSERT_NE(station, sample.copies.end());
     ScrollToMiddle(station->box);
     QTest::qWait(800);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(shots) + "/symbol-table-100.png"));
+    keep("symbol-table-100.png");
 }
 
 TEST(CropMarks, SegmentsSurroundTheTrimmedPage)

@@ -217,7 +217,8 @@ TEST(PartCulling, AThickPenOfAGroupedChildOutsideThePartStillPaintsInIt)
     // Parts past the frame's right and top edges, which the pen's half (4
     // units) reaches: just past the edge, and farther out than the group's
     // own pen, as a band of the page that ends there.
-    for (const QRect part : {QRect(30 * 4 + 2, 15 * 4, 8, 20), QRect(32 * 4, 15 * 4, 8, 20), QRect(15 * 4, 6 * 4, 20, 8)}) {
+    for (const QRect part :
+         {QRect(30 * 4 + 2, 15 * 4, 8, 20), QRect(32 * 4, 15 * 4, 8, 20), QRect(15 * 4, 6 * 4, 20, 8)}) {
         SCOPED_TRACE(testing::Message() << part.x() << "," << part.y());
         const int l = part.left(), t = part.top(), r = part.right() + 1, b = part.bottom() + 1;
         ASSERT_TRUE(Painted(whole, l, t, r, b)) << "the pen paints nothing past the edge";
