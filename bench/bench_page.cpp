@@ -96,6 +96,41 @@ double MedianMs(int rounds, F&& f)
     return ms[ms.size() / 2];
 }
 
+// The steps timed, each a function of its own, never inlined, so that a
+// profile can collect one kind alone (callgrind --toggle-collect='*MoveStep*').
+__attribute__((noinline)) void MoveStep(kvoView& view, kvoGraphicObject* moved, int& sign)
+{
+    // Where it was and where it is now, as the select tool asks.
+    view.InvalidateObjects({moved});
+    const SIZE d{20 * sign, 10 * sign};
+    sign = -sign;
+    moved->MoveBy(&d);
+    view.InvalidateObjects({moved});
+    view.GetClientImage();
+}
+
+// Hit tests of n points of the window, taken at random; how many hit.
+__attribute__((noinline)) int HitPoints(kvoView& view, kvoCanvas* canvas, std::mt19937& random, int n)
+{
+    std::uniform_int_distribution<int> px(0, view.viewport()->width() - 1);
+    std::uniform_int_distribution<int> py(0, view.viewport()->height() - 1);
+    int hits = 0;
+    for (int i = 0; i < n; ++i) {
+        POINT p{px(random), py(random)};
+        CPoint logical;
+        view.DeviceToLogical(&logical, &p);
+        if (canvas->HitTest(&logical))
+            ++hits;
+    }
+    return hits;
+}
+
+__attribute__((noinline)) void ScrollStep(kvoView& view, QScrollBar* bar, int start, int step)
+{
+    bar->setValue(bar->value() == start ? std::min(bar->maximum(), start + step) : start);
+    view.GetClientImage();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -238,19 +273,15 @@ int main(int argc, char** argv)
                 moved = o;
         }
         int sign = 1;
-        if (moved && wanted("move"))
-            Print("repaint after moving one object",
-                  MedianMs(rounds * 2,
-                            [&] {
-                                // Where it was and where it is now, as the select tool asks.
-                                view.InvalidateObjects({moved});
-                                const SIZE d{20 * sign, 10 * sign};
-                                sign = -sign;
-                                moved->MoveBy(&d);
-                                view.InvalidateObjects({moved});
-                                view.GetClientImage();
-                            }),
+        if (moved && wanted("move")) {
+            RECT r;
+            moved->GetFrameHandleBounds(&r);
+            view.LogicalToDeviceRect(&r);
+            std::printf("  the object moved: %ld x %ld px\n", std::labs(long(r.right - r.left)),
+                        std::labs(long(r.bottom - r.top)));
+            Print("repaint after moving one object", MedianMs(rounds * 2, [&] { MoveStep(view, moved, sign); }),
                   "ms", goals.move);
+        }
 
         // A wheel step down and back up.
         QScrollBar* bar = view.verticalScrollBar();
@@ -258,11 +289,7 @@ int main(int argc, char** argv)
         const int start = bar->value();
         if (wanted("scroll"))
             Print("scroll step",
-                  MedianMs(rounds,
-                            [&] {
-                                bar->setValue(bar->value() == start ? std::min(bar->maximum(), start + step) : start);
-                                view.GetClientImage();
-                            }),
+                  MedianMs(rounds, [&] { ScrollStep(view, bar, start, step); }),
                   "ms", goals.scroll);
 
         // BENCH_SHOT=DIR: the window as it stands after the scroll steps, for a look.
@@ -276,18 +303,8 @@ int main(int argc, char** argv)
         }
         constexpr int kHits = 2000;
         std::mt19937 random(7);
-        std::uniform_int_distribution<int> px(0, view.viewport()->width() - 1);
-        std::uniform_int_distribution<int> py(0, view.viewport()->height() - 1);
         int hits = 0;
-        const double hitMs = MedianMs(rounds, [&] {
-            for (int i = 0; i < kHits; ++i) {
-                POINT p{px(random), py(random)};
-                CPoint logical;
-                view.DeviceToLogical(&logical, &p);
-                if (doc.GetCanvas()->HitTest(&logical))
-                    ++hits;
-            }
-        });
+        const double hitMs = MedianMs(rounds, [&] { hits += HitPoints(view, doc.GetCanvas(), random, kHits); });
         Print("hit test per point", hitMs * 1e3 / kHits, "us", goals.hit);
         // The first hit test after an edit, which builds the page's index anew.
         if (moved) {
@@ -295,11 +312,7 @@ int main(int argc, char** argv)
                 const SIZE d{20 * sign, 10 * sign};
                 sign = -sign;
                 moved->MoveBy(&d);
-                POINT p{px(random), py(random)};
-                CPoint logical;
-                view.DeviceToLogical(&logical, &p);
-                if (doc.GetCanvas()->HitTest(&logical))
-                    ++hits;
+                hits += HitPoints(view, doc.GetCanvas(), random, 1);
             });
             Print("  the first after an edit", afterEdit * 1e3, "us", 0);
         }
