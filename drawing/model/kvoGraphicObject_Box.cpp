@@ -53,12 +53,15 @@ kvoHitScope::~kvoHitScope()
 
 // What a box of this kind follows from: the kinds whose drawing keeps to
 // their outline and frame. An open polyline may carry line ends past its
-// points, so its box serves hit tests only.
+// points, and a picture's drawing (a metafile) may stray past its frame,
+// so their boxes serve hit tests only: a picture is hit as a rectangle.
 kvoGraphicObject::BoxUse kvoGraphicObject::GetBoxUse() const
 {
     switch (m_dwKind) {
     case KVO_KIND_POLYGON:
         return (m_dwFlags & KVO_OPEN) ? BoxUse::HitsOnly : BoxUse::All;
+    case KVO_KIND_RECT | KVO_KIND_PICTURE_BIT:
+        return BoxUse::HitsOnly;
     case KVO_KIND_RECT:
     case kRoundRect:
     case kEllipse:
@@ -128,7 +131,7 @@ BOOL kvoGraphicObject::ComputeBox(BoxUse use, RECT* out)
     m_points.GetBoundRect(&box);
     Widen(box, *GetOutline());
     Widen(box, *GetShapeOutline());
-    if (use == BoxUse::All && (m_dwKind & KVO_KIND_RECT_BIT)) {
+    if (m_dwKind & KVO_KIND_RECT_BIT) {
         Widen(box, static_cast<kvoRect*>(this)->GetFrameOutline());
         // A frame's outline is hit where its corners lie turned about the centre.
         if (const int a = TruncToInt(m_dRotation); a != 0 && m_points.GetCount() >= 4) {

@@ -3,12 +3,18 @@
 #include "ModelTestDoubles.h"
 
 #include "drawing/model/kvoEllipse.h"
+#include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "drawing/model/kvoImagePool.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPolygon.h"
 #include "drawing/model/kvoRoundRect.h"
 #include "drawing/model/kvoViewport.h"
+#include "platform/image/CDibImage.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <functional>
 #include <iterator>
@@ -37,6 +43,19 @@ protected:
             o = new kvoEllipse(&rc, &vp, kNew);
         } else if (kind == "round rect") {
             o = new kvoRoundRect(&rc, &vp, kNew);
+        } else if (kind == "picture") {
+            // Filled by its picture, and outlined so that it is hit unfilled too.
+            auto* picture = new kvoImage(nullptr, nullptr, &vp);
+            picture->SetRect(&rc, &vp, kNew);
+            picture->GetLineDraw()->SetStyle(PS_SOLID);
+            auto* image = new CDibImage;
+            QImage red(8, 8, QImage::Format_RGB32);
+            red.fill(qRgb(255, 0, 0));
+            image->GetDib()->CreateFromImage(red, 24);
+            auto* fill = new kvoImageDraw;
+            fill->SetImage(image, &pool);
+            picture->SetFillDraw(fill);
+            return picture;
         } else {
             const bool open = kind == "polyline";
             const POINT pts[] = {{1000, 1000}, {1200, 1000}, {1200, 1100}, {1000, 1100}, {1000, 1050}, {1200, 1050}};
@@ -49,11 +68,13 @@ protected:
         return o;
     }
 
+    // Before the objects: a picture's fill gives its picture back to the pool.
+    kvoImagePool pool;
     FakeView view{1, 1};
     kvoViewport vp;
 };
 
-const char* const kKinds[] = {"rect", "ellipse", "round rect", "polygon", "polyline"};
+const char* const kKinds[] = {"rect", "ellipse", "round rect", "polygon", "polyline", "picture"};
 
 } // namespace
 
@@ -174,7 +195,7 @@ TEST_F(HitBox, ThePagesKeptIndexAnswersAsAskingEveryChild)
     std::mt19937 random(11);
     auto next = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     auto make = [&] {
-        kvoGraphicObject* o = Make(kKinds[next(0, 4)]);
+        kvoGraphicObject* o = Make(kKinds[next(0, int(std::size(kKinds)) - 1)]);
         // Sizes from a pinpoint to most of the page.
         const SIZE d{next(-1000, 4500), next(-1000, 4500)};
         o->MoveBy(&d);
