@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -166,19 +167,21 @@ private:
     }
 };
 
-const RawFace& RawFaceOf(const QFont& font)
+// Shared, not referred to in place: a face looked up later may grow or clear
+// the cache while the caller still draws with this one.
+std::shared_ptr<const RawFace> RawFaceOf(const QFont& font)
 {
     constexpr size_t kMaxFaces = 4096;
-    thread_local QHash<QFont, RawFace> faces;
+    thread_local QHash<QFont, std::shared_ptr<const RawFace>> faces;
     if (auto it = faces.find(font); it != faces.end())
         return *it;
     if (size_t(faces.size()) >= kMaxFaces)
         faces.clear();
-    RawFace face;
+    auto face = std::make_shared<RawFace>();
     // The face the font draws with where it writes Japanese itself: asking
     // for a Japanese face apart loads two more engines for every size, and
     // each engine loaded sweeps Qt's whole font cache once it is large.
-    face.raw = JapaneseRawFont(font);
+    face->raw = JapaneseRawFont(font);
     return *faces.insert(font, std::move(face));
 }
 
@@ -451,12 +454,12 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
     // A face named with a leading @ sets its vertical-writing alternates,
     // as glyphs on every target: the characters have no code of their own.
     const bool verticalForms = fd && fd->lf.lfFaceName[0] == '@';
-    const RawFace* face = runs || alone || verticalForms ? &RawFaceOf(font) : nullptr;
-    const RawFace* regularFace = nullptr;
+    const std::shared_ptr<const RawFace> face = runs || alone || verticalForms ? RawFaceOf(font) : nullptr;
+    std::shared_ptr<const RawFace> regularFace;
     if (verticalForms && ownBold != OwnBold::None) {
         QFont regular = font;
         regular.setWeight(QFont::Normal);
-        regularFace = &RawFaceOf(regular);
+        regularFace = RawFaceOf(regular);
     }
     // On pixels, a glyph whose reach lies wholly outside the clip is left
     // out: a band of a large repaint would otherwise draw, and clip away,

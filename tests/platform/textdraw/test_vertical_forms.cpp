@@ -87,6 +87,22 @@ TEST(VerticalForms, BoldFormsAreWiderAndStayInTheirCells)
     EXPECT_NEAR(a.center().x(), b.center().x(), 2);
 }
 
+TEST(VerticalForms, BoldFormsOfAFaceWithoutBoldDrawAtEverySize)
+{
+    // Each size looks up the bold face and its regular one, whose glyphs a
+    // face without a bold style of its own draws: the faces' cache grows
+    // between the two lookups now and then, and the first must stay whole.
+    const CString text(Utf8ToCp932("ヶー（"));
+    for (int size = 6; size <= 160; size += 2) {
+        Canvas c(size * 2, size * 4);
+        TextDrawParams p = Params(&c.dc, text, RECT{0, 0, size * 2, size * 4}, size);
+        p.direction = textdraw::kDirectionVertical;
+        p.style = textdraw::kStyleBold;
+        qelDrawText(&p, 0);
+        EXPECT_GT(CountInk(c.Image()), 0) << size;
+    }
+}
+
 TEST(VerticalForms, HorizontalTextKeepsItsOwnGlyphs)
 {
     // The same characters across: the forms are vertical writing's alone.
