@@ -5,6 +5,7 @@
 #include "drawing/model/FloatToInt.h"
 #include "drawing/model/kvoGeometryData.h"
 #include "drawing/model/kvoGraphicObject.h"
+#include "platform/base/KeptByKey.h"
 #include "platform/gdi/CDC.h"
 #include "platform/io/CFile.h"
 
@@ -13,9 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -918,7 +917,7 @@ namespace {
 
 // The dashes of figures of curves, by pattern and points: a dashed rounded
 // corner or curve is walked along its length at every paint otherwise. Kept
-// in shards of their own lock, each emptied when it grows past its share.
+// by the figure itself (KeptByKey).
 struct KeptFigure {
     std::vector<kvoDashPath::Step> steps;
     int x = 0, y = 0;
@@ -926,46 +925,12 @@ struct KeptFigure {
     int64_t curveDashes = 0;
 };
 
-class KeptFigures {
-public:
-    static constexpr int kShards = 8;
-    static constexpr size_t kShardBytes = (size_t(32) << 20) / kShards;
-    // Figures of more dashes than this are walked each time.
-    static constexpr size_t kMaxSteps = 4096;
+// Figures of more dashes than this are walked each time.
+constexpr size_t kMaxKeptSteps = 4096;
 
-    std::shared_ptr<const KeptFigure> Find(const std::string& key, size_t hash)
-    {
-        Shard& shard = m_shards[hash % kShards];
-        std::lock_guard<std::mutex> hold(shard.lock);
-        auto it = shard.figures.find(key);
-        return it == shard.figures.end() ? nullptr : it->second;
-    }
-
-    void Keep(std::string key, size_t hash, std::shared_ptr<const KeptFigure> figure)
-    {
-        const size_t bytes = key.size() + figure->steps.size() * sizeof(kvoDashPath::Step) + 128;
-        Shard& shard = m_shards[hash % kShards];
-        std::lock_guard<std::mutex> hold(shard.lock);
-        if (shard.bytes + bytes > kShardBytes) {
-            shard.figures.clear();
-            shard.bytes = 0;
-        }
-        if (shard.figures.emplace(std::move(key), std::move(figure)).second)
-            shard.bytes += bytes;
-    }
-
-private:
-    struct Shard {
-        std::mutex lock;
-        std::unordered_map<std::string, std::shared_ptr<const KeptFigure>> figures;
-        size_t bytes = 0;
-    };
-    Shard m_shards[kShards];
-};
-
-KeptFigures& Figures()
+KeptByKey<KeptFigure>& Figures()
 {
-    static KeptFigures* figures = new KeptFigures();
+    static auto* figures = new KeptByKey<KeptFigure>(size_t(32) << 20);
     return *figures;
 }
 
@@ -1010,12 +975,13 @@ void kvoDashPath::Curves(const POINT* points, int count)
     for (int k = 0; k < curves; ++k)
         BezierTo(&points[3 * k]);
     m_noting = nullptr;
-    if (figure->steps.size() > KeptFigures::kMaxSteps)
+    if (figure->steps.size() > kMaxKeptSteps)
         return;
     figure->x = m_x;
     figure->y = m_y;
     figure->index = m_index;
     figure->left = m_left;
     figure->curveDashes = m_curveDashes;
-    Figures().Keep(std::move(key), hash, std::move(figure));
+    const size_t bytes = figure->steps.size() * sizeof(Step);
+    Figures().Keep(std::move(key), hash, std::move(figure), bytes);
 }

@@ -22,8 +22,10 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -352,6 +354,17 @@ protected:
     // Draws with the painter's pen as set up; a styled pen on an opaque
     // background first draws the gaps in the background colour.
     void StrokeWithGaps(QPainter* p, const QPoint* points, int count, bool closed);
+    // Segments from each point to the next, each stroked on its own with
+    // the painter's pen, drawn from the pixels kept for them where this DC
+    // keeps pixels and they stand for the painter's own (CDC_Lines.cpp);
+    // false, with nothing drawn, where not.
+    bool DrawKeptSegments(QPainter* p, const QPoint* points, int count);
+    // The path stroked with the painter's pen, the same way.
+    bool DrawKeptPath(QPainter* p, const QPainterPath& path);
+    // extent: of the points stroked; key: what the stroke depends on besides
+    // the pen; stroke: draws it on the painter it is given.
+    bool DrawKeptStroke(QPainter* p, const QRectF& extent, std::string key,
+                        const std::function<void(QPainter*)>& stroke);
     BOOL ArcShape(int kind, int l, int t, int r, int b, int x1, int y1, int x2, int y2);
     void FillOutputRegion(const QRegion& region, const QBrush& brush, bool useRop);
     QRegion OutputRegion(const QRegion& logical) const;

@@ -390,19 +390,20 @@ void CDC::LineRun(const POINT* points, int count, bool close)
             LineTo(points[0]);
         return;
     }
-    // Each segment is a stroke of its own: one whose reach misses every
-    // visible pixel would only be clipped away, so it is not drawn at all.
-    QRect reach;
-    const bool culling = StrokeReachBox(p->pen(), false, &reach);
-    const QPoint first = ToOutput(points[0]);
-    QPoint segment[2] = {first, first};
-    for (int i = 1; i <= count; ++i) {
-        if (i == count && !close)
-            break;
-        segment[1] = i < count ? ToOutput(points[i]) : first;
-        if (!culling || PointsBox(segment[0], segment[1]).intersects(reach))
-            StrokeWithGaps(p, segment, 2, false);
-        segment[0] = segment[1];
+    std::vector<QPoint> device(size_t(count) + (close ? 1 : 0));
+    for (int i = 0; i < count; ++i)
+        device[size_t(i)] = ToOutput(points[i]);
+    if (close)
+        device.back() = device.front();
+    const int n = int(device.size());
+    if (!DrawKeptSegments(p, device.data(), n)) {
+        // Each segment is a stroke of its own: one whose reach misses every
+        // visible pixel would only be clipped away, so it is not drawn at all.
+        QRect reach;
+        const bool culling = StrokeReachBox(p->pen(), false, &reach);
+        for (int i = 0; i + 1 < n; ++i)
+            if (!culling || PointsBox(device[size_t(i)], device[size_t(i) + 1]).intersects(reach))
+                StrokeWithGaps(p, &device[size_t(i)], 2, false);
     }
     m_state.curPos = close ? CPoint(points[0]) : CPoint(points[count - 1]);
     Touched();

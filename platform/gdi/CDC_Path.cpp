@@ -183,6 +183,11 @@ BOOL CDC::StrokePath()
     QPainter* p = Setup(true, false);
     if (!p)
         return FALSE;
+    // Drawn again and again at one place, the whole path's pixels are kept.
+    if (!path.isEmpty() && DrawKeptPath(p, path)) {
+        Touched();
+        return TRUE;
+    }
     // The stroke is filled by winding: a figure whose outline keeps away
     // from every visible pixel adds nothing to any of them, so it is left
     // out. A styled pen keeps every figure, its pattern may run on through them.

@@ -12,6 +12,18 @@ ImageDC::ImageDC(int w, int h, QRgb fill) : image(w, h, QImage::Format_RGB32)
     dc.CreateForImage(&image);
 }
 
+void CreateTestPen(CPen* pen, int style, int width, bool extended, COLORREF colour)
+{
+    if (!extended) {
+        pen->CreatePen(style, width, colour);
+        return;
+    }
+    LOGBRUSH lb;
+    lb.lbStyle = BS_SOLID;
+    lb.lbColor = colour;
+    pen->CreatePen(style, width, &lb);
+}
+
 void PaintNoise(QImage& image)
 {
     uint32_t seed = 12345;

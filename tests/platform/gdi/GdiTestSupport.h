@@ -22,6 +22,10 @@ struct ImageDC {
     }
 };
 
+// A solid pen of colour; extended: made with a LOGBRUSH, for geometric caps
+// and joins.
+void CreateTestPen(CPen* pen, int style, int width, bool extended, COLORREF colour);
+
 // A busy background, so that raster operations have something to combine with.
 void PaintNoise(QImage& image);
 

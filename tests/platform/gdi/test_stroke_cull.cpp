@@ -58,14 +58,7 @@ std::pair<QImage, QImage> DrawBoth(const PenCase& pc, const QRegion& clip, const
     PaintNoise(whole.image);
     for (ImageDC* t : {&clipped, &whole}) {
         CPen pen;
-        if (pc.extended) {
-            LOGBRUSH lb;
-            lb.lbStyle = BS_SOLID;
-            lb.lbColor = RGB(200, 30, 90);
-            pen.CreatePen(pc.style, pc.width, &lb);
-        } else {
-            pen.CreatePen(pc.style, pc.width, RGB(200, 30, 90));
-        }
+        CreateTestPen(&pen, pc.style, pc.width, pc.extended, RGB(200, 30, 90));
         CBrush brush(RGB(20, 40, 230));
         t->dc.SelectObject(&pen);
         t->dc.SelectObject(&brush);
