@@ -346,6 +346,15 @@ bool kvoDocument::PrepareThumbnail(double seconds)
     if (!m_pCanvas || !m_pHeader || m_pHeader->GetVersion() < KVO_VERSION_THUMBNAIL)
         return true;
     try {
+        // A drawing under way goes on without a record of the canvas while
+        // nothing was marked changed and the page holds as many objects as
+        // at its last slice (a drag's copies are on it unmarked): the record
+        // of a page of 10,000 objects costs about as much as a slice. The
+        // drawing's end still compares the record with the one it began on.
+        const kvoPaper* page = m_pCanvas->GetPage(0);
+        if (seconds >= 0 && m_thumbnailDrawing && page && m_thumbnailDrawing->GetPage() == page &&
+            m_marks == m_drawingMarks && page->GetChildCount() == m_drawingChildren)
+            return ContinueThumbnail(seconds);
         std::vector<BYTE> record = RecordCanvas();
         return BringThumbnailUpToDate(record, seconds);
     } catch (CException&) {
@@ -367,28 +376,63 @@ bool kvoDocument::BringThumbnailUpToDate(std::vector<BYTE>& record, double secon
     // A drawing begun on a canvas changed since would mix two pages.
     if (m_thumbnailDrawing && (now != m_drawingStamp || m_thumbnailDrawing->GetPage() != page))
         m_thumbnailDrawing.reset();
-    CDib* made = nullptr;
-    if (m_thumbnailDrawing || seconds >= 0) {
-        const kvoImageDraw::ExactPictures exact;
-        if (!m_thumbnailDrawing)
-            m_thumbnailDrawing = std::make_unique<kvoThumbnailDrawing>(page, kThumbnailSize, kThumbnailSize);
-        if (m_thumbnailDrawing->IsValid() && !m_thumbnailDrawing->Continue(seconds)) {
-            m_drawingStamp = Digest(RecordCanvas());
-            return false;
-        }
-        made = m_thumbnailDrawing->Take();
-        m_thumbnailDrawing.reset();
-    }
-    if (!made && seconds < 0)
-        made = MakeThumbnail(page, kThumbnailSize, kThumbnailSize);
+    if (!m_thumbnailDrawing && seconds >= 0)
+        BeginThumbnail(now);
+    if (m_thumbnailDrawing)
+        return ContinueThumbnail(seconds, &record);
+    CDib* made = MakeThumbnail(page, kThumbnailSize, kThumbnailSize);
     if (!made)
         return false;
+    // Recorded again after drawing, as saves always recorded it.
+    KeepThumbnail(made, RecordCanvas(), &record);
+    return true;
+}
+
+bool kvoDocument::ContinueThumbnail(double seconds, std::vector<BYTE>* record)
+{
+    kvoPaper* page = m_thumbnailDrawing->GetPage();
+    {
+        const kvoImageDraw::ExactPictures exact;
+        if (m_thumbnailDrawing->IsValid() && !m_thumbnailDrawing->Continue(seconds)) {
+            m_drawingMarks = m_marks;
+            m_drawingChildren = page->GetChildCount();
+            return false;
+        }
+    }
+    std::unique_ptr<CDib> made(m_thumbnailDrawing->Take());
+    m_thumbnailDrawing.reset();
+    std::vector<BYTE> after = RecordCanvas();
+    // A page changed unmarked between slices (and not put back) would be
+    // shown half as it was: drawn again as it stands. A save draws with no
+    // event between its record and its drawing.
+    if (seconds >= 0 && Digest(after) != m_drawingStamp) {
+        BeginThumbnail(Digest(after));
+        return false;
+    }
+    if (!made && seconds < 0)
+        made.reset(MakeThumbnail(page, kThumbnailSize, kThumbnailSize));
+    if (!made)
+        return false;
+    KeepThumbnail(made.release(), std::move(after), record);
+    return true;
+}
+
+void kvoDocument::BeginThumbnail(uint64_t stamp)
+{
+    kvoPaper* page = m_pCanvas->GetPage(0);
+    m_thumbnailDrawing = std::make_unique<kvoThumbnailDrawing>(page, kThumbnailSize, kThumbnailSize);
+    m_drawingStamp = stamp;
+    m_drawingMarks = m_marks;
+    m_drawingChildren = page ? page->GetChildCount() : 0;
+}
+
+void kvoDocument::KeepThumbnail(CDib* made, std::vector<BYTE>&& record, std::vector<BYTE>* kept)
+{
     delete m_pThumbnail;
     m_pThumbnail = made;
-    // Recorded again after drawing, as saves always recorded it.
-    record = RecordCanvas();
     m_thumbnailStamp = Digest(record);
-    return true;
+    if (kept)
+        *kept = std::move(record);
 }
 
 CDib* kvoDocument::MakeThumbnail(kvoPaper* page, int cx, int cy)

@@ -115,6 +115,12 @@ private:
     // PrepareThumbnail for the canvas's record as it stands; record becomes
     // the one after drawing.
     bool BringThumbnailUpToDate(std::vector<BYTE>& record, double seconds);
+    // Draws on with the drawing under way; once it is done, the thumbnail
+    // held and, with record, the canvas's record after it.
+    bool ContinueThumbnail(double seconds, std::vector<BYTE>* record = nullptr);
+    void KeepThumbnail(CDib* made, std::vector<BYTE>&& record, std::vector<BYTE>* kept);
+    // A drawing of page 1 in slices, begun on the canvas whose record has stamp.
+    void BeginThumbnail(uint64_t stamp);
     void ReadContents(CArchive& ar);
     // The item list at the end of "Contents" and the storages beside it,
     // kept as read and written back unchanged.
@@ -131,9 +137,12 @@ private:
     // A digest of the canvas's record the thumbnail shows; 0 when unknown.
     uint64_t m_thumbnailStamp = 0;
     // The thumbnail being drawn a run at a time, and the digest of the
-    // canvas's record after its last run: a canvas changed since starts it over.
+    // canvas's record it was begun on: a canvas changed since starts it
+    // over. The marks and the page's object count at its last run.
     std::unique_ptr<kvoThumbnailDrawing> m_thumbnailDrawing;
     uint64_t m_drawingStamp = 0;
+    uint64_t m_drawingMarks = 0;
+    int m_drawingChildren = 0;
     uint64_t m_marks = 0;
     // Not owned: the store below owns the items.
     std::vector<kvoOleItem*> m_oleItems;

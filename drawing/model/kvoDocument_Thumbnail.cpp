@@ -111,27 +111,35 @@ bool kvoThumbnailDrawing::Continue(double seconds)
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     PrintState printing(m_page);
-    // Small, but its cost lies in the objects (a full page of them takes
-    // half a second on one thread), so thin bands pay. On four threads
-    // at most: each thread loads the fonts of its texts at this size,
-    // under a lock all threads share, and with more a first thumbnail
-    // waits on that lock longer than the bands save.
-    const kvoBandLimits thin{.minPixels = 0, .minBandRows = 16, .clipToBand = false, .maxThreads = 4};
     const int count = m_page->GetChildCount();
+    if (seconds < 0 && m_next < 0) {
+        // The whole page at once. Small, but its cost lies in the objects
+        // (a full page of them takes half a second on one thread), so thin
+        // bands pay. On four threads at most: each thread loads the fonts
+        // of its texts at this size, under a lock all threads share, and
+        // with more a first thumbnail waits on that lock longer than the
+        // bands save.
+        const kvoBandLimits thin{.minPixels = 0, .minBandRows = 16, .clipToBand = false, .maxThreads = 4};
+        if (!DrawPageContentInBands(&m_dc, m_page, m_next, count, thin))
+            DrawPageContentPart(&m_dc, m_page, m_next, count);
+        m_next = count;
+    }
+    // In slices, and to finish what slices began, on this thread alone: runs
+    // of a few dozen objects would pay the bands' set-up (a copy of the
+    // picture per band) more than they save, and every band thread would
+    // load the fonts this one has loaded again, under that lock.
     while (m_next < count) {
-        const int first = std::max(m_next, 0);
-        const int end = seconds < 0 ? count : std::min(count, first + m_run);
+        const int end = seconds < 0 ? count : std::min(count, std::max(m_next, 0) + m_run);
         const Clock::time_point runStart = Clock::now();
-        if (!DrawPageContentInBands(&m_dc, m_page, m_next, end, thin))
-            DrawPageContentPart(&m_dc, m_page, m_next, end);
+        DrawPageContentPart(&m_dc, m_page, m_next, end);
         m_next = end;
         if (seconds < 0)
-            continue;
-        const double spent = std::chrono::duration<double>(Clock::now() - start).count();
-        const double run = std::chrono::duration<double>(Clock::now() - runStart).count();
+            break;
+        const Clock::time_point now = Clock::now();
+        const double run = std::chrono::duration<double>(now - runStart).count();
         // The next run sized to take a quarter of the time asked for.
-        m_run = std::clamp(int(double(m_run) * (seconds / 4) / std::max(run, 1e-4)), 16, 4096);
-        if (spent >= seconds)
+        m_run = std::clamp(int(double(m_run) * (seconds / 4) / std::max(run, 1e-4)), 1, 4096);
+        if (std::chrono::duration<double>(now - start).count() >= seconds)
             break;
     }
     m_dc.Flush();

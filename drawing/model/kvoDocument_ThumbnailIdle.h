@@ -17,7 +17,7 @@ class kvoThumbnailOnIdle : public QObject {
 public:
     // How long the program stays idle after an edit before the thumbnail
     // is drawn: a user pausing, not one between two keys.
-    static constexpr int kQuietMs = 500;
+    static constexpr int kQuietMs = 250;
     // How long the window's thread draws at a time.
     static constexpr double kSliceSeconds = 0.025;
 

@@ -269,6 +269,15 @@ TEST(DocumentThumbnail, DrawnInPartsItHasThePixelsOfOneDrawing)
     while (!doc.PrepareThumbnail(0))
         ASSERT_TRUE(doc.IsThumbnailUnderway());
     EXPECT_TRUE(Pixels(*doc.GetThumbnail()) == DrawnNow(doc)) << "the object where it is now";
+    // Moved back by two edits, marked as edits are, the second between two parts.
+    Move(static_cast<kvoRect*>(page->GetChild(0)), -200);
+    doc.SetModifiedFlag();
+    EXPECT_FALSE(doc.PrepareThumbnail(0));
+    Move(static_cast<kvoRect*>(page->GetChild(0)), -200);
+    doc.SetModifiedFlag();
+    while (!doc.PrepareThumbnail(0))
+        ASSERT_TRUE(doc.IsThumbnailUnderway());
+    EXPECT_TRUE(Pixels(*doc.GetThumbnail()) == DrawnNow(doc)) << "the object moved back";
 
     kvoDocument fresh, twin;
     make(fresh);
