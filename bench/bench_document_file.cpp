@@ -6,7 +6,8 @@
 // the thumbnail. A save is timed as a user makes it, the page edited and
 // the program left idle for a second (the thumbnail is drawn then, as the
 // program does) before Ctrl+S, and straight after the edit, where the save
-// draws the thumbnail itself. Run with --open FILE, the program is the
+// draws the thumbnail itself; also how long each slice of the idle drawing
+// stops the window. Run with --open FILE, the program is the
 // fresh process: it opens the file and prints its own figures;
 // --save-timed FILE IDLE_MS makes the page, waits so long in the event
 // loop, saves and prints the save's seconds; --save FILE only writes the
@@ -18,6 +19,7 @@
 #include "drawing/model/kvoCanvas.h"
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoDocument_ThumbnailIdle.h"
+#include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoViewport.h"
@@ -91,10 +93,12 @@ int SaveTimed(const char* path, int idleMs)
     if (!MakeFlyer(doc))
         return 1;
     IdleFor(doc, idleMs);
+    // Whether the idle time left a thumbnail to finish.
+    const bool underway = doc.IsThumbnailUnderway();
     const auto t = std::chrono::steady_clock::now();
     if (!doc.OnSaveDocument(path))
         return 1;
-    std::printf("%.4f\n", Seconds(t));
+    std::printf("%.4f %d\n", Seconds(t), underway ? 1 : 0);
     std::fflush(stdout);
     return 0;
 }
@@ -191,22 +195,28 @@ int main(int argc, char** argv)
     // A child per round: the save of a page made in that process, after the
     // user's pause and straight after the edit.
     bool ok = true;
-    auto freshSaves = [&](int idleMs) {
+    // The rounds' seconds, and how many of them found a thumbnail to finish.
+    auto freshSaves = [&](int idleMs, int& unfinished) {
         std::vector<double> seconds;
+        unfinished = 0;
         for (int i = 0; i <= kRounds && ok; ++i) {
             QProcess child;
             child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--save-timed"), QString::fromStdString(path),
                                                           QString::number(idleMs)});
             double s = 0;
+            int underway = 0;
             ok = child.waitForFinished(120000) && child.exitCode() == 0 &&
-                 std::sscanf(child.readAllStandardOutput().constData(), "%lf", &s) == 1;
-            if (i > 0)
+                 std::sscanf(child.readAllStandardOutput().constData(), "%lf %d", &s, &underway) == 2;
+            if (i > 0) {
                 seconds.push_back(s);
+                unfinished += underway;
+            }
         }
         return seconds;
     };
-    const std::vector<double> freshWorst = freshSaves(0);
-    const std::vector<double> freshSave = freshSaves(kUserIdleMs);
+    int worstUnfinished = 0, unfinished = 0;
+    const std::vector<double> freshWorst = freshSaves(0, worstUnfinished);
+    const std::vector<double> freshSave = freshSaves(kUserIdleMs, unfinished);
     if (!ok) {
         std::fprintf(stderr, "fresh save failed\n");
         return 1;
@@ -242,7 +252,7 @@ int main(int argc, char** argv)
         freshFaults = std::max(freshFaults, faults);
     }
 
-    double save = 0, worst = 0, open = 0, thumbnail = 0, check = 0;
+    double save = 0, worst = 0, open = 0, thumbnail = 0, check = 0, longestSlice = 0, slice = 0;
     {
         kvoDocument doc;
         ok = MakeFlyer(doc);
@@ -268,15 +278,31 @@ int main(int argc, char** argv)
                                                          kvoDocument::kThumbnailSize));
         });
         // The thumbnail held shows the page: what is left is recording the
-        // canvas to see so, which each slice of the idle drawing also pays.
+        // canvas to see so, which the first and last slice of the idle
+        // drawing also pay.
         doc.PrepareThumbnail();
         check = MedianSeconds([&] { doc.PrepareThumbnail(); });
+        // The slices of one idle drawing after an edit: how long the window
+        // stops for each.
+        edit();
+        std::vector<double> slices;
+        for (bool done = false; !done;) {
+            const auto t = std::chrono::steady_clock::now();
+            done = doc.PrepareThumbnail(kvoThumbnailOnIdle::kSliceSeconds);
+            slices.push_back(Seconds(t));
+        }
+        longestSlice = *std::max_element(slices.begin(), slices.end());
+        slice = Median(slices);
     }
-    int pictures = 0;
+    int pictures = 0, pictureObjects = 0;
     {
         kvoDocument doc;
         ok = ok && doc.OnOpenDocument(path.c_str());
         pictures = doc.GetImagePool()->GetCount();
+        kvoPaper* page = doc.GetCanvas()->GetPage(0);
+        for (int i = 0; page && i < page->GetChildCount(); ++i)
+            if (kvoGraphicObject* child = page->GetChild(i); child && (child->GetKind() & KVO_KIND_PICTURE_BIT))
+                ++pictureObjects;
     }
     open = MedianSeconds([&] {
         kvoDocument doc;
@@ -287,14 +313,19 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    Info("pictures in the file", pictures, "");
+    Info("picture objects on the page", pictureObjects, "");
+    Info("  pictures they show (in the file)", pictures, "");
     Line("save after a second idle, fresh", Median(freshSave), "s", kSaveGoal);
+    Info("  rounds whose save found it unfinished", unfinished, "");
     Info("save straight after the edit, fresh", Median(freshWorst), "s");
+    Info("  its slowest round (the worst case)", *std::max_element(freshWorst.begin(), freshWorst.end()), "s");
     Line("open, fresh process", Median(fresh), "s", kOpenGoal);
     Info("save after a second idle, same proc.", save, "s");
     Info("save straight after an edit, same p.", worst, "s");
     Info("  of which the thumbnail alone", thumbnail, "s");
     Info("the canvas recorded to see it shows", check, "s");
+    Info("an idle slice, median", slice, "s");
+    Info("  the longest slice", longestSlice, "s");
     Info("open, same process", open, "s");
     Info("  pages first touched by the open", double(freshFaults), "");
     Info("  peak memory of the opening process", freshPeak, "MiB");
