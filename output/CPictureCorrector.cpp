@@ -7,6 +7,7 @@
 #include "platform/gdi/CDC.h"
 #include "platform/image/CBaseImage.h"
 #include "platform/image/CDib.h"
+#include "platform/image/ImageIO.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/MessageBox.h"
 
@@ -61,6 +62,26 @@ cv::Scalar tintColour(int tint)
     }
 }
 
+// A colour JPEG decoded straight into the picture's rows: the pixels the
+// general reader gives, without its whole-size picture of four bytes a
+// pixel and the two conversions. False, with out untouched, for any file
+// the general reader is left to.
+bool ReadColourJpeg(const CString& file, cv::Mat& out)
+{
+    cv::Mat picture;
+    const bool decoded = ImageIO::DecodeJpegFileBgr(file, [&](int width, int height, size_t& stride) -> BYTE* {
+        if (!PictureSizeAcceptable(width, height))
+            return nullptr;
+        picture.create(height, width, CV_8UC3);
+        stride = picture.step;
+        return picture.data;
+    });
+    if (!decoded)
+        return false;
+    out = picture;
+    return true;
+}
+
 } // namespace
 
 CPictureCorrector::CPictureCorrector() = default;
@@ -86,6 +107,8 @@ int CPictureCorrector::LoadPicture(const char* path)
     }
     cv::Mat picture;
     bool read = RunGuarded([&] {
+        if (!png && ReadColourJpeg(file, picture))
+            return;
         cv::Mat stored = ReadPictureAsStored(file);
         if (png && stored.channels() == 4 && stored.depth() == CV_8U)
             picture = compositeOntoWhite(stored);

@@ -7,6 +7,7 @@
 #include "platform/image/CDib.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 class CDC;
@@ -54,6 +55,11 @@ struct JpegForShowing {
     CDib preview;
 };
 bool ReadJpegForShowing(const char* path, JpegForShowing& out);
+// A colour JPEG file (three components) decoded whole, blue, green and red
+// bytes a pixel, into the rows place (width, height, stride) gives, stride
+// bytes apart; NULL from place stops it. False for any other file, and for
+// one the decoder stops on, whatever was written.
+bool DecodeJpegFileBgr(const char* path, const std::function<BYTE*(int width, int height, size_t& stride)>& place);
 // Any other format Qt reads (GIF and the like); no resolution is taken.
 bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib);
 

@@ -31,6 +31,16 @@ void JpegErrorExit(j_common_ptr cinfo)
 
 void JpegSilent(j_common_ptr, int) {}
 
+// Errors jump to err's jump buffer; warnings (a file cut short, whose rest
+// the decoder fills) are not reported.
+void CreateDecompressor(jpeg_decompress_struct& cinfo, JpegError& err)
+{
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = JpegErrorExit;
+    err.mgr.emit_message = JpegSilent;
+    jpeg_create_decompress(&cinfo);
+}
+
 // Fills dib from an open decompressor; the caller's setjmp catches errors.
 bool ReadJpegRows(jpeg_decompress_struct& cinfo, CDib& dib)
 {
@@ -82,10 +92,7 @@ bool DecodeJpegScaled(const BYTE* data, size_t size, FILE* file, int minW, int m
     jpeg_decompress_struct cinfo;
     JpegError err;
     CDib out;
-    cinfo.err = jpeg_std_error(&err.mgr);
-    err.mgr.error_exit = JpegErrorExit;
-    err.mgr.emit_message = JpegSilent;
-    jpeg_create_decompress(&cinfo);
+    CreateDecompressor(cinfo, err);
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -196,6 +203,52 @@ bool DecodeJpegFileReduced(const char* path, int minWidth, int minHeight, CDib& 
     const bool ok = DecodeJpegScaled(nullptr, 0, file, minWidth, minHeight, true, dib, width, height);
     std::fclose(file);
     return ok;
+}
+
+bool DecodeJpegFileBgr(const char* path, const std::function<BYTE*(int width, int height, size_t& stride)>& place)
+{
+    FILE* file = path && *path ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
+    if (!file)
+        return false;
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    CreateDecompressor(cinfo, err);
+    volatile bool done = false;
+    try {
+        if (!setjmp(err.jump)) {
+            jpeg_stdio_src(&cinfo, file);
+            if (jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK && cinfo.num_components == 3 &&
+                (cinfo.jpeg_color_space == JCS_YCbCr || cinfo.jpeg_color_space == JCS_RGB) &&
+                SizeAcceptable(cinfo.image_width, cinfo.image_height)) {
+                // The decoder's colour conversion writes the bytes in this order itself.
+                cinfo.out_color_space = JCS_EXT_BGR;
+                jpeg_start_decompress(&cinfo);
+                size_t stride = 0;
+                if (BYTE* bits = place(int(cinfo.output_width), int(cinfo.output_height), stride)) {
+                    JSAMPROW rows[16];
+                    while (cinfo.output_scanline < cinfo.output_height) {
+                        const JDIMENSION y = cinfo.output_scanline;
+                        const JDIMENSION n = std::min<JDIMENSION>(16, cinfo.output_height - y);
+                        for (JDIMENSION i = 0; i < n; ++i)
+                            rows[i] = bits + size_t(y + i) * stride;
+                        if (jpeg_read_scanlines(&cinfo, rows, n) == 0)
+                            break;
+                    }
+                    if (cinfo.output_scanline == cinfo.output_height) {
+                        jpeg_finish_decompress(&cinfo);
+                        done = true;
+                    }
+                }
+            }
+        }
+    } catch (...) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(file);
+        throw;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    return done;
 }
 
 namespace {

@@ -14,10 +14,12 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <zlib.h>
 
@@ -237,6 +239,56 @@ TEST_F(PictureCorrectorTest, ExifTurnsAreLeftAloneAsThePictureObjectsDo)
     ASSERT_EQ(engine.LoadPictureFile(file.c_str()), 0);
     EXPECT_EQ(engine.GetPictureSize(), CSize(8, 4));
     engine.DeleteTempFiles();
+}
+
+// A colour JPEG is decoded straight into the corrector's picture; it must be
+// the picture the general reader gives, whatever the file's layout.
+TEST_F(PictureCorrectorTest, AColourJpegArrivesAsTheGeneralReaderGivesIt)
+{
+    // Odd sizes, so that the last blocks are partly outside the picture.
+    cv::Mat picture(61, 97, CV_8UC3);
+    for (int y = 0; y < picture.rows; ++y)
+        for (int x = 0; x < picture.cols; ++x)
+            picture.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x * 255 / 96), uchar(y * 4), uchar((x ^ y) * 7));
+    auto encode = [&](int quality, bool progressive, bool optimized) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(quality);
+        writer.setProgressiveScanWrite(progressive);
+        writer.setOptimizedWrite(optimized);
+        QImage image(picture.cols, picture.rows, QImage::Format_RGB32);
+        for (int y = 0; y < picture.rows; ++y)
+            for (int x = 0; x < picture.cols; ++x) {
+                const cv::Vec3b p = picture.at<cv::Vec3b>(y, x);
+                image.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+            }
+        EXPECT_TRUE(writer.write(image));
+        return bytes.toStdString();
+    };
+    std::string cut = encode(90, false, false);
+    cut.resize(cut.size() * 2 / 3);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"plain.jpg", encode(95, false, false)},
+        {"low.jpeg", encode(40, false, true)},
+        {"progressive.jpg", encode(85, true, false)},
+        // The decoder fills what is missing, the general reader as well.
+        {"cut-short.jpg", cut},
+        {"no-suffix", encode(75, false, false)},
+    };
+    for (const auto& k : cases) {
+        const std::string file = WriteBytes(k.name, k.bytes);
+        const cv::Mat general = ReadPictureAsStored(CString(file.c_str()));
+        ASSERT_TRUE(IsBgr8(general)) << k.name;
+        CPictureCorrector c;
+        ASSERT_EQ(c.LoadPicture(file.c_str()), 1) << k.name;
+        ASSERT_EQ(c.GetPictureSize(), CSize(general.cols, general.rows)) << k.name;
+        EXPECT_EQ(cv::norm(c.GetOriginalImage(), general, cv::NORM_INF), 0) << k.name;
+    }
 }
 
 TEST_F(PictureCorrectorTest, BadFilesAreReportedAndLeaveThePictureAsItWas)
