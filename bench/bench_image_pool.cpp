@@ -1,10 +1,12 @@
-// A document of 100 pictures of 3000 x 2000 pixels: save, and open in a
-// fresh process (with its peak memory), each beside its goal, and beside
-// gzip -6 and pigz -6 packing the same picture bytes. A few pool items are
-// handed to gzip -t. Then the first show of the pictures after an open: in
-// fresh processes, the pages that hold them drawn one after another in a
-// page view at zoom 100, the median of several rounds beside its goal, with
-// a checksum of the pixels drawn, which a change must leave as it is. Run
+// A document of 100 pictures of 3000 x 2000 pixels: save (the median of
+// five fresh documents after a first, with the processor time it took on
+// all cores), and open in a fresh process (with its peak memory), each
+// beside its goal, and beside gzip -6 and pigz -6 packing the same picture
+// bytes. A few pool items are handed to gzip -t. Then the first show of
+// the pictures after an open: in fresh processes, the pages that hold them
+// drawn one after another in a page view at zoom 100, the median of several
+// rounds beside its goal, with a checksum of the pixels drawn, which a
+// change must leave as it is. Run
 // with --open FILE, the program is the fresh process that opens; with
 // --show FILE, the one that opens and shows; --make FILE only writes the
 // document, for profiling by hand.
@@ -33,7 +35,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -41,6 +46,7 @@ constexpr double kSaveGoal = 3.0;
 constexpr double kOpenGoal = 2.5;
 constexpr double kShowGoal = 1.0;
 constexpr int kShowRounds = 5;
+constexpr int kSaveRounds = 5;
 
 
 int OpenOnly(const char* path)
@@ -118,7 +124,16 @@ int ShowOnly(const char* path)
     return 0;
 }
 
-bool MakeDocument(kvoDocument& doc, const std::string& path, double& save)
+// CPU seconds this process has used, on all its threads.
+double CpuSeconds()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+bool MakeDocument(kvoDocument& doc, const std::string& path, double& save, double* cpu = nullptr)
 {
     doc.Initialize();
     kzb::GenerateOptions options;
@@ -129,10 +144,13 @@ bool MakeDocument(kvoDocument& doc, const std::string& path, double& save)
     options.pictureWidth = 3000;
     options.pictureHeight = 2000;
     kzb::Generate(doc, options);
+    const double used = CpuSeconds();
     const auto t = std::chrono::steady_clock::now();
     if (!doc.OnSaveDocument(path.c_str()))
         return false;
     save = Seconds(t);
+    if (cpu)
+        *cpu = CpuSeconds() - used;
     return true;
 }
 
@@ -217,6 +235,19 @@ int main(int argc, char** argv)
                      GzipTestPasses(member);
         }
     }
+    // The save timed: a fresh document a round, so that every picture is
+    // packed (a document saved again reuses its small pictures' members).
+    std::vector<double> saves, saveCpu;
+    for (int i = 0; i < kSaveRounds; ++i) {
+        kvoDocument doc;
+        double seconds = 0, cpu = 0;
+        if (!MakeDocument(doc, path, seconds, &cpu)) {
+            std::fprintf(stderr, "save failed\n");
+            return 1;
+        }
+        saves.push_back(seconds);
+        saveCpu.push_back(cpu);
+    }
     QProcess child;
     child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--open"), QString::fromStdString(path)});
     double open = 0, peak = 0, shown = 0, shownPeak = 0;
@@ -253,7 +284,12 @@ int main(int argc, char** argv)
     std::sort(shows.begin(), shows.end());
 
     std::printf("100 pictures of 3000 x 2000 (%d in the pool); load %.1f\n", count, LoadAverage());
-    Line("save", save, kSaveGoal);
+    Line("save, median", Median(saves), kSaveGoal);
+    std::printf("%-34s %8.3f .. %.3f s over %d rounds after a first at %.3f s\n", "  fastest .. slowest",
+                *std::min_element(saves.begin(), saves.end()), *std::max_element(saves.begin(), saves.end()),
+                kSaveRounds, save);
+    std::printf("%-34s %8.3f s on %u cores\n", "  processor time of a save, median", Median(saveCpu),
+                std::max(1u, std::thread::hardware_concurrency()));
     Line("open, fresh process", open, kOpenGoal);
     std::printf("%-34s %8.3f s\n", "  then every picture shown once", shown);
     std::printf("%-34s %8.3f s\n", "gzip -6 on the same bytes", gzip);
