@@ -395,14 +395,15 @@ BOOL kvoImagePoolItem::Pack(std::vector<BYTE>& packed) const
 
 // gzip output depends on the input bytes alone (no time or name in the
 // header), so bytes of the same size and checksums give the member made
-// before.
+// before. The bytes are checksummed first only when a member of their size
+// is kept; a member made takes its CRC from its own trailer.
 bool kvoImagePoolItem::PackBytes(const BYTE* data, size_t size, std::vector<BYTE>& packed, PackedCache* cache)
 {
     if (!cache)
         return Gzip::Compress(data, size, packed);
-    const unsigned long crc = crc32_z(crc32_z(0, nullptr, 0), data, size);
-    const unsigned long adler = adler32_z(adler32_z(0, nullptr, 0), data, size);
-    if (!cache->member.empty() && cache->size == size && cache->crc == crc && cache->adler == adler) {
+    auto adlerOf = [&] { return adler32_z(adler32_z(0, nullptr, 0), data, size); };
+    if (!cache->member.empty() && cache->size == size && cache->crc == crc32_z(crc32_z(0, nullptr, 0), data, size) &&
+        cache->adler == adlerOf()) {
         packed = cache->member;
         return true;
     }
@@ -410,10 +411,12 @@ bool kvoImagePoolItem::PackBytes(const BYTE* data, size_t size, std::vector<BYTE
     cache->member.shrink_to_fit();
     if (!Gzip::Compress(data, size, packed))
         return false;
-    if (packed.size() <= kKeptMemberLimit) {
+    if (packed.size() >= 8 && packed.size() <= kKeptMemberLimit) {
+        const BYTE* trailer = packed.data() + packed.size() - 8;
         cache->size = size;
-        cache->crc = crc;
-        cache->adler = adler;
+        cache->crc = (unsigned long)trailer[0] | (unsigned long)trailer[1] << 8 | (unsigned long)trailer[2] << 16 |
+                     (unsigned long)trailer[3] << 24;
+        cache->adler = adlerOf();
         cache->member = packed;
     }
     return true;
