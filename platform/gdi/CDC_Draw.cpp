@@ -538,7 +538,8 @@ BOOL CDC::PolyBezierTo(const POINT* points, int count)
     QPainter* p = Setup(true, false);
     if (!p)
         return FALSE;
-    gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
+    if (!DrawKeptPath(p, path))
+        gdi::DrawBoundedPath(p, path, gdi::OutputBounds::Of(RasterTarget(), SurfaceRect(), m_state.clip));
     Touched();
     return TRUE;
 }

@@ -143,14 +143,20 @@ bool CDC::DrawKeptStroke(QPainter* p, const QRectF& extent, std::string key,
     if (visible.isEmpty() || r < visible.left() || l > visible.right() || b < visible.top() || t > visible.bottom())
         return true; // no stroke reaches a pixel that can be seen
     // The painter cuts an outline at the clip's left and right with
-    // rounding of its own: only strokes well within them are kept. The
-    // shift onto the picture is exact only for coordinates of one sign.
-    // Far beyond what can be seen, lines are cut before they are drawn.
+    // rounding of its own: only strokes well within them are kept, or
+    // reaching past the target's own left edge, which the picture then
+    // shares. Rows are cut alike anywhere. The picture's shift is exact for
+    // coordinates of one sign; past the target's top it is not shifted
+    // either way. Far beyond what can be seen, lines are cut before they
+    // are drawn.
     constexpr int64_t kNear = int64_t(1) << 15;
-    if (l <= visible.left() + 1 || r >= visible.right() - 1 || l < 0 || t < 0 || t < visible.top() - kNear ||
-        b > visible.bottom() + kNear || (r - l + 1) * (b - t + 1) > kMaxKeptArea)
+    const bool atLeft = l <= 1 && visible.left() == 0;
+    if ((l <= visible.left() + 1 && !atLeft) || r >= visible.right() - 1 || l < visible.left() - kNear ||
+        t < visible.top() - kNear || b > visible.bottom() + kNear)
         return false;
-    const QRect box{QPoint(int(l), int(t)), QPoint(int(r), int(b))};
+    const QRect box{QPoint(atLeft ? 0 : int(l), int(std::max<int64_t>(t, 0))), QPoint(int(r), int(b))};
+    if (int64_t(box.width()) * box.height() > kMaxKeptArea)
+        return false;
 
     Append(key, pen.widthF());
     Append(key, int(pen.capStyle()));

@@ -176,6 +176,21 @@ QImage StrokeFigures(const PenCase& pc, const Mapping& m, const QRegion& clip, b
     });
 }
 
+// Curves stroked alone, as solid rounded corners are.
+QImage StrokeCurves(const PenCase& pc, const Mapping& m, const QRegion& clip, bool keeps, int times)
+{
+    return DrawWith(pc, m, clip, keeps, [&](CDC& dc) {
+        for (int i = 0; i < times; ++i)
+            for (int k = 0; k < 5; ++k) {
+                const int x = -30 + 60 * k, y = -20 + 45 * k;
+                const POINT curves[6] = {{x + 40, y - 30}, {x + 70, y + 60}, {x + 90, y + 20},
+                                         {x + 100, y}, {x + 60, y + 90}, {x + 20, y + 70}};
+                dc.MoveTo(x, y);
+                dc.PolyBezierTo(curves, 6);
+            }
+    });
+}
+
 TEST(KeptStrokes, GiveThePixelsOfStrokingAPathAnew)
 {
     const PenCase pens[] = {
@@ -188,9 +203,14 @@ TEST(KeptStrokes, GiveThePixelsOfStrokingAPathAnew)
         for (const Mapping& m : kMappings)
             for (const auto& [clipName, clip] : Clips()) {
                 const QImage fresh = StrokeFigures(pc, m, clip, false, 1);
-                for (int times : {1, 2})
+                const QImage freshCurves = StrokeCurves(pc, m, clip, false, 1);
+                for (int times : {1, 2}) {
                     ASSERT_EQ(CountDifferent(StrokeFigures(pc, m, clip, true, times), fresh, 0), 0)
                         << pc.what << ", " << m.what << ", clip " << clipName << ", drawn " << times << " times";
+                    ASSERT_EQ(CountDifferent(StrokeCurves(pc, m, clip, true, times), freshCurves, 0), 0)
+                        << "curves, " << pc.what << ", " << m.what << ", clip " << clipName << ", drawn " << times
+                        << " times";
+                }
             }
 }
 
