@@ -328,7 +328,10 @@ bool FarOutBox(const OutputBounds& bounds, const QRectF& extent, const QPen& pen
         reach = std::max(1.0, pen.widthF()) * std::max(1.0, pen.miterLimit()) + kStrokeSlack;
     const double m = kFarOut + reach;
     *box = QRectF(bounds.visible).adjusted(-m, -m, m, m);
-    return !box->contains(extent);
+    // Compared edge by edge: QRectF::contains finds nothing inside a rect of
+    // no width or height, which sent every level or upright line the long way.
+    return extent.left() < box->left() || extent.right() > box->right() || extent.top() < box->top() ||
+           extent.bottom() > box->bottom();
 }
 
 void DrawBoundedPath(QPainter* p, const QPainterPath& path, const OutputBounds& bounds)
