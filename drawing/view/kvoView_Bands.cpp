@@ -204,16 +204,23 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
     fill = RECT{std::min(fill.left, fill.right) - 100, std::min(fill.top, fill.bottom) - 100,
                 std::max(fill.left, fill.right) + 100, std::max(fill.top, fill.bottom) + 100};
 
-    std::atomic<int> next{0};
     const COLORREF backgroundColour = m_background;
     const QSize size = back.size();
     // Taken here: scanLine on a thread would count a detach in the picture.
     uchar* const backBits = back.bits();
     const qsizetype backLine = back.bytesPerLine();
+    // Each thread starts with the band of its own slot, which it drew at the
+    // last paint too, and then takes any band not yet taken.
+    std::vector<std::atomic<bool>> taken(static_cast<size_t>(count));
+    auto take = [&](int i) { return !taken[size_t(i)].exchange(true, std::memory_order_relaxed); };
     auto work = [&] {
         CBitmap& scratch = ScratchOf(size);
         QImage& pixels = scratch.Bitmap()->image;
-        for (int i = next++; i < count; i = next++) {
+        const int own = HelperThreads::Slot();
+        for (int n = 0; n <= count; ++n) {
+            const int i = n == 0 ? own : n - 1;
+            if (i >= count || !take(i))
+                continue;
             Band& band = *bands[size_t(i)];
             band.dc.SelectObject(&scratch);
             kvoBrushDraw background(backgroundColour);

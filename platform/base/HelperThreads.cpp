@@ -2,10 +2,24 @@
 
 #include <algorithm>
 
+namespace {
+
+thread_local int t_slot = 0;
+
+} // namespace
+
 HelperThreads::HelperThreads(int count)
 {
     for (int i = 0; i < count; ++i)
-        m_threads.emplace_back([this] { Serve(); });
+        m_threads.emplace_back([this, i] {
+            t_slot = i + 1;
+            Serve();
+        });
+}
+
+int HelperThreads::Slot()
+{
+    return t_slot;
 }
 
 void HelperThreads::Run(int helpers, const std::function<void()>& work)

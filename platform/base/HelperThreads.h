@@ -26,6 +26,12 @@ public:
     // once, and returns when every run has ended.
     void Run(int helpers, const std::function<void()>& work);
 
+    // The calling thread's place in its pool, the same at every run: 1 to
+    // the pool's count on a helper, 0 on any other thread. Work that gives
+    // each thread the same share at every run finds what that thread keeps
+    // of its own (fonts, glyphs) ready from the last one.
+    static int Slot();
+
 private:
     void Serve();
 
