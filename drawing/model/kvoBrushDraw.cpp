@@ -68,13 +68,13 @@ void kvoBrushDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     }
 }
 
-bool kvoBrushDraw::KeptKey(const RECT&, std::string* key, bool* cutAlike) const
+bool kvoBrushDraw::KeptKey(const RECT&, std::string* key, kvoKeptDrawing* how) const
 {
     // A plain colour: its region costs far more to clip and fill than its
     // pixels cost to set. Painters built on this one fill otherwise.
     if (typeid(*this) != typeid(kvoBrushDraw) || m_logBrush.lbStyle != BS_SOLID)
         return false;
-    *cutAlike = true;
+    how->cutAlike = true;
     *key = "brush";
     kvoAppendKey(*key, uint32_t(m_logBrush.lbColor));
     return true;

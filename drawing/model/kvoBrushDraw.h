@@ -38,7 +38,7 @@ public:
     void SetColorValue(COLORREF color) { m_logBrush.lbColor = color; }
 
 protected:
-    bool KeptKey(const RECT& box, std::string* key, bool* cutAlike) const override;
+    bool KeptKey(const RECT& box, std::string* key, kvoKeptDrawing* how) const override;
 
     // The record words after the kind word: style, colour, hatch, index.
     void GetBrushWords(uint32_t* words, int index) const;

@@ -78,7 +78,7 @@ void kvoFillDraw::Paint(CDC* dc, kvoGraphicObject* object)
     FillRegion(dc, &logical, haveDevice ? &device : nullptr);
 }
 
-bool kvoFillDraw::KeptKey(const RECT&, std::string*, bool*) const
+bool kvoFillDraw::KeptKey(const RECT&, std::string*, kvoKeptDrawing*) const
 {
     return false;
 }
@@ -88,8 +88,8 @@ bool kvoFillDraw::PaintKept(CDC* dc, kvoGraphicObject* object, CRgn* logical)
     RECT box;
     logical->GetRgnBox(&box);
     std::string key;
-    bool cutAlike = false;
-    if (!KeptKey(box, &key, &cutAlike))
+    kvoKeptDrawing how;
+    if (!KeptKey(box, &key, &how))
         return false;
     // The region filled: the logical one, and the device outline that
     // clips it, from the viewport origin.
@@ -111,8 +111,6 @@ bool kvoFillDraw::PaintKept(CDC* dc, kvoGraphicObject* object, CRgn* logical)
     // The fill stays within its device outline, give or take the pixel a
     // region's edge rounds to.
     bounds = bounds.translated(origin.x, origin.y).adjusted(-2, -2, 2, 2);
-    kvoKeptDrawing how;
-    how.cutAlike = cutAlike;
     return kvoDrawKeptPixels(dc, key, bounds, how, [&](CDC* picture) {
         CRgn clip;
         const BOOL clipped = GetDeviceRegion(picture, &clip, object) && clip.Exists();

@@ -20,6 +20,7 @@ class CDib;
 class CFile;
 class kvoFileHeader;
 class kvoGraphicObject;
+struct kvoKeptDrawing;
 
 // Kind words the painters carry, and the bits the fill factory tests.
 constexpr DWORD KVO_FILL_BASE = 0x10000;
@@ -65,9 +66,10 @@ protected:
     // the mapping, where a view may keep them between paints: fills of many
     // primitives, or of one colour whose region is costly to clip. False
     // where they are drawn anew each time.
-    // cutAlike: whether the pixels come out alike wherever the target's
-    // edge cuts the fill (not where it draws one-pixel lines).
-    virtual bool KeptKey(const RECT& box, std::string* key, bool* cutAlike) const;
+    // how: whether the pixels come out alike wherever the target's edge
+    // cuts the fill (not where it draws one-pixel lines), and whether the
+    // bands of a paint share them.
+    virtual bool KeptKey(const RECT& box, std::string* key, kvoKeptDrawing* how) const;
 
     // The preview path of the painters: a print preview that prints.
     static bool IsPreviewPrinting(CDC* dc);

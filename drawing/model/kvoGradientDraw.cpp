@@ -236,12 +236,15 @@ void kvoGradientDraw::FillRegion(CDC* dc, CRgn* logical, CRgn* device)
     }
 }
 
-bool kvoGradientDraw::KeptKey(const RECT& box, std::string* key, bool* cutAlike) const
+bool kvoGradientDraw::KeptKey(const RECT& box, std::string* key, kvoKeptDrawing* how) const
 {
     if (m_nType < 0 || m_nType > 8 || m_crColor1 == m_crColor2)
         return false;
-    // Diagonal bands are outlined with a one-pixel pen.
-    *cutAlike = m_nType != 7 && m_nType != 8;
+    // Diagonal bands are outlined with a one-pixel pen; the painter scan
+    // converts each whole wherever a band of the paint cuts it.
+    const bool diagonal = m_nType == 7 || m_nType == 8;
+    how->cutAlike = !diagonal;
+    how->acrossBands = diagonal;
     *key = "gradient";
     for (const long v : {long(m_nType), long(m_crColor1), long(m_crColor2), long(box.left), long(box.top),
                          long(box.right), long(box.bottom)})

@@ -36,7 +36,7 @@ public:
     static COLORREF ColorAt(COLORREF from, COLORREF to, int p, int n);
 
 protected:
-    bool KeptKey(const RECT& box, std::string* key, bool* cutAlike) const override;
+    bool KeptKey(const RECT& box, std::string* key, kvoKeptDrawing* how) const override;
 
 private:
     // limit: the logical box outside which nothing need be drawn.

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <atomic>
+#include <condition_variable>
 
 #include <cstdint>
 #include <list>
@@ -164,7 +165,89 @@ Keep& KeepOf(const std::string& key)
     return Keeps()[std::hash<std::string>()(key) % kShards];
 }
 
+// What dc draws with draw, on a clear picture covering bounds.
+std::shared_ptr<const Kept> Make(CDC* dc, const QRect& bounds, const QPoint& origin, const kvoKeptDrawing& how,
+                                 const CPoint& position, const std::function<void(CDC*)>& draw)
+{
+    g_made.fetch_add(1, std::memory_order_relaxed);
+    auto made = std::make_shared<Kept>();
+    made->corner = bounds.topLeft() - origin;
+    QImage picture(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull())
+        return made;
+    picture.fill(Qt::transparent);
+    CDC on;
+    on.CreateForImage(&picture);
+    on.SetMapMode(dc->GetMapMode());
+    on.SetWindowExt(dc->GetWindowExt().cx, dc->GetWindowExt().cy);
+    on.SetViewportExt(dc->GetViewportExt().cx, dc->GetViewportExt().cy);
+    on.SetWindowOrg(dc->GetWindowOrg().x, dc->GetWindowOrg().y);
+    on.SetViewportOrg(origin.x() - bounds.left(), origin.y() - bounds.top());
+    if (how.startsAtPosition)
+        on.MoveTo(position.x, position.y);
+    draw(&on);
+    made->position = on.GetCurrentPosition();
+    on.Flush();
+    on.DeleteDC();
+    // Only pixels untouched or opaque give, drawn over the page, the
+    // pixels of drawing anew; and nothing may reach the edge, where
+    // the picture would have cut it.
+    made->usable = made->runs.Take(picture) && !made->runs.ReachesEdge(kReach / 2);
+    if (!made->usable)
+        made->runs = PixelRuns();
+    return made;
+}
+
+struct BandOfThread {
+    kvoSharedPixels::Table* table = nullptr;
+    QRect clip;
+};
+thread_local BandOfThread t_band;
+
 } // namespace
+
+struct kvoSharedPixels::Table {
+    std::mutex mutex;
+    std::condition_variable drawn;
+    // null while a band draws it
+    std::unordered_map<std::string, std::shared_ptr<const Kept>> pictures;
+
+    // The picture for key: drawn here by make if no band has drawn it, else
+    // the one drawn, once its band has finished it.
+    std::shared_ptr<const Kept> Get(const std::string& key, const std::function<std::shared_ptr<const Kept>()>& make)
+    {
+        std::unique_lock lock(mutex);
+        const auto [it, added] = pictures.try_emplace(key);
+        if (!added) {
+            drawn.wait(lock, [&] { return pictures.find(key)->second != nullptr; });
+            return pictures.find(key)->second;
+        }
+        lock.unlock();
+        std::shared_ptr<const Kept> made = make();
+        lock.lock();
+        pictures.find(key)->second = made;
+        lock.unlock();
+        drawn.notify_all();
+        return made;
+    }
+};
+
+kvoSharedPixels::kvoSharedPixels() : m_table(new Table) {}
+
+kvoSharedPixels::~kvoSharedPixels()
+{
+    delete m_table;
+}
+
+kvoSharedPixels::Band::Band(kvoSharedPixels& shared, const QRect& clip)
+{
+    t_band = BandOfThread{shared.m_table, clip};
+}
+
+kvoSharedPixels::Band::~Band()
+{
+    t_band = BandOfThread{};
+}
 
 bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, const kvoKeptDrawing& how,
                        const std::function<void(CDC*)>& draw)
@@ -201,39 +284,23 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, con
 
     Keep& keep = KeepOf(full);
     std::shared_ptr<const Kept> kept = keep.Find(full);
+    auto make = [&] { return Make(dc, bounds, origin, how, position, draw); };
+    if (!kept && how.acrossBands && t_band.table && !t_band.clip.contains(bounds)) {
+        // Other bands draw it too: drawn whole once for them all.
+        kept = t_band.table->Get(full, [&] {
+            std::shared_ptr<const Kept> made = make();
+            if (keep.Seen(full) && keep.StartDrawing(full))
+                keep.FinishDrawing(full, made);
+            return made;
+        });
+    }
     // What is seen once (a first paint at a zoom, a strip scrolled past) is
     // drawn as before; the second time it is kept.
     if (!kept) {
         if (!keep.Seen(full) || !keep.StartDrawing(full))
             return false;
-        g_made.fetch_add(1, std::memory_order_relaxed);
-        auto made = std::make_shared<Kept>();
-        made->corner = bounds.topLeft() - origin;
-        QImage picture(bounds.size(), QImage::Format_ARGB32_Premultiplied);
-        if (!picture.isNull()) {
-            picture.fill(Qt::transparent);
-            CDC on;
-            on.CreateForImage(&picture);
-            on.SetMapMode(dc->GetMapMode());
-            on.SetWindowExt(dc->GetWindowExt().cx, dc->GetWindowExt().cy);
-            on.SetViewportExt(dc->GetViewportExt().cx, dc->GetViewportExt().cy);
-            on.SetWindowOrg(dc->GetWindowOrg().x, dc->GetWindowOrg().y);
-            on.SetViewportOrg(vpOrg.x - bounds.left(), vpOrg.y - bounds.top());
-            if (how.startsAtPosition)
-                on.MoveTo(position.x, position.y);
-            draw(&on);
-            made->position = on.GetCurrentPosition();
-            on.Flush();
-            on.DeleteDC();
-            // Only pixels untouched or opaque give, drawn over the page, the
-            // pixels of drawing anew; and nothing may reach the edge, where
-            // the picture would have cut it.
-            made->usable = made->runs.Take(picture) && !made->runs.ReachesEdge(kReach / 2);
-            if (!made->usable)
-                made->runs = PixelRuns();
-        }
-        keep.FinishDrawing(full, made);
-        kept = std::move(made);
+        kept = make();
+        keep.FinishDrawing(full, kept);
     }
     if (!kept->usable)
         return false;

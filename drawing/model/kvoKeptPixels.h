@@ -31,6 +31,9 @@ struct kvoKeptDrawing {
     // Whether its pixels are the same where the target's edge cuts it: not
     // for one-pixel lines, which the painter steps on from the cut.
     bool cutAlike = false;
+    // Whether it costs far more than its pixels wherever a band cuts it:
+    // the bands of a paint then draw it whole once and share its pixels.
+    bool acrossBands = false;
 };
 
 // Draws on dc, through its clip, what draw draws within the device box,
@@ -45,6 +48,33 @@ struct kvoKeptDrawing {
 // draws itself.
 bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, const kvoKeptDrawing& how,
                        const std::function<void(CDC*)>& draw);
+
+// The pixels the bands of one paint share: a drawing kept acrossBands that
+// reaches past a band is drawn whole once, by the first band to come to it,
+// and each band draws its pixels through its own clip, where it would
+// otherwise draw it again. Shared within the paint only: nothing stays once
+// it ends, whatever the keep's budget.
+class kvoSharedPixels {
+public:
+    kvoSharedPixels();
+    ~kvoSharedPixels();
+    kvoSharedPixels(const kvoSharedPixels&) = delete;
+    kvoSharedPixels& operator=(const kvoSharedPixels&) = delete;
+
+    // The band this thread draws until the scope ends: its clip's device box.
+    class Band {
+    public:
+        Band(kvoSharedPixels& shared, const QRect& clip);
+        ~Band();
+        Band(const Band&) = delete;
+        Band& operator=(const Band&) = delete;
+    };
+
+    struct Table;
+
+private:
+    Table* m_table;
+};
 
 // A view starts a paint. Pictures the last two paints drew from are never
 // given up for new ones: what does not fit beside them is drawn anew each

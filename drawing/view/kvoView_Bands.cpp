@@ -11,6 +11,7 @@
 #include "drawing/model/kvoBandCuts.h"
 #include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoKeptPixels.h"
 #include "drawing/model/kvoPaper.h"
 #include "platform/base/HelperThreads.h"
 
@@ -67,7 +68,8 @@ int DrawingThreads()
 }
 
 struct Band {
-    QRect own; // the part's pixels this band draws: rows, or columns of a wide part
+    QRect own;   // the part's pixels this band draws: rows, or columns of a wide part
+    QRect reach; // its clip
     CDC dc;
     std::vector<kvoGraphicObject*> children;
 };
@@ -190,6 +192,7 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
         // The clip reaches a few pixels into the neighbours, within the
         // part: the painter treats a pixel on the clip's edge unlike one inside.
         const QRect reach = band->own.adjusted(-kBandOverlap, -kBandOverlap, kBandOverlap, kBandOverlap) & area;
+        band->reach = reach;
         CRgn clip;
         clip.CreateRectRgn(reach.left(), reach.top(), reach.right() + 1, reach.bottom() + 1);
         mem.SelectClipRgn(&clip);
@@ -204,6 +207,7 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
     fill = RECT{std::min(fill.left, fill.right) - 100, std::min(fill.top, fill.bottom) - 100,
                 std::max(fill.left, fill.right) + 100, std::max(fill.top, fill.bottom) + 100};
 
+    kvoSharedPixels shared;
     const COLORREF backgroundColour = m_background;
     const QSize size = back.size();
     // Taken here: scanLine on a thread would count a detach in the picture.
@@ -222,6 +226,7 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
             if (i >= count || !take(i))
                 continue;
             Band& band = *bands[size_t(i)];
+            const kvoSharedPixels::Band sharing(shared, band.reach);
             band.dc.SelectObject(&scratch);
             kvoBrushDraw background(backgroundColour);
             RECT r = fill;

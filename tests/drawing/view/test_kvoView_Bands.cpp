@@ -4,6 +4,8 @@
 
 #include "bench/FlyerPage.h"
 #include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoKeptPixels.h"
 #include "drawing/model/kvoPaper.h"
 
 #include <QImage>
@@ -75,6 +77,13 @@ TEST_F(ViewBands, BandsOnSeveralThreadsGiveThePixelsOfOnePaint)
             for (int threads : {8, 3, 8, 2, 8, 5, 7})
                 EXPECT_EQ(Difference(Paint(threads), one), "same")
                     << "zoom " << zoom << ", " << threads << " threads, scrolled " << third << "/3";
+            // With nothing kept, diagonal gradients across bands are drawn
+            // once and their pixels shared by the bands.
+            const size_t budget = kvoSetKeptPixelsBudget(0);
+            for (int threads : {8, 3, 8})
+                EXPECT_EQ(Difference(Paint(threads), one), "same")
+                    << "zoom " << zoom << ", " << threads << " threads sharing, scrolled " << third << "/3";
+            kvoSetKeptPixelsBudget(budget);
         }
         // A scroll draws the strip that comes into view, a wide one in
         // columns; the same steps on one thread give the same pixels. (A
@@ -95,4 +104,43 @@ TEST_F(ViewBands, BandsOnSeveralThreadsGiveThePixelsOfOnePaint)
         EXPECT_EQ(Difference(banded.first, one.first), "same") << "zoom " << zoom << ", scrolled down";
         EXPECT_EQ(Difference(banded.second, one.second), "same") << "zoom " << zoom << ", scrolled right";
     }
+}
+
+TEST_F(ViewBands, DiagonalGradientsAcrossBandsAreDrawnOnceForThemAll)
+{
+    // Their bands are polygons the painter scan converts whole wherever a
+    // band cuts them: with nothing kept, the bands of one paint draw each
+    // once and share its pixels, which are those of one paint on one thread.
+    Show(900, 700, 2100, 2970);
+    kvoPaper* page = doc->GetCanvas()->GetCurrentPage();
+    for (const int type : {7, 8}) {
+        const RECT r{300 + 200 * (type - 7), 200 + 1300 * (type - 7), 1700, 1300 + 1300 * (type - 7)};
+        kvoGraphicObject* o = kvoObjectFactory::GetInstance()->CreateObject(KVO_KIND_RECT, &r);
+        ASSERT_NE(o, nullptr);
+        auto* gradient = new kvoGradientDraw;
+        gradient->SetGradientType(type);
+        gradient->SetColor1(RGB(250, 20, 40 * type));
+        gradient->SetColor2(RGB(10, 200, 90));
+        o->SetFillDraw(gradient);
+        page->AddChild(o);
+    }
+    // Small plain objects all over the page, for bands to pay.
+    for (int i = 0; i < 120; ++i) {
+        const RECT r{100 + 160 * (i % 12), 100 + 270 * (i / 12), 180 + 160 * (i % 12), 160 + 270 * (i / 12)};
+        kvoGraphicObject* o = kvoObjectFactory::GetInstance()->CreateObject(KVO_KIND_RECT, &r);
+        ASSERT_NE(o, nullptr);
+        o->SetFillDraw(new kvoBrushDraw(BS_SOLID, RGB(20 * (i % 12), 0, 200), 0));
+        page->AddChild(o);
+    }
+    view->SetZoom(50);
+    const size_t budget = kvoSetKeptPixelsBudget(0);
+    const QImage one = Paint(1);
+    for (int threads : {8, 4, 2}) {
+        const size_t made = kvoKeptPixelsMade();
+        EXPECT_EQ(Difference(Paint(threads), one), "same") << threads << " threads";
+        // Two bands may cut past them both.
+        if (threads > 2)
+            EXPECT_EQ(kvoKeptPixelsMade(), made + 2) << threads << " threads";
+    }
+    kvoSetKeptPixelsBudget(budget);
 }
