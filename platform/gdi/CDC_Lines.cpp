@@ -42,14 +42,16 @@ void Append(std::string& key, const T& v)
     key.append(reinterpret_cast<const char*>(&v), sizeof(v));
 }
 
-// The pixels stroke sets with pen, drawn on a clear picture of box and read
-// back; null where one is only partly covered.
-std::shared_ptr<const KeptSpans> Rasterise(const QPen& pen, const std::function<void(QPainter*)>& stroke, const QRect& box)
+// The pixels stroke sets with pen and the page painter's hints, drawn on a
+// clear picture of box and read back; null where one is only partly covered.
+std::shared_ptr<const KeptSpans> Rasterise(const QPen& pen, QPainter::RenderHints hints,
+                                           const std::function<void(QPainter*)>& stroke, const QRect& box)
 {
     QImage picture(box.size(), QImage::Format_ARGB32_Premultiplied);
     picture.fill(0);
     {
         QPainter p(&picture);
+        p.setRenderHints(hints);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
         // The points stay where they are and the picture moves under them:
@@ -165,7 +167,7 @@ bool CDC::DrawKeptStroke(QPainter* p, const QRectF& extent, std::string key,
     const size_t hash = std::hash<std::string>()(key);
     std::shared_ptr<const KeptSpans> kept = Strokes().Find(key, hash);
     if (!kept) {
-        kept = Rasterise(pen, stroke, box);
+        kept = Rasterise(pen, p->renderHints(), stroke, box);
         if (!kept)
             return false;
         Strokes().Keep(std::move(key), hash, kept, kept->spans.size() * sizeof(Span));
