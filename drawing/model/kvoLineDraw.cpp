@@ -916,8 +916,7 @@ void kvoDashPath::PutCurve(const POINT* q)
 namespace {
 
 // The dashes of figures of curves, by pattern and points: a dashed rounded
-// corner or curve is walked along its length at every paint otherwise. Kept
-// by the figure itself (KeptByKey).
+// corner or curve is walked along its length at every paint otherwise.
 struct KeptFigure {
     std::vector<kvoDashPath::Step> steps;
     int x = 0, y = 0;
