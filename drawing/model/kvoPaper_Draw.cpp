@@ -3,7 +3,9 @@
 #include "drawing/model/kvoPreviewClip.h"
 #include "drawing/model/kvoViewport.h"
 
+#include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoFillDraw.h"
+#include "drawing/model/kvoGradientDraw.h"
 #include "drawing/model/kvoImageDraw.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
@@ -14,6 +16,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <typeinfo>
+
+#include <QRegion>
 
 namespace {
 
@@ -50,7 +55,104 @@ struct Cull {
     bool Skips(kvoGraphicObject* child) const { return !child || (on && child->IsCulled(clip, margin)); }
 };
 
-// The objects of `list` that dc's clip does not cull, in their order.
+// Device pixels, normalised, of a logical box clamped to the int range.
+QRect DeviceBox(CDC* dc, int64_t l, int64_t t, int64_t r, int64_t b)
+{
+    auto clamp = [](int64_t v) { return LONG(std::clamp<int64_t>(v, INT_MIN / 2, INT_MAX / 2)); };
+    RECT d{clamp(l), clamp(t), clamp(r), clamp(b)};
+    dc->LPtoDP(&d);
+    return QRect(QPoint(std::min(d.left, d.right), std::min(d.top, d.bottom)),
+                 QPoint(std::max(d.left, d.right), std::max(d.top, d.bottom)));
+}
+
+// Whether the fill sets every pixel of its region to an opaque colour of
+// its own: one solid colour or a gradient between two.
+bool FillsOpaque(kvoFillDraw* fill)
+{
+    if (!fill)
+        return false;
+    if (typeid(*fill) == typeid(kvoBrushDraw)) {
+        const auto* brush = static_cast<kvoBrushDraw*>(fill);
+        return brush->GetStyle() == BS_SOLID && (brush->GetColor() >> 24) == 0;
+    }
+    if (typeid(*fill) == typeid(kvoGradientDraw)) {
+        const auto* gradient = static_cast<kvoGradientDraw*>(fill);
+        return (gradient->GetColor1() >> 24) == 0 && (gradient->GetColor2() >> 24) == 0;
+    }
+    return false;
+}
+
+// The device pixels the child surely sets, whatever lies below it: the
+// inside of a plain unturned rectangle filled opaque, two pixels in from
+// its outline. Empty for every other object.
+QRect OpaqueInside(CDC* dc, kvoGraphicObject* child)
+{
+    if (child->GetKind() != KVO_KIND_RECT || typeid(*child) != typeid(kvoRect) ||
+        !child->HasFlags(KVO_VISIBLE | KVO_LIVE | KVO_DRAW_FILL) ||
+        (child->GetFlags() & KVO_SELECTED) || child->GetRotationAngle() != 0.0 ||
+        !FillsOpaque(child->GetFillDraw()))
+        return QRect();
+    // The fill's region is the outline's polygon: it is the rectangle of its
+    // box where every side runs along the box and they go round it once.
+    const kvoGeometryData* outline = child->GetOutline();
+    const int n = outline->GetCount();
+    if (n < 4)
+        return QRect();
+    RECT box;
+    outline->GetBoundRect(&box);
+    int64_t twiceArea = 0;
+    for (int i = 0; i < n; ++i) {
+        const POINT& a = outline->GetAt(i);
+        const POINT& b = outline->GetAt((i + 1) % n);
+        const bool alongSide = (a.x == b.x && (a.x == box.left || a.x == box.right)) ||
+                               (a.y == b.y && (a.y == box.top || a.y == box.bottom));
+        if (!alongSide)
+            return QRect();
+        twiceArea += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
+    }
+    if (std::llabs(twiceArea) != 2 * (int64_t(box.right) - box.left) * (int64_t(box.bottom) - box.top))
+        return QRect();
+    return DeviceBox(dc, box.left, box.top, box.right, box.bottom).adjusted(2, 2, -2, -2);
+}
+
+// Of `drawn` (in page order), those whose pixels in the part being drawn
+// are not all covered by opaque rectangles drawn after them: what they
+// would draw there is painted over. On a view only: paper keeps every call.
+std::vector<kvoGraphicObject*> Unhidden(CDC* dc, std::vector<kvoGraphicObject*> drawn, const Cull& cull)
+{
+    if (!cull.on || drawn.size() < 2 || dc->IsPrinting() || !dc->RasterTarget() || dc->GetROP2() != R2_COPYPEN)
+        return drawn;
+    const QRect part =
+        DeviceBox(dc, cull.clip.left, cull.clip.top, cull.clip.right, cull.clip.bottom).adjusted(-1, -1, 1, 1);
+    QRegion covered;
+    std::vector<char> hidden(drawn.size(), 0);
+    bool any = false;
+    for (size_t i = drawn.size(); i-- > 0;) {
+        kvoGraphicObject* child = drawn[i];
+        if (!covered.isEmpty()) {
+            int64_t l, t, r, b;
+            if (child->GetCullReach(cull.margin, &l, &t, &r, &b) &&
+                (QRegion(DeviceBox(dc, l, t, r, b) & part) - covered).isEmpty()) {
+                hidden[i] = 1;
+                any = true;
+                continue;
+            }
+        }
+        const QRect inside = OpaqueInside(dc, child) & part;
+        if (!inside.isEmpty())
+            covered += inside;
+    }
+    if (!any)
+        return drawn;
+    std::vector<kvoGraphicObject*> shown;
+    shown.reserve(drawn.size());
+    for (size_t i = 0; i < drawn.size(); ++i)
+        if (!hidden[i])
+            shown.push_back(drawn[i]);
+    return shown;
+}
+
+// The objects of `list` that dc's clip does not cull nor others hide, in their order.
 template <typename List>
 std::vector<kvoGraphicObject*> Unculled(CDC* dc, const List& list)
 {
@@ -61,7 +163,7 @@ std::vector<kvoGraphicObject*> Unculled(CDC* dc, const List& list)
     for (kvoGraphicObject* child : list)
         if (!cull.Skips(child))
             drawn.push_back(child);
-    return drawn;
+    return Unhidden(dc, std::move(drawn), cull);
 }
 
 // Pictures at most this many pixels wide or high are drawn as they are.
@@ -222,9 +324,12 @@ void kvoPaper::DrawChildren(CDC* dc)
         }
     } else {
         const Cull cull(dc, t_pageClip);
+        std::vector<kvoGraphicObject*> drawn;
         for (kvoGraphicObject* child : m_children)
             if (!cull.Skips(child))
-                DrawChild(dc, child, mode);
+                drawn.push_back(child);
+        for (kvoGraphicObject* child : Unhidden(dc, std::move(drawn), cull))
+            DrawChild(dc, child, mode);
     }
     if (t_layers == Layers::All)
         DrawSelection(dc);

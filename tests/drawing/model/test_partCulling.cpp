@@ -3,7 +3,10 @@
 // their children outside it.
 #include "GroupTestHelpers.h"
 
+#include "drawing/model/kvoBrushDraw.h"
 #include "drawing/model/kvoDrawLineEnd.h"
+#include "drawing/model/kvoEllipse.h"
+#include "drawing/model/kvoGradientDraw.h"
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPolygon.h"
@@ -14,6 +17,9 @@
 
 #include <QImage>
 #include <QRect>
+
+#include <memory>
+#include <random>
 
 using namespace grouptest;
 
@@ -230,4 +236,105 @@ TEST(PartCulling, AThickPenOfAGroupedChildOutsideThePartStillPaintsInIt)
             for (int x = l; x < r; ++x)
                 ASSERT_EQ(s.image.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
     }
+}
+
+TEST(PartCulling, WhatOpaqueRectanglesCoverIsSkippedAndThePixelsStayTheSame)
+{
+    // Crowded pages of filled rectangles (plain, gradient, hatched, turned,
+    // unoutlined), ellipses and wide lines: each part is painted as drawing
+    // every child in turn paints it, though the page leaves out what lies
+    // wholly under opaque rectangles.
+    kvoViewport vp;
+    const RECT r{0, 0, 240, 160};
+    kvoPaper bare(&r, &vp);
+    // A pixel a unit: the margin culling keeps is then 16 units, and many
+    // small objects lie wholly under a few large ones with it.
+    auto surface = [] {
+        auto s = std::make_unique<PartSurface>();
+        s->dc.SetViewportExt(1, 1);
+        return s;
+    };
+    for (const unsigned seed : {5u, 6u, 7u, 8u, 9u, 10u}) {
+        std::mt19937 random(seed);
+        auto next = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+        kvoPaper page(&r, &vp);
+        for (int i = 0; i < 300; ++i) {
+            const bool large = next(0, 3) == 0;
+            const int l = next(-30, 230), t = next(-30, 150);
+            const RECT rc{l, t, l + (large ? next(60, 200) : next(3, 25)), t + (large ? next(40, 150) : next(3, 25))};
+            kvoGraphicObject* o = nullptr;
+            switch (next(0, 5)) {
+            case 0:
+                o = new kvoEllipse(&rc, &vp, 0x301);
+                break;
+            case 1: {
+                auto* line = new kvoPolygon(&vp);
+                const POINT pts[] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+                line->SetPoints(pts, 2, &vp, 0x151);
+                o = line;
+                break;
+            }
+            default:
+                o = new kvoRect(&rc, &vp, 0x301);
+                if (next(0, 5) == 0)
+                    o->Rotate(next(1, 89));
+                break;
+            }
+            o->GetLineDraw()->SetWidth(next(0, 3));
+            if (next(0, 2) == 0)
+                o->GetLineDraw()->SetStyle(PS_NULL); // the fill's own edge shows
+            o->GetLineDraw()->SetColor(RGB(next(0, 255), 0, next(0, 255)));
+            if (!(o->GetFlags() & KVO_OPEN)) {
+                const int fill = next(0, 3);
+                if (fill == 0) {
+                    auto* g = new kvoGradientDraw;
+                    g->SetColor1(RGB(next(0, 255), 128, 0));
+                    g->SetColor2(RGB(0, next(0, 255), 128));
+                    g->SetGradientType(next(0, 7));
+                    o->SetFillDraw(g);
+                } else {
+                    o->SetFillDraw(fill == 1 ? new kvoBrushDraw(BS_HATCHED, RGB(0, 90, next(0, 255)), HS_CROSS)
+                                             : new kvoBrushDraw(RGB(next(0, 255), next(0, 255), 40)));
+                }
+            }
+            page.AddChild(o);
+        }
+        const QRect parts[] = {{0, 0, 240, 160}, {30, 20, 90, 50}, {100, 60, 40, 90}, {150, 5, 80, 30},
+                               {7, 100, 200, 13}};
+        for (const QRect& part : parts) {
+            const auto s = surface(), each = surface();
+            for (PartSurface* p : {s.get(), each.get()})
+                p->Part(part.left(), part.top(), part.right() + 1, part.bottom() + 1);
+            page.OnDraw(&s->dc);
+            s->dc.Flush();
+            bare.OnDraw(&each->dc);
+            for (int i = 0; i < page.GetChildCount(); ++i)
+                page.GetChild(i)->OnDraw(&each->dc);
+            each->dc.Flush();
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = part.left(); x <= part.right(); ++x)
+                    ASSERT_EQ(s->image.pixel(x, y), each->image.pixel(x, y))
+                        << "seed " << seed << " at " << x << "," << y;
+        }
+    }
+}
+
+TEST(PartCulling, UnderAnOpaqueRectangleOnlyWhatReachesPastItIsDrawn)
+{
+    // Reaching past it with its pen and the margin culling keeps.
+    PartSurface s;
+    kvoViewport vp;
+    const RECT r{0, 0, 60, 40};
+    kvoPaper page(&r, &vp);
+    auto* under = new DrawProbe(20, 15, 30, 25);
+    auto* across = new DrawProbe(0, 15, 30, 25);
+    page.AddChild(under);
+    page.AddChild(across);
+    const RECT over{8, 0, 60, 40};
+    auto* top = new kvoRect(&over, &vp, 0x301);
+    top->SetFillDraw(new kvoBrushDraw(RGB(0, 0, 255)));
+    page.AddChild(top);
+    page.OnDraw(&s.dc);
+    EXPECT_EQ(under->drawn, 0);
+    EXPECT_EQ(across->drawn, 1);
 }
