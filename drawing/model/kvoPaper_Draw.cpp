@@ -152,14 +152,15 @@ std::vector<kvoGraphicObject*> Unhidden(CDC* dc, std::vector<kvoGraphicObject*> 
     return shown;
 }
 
-// The objects of `list` that dc's clip does not cull nor others hide, in their order.
+// The objects of `list` that dc's clip (or pageClip) does not cull nor
+// others hide, in their order.
 template <typename List>
-std::vector<kvoGraphicObject*> Unculled(CDC* dc, const List& list)
+std::vector<kvoGraphicObject*> Unculled(CDC* dc, const List& list, const RECT* pageClip = nullptr)
 {
     std::vector<kvoGraphicObject*> drawn;
     if (!dc)
         return drawn;
-    const Cull cull(dc, nullptr);
+    const Cull cull(dc, pageClip);
     for (kvoGraphicObject* child : list)
         if (!cull.Skips(child))
             drawn.push_back(child);
@@ -323,12 +324,7 @@ void kvoPaper::DrawChildren(CDC* dc)
             DrawChild(dc, child, mode);
         }
     } else {
-        const Cull cull(dc, t_pageClip);
-        std::vector<kvoGraphicObject*> drawn;
-        for (kvoGraphicObject* child : m_children)
-            if (!cull.Skips(child))
-                drawn.push_back(child);
-        for (kvoGraphicObject* child : Unhidden(dc, std::move(drawn), cull))
+        for (kvoGraphicObject* child : Unculled(dc, m_children, t_pageClip))
             DrawChild(dc, child, mode);
     }
     if (t_layers == Layers::All)
