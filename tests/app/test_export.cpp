@@ -627,24 +627,34 @@ TEST_F(Export, TheSymbolTableLeavesEveryOutputAsThePictureShowsIt)
     // Each output is read at a resolution of its own. The PDF export is a
     // picture of the page at 600 dpi: read at any other, every edge of it is
     // averaged into greys that neither the black of a line nor the white
-    // beside it matches, so it is read as it was drawn.
+    // beside it matches, so it is read as it was drawn, and then differs
+    // from the picture by its JPEG alone: it is held as closely as one
+    // raster is to another. Other rasterisers shade edges and thin lines
+    // apart: a wider share and tolerance, still far below what a wrong
+    // shape, corner or glyph costs.
     constexpr int kDpi = 120, kPdfDpi = 600;
+    struct Closeness {
+        double share;
+        int tolerance;
+    };
+    constexpr Closeness kOneRaster{0.03, 48}, kOtherRaster{0.1, 96};
     struct Output {
         const char* what;
         int dpi;
+        Closeness close;
         std::function<QImage()> make;
     } outputs[] = {
-        {"image export", kDpi, [&] {
+        {"image export", kDpi, kOtherRaster, [&] {
              AnswerImageDialog(Path("table.BMP"), 2, QString::number(kDpi));
              view->OnSaveAsImage();
              return QImage(Path("table.BMP"));
          }},
-        {"PDF export", kPdfDpi, [&] {
+        {"PDF export", kPdfDpi, kOneRaster, [&] {
              answers = {Path("table.PDF")};
              view->OnExportPdf();
              return rasterised(Path("table.PDF"), kPdfDpi);
          }},
-        {"EPS", kDpi, [&] {
+        {"EPS", kDpi, kOtherRaster, [&] {
              qelView::SetEpsDialogRunner([](EpsDialogValues& v) {
                  v.cropMarks = FALSE;
                  return IDOK;
@@ -656,7 +666,7 @@ TEST_F(Export, TheSymbolTableLeavesEveryOutputAsThePictureShowsIt)
                          Path("table.EPS")});
              return QImage(Path("table") + ".ppm");
          }},
-        {"printed PDF", kDpi, [&] {
+        {"printed PDF", kDpi, kOtherRaster, [&] {
              EXPECT_TRUE(PrintToPdf(view, Path("printed.pdf"), QPageSize(QPageSize::A4)));
              return rasterised(Path("printed.pdf"), kDpi);
          }},
@@ -673,12 +683,9 @@ TEST_F(Export, TheSymbolTableLeavesEveryOutputAsThePictureShowsIt)
             parts.emplace_back(QString("%1-%2").arg(c.symbol->name).arg(int(c.k * 100)),
                                PixelsOf(c.box, o.dpi, kMargin));
         parts.emplace_back("vertical", PixelsOf(sample.sample, o.dpi, 20));
-        // Other rasterisers shade edges and thin lines apart: a wider share
-        // and tolerance than on one raster, still far below what a wrong
-        // shape, corner or glyph costs.
         for (const auto& [name, pixels] : parts)
-            pixelcompare::ExpectAlike(picture.copy(pixels), out.copy(pixels), QString("%1-%2").arg(o.what, name), 0.1,
-                                      96);
+            pixelcompare::ExpectAlike(picture.copy(pixels), out.copy(pixels), QString("%1-%2").arg(o.what, name),
+                                      o.close.share, o.close.tolerance);
     }
     EXPECT_TRUE(messages.empty());
 
