@@ -234,14 +234,11 @@ struct kvoSharedPixels::Table {
 
 kvoSharedPixels::kvoSharedPixels() : m_table(new Table) {}
 
-kvoSharedPixels::~kvoSharedPixels()
-{
-    delete m_table;
-}
+kvoSharedPixels::~kvoSharedPixels() = default;
 
 kvoSharedPixels::Band::Band(kvoSharedPixels& shared, const QRect& clip)
 {
-    t_band = BandOfThread{shared.m_table, clip};
+    t_band = BandOfThread{shared.m_table.get(), clip};
 }
 
 kvoSharedPixels::Band::~Band()

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 class CDC;
@@ -73,7 +74,7 @@ public:
     struct Table;
 
 private:
-    Table* m_table;
+    std::unique_ptr<Table> m_table;
 };
 
 // A view starts a paint. Pictures the last two paints drew from are never
