@@ -220,6 +220,9 @@ int main(int argc, char** argv)
             const Way ways[] = {{"full repaint, all cores", goals.repaint, 0, false},
                                 {"  on one thread", 0, 1, false},
                                 {"  pinned to one core", goals.oneCore, 0, true}};
+            // A zoom not seen before in this run: nothing drawn there is
+            // kept anywhere, neither pixels nor strokes nor dashes.
+            double unseen = 99.0;
             for (const Way& way : ways) {
                 const int threads = kvoView::SetPaintThreads(way.threads);
                 if (way.pinned && !PinProcess(one)) {
@@ -232,29 +235,29 @@ int main(int argc, char** argv)
                 kvoSetKeptPixelsBudget(budget);
                 view.Redraw();
                 const double warm = MedianMs(rounds, [&] { view.Redraw(); });
+                // The first paint at each new zoom, and the second there.
+                std::vector<double> first, second;
+                for (int i = 0; i < rounds; ++i) {
+                    unseen -= 0.125;
+                    view.SetZoom(unseen);
+                    auto t = std::chrono::steady_clock::now();
+                    view.Redraw();
+                    first.push_back(Seconds(t) * 1000.0);
+                    t = std::chrono::steady_clock::now();
+                    view.Redraw();
+                    second.push_back(Seconds(t) * 1000.0);
+                }
+                view.SetZoom(100.0);
+                view.Redraw();
                 PinProcess(all);
                 kvoView::SetPaintThreads(threads);
                 PrintBeside(way.name, cold, way.goal, "warm", warm);
+                std::sort(first.begin(), first.end());
+                std::sort(second.begin(), second.end());
+                PrintBeside("    first paint, zoom never seen", first[first.size() / 2], 0, "second",
+                            second[second.size() / 2]);
             }
             std::printf("  %-34s %9.1f MiB\n", "pixels kept", kvoKeptPixelsBytes() / 1048576.0);
-            // The first paint at a zoom, nothing kept from before at all,
-            // and the second there: the zoom goes back and forth between
-            // two, each forgetting what the other kept.
-            std::vector<double> first, second;
-            for (int i = 0; i < rounds; ++i) {
-                view.SetZoom(i % 2 ? 100.0 : 99.0);
-                auto t = std::chrono::steady_clock::now();
-                view.Redraw();
-                first.push_back(Seconds(t) * 1000.0);
-                t = std::chrono::steady_clock::now();
-                view.Redraw();
-                second.push_back(Seconds(t) * 1000.0);
-            }
-            view.SetZoom(100.0);
-            std::sort(first.begin(), first.end());
-            std::sort(second.begin(), second.end());
-            Print("  first paint at a new zoom", first[first.size() / 2], "ms", 0);
-            Print("  second paint there", second[second.size() / 2], "ms", 0);
             view.Redraw();
         }
 
