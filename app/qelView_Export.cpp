@@ -33,6 +33,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "quarrix/Quarrix.h"
+#include "quarrix/QuarrixJpegPdf.h"
 #include "resources/MainMenu.h"
 
 #include <QDateTime>
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 const ExportPaper kExportPapers[12] = {
     {4200, 5940, 0x2, 0},      {5940, 4200, 0x2000, 0},   {2970, 4200, 0x8, 0},      {4200, 2970, 0x8000, 0},
@@ -239,6 +241,8 @@ struct PageBitmap {
     CDC memory;
     CBitmap bitmap;
     CBitmap* old = nullptr;
+    void* reserved = nullptr; // CreateReserved's pixels
+    size_t reservedBytes = 0;
     BOOL Create(CDC* device, int width, int height)
     {
         if (width <= 0 || height <= 0 || int64_t(width) * height > g_maxExportPixels)
@@ -249,6 +253,27 @@ struct PageBitmap {
         memory.FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
         return TRUE;
     }
+    // The same bitmap with its memory only reserved, for a page drawn a band
+    // at a time into memory of each band's own: the page's pixels are made
+    // only where bands do not apply (Whiten).
+    BOOL CreateReserved(CDC* device, int width, int height)
+    {
+        if (width <= 0 || height <= 0 || int64_t(width) * height > g_maxExportPixels)
+            return FALSE;
+        const QImage image = ReservedPicture(width, height);
+        if (image.isNull() || !memory.CreateCompatibleDC(device) || !bitmap.CreateFromImage(image))
+            return FALSE;
+        old = memory.SelectObject(&bitmap);
+        reserved = const_cast<uchar*>(image.constBits());
+        reservedBytes = size_t(image.sizeInBytes());
+        return TRUE;
+    }
+    // The reserved bitmap made white, as Create makes its own.
+    void Whiten()
+    {
+        if (reserved)
+            std::memset(reserved, 0xFF, reservedBytes);
+    }
     // The drawing put into the bitmap and the bitmap taken out of the DC.
     void Finish()
     {
@@ -258,6 +283,14 @@ struct PageBitmap {
         old = nullptr;
     }
 };
+
+// While a page image is drawn band by band for its JPEG (the PDF export),
+// RenderMapped hands the bands here instead of drawing the page whole.
+struct PageRowSink {
+    const kvoBandRows* take = nullptr;
+    bool drawn = false; // false: bands did not apply, nothing was drawn
+};
+PageRowSink* g_pageRows = nullptr;
 
 // Writes page records with the TIFF module's writer.
 BOOL WritePages(const CString& path, uint16_t type, const std::vector<QuarrixPageInfo>& pages)
@@ -273,6 +306,71 @@ BOOL WritePages(const CString& path, uint16_t type, const std::vector<QuarrixPag
     int error = 0;
     // The module takes the system's spelling of the name.
     return e.pWriteFileFromDIB(NativePath(path).c_str(), params, pages.data(), 0, 0, 0, &error) == 1;
+}
+
+// A page of the PDF export, as its JPEG.
+struct JpegPage {
+    std::vector<uint8_t> jpeg;
+    uint32_t width = 0, height = 0;
+    QSize points;
+};
+
+// Writes a PDF of JPEG pages, one picture a page.
+BOOL WriteJpegPdf(const CString& path, const std::vector<JpegPage>& pages)
+{
+    FILE* f = std::fopen(NativePath(path).c_str(), "wb");
+    if (!f)
+        return FALSE;
+    bool ok;
+    {
+        quarrix::JpegPdf pdf(f);
+        for (const JpegPage& page : pages)
+            pdf.AddPage(page.jpeg, page.width, page.height, page.points);
+        ok = pdf.Finish();
+    }
+    ok = std::fflush(f) == 0 && !std::ferror(f) && ok;
+    return std::fclose(f) == 0 && ok;
+}
+
+// The page as render draws it into target (made by CreateReserved), as one
+// JPEG: each band is encoded on its own thread as soon as it is drawn.
+BOOL DrawPageJpeg(PageBitmap& target, const std::function<void()>& render, int dpiX, int dpiY,
+                  std::vector<uint8_t>& jpeg)
+{
+    const QImage& image = target.bitmap.Bitmap()->image;
+    const uint32_t width = uint32_t(image.width()), height = uint32_t(image.height());
+    auto rgbOf = [width](const QImage& picture) {
+        return [&picture, width](uint32_t y, uint8_t* out) {
+            const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(int(y)));
+            for (uint32_t x = 0; x < width; ++x, out += 3) {
+                out[0] = uint8_t(qRed(in[x]));
+                out[1] = uint8_t(qGreen(in[x]));
+                out[2] = uint8_t(qBlue(in[x]));
+            }
+        };
+    };
+    std::vector<quarrix::JpegBand> bands;
+    std::mutex hold;
+    const kvoBandRows take = [&](const QImage& picture, int from, int to) {
+        quarrix::JpegBand band;
+        const bool ok = band.Encode(width, uint32_t(from), uint32_t(to), dpiX, dpiY, rgbOf(picture));
+        std::lock_guard<std::mutex> lock(hold);
+        bands.push_back(std::move(band));
+        return ok;
+    };
+    PageRowSink sink{&take};
+    g_pageRows = &sink;
+    render();
+    g_pageRows = nullptr;
+    if (sink.drawn)
+        return quarrix::JoinJpegBands(bands, height, jpeg);
+    if (!bands.empty())
+        return FALSE; // a band was not taken
+    // Bands do not apply: the page whole, then its JPEG.
+    target.Whiten();
+    render();
+    target.Finish();
+    return quarrix::EncodeJpegInBands(width, height, dpiX, dpiY, rgbOf(image), jpeg);
 }
 
 void FreePages(std::vector<QuarrixPageInfo>& pages)
@@ -384,7 +482,10 @@ void qelView::RenderMapped(CDC* dc, kvoGraphicObject* what, CSize window, CSize 
         kvoPaper* page = dynamic_cast<kvoPaper*>(what);
         if (auto* canvas = dynamic_cast<kvoCanvas*>(what))
             page = canvas->GetCurrentPage();
-        if (attributeMode != 2 || !page || !DrawPageContentInBands(dc, page))
+        if (attributeMode == 2 && g_pageRows)
+            g_pageRows->drawn =
+                page && DrawPageContentInRowBands(dc, page, int(quarrix::kJpegBandRows), *g_pageRows->take);
+        else if (attributeMode != 2 || !page || !DrawPageContentInBands(dc, page))
             what->OnDrawContent(dc);
         what->SetFlags(flags);
     }
@@ -787,7 +888,10 @@ void qelView::ExportPdfOfPages(kvoPaper* only, const TwoColourOutput* separate)
 
     CWaitCursor wait;
     const int count = std::max(1, canvas->GetPageCount());
+    // Separated pages become page records for the TIFF module's writer; the
+    // others are drawn band by band straight into their JPEG.
     std::vector<QuarrixPageInfo> records;
+    std::vector<JpegPage> jpegs;
     BOOL failed = FALSE;
     {
         EpsConnection eps;
@@ -804,21 +908,35 @@ void qelView::ExportPdfOfPages(kvoPaper* only, const TwoColourOutput* separate)
             const int paper = ExportPaperOfMask(mask);
             const int resolution = paper >= 0 ? kExportPapers[paper].pdfResolution : 1;
             CDC* device = CreateEpsPrinterDC(eps.info, kPrintColor, mask, kPortrait, resolution, nullptr);
+            const int w = device ? device->GetDeviceCaps(HORZRES) : 0, h = device ? device->GetDeviceCaps(VERTRES) : 0;
             PageBitmap target;
-            if (!device || !target.Create(device, device->GetDeviceCaps(HORZRES), device->GetDeviceCaps(VERTRES))) {
+            if (!device || !(separate ? target.Create(device, w, h) : target.CreateReserved(device, w, h))) {
                 failed = TRUE;
                 break;
+            }
+            const int dpiX = device->GetDeviceCaps(LOGPIXELSX), dpiY = device->GetDeviceCaps(LOGPIXELSY);
+            if (!separate) {
+                JpegPage out{{}, uint32_t(w), uint32_t(h), quarrix::PagePoints(uint32_t(w), uint32_t(h), dpiX, dpiY)};
+                const auto render = [&] {
+                    ImageDrawModes modes;
+                    RenderPageTrueSize(&target.memory, canvas, page);
+                };
+                if (!DrawPageJpeg(target, render, dpiX, dpiY, out.jpeg)) {
+                    failed = TRUE;
+                    break;
+                }
+                jpegs.push_back(std::move(out));
+                ReleaseEpsPrinterDC(eps.info);
+                continue;
             }
             {
                 ImageDrawModes modes;
                 RenderPageTrueSize(&target.memory, canvas, page);
             }
-            const int w = device->GetDeviceCaps(HORZRES), h = device->GetDeviceCaps(VERTRES);
-            const BOOL separated = !separate || separate->Separate(&target.memory, target.bitmap, w, h);
+            const BOOL separated = separate->Separate(&target.memory, target.bitmap, w, h);
             target.Finish();
             QuarrixPageInfo record;
-            if (!separated || !CreatePageDibFromBitmap(&record, target.bitmap, device->GetDeviceCaps(LOGPIXELSX),
-                                         device->GetDeviceCaps(LOGPIXELSY), 0, 0)) {
+            if (!separated || !CreatePageDibFromBitmap(&record, target.bitmap, dpiX, dpiY, 0, 0)) {
                 failed = TRUE;
                 break;
             }
@@ -827,8 +945,10 @@ void qelView::ExportPdfOfPages(kvoPaper* only, const TwoColourOutput* separate)
         }
     }
     BOOL written = FALSE;
-    if (!records.empty() && !failed)
-        written = WriteFileReplacing(path, [&](const CString& temp) { return WritePages(temp, QUARRIX_WRITE_PDF, records); });
+    if ((!records.empty() || !jpegs.empty()) && !failed)
+        written = WriteFileReplacing(path, [&](const CString& temp) {
+            return separate ? WritePages(temp, QUARRIX_WRITE_PDF, records) : WriteJpegPdf(temp, jpegs);
+        });
     FreePages(records);
     if (failed)
         ShowError(this, kPdfNoMemoryUtf8);

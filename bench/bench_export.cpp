@@ -2,7 +2,9 @@
 // and a bitmap at 300 dpi, the PDF and the EPS file (its dialog answered
 // with its defaults), each the median of five runs after a warm one, with
 // the highest peak memory a run took (the process's peak is reset before
-// each).
+// each). `bench_export [DIR [NAME]]`: DIR gets a copy of each file written,
+// to compare with ones written before a change; NAME (JPG, BMP, PDF or EPS)
+// runs that export alone, in a process that made no other.
 
 #include "BenchSupport.h"
 #include "FlyerPage.h"
@@ -22,6 +24,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -105,6 +109,8 @@ int main(int argc, char** argv)
                 LoadAverage());
     std::printf("  %-22s %9s %12s %14s\n", "export", "seconds", "peak MiB", "bytes written");
     for (const auto& e : exports) {
+        if (argc > 2 && !QString(e.file).endsWith(QString::fromLocal8Bit(argv[2]), Qt::CaseInsensitive))
+            continue;
         target = root.filePath(e.file);
         const int before = failures;
         std::vector<double> seconds;
@@ -119,6 +125,10 @@ int main(int argc, char** argv)
             peak = std::max(peak, OwnPeakMiB());
         }
         const QFileInfo written(target);
+        if (argc > 1) {
+            QFile::remove(QDir(QString::fromLocal8Bit(argv[1])).filePath(e.file));
+            QFile::copy(target, QDir(QString::fromLocal8Bit(argv[1])).filePath(e.file));
+        }
         std::printf("  %-22s %9.2f %12.1f %14lld%s\n", e.what, Median(seconds), peak,
                     written.exists() ? (long long)written.size() : 0LL,
                     failures != before || !written.exists() ? "  FAILED" : "");

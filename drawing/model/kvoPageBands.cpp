@@ -13,6 +13,8 @@
 
 #include <QImage>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -57,7 +59,10 @@ std::mutex& LockOf(const void* object)
 
 struct Band {
     int from = 0, to = 0; // its own rows
+    int copyTop = 0, copyBottom = 0; // the rows it starts from
     CBitmap picture;      // the page's size; clipped, only the rows the band reaches are touched
+    void* memory = nullptr; // the picture's pixels
+    size_t bytes = 0;
     CDC dc;
     std::vector<kvoGraphicObject*> children;
 };
@@ -83,6 +88,25 @@ void CopyAttributes(CDC* from, CDC* to)
 
 } // namespace
 
+QImage ReservedPicture(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    // Not cleared: memory no drawing reaches is never touched. In huge
+    // pages, as the page's own bitmap: faults for 4 KB pages would cost more
+    // than the drawing.
+    const qsizetype stride = qsizetype(width) * 4;
+    void* memory = pixelmemory::Allocate(size_t(stride) * size_t(height));
+    if (!memory)
+        return QImage();
+    QImage picture(
+        static_cast<uchar*>(memory), width, height, stride, QImage::Format_RGB32,
+        [](void* block) { std::free(block); }, memory);
+    if (picture.isNull())
+        std::free(memory);
+    return picture;
+}
+
 int SetPageImageThreads(int threads)
 {
     return g_threads.exchange(std::max(threads, 0));
@@ -90,10 +114,12 @@ int SetPageImageThreads(int threads)
 
 namespace {
 
-// The page's fill and border, as the page draws them on a memory DC.
-void DrawPageOwnPart(CDC* dc, kvoPaper* page)
+// The page's fill and border, as the page draws them on a memory DC; a band
+// draws them within its own clip.
+void DrawPageOwnPart(CDC* dc, kvoPaper* page, bool keepClip = false)
 {
-    dc->SelectClipRgn(nullptr);
+    if (!keepClip)
+        dc->SelectClipRgn(nullptr);
     if ((page->GetFlags() & KVO_DRAW_FILL) && page->GetFillDraw()) {
         const CSize size = page->GetPaperSize();
         const RECT r{0, 0, size.cx, size.cy};
@@ -121,7 +147,12 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page, const kvoBandLimits& limits
     return DrawPageContentInBands(dc, page, 0, page ? page->GetChildCount() : 0, limits);
 }
 
-bool DrawPageContentInBands(CDC* dc, kvoPaper* page, int first, int end, const kvoBandLimits& limits)
+namespace {
+
+// The bands of DrawPageContentInBands; with take, those of
+// DrawPageContentInRowBands.
+bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits, const kvoBandRows* take,
+               int rowUnit)
 {
     if (!dc || !page || dc->IsPrinting() || dc->IsPreviewDC())
         return false;
@@ -143,6 +174,10 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page, int first, int end, const k
         count = std::min(count, limits.maxThreads);
     if (count < 2)
         return false;
+    if (take) {
+        count = std::min(count, image.height() / std::max(1, std::max(limits.minBandRows, rowUnit)));
+        limits.clipToBand = true;
+    }
     // A page not shown draws nothing, as the page's own drawing.
     const DWORD shown = KVO_VISIBLE | KVO_LIVE;
     if ((page->GetFlags() & shown) != shown)
@@ -159,8 +194,22 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page, int first, int end, const k
     const kvoBandCuts cuts = kvoCutIntoBands(dc, children, cullMargin, false, 0, image.height(), count);
     if (!cuts.Pay())
         return false;
+    std::vector<int> ends = cuts.ends;
+    if (take) {
+        // Each band's rows a whole number of units, the last band's the rest.
+        std::vector<int> whole;
+        for (size_t i = 0; i + 1 < ends.size(); ++i) {
+            const int at = (ends[i] + rowUnit / 2) / rowUnit * rowUnit;
+            if (at > (whole.empty() ? 0 : whole.back()) && at < image.height())
+                whole.push_back(at);
+        }
+        whole.push_back(image.height());
+        ends = std::move(whole);
+    }
 
-    if (first <= 0)
+    // The page's own part goes on the page, or on each band where the page
+    // has no pixels of its own.
+    if (first <= 0 && !take)
         DrawPageOwnPart(dc, page);
     dc->Flush();
 
@@ -169,36 +218,24 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page, int first, int end, const k
     const qsizetype line = image.bytesPerLine();
     // Set up here, on this thread: the DCs, their clip, and the objects each
     // band draws (picking them fills the objects' kept boxes).
-    const int bandCount = int(cuts.ends.size());
+    const int bandCount = int(ends.size());
     std::vector<std::unique_ptr<Band>> bands;
     for (int i = 0; i < bandCount; ++i) {
         auto band = std::make_unique<Band>();
-        band->from = i == 0 ? 0 : cuts.ends[size_t(i - 1)];
-        band->to = cuts.ends[size_t(i)];
+        band->from = i == 0 ? 0 : ends[size_t(i - 1)];
+        band->to = ends[size_t(i)];
         const int top = std::max(0, band->from - kOverlap), bottom = std::min(height, band->to + kOverlap);
         // Unclipped, a band draws its objects whole over a copy of the page.
         const int copyTop = limits.clipToBand ? top : 0, copyBottom = limits.clipToBand ? bottom : height;
         {
-            // Not cleared: memory no drawing reaches is never touched. In
-            // huge pages, as the page's own bitmap: faults for 4 KB pages
-            // would cost more than the drawing.
-            const qsizetype stride = qsizetype(width) * 4;
-            void* memory = pixelmemory::Allocate(size_t(stride) * size_t(height));
-            if (!memory)
+            const QImage picture = ReservedPicture(width, height);
+            if (picture.isNull() || !band->picture.CreateFromImage(picture))
                 return false;
-            QImage picture(
-                static_cast<uchar*>(memory), width, height, stride, QImage::Format_RGB32,
-                [](void* block) { std::free(block); }, memory);
-            if (picture.isNull()) {
-                std::free(memory);
-                return false;
-            }
-            if (!band->picture.CreateFromImage(picture))
-                return false;
+            band->memory = const_cast<uchar*>(picture.constBits());
+            band->bytes = size_t(picture.sizeInBytes());
         }
-        QImage& own = band->picture.Bitmap()->image;
-        for (int y = copyTop; y < copyBottom; ++y)
-            std::memcpy(own.scanLine(y), bits + y * line, size_t(width) * 4);
+        band->copyTop = copyTop;
+        band->copyBottom = copyBottom;
         CDC& mem = band->dc;
         mem.CreateCompatibleDC(dc);
         mem.SelectObject(&band->picture);
@@ -224,22 +261,56 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page, int first, int end, const k
     // Pictures drawn from their own pixels on this thread are so on the others.
     const bool exact = kvoImageDraw::PicturesExact();
     std::atomic<int> next{0};
+    std::atomic<bool> refused{false};
     auto work = [&] {
         std::optional<kvoImageDraw::ExactPictures> exactHere;
         if (exact)
             exactHere.emplace();
         for (int i = next++; i < bandCount; i = next++) {
             Band& band = *bands[size_t(i)];
+            // The rows the band starts from: the page's, or white.
+            auto* const ownBits = static_cast<uchar*>(band.memory);
+            const size_t ownLine = size_t(width) * 4;
+            for (int y = band.copyTop; y < band.copyBottom; ++y) {
+                if (take)
+                    std::memset(ownBits + y * ownLine, 0xFF, ownLine);
+                else
+                    std::memcpy(ownBits + y * ownLine, bits + y * line, ownLine);
+            }
+            if (take && first <= 0) {
+                std::lock_guard<std::mutex> hold(LockOf(page));
+                DrawPageOwnPart(&band.dc, page, true);
+            }
             for (kvoGraphicObject* child : band.children) {
                 std::lock_guard<std::mutex> hold(LockOf(child));
                 child->OnDrawContent(&band.dc);
             }
             band.dc.Flush();
-            const QImage& own = band.picture.Bitmap()->image;
-            for (int y = band.from; y < band.to; ++y)
-                std::memcpy(bits + y * line, own.constScanLine(y), size_t(width) * 4);
+            if (take) {
+                if (!(*take)(band.picture.Bitmap()->image, band.from, band.to))
+                    refused = true;
+                // The band's pixels are done with: their memory goes back
+                // now, not when the last band is drawn.
+                madvise(band.memory, band.bytes, MADV_DONTNEED);
+            } else {
+                for (int y = band.from; y < band.to; ++y)
+                    std::memcpy(bits + y * line, ownBits + y * ownLine, ownLine);
+            }
         }
     };
     ExportHelpers().Run(bandCount - 1, work);
-    return true;
+    return !refused;
+}
+
+} // namespace
+
+bool DrawPageContentInBands(CDC* dc, kvoPaper* page, int first, int end, const kvoBandLimits& limits)
+{
+    return DrawBands(dc, page, first, end, limits, nullptr, 1);
+}
+
+bool DrawPageContentInRowBands(CDC* dc, kvoPaper* page, int rowUnit, const kvoBandRows& take,
+                               const kvoBandLimits& limits)
+{
+    return DrawBands(dc, page, 0, page ? page->GetChildCount() : 0, limits, &take, std::max(rowUnit, 1));
 }

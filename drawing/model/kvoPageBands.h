@@ -8,7 +8,10 @@
 // a few rows beyond it, and its own rows are copied into the page. The
 // pixels are those of one thread drawing the whole page.
 
+#include <QImage>
+
 #include <cstdint>
+#include <functional>
 
 class CDC;
 class kvoPaper;
@@ -41,6 +44,24 @@ bool DrawPageContentInBands(CDC* dc, kvoPaper* page, int first, int end, const k
 // Children first .. end-1 (and the page's own part with first 0) on dc as
 // the page draws its content on a memory DC.
 void DrawPageContentPart(CDC* dc, kvoPaper* page, int first, int end);
+
+// A band's finished rows from .. to-1 of picture (a picture of the page's
+// size holding only those rows and a few around them), on the band's thread;
+// false when they could not be taken.
+using kvoBandRows = std::function<bool(const QImage& picture, int from, int to)>;
+
+// The page's content over white as DrawPageContentInBands draws it, without
+// a picture of the whole page: the bitmap selected in dc gives the size and
+// is not touched (its memory need not be there). Each band, its rows a
+// multiple of rowUnit but the last band's, goes to take as soon as it is
+// drawn and its memory back to the system after. False where bands do not
+// apply (nothing was taken), or when take refused a band.
+bool DrawPageContentInRowBands(CDC* dc, kvoPaper* page, int rowUnit, const kvoBandRows& take,
+                               const kvoBandLimits& limits = {});
+
+// A picture of width x height (32 bits) whose memory is only reserved: its
+// pages are made as they are first written. Null when it cannot be had.
+QImage ReservedPicture(int width, int height);
 
 // The threads page images are drawn on; 0, the default, takes the
 // processor's count (at most 8). Returns the previous setting.

@@ -21,8 +21,12 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,12 +100,11 @@ protected:
 
 } // namespace
 
-TEST_F(PageBands, BandsOnSeveralThreadsGiveThePixelsOfOneThread)
+// A flyer (dashed and wide lines, gradients of every kind, open polylines,
+// upright and vertical text) with hatches, whose pattern starts at the
+// bitmap's corner, and a page colour of its own.
+void MakeHatchedFlyer(kvoDocument& doc, kvoPaper* page)
 {
-    // A flyer (dashed and wide lines, gradients of every kind, open
-    // polylines, upright and vertical text) with hatches, whose pattern
-    // starts at the bitmap's corner, and a page colour of its own. Drawn
-    // several times, as a race shows only now and then.
     ASSERT_GT(flyer::Make(doc, 400, 7), 300);
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     for (int i = 0; i < 6; ++i) {
@@ -113,12 +116,93 @@ TEST_F(PageBands, BandsOnSeveralThreadsGiveThePixelsOfOneThread)
     }
     page->SetFillDraw(new kvoBrushDraw(RGB(255, 250, 235)));
     page->SetFlags(page->GetFlags() | KVO_DRAW_FILL);
+}
+
+TEST_F(PageBands, BandsOnSeveralThreadsGiveThePixelsOfOneThread)
+{
+    // Drawn several times, as a race shows only now and then.
+    MakeHatchedFlyer(doc, page);
     const QImage one = Draw(150, 0);
     for (int threads : {8, 3, 5, 2}) {
         bool banded = false;
         EXPECT_EQ(Difference(Draw(150, threads, &banded), one), "same") << threads << " threads";
         EXPECT_TRUE(banded) << threads << " threads";
     }
+}
+
+// Bands handed over as they are drawn (the PDF export's JPEG) hold the
+// pixels of one thread over white, each a whole number of row units but the
+// last, and never touch the page's own bitmap.
+TEST_F(PageBands, RowBandsHandOverThePixelsOfOneThreadWithoutThePage)
+{
+    MakeHatchedFlyer(doc, page);
+    const QImage one = Draw(150, 0);
+    const int w = one.width(), h = one.height();
+    struct Taken {
+        int from, to;
+    };
+    auto streamed = [&](int threads, bool refuse, std::vector<Taken>& taken, QImage& rows, bool& pageTouched) {
+        CDC screen;
+        screen.CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+        CDC memory;
+        memory.CreateCompatibleDC(&screen);
+        QImage pageImage(w, h, QImage::Format_RGB32);
+        pageImage.fill(0xFF123456);
+        CBitmap bitmap;
+        EXPECT_TRUE(bitmap.CreateFromImage(pageImage));
+        pageImage = QImage();
+        CBitmap* old = memory.SelectObject(&bitmap);
+        memory.SetMapMode(MM_ANISOTROPIC);
+        memory.SetWindowExt(2100, 2970);
+        memory.SetViewportExt(w, h);
+        rows = QImage(w, h, QImage::Format_RGB32);
+        rows.fill(Qt::black);
+        std::mutex hold;
+        SetPageImageThreads(threads);
+        const bool drawn = DrawPageContentInRowBands(&memory, page, 128, [&](const QImage& picture, int from, int to) {
+            std::lock_guard<std::mutex> lock(hold);
+            taken.push_back({from, to});
+            for (int y = from; y < to; ++y)
+                std::memcpy(rows.scanLine(y), picture.constScanLine(y), size_t(w) * 4);
+            return !refuse;
+        });
+        memory.Flush();
+        memory.SelectObject(old);
+        const QImage& after = bitmap.Bitmap()->image;
+        pageTouched = false;
+        for (int y = 0; y < h && !pageTouched; ++y)
+            for (int x = 0; x < w && !pageTouched; ++x)
+                pageTouched = after.pixel(x, y) != 0xFF123456;
+        return drawn;
+    };
+    for (int threads : {8, 3}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        std::vector<Taken> taken;
+        QImage rows;
+        bool touched = true;
+        ASSERT_TRUE(streamed(threads, false, taken, rows, touched));
+        EXPECT_FALSE(touched);
+        EXPECT_EQ(Difference(rows, one), "same");
+        ASSERT_GE(taken.size(), 2u);
+        std::sort(taken.begin(), taken.end(), [](const Taken& a, const Taken& b) { return a.from < b.from; });
+        int next = 0;
+        for (const Taken& band : taken) {
+            EXPECT_EQ(band.from, next);
+            EXPECT_EQ(band.from % 128, 0);
+            next = band.to;
+        }
+        EXPECT_EQ(next, h);
+    }
+    // A band not taken is told; one thread draws nothing and takes nothing.
+    std::vector<Taken> taken;
+    QImage rows;
+    bool touched = true;
+    EXPECT_FALSE(streamed(8, true, taken, rows, touched));
+    EXPECT_FALSE(taken.empty());
+    taken.clear();
+    EXPECT_FALSE(streamed(1, false, taken, rows, touched));
+    EXPECT_TRUE(taken.empty());
+    EXPECT_FALSE(touched);
 }
 
 // On one thread, or on a bitmap too small to share out, the bands leave the
