@@ -141,7 +141,6 @@ int MakeMix(kvoDocument& doc, int count, uint32_t seed, bool drivers)
     std::vector<kvoImage*> originals;
     int made = 0, closedMade = 0;
     for (Kind k : kinds) {
-        const bool text = k == Kind::HorizontalText || k == Kind::VerticalText;
         // Most things are small; a few headings, photographs and panels large.
         const bool large = r.Next(0, 9) == 0;
         int w = large ? r.Next(400, 1400) : r.Next(60, 500);
