@@ -9,6 +9,7 @@
 #include "drawing/model/kvoReadTrace.h"
 #include "drawing/model/kvoRecordWords.h"
 #include "drawing/model/kvoShellServices.h"
+#include "drawing/model/kvoTextDraw.h"
 #include "platform/image/CDib.h"
 #include "platform/io/CArchive.h"
 #include "platform/io/CMemFile.h"
@@ -63,6 +64,16 @@ uint64_t Digest(const std::vector<BYTE>& record)
     const std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
     const uint64_t h = std::hash<std::string_view>{}(bytes) ^ (uint64_t(record.size()) * 0x9E3779B97F4A7C15ull);
     return h ? h : 1;
+}
+
+// A digest of record as Digest gives it with the ranges skipped left zero.
+uint64_t DigestSkipping(const std::vector<BYTE>& record, const kvoRecordRanges& skip)
+{
+    std::vector<BYTE> kept = record;
+    for (const auto& [from, to] : skip)
+        if (from < to && to <= kept.size())
+            std::fill(kept.begin() + ptrdiff_t(from), kept.begin() + ptrdiff_t(to), BYTE(0));
+    return Digest(kept);
 }
 
 } // namespace
@@ -247,8 +258,9 @@ void kvoDocument::WriteContents(CArchive& ar)
     if (version >= KVO_VERSION_THUMBNAIL) {
         // The thumbnail comes before the canvas in the file, but whether the
         // one held still shows the canvas is known from the canvas's record.
-        std::vector<BYTE> record = RecordCanvas();
-        if (!BringThumbnailUpToDate(record, -1))
+        uint64_t drawnAlike = 0;
+        std::vector<BYTE> record = RecordCanvas(&drawnAlike);
+        if (!BringThumbnailUpToDate(record, drawnAlike, -1))
             throw CArchiveException(CArchiveException::genericException, file->GetFilePath());
         WriteInt32(file, int32_t(m_pThumbnail->GetSize()));
         m_pThumbnail->Write(file);
@@ -325,11 +337,13 @@ void kvoDocument::ReadContents(CArchive& ar)
     SetModifiedFlag(FALSE);
 }
 
-std::vector<BYTE> kvoDocument::RecordCanvas()
+std::vector<BYTE> kvoDocument::RecordCanvas(uint64_t* drawnAlike)
 {
     m_pHeader->SetDocument(this);
     CMemFile memory(1 << 20);
+    kvoRecordRanges drawn;
     {
+        const kvoDrawnWordsNote note(drawn);
         CArchive ar(&memory, CArchive::store);
         m_pCanvas->Serialize(ar, this);
         ar.Flush();
@@ -338,6 +352,8 @@ std::vector<BYTE> kvoDocument::RecordCanvas()
     BYTE* bytes = memory.Detach();
     std::vector<BYTE> record(bytes, bytes + size);
     std::free(bytes);
+    if (drawnAlike)
+        *drawnAlike = DigestSkipping(record, drawn);
     return record;
 }
 
@@ -355,8 +371,9 @@ bool kvoDocument::PrepareThumbnail(double seconds)
         if (seconds >= 0 && m_thumbnailDrawing && page && m_thumbnailDrawing->GetPage() == page &&
             m_marks == m_drawingMarks && page->GetChildCount() == m_drawingChildren)
             return ContinueThumbnail(seconds);
-        std::vector<BYTE> record = RecordCanvas();
-        return BringThumbnailUpToDate(record, seconds);
+        uint64_t drawnAlike = 0;
+        std::vector<BYTE> record = RecordCanvas(&drawnAlike);
+        return BringThumbnailUpToDate(record, drawnAlike, seconds);
     } catch (CException&) {
         // A record that cannot be made now fails the save too, and says so there.
         m_thumbnailStamp = 0;
@@ -365,19 +382,19 @@ bool kvoDocument::PrepareThumbnail(double seconds)
     }
 }
 
-bool kvoDocument::BringThumbnailUpToDate(std::vector<BYTE>& record, double seconds)
+bool kvoDocument::BringThumbnailUpToDate(std::vector<BYTE>& record, uint64_t drawnAlike, double seconds)
 {
-    const uint64_t now = Digest(record);
-    if (m_pThumbnail && now == m_thumbnailStamp) {
+    if (m_pThumbnail && Digest(record) == m_thumbnailStamp) {
         m_thumbnailDrawing.reset();
         return true;
     }
     kvoPaper* page = m_pCanvas->GetPage(0);
-    // A drawing begun on a canvas changed since would mix two pages.
-    if (m_thumbnailDrawing && (now != m_drawingStamp || m_thumbnailDrawing->GetPage() != page))
+    // A drawing begun on a canvas changed since would mix two pages; what
+    // its own paints set in texts is no change.
+    if (m_thumbnailDrawing && (drawnAlike != m_drawingStamp || m_thumbnailDrawing->GetPage() != page))
         m_thumbnailDrawing.reset();
     if (!m_thumbnailDrawing && seconds >= 0)
-        BeginThumbnail(now);
+        BeginThumbnail(drawnAlike);
     if (m_thumbnailDrawing)
         return ContinueThumbnail(seconds, &record);
     CDib* made = MakeThumbnail(page, kThumbnailSize, kThumbnailSize);
@@ -401,12 +418,13 @@ bool kvoDocument::ContinueThumbnail(double seconds, std::vector<BYTE>* record)
     }
     std::unique_ptr<CDib> made(m_thumbnailDrawing->Take());
     m_thumbnailDrawing.reset();
-    std::vector<BYTE> after = RecordCanvas();
+    uint64_t drawnAlike = 0;
+    std::vector<BYTE> after = RecordCanvas(&drawnAlike);
     // A page changed unmarked between slices (and not put back) would be
     // shown half as it was: drawn again as it stands. A save draws with no
     // event between its record and its drawing.
-    if (seconds >= 0 && Digest(after) != m_drawingStamp) {
-        BeginThumbnail(Digest(after));
+    if (seconds >= 0 && drawnAlike != m_drawingStamp) {
+        BeginThumbnail(drawnAlike);
         return false;
     }
     if (!made && seconds < 0)

@@ -110,16 +110,18 @@ public:
 private:
     BOOL OpenFile(const char* path);
     void WriteContents(CArchive& ar);
-    // The canvas's record as a save writes it.
-    std::vector<BYTE> RecordCanvas();
-    // PrepareThumbnail for the canvas's record as it stands; record becomes
-    // the one after drawing.
-    bool BringThumbnailUpToDate(std::vector<BYTE>& record, double seconds);
+    // The canvas's record as a save writes it; drawnAlike, when given, a
+    // digest of it that leaves out what painting the texts sets in them.
+    std::vector<BYTE> RecordCanvas(uint64_t* drawnAlike = nullptr);
+    // PrepareThumbnail for the canvas's record as it stands (drawnAlike its
+    // digest as RecordCanvas gives it); record becomes the one after drawing.
+    bool BringThumbnailUpToDate(std::vector<BYTE>& record, uint64_t drawnAlike, double seconds);
     // Draws on with the drawing under way; once it is done, the thumbnail
     // held and, with record, the canvas's record after it.
     bool ContinueThumbnail(double seconds, std::vector<BYTE>* record = nullptr);
     void KeepThumbnail(CDib* made, std::vector<BYTE>&& record, std::vector<BYTE>* kept);
-    // A drawing of page 1 in slices, begun on the canvas whose record has stamp.
+    // A drawing of page 1 in slices, begun on the canvas whose record has
+    // stamp (less what painting sets in texts).
     void BeginThumbnail(uint64_t stamp);
     void ReadContents(CArchive& ar);
     // The item list at the end of "Contents" and the storages beside it,
@@ -137,8 +139,8 @@ private:
     // A digest of the canvas's record the thumbnail shows; 0 when unknown.
     uint64_t m_thumbnailStamp = 0;
     // The thumbnail being drawn a run at a time, and the digest of the
-    // canvas's record it was begun on: a canvas changed since starts it
-    // over. The marks and the page's object count at its last run.
+    // canvas's record it was begun on, less what painting sets in texts: a
+    // canvas changed since starts it over. The marks and the page's object count at its last run.
     std::unique_ptr<kvoThumbnailDrawing> m_thumbnailDrawing;
     uint64_t m_drawingStamp = 0;
     uint64_t m_drawingMarks = 0;

@@ -20,6 +20,8 @@ namespace {
 constexpr int kBlockWords = 17;
 constexpr int kTabWidth = 16;
 
+thread_local kvoRecordRanges* t_drawnWords = nullptr;
+
 
 void ZeroBlock(TextDrawParams& p)
 {
@@ -242,6 +244,16 @@ const textdraw::Layout& kvoTextDraw::LayoutFor(const TextDrawParams& block)
 
 // --- record ---------------------------------------------------------------------
 
+kvoDrawnWordsNote::kvoDrawnWordsNote(kvoRecordRanges& ranges) : m_previous(t_drawnWords)
+{
+    t_drawnWords = &ranges;
+}
+
+kvoDrawnWordsNote::~kvoDrawnWordsNote()
+{
+    t_drawnWords = m_previous;
+}
+
 BOOL kvoTextDraw::Write(CFile* file, kvoFileHeader*)
 {
     if (!file)
@@ -250,6 +262,12 @@ BOOL kvoTextDraw::Write(CFile* file, kvoFileHeader*)
         uint32_t words[1 + kBlockWords];
         words[0] = m_dwKind;
         BlockToWords(m_params, words + 1);
+        if (t_drawnWords) {
+            // Direction and rotation (block words 9 and 10), the rectangle (12 to 15).
+            const uint64_t at = file->GetPosition() + 4;
+            t_drawnWords->emplace_back(at + 9 * 4, at + 11 * 4);
+            t_drawnWords->emplace_back(at + 12 * 4, at + 16 * 4);
+        }
         WriteWords(file, words, 1 + kBlockWords);
         const uint32_t faceLength = uint32_t(m_faceName.GetLength());
         WriteWords(file, &faceLength, 1);

@@ -9,8 +9,11 @@
 #include "platform/text/CString.h"
 #include "platform/textdraw/TextDrawParams.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace textdraw {
 struct Layout;
@@ -18,6 +21,23 @@ struct Layout;
 
 // Kind word of the text painter's record.
 constexpr DWORD KVO_TEXTDRAW_KIND = KVO_FILL_BASE | KVO_FILL_TEXT;
+
+// Byte ranges [first, second) of a record.
+using kvoRecordRanges = std::vector<std::pair<uint64_t, uint64_t>>;
+
+// While one lives, text records written on its thread note where the words
+// lie that a paint sets from the object (direction, rotation, rectangle):
+// two records of a page that differ only there draw alike.
+class kvoDrawnWordsNote {
+public:
+    explicit kvoDrawnWordsNote(kvoRecordRanges& ranges);
+    ~kvoDrawnWordsNote();
+    kvoDrawnWordsNote(const kvoDrawnWordsNote&) = delete;
+    kvoDrawnWordsNote& operator=(const kvoDrawnWordsNote&) = delete;
+
+private:
+    kvoRecordRanges* m_previous;
+};
 
 class kvoTextDraw : public kvoFillDraw {
 public:

@@ -290,3 +290,43 @@ TEST(DocumentThumbnail, DrawnInPartsItHasThePixelsOfOneDrawing)
     ASSERT_TRUE(twin.OnSaveDocument(twinPath.c_str()));
     EXPECT_EQ(ReadContents(path), ReadContents(twinPath));
 }
+
+// Texts made and never drawn get their drawn frame and turn from their first
+// paint, so the record changes under the drawing itself: that drawing still
+// counts, and the save writes it with the record a save drawing its own
+// writes. A text moved between two parts is still drawn again.
+TEST(DocumentThumbnail, WhatPaintingSetsInTextsStartsNoDrawingOver)
+{
+    const RECT a4{0, 0, 2100, 2970};
+    const TextDrawParams params = SampleTextParams();
+    auto make = [&](kvoDocument& doc) {
+        doc.Initialize();
+        kvoPaper* page = doc.GetCanvas()->GetPage(0);
+        page->SetPaperRect(&a4);
+        AddOverlapping(page, 100);
+        for (int i = 0; i < 8; ++i) {
+            const RECT r{100 + 200 * i, 200 + 300 * i, 900 + 200 * i, 500 + 300 * i};
+            page->AddChild(new kvoText(&r, nullptr, &params, 0x311));
+        }
+    };
+    kvoDocument doc, twin;
+    make(doc);
+    make(twin);
+    EXPECT_TRUE(doc.PrepareThumbnail(3600)) << "done in one drawing";
+    const CDib* drawn = doc.GetThumbnail();
+    ASSERT_TRUE(drawn);
+    const std::string path = TempPath("texts-drawn-idle.kzb"), twinPath = TempPath("texts-drawn-by-the-save.kzb");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    EXPECT_EQ(doc.GetThumbnail(), drawn) << "the save drew none";
+    ASSERT_TRUE(twin.OnSaveDocument(twinPath.c_str()));
+    EXPECT_EQ(ReadContents(path), ReadContents(twinPath));
+
+    kvoDocument moved;
+    make(moved);
+    kvoPaper* page = moved.GetCanvas()->GetPage(0);
+    EXPECT_FALSE(moved.PrepareThumbnail(0));
+    Move(static_cast<kvoRect*>(page->GetChild(page->GetChildCount() - 1)), -300);
+    while (!moved.PrepareThumbnail(0))
+        ASSERT_TRUE(moved.IsThumbnailUnderway());
+    EXPECT_TRUE(Pixels(*moved.GetThumbnail()) == DrawnNow(moved)) << "the text where it is now";
+}
