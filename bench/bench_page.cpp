@@ -32,6 +32,7 @@
 
 #include <sched.h>
 #include <stdlib.h>
+#include <time.h>
 
 namespace {
 
@@ -144,7 +145,8 @@ int main(int argc, char** argv)
 
     // Optional arguments: object counts to run, the figures to time
     // ("repaint", "move", "scroll", "hit"; all without any; "cold" the cold
-    // repaint on one thread alone), for profiling
+    // repaint on one thread alone, "unseen" the first paint at a new zoom
+    // alone, with the processor time it took), for profiling
     // one, and "mix" for the drivers' mix in place of the A4 flyer.
     std::vector<int> counts;
     std::vector<std::string> only;
@@ -194,6 +196,35 @@ int main(int argc, char** argv)
             Print("full repaint, nothing kept, one thread", MedianMs(rounds, [&] { view.Redraw(); }), "ms", 0);
             kvoView::SetPaintThreads(threads);
             kvoSetKeptPixelsBudget(budget);
+        }
+
+        // "unseen": the first paint at a zoom never seen alone, on all
+        // cores and on one thread, for a profile of what a new zoom costs.
+        if (std::find(only.begin(), only.end(), "unseen") != only.end()) {
+            // The processor time of all threads beside it, which a loaded
+            // machine leaves nearly as it is.
+            auto processMs = [] {
+                timespec t{};
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+                return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+            };
+            double zoom = 99.0;
+            for (const int threads : {0, 1}) {
+                const int old = kvoView::SetPaintThreads(threads);
+                std::vector<double> cpu;
+                const double ms = MedianMs(rounds, [&] {
+                    zoom -= 0.125;
+                    view.SetZoom(zoom);
+                    const double from = processMs();
+                    view.Redraw();
+                    cpu.push_back(processMs() - from);
+                });
+                std::sort(cpu.begin(), cpu.end());
+                PrintBeside(threads == 1 ? "first paint, new zoom, one thread" : "first paint, new zoom", ms, 0,
+                            "processor", cpu[cpu.size() / 2]);
+                kvoView::SetPaintThreads(old);
+            }
+            view.SetZoom(100.0);
         }
 
         if (wanted("repaint")) {

@@ -1,5 +1,6 @@
 #include "drawing/model/kvoKeptPixels.h"
 
+#include "platform/base/KeptByKey.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/PixelRuns.h"
 
@@ -53,9 +54,11 @@ public:
         return it->second.kept;
     }
 
-    // Whether key was seen once before, remembering it if not.
+    // Whether key was seen in an earlier paint, remembering it if not: the
+    // bands of one paint that each draw an object have seen it once.
     bool Seen(const std::string& key)
     {
+        const uint64_t now = g_paint.load(std::memory_order_relaxed);
         std::lock_guard lock(m_mutex);
         if (m_budget == 0)
             return false;
@@ -63,7 +66,8 @@ public:
         // pictures out, so these have a count of their own.
         if (m_seen.size() >= kMaxSeen)
             m_seen.clear();
-        return !m_seen.insert(key).second;
+        const auto [it, added] = m_seen.try_emplace(key, now);
+        return !added && it->second != now;
     }
 
     // Whether this thread may draw the pixels for key: not while another
@@ -148,7 +152,7 @@ private:
     std::unordered_map<std::string, Entry> m_entries;
     std::list<std::string> m_order; // most recently used first
     std::unordered_set<std::string> m_drawing;
-    std::unordered_set<std::string> m_seen;
+    std::unordered_map<std::string, uint64_t> m_seen; // the paint each was first seen in
     size_t m_bytes = 0;
     size_t m_budget = (size_t(96) << 20) / kShards;
     bool m_full = false; // a picture was refused, and none could be given up since
@@ -312,6 +316,7 @@ bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, con
 void kvoKeptPixelsNewPaint()
 {
     g_paint.fetch_add(1, std::memory_order_relaxed);
+    KeptByKeyNewPaint();
 }
 
 size_t kvoSetKeptPixelsBudget(size_t bytes)

@@ -43,8 +43,8 @@ struct kvoKeptDrawing {
 // and the current position where it counts, which are added to it. draw is
 // given a DC of the same mapping, moved to a picture a little larger than
 // the box. False where pixels are not kept (the DC does not keep them,
-// draws with another raster operation, the box is too large, the drawing
-// is seen for the first time, is not opaque or leaves the box, or another
+// draws with another raster operation, the box is too large, no paint
+// before this one drew it, it is not opaque or leaves the box, or another
 // thread is drawing the same pixels): nothing is drawn, and the caller
 // draws itself.
 bool kvoDrawKeptPixels(CDC* dc, const std::string& key, const QRect& device, const kvoKeptDrawing& how,

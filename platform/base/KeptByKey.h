@@ -6,11 +6,26 @@
 // for again age out. Kept in shards of their own lock, each emptied when it
 // grows past its share of the bytes allowed.
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+
+// The paint under way, counted across views: the bands of one paint that
+// each draw an object have seen it once between them.
+inline std::atomic<uint64_t>& KeptPaintNumber()
+{
+    static std::atomic<uint64_t> paint{1};
+    return paint;
+}
+
+inline void KeptByKeyNewPaint()
+{
+    KeptPaintNumber().fetch_add(1, std::memory_order_relaxed);
+}
 
 template <class Value>
 class KeptByKey {
@@ -43,10 +58,27 @@ public:
             shard.bytes += bytes;
     }
 
+    // Whether a key of this hash was asked about in an earlier paint,
+    // remembering it if not: what is drawn in one paint only (the first at
+    // a zoom) need not pay for keeping. Only hashes: a clash only keeps
+    // what was seen once.
+    bool SeenBefore(size_t hash)
+    {
+        const uint64_t now = KeptPaintNumber().load(std::memory_order_relaxed);
+        Shard& shard = m_shards[hash % kShards];
+        std::lock_guard<std::mutex> hold(shard.lock);
+        if (shard.seen.size() >= kMaxSeen)
+            shard.seen.clear();
+        const auto [it, added] = shard.seen.try_emplace(hash, now);
+        return !added && it->second != now;
+    }
+
 private:
+    static constexpr size_t kMaxSeen = size_t(1) << 14;
     struct Shard {
         std::mutex lock;
         std::unordered_map<std::string, std::shared_ptr<const Value>> kept;
+        std::unordered_map<size_t, uint64_t> seen; // the paint each was first seen in
         size_t bytes = 0;
     };
     const size_t m_shardBytes;

@@ -63,15 +63,16 @@ std::shared_ptr<const KeptSpans> Rasterise(const QPen& pen, QPainter::RenderHint
         stroke(&p);
     }
     auto kept = std::make_shared<KeptSpans>();
-    for (int y = 0; y < picture.height(); ++y) {
+    const int w = picture.width(), h = picture.height();
+    for (int y = 0; y < h; ++y) {
         const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        for (int x = 0; x < picture.width();) {
+        for (int x = 0; x < w;) {
             if (!row[x]) {
                 ++x;
                 continue;
             }
             const int from = x;
-            for (; x < picture.width() && row[x]; ++x)
+            for (; x < w && row[x]; ++x)
                 if (qAlpha(row[x]) != 255)
                     return nullptr;
             kept->spans.push_back(Span{y + box.top(), from + box.left(), x - from});
@@ -167,6 +168,11 @@ bool CDC::DrawKeptStroke(QPainter* p, const QRectF& extent, std::string key,
     const size_t hash = std::hash<std::string>()(key);
     std::shared_ptr<const KeptSpans> kept = Strokes().Find(key, hash);
     if (!kept) {
+        // Seen for the first time (a new zoom, a moved object): stroked
+        // straight onto the target, which costs less than making spans
+        // that may never be asked for again.
+        if (!Strokes().SeenBefore(hash))
+            return false;
         kept = Rasterise(pen, p->renderHints(), stroke, box);
         if (!kept)
             return false;

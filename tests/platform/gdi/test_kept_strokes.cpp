@@ -3,6 +3,8 @@
 // it strokes each segment anew, whatever the clip, the place and the zoom.
 #include "GdiTestSupport.h"
 
+#include "platform/base/KeptByKey.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegion>
@@ -99,10 +101,11 @@ std::vector<std::pair<const char*, QRegion>> Clips()
 }
 
 // Draws with the pen on a busy background under the mapping and clip, on a
-// DC that keeps pixels or not; the picture drawn.
+// DC that keeps pixels or not, as a paint of its own; the picture drawn.
 QImage DrawWith(const PenCase& pc, const Mapping& m, const QRegion& clip, bool keeps,
                 const std::function<void(CDC&)>& draw)
 {
+    KeptByKeyNewPaint();
     ImageDC t(kWidth, kHeight);
     PaintNoise(t.image);
     t.dc.SetKeepsPixels(keeps);
@@ -142,7 +145,8 @@ TEST(KeptStrokes, GiveThePixelsOfStrokingEachSegmentAnew)
                 for (const auto& [clipName, clip] : Clips()) {
                     const std::string what = std::string(pc.what) + ", " + shape.what + ", " + m.what + ", clip " + clipName;
                     const QImage fresh = Draw(pc, shape, m, clip, false, 1);
-                    // The first run keeps the spans, the second draws from them.
+                    // The first paint strokes the run anew, the next keeps
+                    // its spans and draws from them the second time.
                     for (int times : {1, 2}) {
                         const QImage kept = Draw(pc, shape, m, clip, true, times);
                         ASSERT_EQ(CountDifferent(kept, fresh, 0), 0) << what << ", drawn " << times << " times";
@@ -221,11 +225,13 @@ TEST(KeptStrokes, FollowTheLineToEachPlace)
 {
     const Shape shape = Shapes()[2];
     const PenCase pc = kPens[2];
-    for (int dx = -3; dx <= 3; ++dx) {
-        const Mapping m{"moved", 1, 1, {dx * 7, dx * 5}};
-        ASSERT_EQ(CountDifferent(Draw(pc, shape, m, QRegion(), true, 2), Draw(pc, shape, m, QRegion(), false, 1), 0), 0)
-            << "moved by " << dx;
-    }
+    // Each place seen in a paint first, so that the later ones keep theirs.
+    for (const bool seen : {false, true})
+        for (int dx = -3; dx <= 3; ++dx) {
+            const Mapping m{"moved", 1, 1, {dx * 7, dx * 5}};
+            ASSERT_EQ(CountDifferent(Draw(pc, shape, m, QRegion(), true, 2), Draw(pc, shape, m, QRegion(), false, 1), 0), 0)
+                << "moved by " << dx << (seen ? ", seen before" : "");
+        }
 }
 
 } // namespace
