@@ -71,6 +71,16 @@ std::string Lower(const char* s)
     return out;
 }
 
+// The palettes read their files on threads of their own: Qt's painting
+// shares out large fills and scalings to its global pool and waits for
+// them, so files read there would hold every paint of the window until the
+// last one is read.
+QThreadPool& ReadingThreads()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
 qelDialogBar* MakeParts() { return new qelPartsToolBar; }
 qelDialogBar* MakePerszu() { return new qelPerszuToolBar; }
 
@@ -290,9 +300,9 @@ void qelPictureToolBar::ListFiles(const CString& folder, std::vector<ListedFile>
     }
     m_pListing = listing;
     m_nListed = 0;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    for (size_t t = 0; t < std::min<size_t>(jpegs, size_t(std::max(1, pool->maxThreadCount()))); ++t)
-        pool->start([listing] { listing->ReadFiles(); });
+    QThreadPool& pool = ReadingThreads();
+    for (size_t t = 0; t < std::min<size_t>(jpegs, size_t(std::max(1, pool.maxThreadCount()))); ++t)
+        pool.start([listing] { listing->ReadFiles(); });
     if (!m_pListingTimer) {
         m_pListingTimer = new QTimer(this);
         m_pListingTimer->setInterval(5);
@@ -307,12 +317,12 @@ void qelPictureToolBar::AddReadyTiles()
     if (!m_pListing)
         return;
     qelPictureListing& listing = *m_pListing;
-    // A tile takes a millisecond or two: a few of them at a time keep the
-    // window answering.
+    // A tile takes well under a millisecond: what fits in half a frame at a
+    // time keeps the window answering.
     QElapsedTimer spent;
     spent.start();
     const bool none = m_pPreview->GetItemCount() == 0;
-    while (m_nListed < listing.files.size() && spent.elapsed() < 20) {
+    while (m_nListed < listing.files.size() && spent.elapsed() < 8) {
         const size_t i = m_nListed;
         const int state = listing.state[i].load(std::memory_order_acquire);
         if (state == 0)

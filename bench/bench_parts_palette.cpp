@@ -2,7 +2,10 @@
 // JPEGs of 2 to 5 megapixels, median of 5 bars made afresh: the bar shown,
 // the folder listed (every tile drawn), and the longest time the window
 // did not answer meanwhile (the bar's own making included), beside `djpeg`
-// decoding the same files one after another at full size.
+// decoding the same files one after another at full size. The window
+// answers unless its thread works or waits: Qt paints large areas with the
+// help of its global thread pool, so whatever fills that pool holds the
+// paint.
 //   bench_parts_palette [COMMONDATA]   (the pictures are made there once)
 
 #include "BarBenchSupport.h"
@@ -67,15 +70,21 @@ int main(int argc, char** argv)
     app.m_strCommonDataFolder = FromQString(common) + "/";
     RegisterPictureToolBars();
     BarBench bench;
-    std::vector<double> shown, listed, stalls;
+    std::vector<double> shown, listed, stalls, busyStalls;
     int tiles = 0;
-    for (int round = 0; round < kRounds + 1; ++round) {
-        // The window's answer: a zero timer fires whenever the event loop
-        // runs; the longest gap between two firings is the longest freeze.
+    for (int round = 0; round < 2 * (kRounds + 1); ++round) {
+        // The window's answer. A user's window sleeps until something comes
+        // (a key, the mouse, a paint): a 1 ms timer wakes it as such events
+        // would, and the longest gap between two firings is the longest
+        // freeze. Every other round a zero timer keeps the window's thread
+        // busy all the time instead, which the scheduler then treats as
+        // any thread that computes without end.
+        const bool busy = round % 2 == 1;
         auto last = std::chrono::steady_clock::now();
         double longest = 0;
         QTimer beat;
-        beat.setInterval(0);
+        beat.setTimerType(Qt::PreciseTimer);
+        beat.setInterval(busy ? 0 : 1);
         QObject::connect(&beat, &QTimer::timeout, [&] {
             longest = std::max(longest, Seconds(last));
             last = std::chrono::steady_clock::now();
@@ -90,7 +99,7 @@ int main(int argc, char** argv)
         last = std::chrono::steady_clock::now();
         auto* bar = dynamic_cast<qelPartsToolBar*>(bench.owner->GetCurrentBar());
         while (bar && bar->IsListing())
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            QApplication::processEvents(busy ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
         QApplication::processEvents();
         const double allListed = Seconds(t);
         longest = std::max(longest, Seconds(last));
@@ -99,8 +108,12 @@ int main(int argc, char** argv)
         bench.view.SetCurrentTool(new kvoSelectTool(&bench.view));
         bench.owner->ShowBar(bench.owner->GetCurrentBar(), FALSE);
         QApplication::processEvents();
-        if (round == 0)
+        if (round < 2)
             continue;  // warm-up: the files come into the page cache
+        if (busy) {
+            busyStalls.push_back(longest);
+            continue;
+        }
         shown.push_back(barShown);
         listed.push_back(allListed);
         stalls.push_back(longest);
@@ -110,6 +123,7 @@ int main(int argc, char** argv)
     std::printf("%-48s %10.3f\n", "parts palette shown (median)", Median(shown));
     std::printf("%-48s %10.3f\n", "its folder listed, every tile drawn (median)", Median(listed));
     std::printf("%-48s %10.3f\n", "longest time the window did not answer (median)", Median(stalls));
+    std::printf("%-48s %10.3f\n", "the same, its thread kept busy (median)", Median(busyStalls));
     std::printf("%d tiles, %d rounds, load average %.1f\n", tiles, kRounds, LoadAverage());
     return tiles == kPictures ? 0 : 1;
 }

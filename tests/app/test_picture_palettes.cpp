@@ -22,7 +22,11 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
+#include <unistd.h>
+
+#include <random>
 #include <string>
 #include <vector>
 
@@ -72,13 +76,17 @@ protected:
         view->SetCurrentTool(tool);
         ShowBar();
         auto* bar = dynamic_cast<qelPictureToolBar*>(Bar());
-        // JPEG tiles come as other threads read their files.
+        WaitForTiles(bar);
+        return bar;
+    }
+    // JPEG tiles come as other threads read their files.
+    static void WaitForTiles(qelPictureToolBar* bar)
+    {
         QElapsedTimer waited;
         waited.start();
         while (bar && bar->IsListing() && waited.elapsed() < 20000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         EXPECT_FALSE(bar && bar->IsListing()) << "the tiles never all came";
-        return bar;
     }
     qelPictureToolBar* OpenParts() { return Open(new kvoPartsTool(view.get())); }
     qelPictureToolBar* OpenPerspective() { return Open(new kvoPerszuTool(view.get())); }
@@ -166,6 +174,41 @@ TEST_F(PicturePalettes, PartsListBitmapsThenJpegsWithTheirDescriptions)
     for (const CString& n : order)
         names.push_back(Utf8(n));
     EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "B2", "c"}));
+}
+
+// The window's painting shares large fills and scalings out to Qt's global
+// thread pool and waits for them: the JPEG files were read on that pool, and
+// every paint waited until the last file was read.
+TEST_F(PicturePalettes, PartsListingLeavesQtsThreadPoolToThePainting)
+{
+    const CString parts = Folder("商品画像");
+    ASSERT_TRUE(CreateFolderTree(parts));
+    // Noise, so that each file takes the reading threads a while.
+    QImage noise(1600, 1200, QImage::Format_RGB32);
+    std::minstd_rand random(7);
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x)
+            row[x] = 0xff000000u | uint32_t(random());
+    }
+    const QString first = ToQString(JoinPath(parts, U("p000.jpg")));
+    ASSERT_TRUE(noise.save(first, "JPG"));
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int files = 4 * pool->maxThreadCount() + 1;
+    for (int i = 1; i < files; ++i) {
+        const QString name = ToQString(parts) + QString::asprintf("/p%03d.jpg", i);
+        ASSERT_EQ(link(first.toLocal8Bit().constData(), name.toLocal8Bit().constData()), 0);
+    }
+
+    view->SetCurrentTool(new kvoPartsTool(view.get()));
+    ShowBar();
+    auto* bar = dynamic_cast<qelPictureToolBar*>(Bar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->IsListing());
+    EXPECT_TRUE(pool->tryStart([] {})) << "a paint would wait for the files to be read";
+    pool->waitForDone();
+    WaitForTiles(bar);
+    EXPECT_EQ(bar->GetPreview()->GetItemCount(), files);
 }
 
 TEST_F(PicturePalettes, PerspectiveListsBitmapsOnlyWithoutDescriptions)
