@@ -86,16 +86,19 @@ int main(int argc, char** argv)
     // a folder named on the command line gets a copy of the last one and the
     // last page image (page-300.png). --image-only skips the EPS jobs, for
     // profiling the page image alone; --pdf-only times the PDF export alone;
+    // --eps-only the EPS jobs alone;
     // --image-once draws the page image once and ends, for the time of the
     // whole process (fonts set up from nothing on every band's thread;
     // BENCH_EPS_THREADS=1 draws it on one thread).
     QString saveTo;
-    bool imageOnly = false, pdfOnly = false, once = false;
+    bool imageOnly = false, pdfOnly = false, epsOnly = false, once = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--image-only") == 0)
             imageOnly = true;
         else if (std::strcmp(argv[i], "--pdf-only") == 0)
             pdfOnly = imageOnly = true;
+        else if (std::strcmp(argv[i], "--eps-only") == 0)
+            epsOnly = true;
         else if (std::strcmp(argv[i], "--image-once") == 0)
             once = true;
         else
@@ -167,7 +170,7 @@ int main(int argc, char** argv)
     }
     const double load = LoadAverage();
     Timing single, image;
-    if (!pdfOnly) {
+    if (!pdfOnly && !epsOnly) {
         single = imageRun(1);
         oneThread = lastImage;
         image = imageRun(0);
@@ -196,7 +199,7 @@ int main(int argc, char** argv)
     };
     std::printf("The A4 flyer page of 2,000 objects (median of five runs after a warm one; load average %.1f on %u cores)\n", load,
                 std::thread::hardware_concurrency());
-    if (!pdfOnly) {
+    if (!pdfOnly && !epsOnly) {
         if (!saveTo.isEmpty())
             lastImage.save(saveTo + "/page-300.png");
         std::printf("  300-dpi page image, one thread: %7.2f s, processor %.2f s\n", single.wall, single.cpu);
@@ -206,6 +209,29 @@ int main(int argc, char** argv)
         std::printf("    of which the blank bitmap %.2f s, drawing %.2f s, the page record %.2f s; the warm run %.2f s\n",
                     image.parts[0], image.parts[1], image.parts[2], image.first);
     }
+    // The EPS jobs in monochrome and in colour; their report ends the run.
+    auto epsRun = [&] {
+        Timing grey = epsJob(kPrintMonochrome);
+        Timing job = epsJob(kPrintColor);
+        QFileInfo file(written);
+        if (!saveTo.isEmpty()) {
+            // A copy does not replace a file: one of an earlier run goes first.
+            QFile::remove(saveTo + "/bench.EPS");
+            QFile::copy(written, saveTo + "/bench.EPS");
+        }
+        CloseEpsPrinter(eps);
+
+        std::printf("  EPS job at 600 dpi: %7.2f s, processor %.2f s (%s, %lld bytes; goal 5 s)\n", job.wall, job.cpu,
+                    ok && file.exists() ? "written" : "FAILED", (long long)file.size());
+        std::printf("    of which drawing the PDF page %.2f s, turning it into EPS %.2f s\n", job.parts[0], job.parts[1]);
+        std::printf("  the same job in monochrome: %.2f s, processor %.2f s (through Ghostscript to grey first)\n", grey.wall,
+                    grey.cpu);
+        if (QStandardPaths::findExecutable("inkscape").isEmpty())
+            std::printf("  Inkscape is not installed here: no figure beside ours\n");
+        return 0;
+    };
+    if (epsOnly)
+        return epsRun();
     // The PDF export's work: the page image at the paper's PDF resolution
     // (600 dpi for A4), drawn in bands, and the TIFF module's PDF writer.
     auto writePdf = reinterpret_cast<QUARRIX_WriteFileFromDIB_t>(
@@ -256,22 +282,5 @@ int main(int argc, char** argv)
         CloseEpsPrinter(eps);
         return 0;
     }
-    Timing grey = epsJob(kPrintMonochrome);
-    Timing job = epsJob(kPrintColor);
-    QFileInfo file(written);
-    if (!saveTo.isEmpty()) {
-        // A copy does not replace a file: one of an earlier run goes first.
-        QFile::remove(saveTo + "/bench.EPS");
-        QFile::copy(written, saveTo + "/bench.EPS");
-    }
-    CloseEpsPrinter(eps);
-
-    std::printf("  EPS job at 600 dpi: %7.2f s, processor %.2f s (%s, %lld bytes; goal 5 s)\n", job.wall, job.cpu,
-                ok && file.exists() ? "written" : "FAILED", (long long)file.size());
-    std::printf("    of which drawing the PDF page %.2f s, turning it into EPS %.2f s\n", job.parts[0], job.parts[1]);
-    std::printf("  the same job in monochrome: %.2f s, processor %.2f s (through Ghostscript to grey first)\n", grey.wall,
-                grey.cpu);
-    if (QStandardPaths::findExecutable("inkscape").isEmpty())
-        std::printf("  Inkscape is not installed here: no figure beside ours\n");
-    return 0;
+    return epsRun();
 }

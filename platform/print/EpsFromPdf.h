@@ -9,7 +9,10 @@ class QString;
 
 // Writes the PDF's only page to out as EPS with the page's own size. False
 // when the PDF cannot be read, has not exactly one page, or a write fails.
-bool WriteEpsFromPdf(const QByteArray& pdf, QIODevice* out, const QString& title);
+// A large page without transparency is converted in pieces side by side:
+// as many as the cores and its content warrant (pieces 0), or at most so
+// many (1: whole).
+bool WriteEpsFromPdf(const QByteArray& pdf, QIODevice* out, const QString& title, int pieces = 0);
 
 // Whether the PDF may draw with transparency, soft masks or image masks:
 // only then does poppler have to look the page through first to decide

@@ -2,14 +2,22 @@
 // through for transparency first, and pages it cannot turn.
 #include "platform/print/EpsFromPdf.h"
 
+#include "RunTool.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,7 +47,124 @@ QImage Picture(int alpha)
     return image;
 }
 
+QByteArray Eps(const QByteArray& pdf, int pieces)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(WriteEpsFromPdf(pdf, &out, "page", pieces));
+    return out.data();
+}
+
+// The EPS at 150 dpi through Ghostscript; null when it fails.
+QImage Rendered(const QByteArray& eps)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("page.eps"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(eps) != eps.size())
+        return {};
+    file.close();
+    const QString png = dir.filePath("page.png");
+    bool ok = false;
+    const QString said = RunTool("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-dEPSCrop", "-sDEVICE=png16m",
+                                        "-r150", "-sOutputFile=" + png, file.fileName()},
+                                 &ok);
+    EXPECT_TRUE(ok) << said.toStdString();
+    return ok ? QImage(png) : QImage();
+}
+
+// A one-page PDF around a content stream of our own, for pages Qt does not
+// write.
+QByteArray PdfOf(const QByteArray& content)
+{
+    QByteArray pdf = "%PDF-1.4\n";
+    std::vector<qsizetype> at;
+    auto object = [&](const QByteArray& body) {
+        at.push_back(pdf.size());
+        pdf += QByteArray::number(qsizetype(at.size())) + " 0 obj\n" + body + "\nendobj\n";
+    };
+    object("<< /Type /Catalog /Pages 2 0 R >>");
+    object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << >> >>");
+    object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(qsizetype(at.size()) + 1) + "\n0000000000 65535 f \n";
+    for (qsizetype offset : at)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(qsizetype(at.size()) + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
 } // namespace
+
+// A large page goes through the converter in pieces side by side; the
+// file must print as the page converted whole: the same header, fonts and
+// trailer, and every piece starting from the page's own settings.
+TEST(EpsFromPdf, APageConvertedInPiecesPrintsAsConvertedWhole)
+{
+    const QByteArray pdf = Pdf([](QPainter& p) {
+        QPainterPath ellipse;
+        ellipse.addEllipse(300, 200, 2400, 1500);
+        for (int i = 0; i < 60; ++i) {
+            p.save();
+            if (i % 4 == 0)
+                p.setClipPath(ellipse);
+            p.fillRect(i * 70, (i * 37) % 1800, 900, 300, QColor::fromHsv((i * 23) % 360, 200, 220));
+            p.setPen(QPen(QColor::fromHsv((i * 41) % 360, 255, 120), 6 + i % 5, i % 3 ? Qt::SolidLine : Qt::DashLine));
+            p.drawEllipse(QPoint(200 + i * 60, 400 + (i * 53) % 1500), 150, 90);
+            p.setFont(QFont(i % 2 ? "IPAGothic" : "IPAMincho", 30 + i % 20));
+            p.drawText(100 + (i * 97) % 3000, 300 + (i * 61) % 1800, i % 2 ? "駅から徒歩5分" : "価格 2,480万円");
+            if (i % 10 == 0)
+                p.drawImage(QRect(i * 50, 1500, 320, 240), Picture(255).convertToFormat(QImage::Format_RGB32));
+            p.restore();
+        }
+    });
+    const QByteArray whole = Eps(pdf, 1);
+    const QByteArray pieces = Eps(pdf, 3);
+    ASSERT_NE(pieces, whole) << "the page was not cut";
+    const QList<QByteArray> wholeLines = whole.split('\n'), pieceLines = pieces.split('\n');
+    for (const char* header : {"%!PS-Adobe-3.0 EPSF-3.0", "%%Title: page", "%%BoundingBox:", "%%LanguageLevel:"}) {
+        auto has = [&](const QList<QByteArray>& lines) {
+            return std::find_if(lines.begin(), lines.end(), [&](const QByteArray& l) { return l.startsWith(header); });
+        };
+        ASSERT_NE(has(pieceLines), pieceLines.end()) << header;
+        EXPECT_EQ(*has(pieceLines), *has(wholeLines)) << header;
+    }
+    EXPECT_EQ(pieces.count("%%EndPageSetup"), 1);
+    EXPECT_TRUE(pieces.trimmed().endsWith("%%EOF"));
+    const QImage a = Rendered(whole), b = Rendered(pieces);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a, b) << "the pieces print otherwise than the whole page";
+}
+
+// Pages that are converted whole whatever the pieces asked for: one whose
+// groups depend on something set between them (a piece would start
+// without it), and one that poppler may have to rasterise, which it
+// decides for the page as a whole.
+TEST(EpsFromPdf, PagesThatCannotBeCutAreConvertedWhole)
+{
+    QByteArray content = "1 0 0 1 0 0 cm\n";
+    for (int i = 0; i < 12; ++i) {
+        content += "q " + QByteArray::number(i * 15) + " 10 12 80 re f Q\n";
+        if (i == 5)
+            content += "0.9 0.1 0.1 rg\n";
+    }
+    const QByteArray between = PdfOf(content);
+    const QByteArray transparent = Pdf([](QPainter& p) {
+        for (int i = 0; i < 20; ++i) {
+            p.save();
+            p.fillRect(i * 100, i * 50, 800, 600, QColor(200, 30, 30, 128));
+            p.restore();
+        }
+    });
+    for (const auto& [what, pdf] : {std::pair{"settings between groups", between}, {"transparency", transparent}})
+        EXPECT_EQ(Eps(pdf, 3), Eps(pdf, 1)) << what;
+    const QImage page = Rendered(Eps(between, 3));
+    ASSERT_FALSE(page.isNull());
+    const QColor last = page.pixelColor(page.width() * 170 / 200, page.height() / 2);
+    EXPECT_GT(last.red(), 200) << "the last square is red";
+    EXPECT_LT(last.green(), 60) << "the last square is red";
+}
 
 TEST(EpsFromPdf, OnlyPagesThatMayDrawWithTransparencyAreLookedThrough)
 {
