@@ -209,19 +209,23 @@ int main(int argc, char** argv)
                 return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
             };
             double zoom = 99.0;
+            const bool second = std::find(only.begin(), only.end(), "second") != only.end();
             for (const int threads : {0, 1}) {
                 const int old = kvoView::SetPaintThreads(threads);
                 std::vector<double> cpu;
                 const double ms = MedianMs(rounds, [&] {
                     zoom -= 0.125;
                     view.SetZoom(zoom);
+                    // "second": the paint after it, the first to keep pixels.
+                    if (second)
+                        view.Redraw();
                     const double from = processMs();
                     view.Redraw();
                     cpu.push_back(processMs() - from);
                 });
                 std::sort(cpu.begin(), cpu.end());
-                PrintBeside(threads == 1 ? "first paint, new zoom, one thread" : "first paint, new zoom", ms, 0,
-                            "processor", cpu[cpu.size() / 2]);
+                PrintBeside(threads == 1 ? "  on one thread" : second ? "second paint, new zoom" : "first paint, new zoom",
+                            ms, 0, "processor", cpu[cpu.size() / 2]);
                 kvoView::SetPaintThreads(old);
             }
             view.SetZoom(100.0);

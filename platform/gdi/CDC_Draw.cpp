@@ -12,6 +12,32 @@
 
 namespace {
 
+// What two rectangles share, and the box of both, here for the strips of a
+// gradient: QRect's own are calls into the library, many per pixel set.
+// Both take rectangles that are empty or not, never turned.
+QRect Meet(const QRect& a, const QRect& b)
+{
+    const int l = std::max(a.left(), b.left()), t = std::max(a.top(), b.top());
+    const int r = std::min(a.right(), b.right()), u = std::min(a.bottom(), b.bottom());
+    return l <= r && t <= u ? QRect(QPoint(l, t), QPoint(r, u)) : QRect();
+}
+
+QRect Join(const QRect& a, const QRect& b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                 QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+bool Covers(const QRect& a, const QRect& b)
+{
+    return !b.isEmpty() && a.left() <= b.left() && a.right() >= b.right() && a.top() <= b.top() &&
+           a.bottom() >= b.bottom();
+}
+
 // Cosmetic dash patterns in pixels, as the platform draws thin styled pens.
 const QList<qreal> kCosmeticDash{18, 6};
 const QList<qreal> kCosmeticDot{3, 3};
@@ -757,12 +783,13 @@ void CDC::FillRectsColor(const RECT* rects, const COLORREF* colors, int count)
             const RECT& r = rects[i];
             device[size_t(i)] = OutputRect(r.left, r.top, r.right, r.bottom);
             any = any || !device[size_t(i)].isEmpty();
-            reach |= device[size_t(i)] & visible;
+            reach = Join(reach, Meet(device[size_t(i)], visible));
         }
     }
     // Set together only where the rectangles are small beside the part they
     // cover: a few large bands go through the painter as fast.
     constexpr qint64 kPixelsPerCall = 512;
+    constexpr size_t kKeptPicturePixels = size_t(1) << 20;
     const bool together = target && target->isDetached() &&
                           (target->format() == QImage::Format_RGB32 || target->format() == QImage::Format_ARGB32 ||
                            target->format() == QImage::Format_ARGB32_Premultiplied) &&
@@ -777,32 +804,54 @@ void CDC::FillRectsColor(const RECT* rects, const COLORREF* colors, int count)
     Touched();
     if (reach.isEmpty())
         return;
-    // The rectangles in order on a clear picture of the part they reach,
-    // then its set pixels through the clip: an opaque fill replaces the
-    // pixel in every format, as the painter's does.
-    const int w = reach.width();
-    std::vector<QRgb> picture(size_t(w) * size_t(reach.height()), 0);
-    for (int i = 0; i < count; ++i) {
-        const QRect r = device[size_t(i)] & reach;
-        if (r.isEmpty())
-            continue;
-        const QRgb colour = ToQRgb(colors[i]);
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            QRgb* row = picture.data() + size_t(y - reach.top()) * size_t(w) + (r.left() - reach.left());
-            std::fill(row, row + r.width(), colour);
-        }
-    }
-    const QRegion clip = m_state.clip ? *m_state.clip & reach : QRegion(reach);
     uchar* const bits = target->bits();
     const qsizetype line = target->bytesPerLine();
+    // The rectangles in order within `within` onto rows of `stride` pixels
+    // whose first is the pixel at `origin`; a rectangle wholly under the
+    // next one would only be painted over.
+    const auto fillInOrder = [&](QRgb* first, size_t stride, QPoint origin, const QRect& within) {
+        for (int i = 0; i < count; ++i) {
+            const QRect r = Meet(device[size_t(i)], within);
+            if (r.isEmpty() || (i + 1 < count && Covers(device[size_t(i) + 1], device[size_t(i)])))
+                continue;
+            const QRgb colour = ToQRgb(colors[i]);
+            for (int y = r.top(); y <= r.bottom(); ++y) {
+                QRgb* row = first + size_t(y - origin.y()) * stride + (r.left() - origin.x());
+                std::fill(row, row + r.width(), colour);
+            }
+        }
+    };
+    // Within a clip of one rectangle (or none) they go straight onto the
+    // target: each pixel ends as the last one over it.
+    if (!m_state.clip || m_state.clip->rectCount() <= 1) {
+        fillInOrder(reinterpret_cast<QRgb*>(bits), size_t(line / 4), QPoint(0, 0),
+                    m_state.clip ? m_state.clip->boundingRect() & reach : reach);
+        return;
+    }
+    // Else on a clear picture of the part they reach, then its set pixels
+    // through the clip: an opaque fill replaces the pixel in every format,
+    // as the painter's does. The picture is the thread's own, kept for the
+    // next call.
+    const int w = reach.width();
+    thread_local std::vector<QRgb> picture;
+    picture.assign(size_t(w) * size_t(reach.height()), 0);
+    fillInOrder(picture.data(), size_t(w), reach.topLeft(), reach);
+    const QRegion clip = *m_state.clip & reach;
     for (const QRect& part : clip)
         for (int y = part.top(); y <= part.bottom(); ++y) {
             const QRgb* from = picture.data() + size_t(y - reach.top()) * size_t(w) + (part.left() - reach.left());
             QRgb* to = reinterpret_cast<QRgb*>(bits + y * line) + part.left();
+            // Clear pixels leave the target's own; written back, so that
+            // the loop needs no branch.
             for (int x = 0; x < part.width(); ++x)
-                if (from[x])
-                    to[x] = from[x];
+                to[x] = from[x] ? from[x] : to[x];
         }
+    // Kept up to a few megabytes: a gradient over a large printed page may
+    // have taken far more.
+    if (picture.capacity() > kKeptPicturePixels) {
+        picture.clear();
+        picture.shrink_to_fit();
+    }
 }
 
 void CDC::FillSolidRect(const RECT* rect, COLORREF color)
