@@ -115,12 +115,17 @@ BOOL kvoGeometryData::operator==(const kvoGeometryData& other) const
                       [](const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; });
 }
 
-uint64_t kvoGeometryData::GetStamp() const
+uint64_t kvoGeometryData::GetStamp(const void* owner) const
 {
     // Atomic: pictures and pages are drawn on worker threads too.
     static std::atomic<uint64_t> s_next{0};
-    if (m_stamp == 0)
+    const void* who = owner ? owner : this;
+    if (m_stamp == 0) {
         m_stamp = s_next.fetch_add(1, std::memory_order_relaxed) + 1;
+        m_stampOwner = who;
+    } else if (m_stampOwner != who && m_stampOwner != this) {
+        m_stampOwner = this;
+    }
     return m_stamp;
 }
 

@@ -74,8 +74,9 @@ public:
     // A number no other list and no other content of this list has had
     // (program-wide): what a cache of something worked out from the points
     // compares to see they are unchanged. Writable access to a point counts
-    // as a change.
-    uint64_t GetStamp() const;
+    // as a change. owner: the object whose box the stamp keys; a change
+    // tells the hit indexes which object it touched (none when two asked).
+    uint64_t GetStamp(const void* owner = nullptr) const;
 
     void GetBoundRect(RECT* out) const;
     POINT* GetLeftPoint(POINT* out) const;
@@ -120,11 +121,14 @@ private:
     {
         if (m_stamp != 0) {
             m_stamp = 0;
-            kvoHitEpoch::Bump();
+            kvoHitEpoch::Bump(m_stampOwner == this ? nullptr : m_stampOwner);
         }
     }
 
     std::vector<POINT> m_points;
     // 0: changed since a stamp was last handed out.
     mutable uint64_t m_stamp = 0;
+    // Who took the stamp; this list itself where several did or one gave
+    // no name. Never copied: a copy is another list.
+    mutable const void* m_stampOwner = nullptr;
 };

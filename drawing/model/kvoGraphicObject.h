@@ -66,7 +66,7 @@ public:
     {
         // A selected object's handles answer hit tests beyond its box.
         if ((m_dwFlags ^ flags) & KVO_SELECTED)
-            kvoHitEpoch::Bump();
+            kvoHitEpoch::Bump(this);
         m_dwFlags = flags;
     }
     BOOL HasFlags(DWORD bits) const { return (m_dwFlags & bits) == bits; }

@@ -80,10 +80,10 @@ const RECT* kvoGraphicObject::CachedBox(BoxUse use)
     // list's stamp tells whether it changed since the box was worked out.
     const bool frame = (m_dwKind & KVO_KIND_RECT_BIT) != 0;
     auto stampAll = [&](ExtentCache& k) {
-        k.points = m_points.GetStamp();
-        k.outline = GetOutline()->GetStamp();
-        k.shape = GetShapeOutline()->GetStamp();
-        k.frame = frame ? static_cast<kvoRect*>(this)->GetFrameOutline().GetStamp() : 0;
+        k.points = m_points.GetStamp(this);
+        k.outline = GetOutline()->GetStamp(this);
+        k.shape = GetShapeOutline()->GetStamp(this);
+        k.frame = frame ? static_cast<kvoRect*>(this)->GetFrameOutline().GetStamp(this) : 0;
     };
     ExtentCache key;
     stampAll(key);

@@ -115,6 +115,9 @@ struct kvoPaper::HitIndex {
     // by their reach here, and passed over where the grids still hold them.
     std::vector<int> moved;
     std::vector<char> stale;
+    // The children by address, for the edits that name the object they
+    // touched; made on the first such edit after a build.
+    std::vector<std::pair<const void*, int>> byObject;
 
     // The place and reach of the child as it stands.
     static HitPlace PlaceOf(kvoGraphicObject* child, Reach* r)
@@ -134,6 +137,7 @@ struct kvoPaper::HitIndex {
         stale.assign(size_t(n), 0);
         always.clear();
         moved.clear();
+        byObject.clear();
         std::vector<int> boxed;
         Reach all{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
         for (int i = 0; i < n; ++i) {
@@ -174,27 +178,34 @@ struct kvoPaper::HitIndex {
     // moved that building anew costs less.
     bool Update(const qelOwnedPtrArray<kvoGraphicObject>& children)
     {
-        constexpr size_t kMaxMoved = 64;
         const int n = children.GetCount();
         for (int i = 0; i < n; ++i) {
-            Reach r{};
-            const HitPlace place = PlaceOf(children.GetAt(i), &r);
-            HitPlace& was = places[size_t(i)];
-            Reach& reach = reaches[size_t(i)];
-            if (place == was &&
-                (place != HitPlace::Boxed || (r.l == reach.l && r.t == reach.t && r.r == reach.r && r.b == reach.b)))
-                continue;
-            if (was == HitPlace::Boxed)
-                stale[size_t(i)] = 1;
-            Leave(always, i);
-            Leave(moved, i);
-            if (place == HitPlace::Always)
-                Join(always, i);
-            else if (place == HitPlace::Boxed)
-                Join(moved, i);
-            was = place;
-            reach = r;
-            if (moved.size() > kMaxMoved)
+            if (!Mend(children, i))
+                return false;
+        }
+        return true;
+    }
+
+    // The same for the children `touched` names alone; false where one is
+    // no child of this list (another page's, or one inside a group), which
+    // only Update can follow.
+    bool UpdateTouched(const qelOwnedPtrArray<kvoGraphicObject>& children, const std::vector<const void*>& touched)
+    {
+        if (byObject.empty()) {
+            const int n = children.GetCount();
+            byObject.reserve(size_t(n));
+            for (int i = 0; i < n; ++i)
+                byObject.emplace_back(children.GetAt(i), i);
+            std::sort(byObject.begin(), byObject.end());
+        }
+        for (const void* who : touched) {
+            const auto at = std::lower_bound(byObject.begin(), byObject.end(), std::pair<const void*, int>(who, -1));
+            if (at == byObject.end() || at->first != who)
+                return false;
+        }
+        for (const void* who : touched) {
+            const auto at = std::lower_bound(byObject.begin(), byObject.end(), std::pair<const void*, int>(who, -1));
+            if (!Mend(children, at->second))
                 return false;
         }
         return true;
@@ -236,6 +247,31 @@ struct kvoPaper::HitIndex {
     }
 
 private:
+    // Child i's place and reach brought up to date; false where too many
+    // children have moved for the short list.
+    bool Mend(const qelOwnedPtrArray<kvoGraphicObject>& children, int i)
+    {
+        constexpr size_t kMaxMoved = 64;
+        Reach r{};
+        const HitPlace place = PlaceOf(children.GetAt(i), &r);
+        HitPlace& was = places[size_t(i)];
+        Reach& reach = reaches[size_t(i)];
+        if (place == was &&
+            (place != HitPlace::Boxed || (r.l == reach.l && r.t == reach.t && r.r == reach.r && r.b == reach.b)))
+            return true;
+        if (was == HitPlace::Boxed)
+            stale[size_t(i)] = 1;
+        Leave(always, i);
+        Leave(moved, i);
+        if (place == HitPlace::Always)
+            Join(always, i);
+        else if (place == HitPlace::Boxed)
+            Join(moved, i);
+        was = place;
+        reach = r;
+        return moved.size() <= kMaxMoved;
+    }
+
     static void Leave(std::vector<int>& list, int i)
     {
         const auto at = std::lower_bound(list.begin(), list.end(), i);
@@ -272,7 +308,11 @@ const kvoPaper::HitIndex* kvoPaper::CurrentHitIndex()
         HitIndex& x = *index;
         // The near zone worked out once per line width, not per child.
         const kvoHitScope scope;
-        if (!sameList || !x.Update(m_children))
+        thread_local std::vector<const void*> touched;
+        const bool mended = sameList && ((kvoHitEpoch::Touched(x.epoch, epoch, &touched) &&
+                                          x.UpdateTouched(m_children, touched)) ||
+                                         x.Update(m_children));
+        if (!mended)
             x.Build(m_children);
         x.epoch = epoch;
         x.version = m_children.GetVersion();

@@ -205,6 +205,9 @@ TEST_F(HitBox, ThePagesKeptIndexAnswersAsAskingEveryChild)
     };
     for (int i = 0; i < 200; ++i)
         paper.AddChild(make());
+    kvoPaper other(&page, &vp);
+    for (int i = 0; i < 20; ++i)
+        other.AddChild(make());
 
     const std::function<void()> edits[] = {
         [&] {
@@ -234,10 +237,25 @@ TEST_F(HitBox, ThePagesKeptIndexAnswersAsAskingEveryChild)
             paper.GetChild(next(0, paper.GetChildCount() - 1))->GetGeometry()->SetAt(0, &far);
         },
         [&] { view = FakeView(1, next(1, 8)); },
+        // Another page's child, moved where this page's children lie.
+        [&] {
+            const SIZE d{next(-800, 800), next(-800, 800)};
+            other.GetChild(next(0, other.GetChildCount() - 1))->MoveBy(&d);
+        },
+        // More edits between two tests than the index is told of one by one.
+        [&] {
+            for (int i = 0; i < 70; ++i) {
+                const SIZE d{next(-300, 300), next(-300, 300)};
+                paper.GetChild(next(0, paper.GetChildCount() - 1))->MoveBy(&d);
+            }
+        },
     };
-    // One edit a round, each kind in turn, so that none hides behind another.
-    for (int round = 0; round < 5 * int(std::size(edits)); ++round) {
+    // Each kind in turn, so that none hides behind another, then mixed runs
+    // of a few between tests.
+    for (int round = 0; round < 7 * int(std::size(edits)); ++round) {
         edits[size_t(round) % std::size(edits)]();
+        for (int more = round < 5 * int(std::size(edits)) ? 0 : next(1, 3); more > 0; --more)
+            edits[size_t(next(0, int(std::size(edits)) - 1))]();
         for (int y = -200; y <= 6200; y += 251)
             for (int x = -200; x <= 6200; x += 239) {
                 const POINT p{x, y};
