@@ -100,7 +100,8 @@ QRect OpaqueInside(CDC* dc, kvoGraphicObject* child)
         return QRect();
     RECT box;
     outline->GetBoundRect(&box);
-    int64_t twiceArea = 0;
+    // Wide enough for corners anywhere in the int range.
+    __int128 twiceArea = 0;
     for (int i = 0; i < n; ++i) {
         const POINT& a = outline->GetAt(i);
         const POINT& b = outline->GetAt((i + 1) % n);
@@ -108,9 +109,11 @@ QRect OpaqueInside(CDC* dc, kvoGraphicObject* child)
                                (a.y == b.y && (a.y == box.top || a.y == box.bottom));
         if (!alongSide)
             return QRect();
-        twiceArea += int64_t(a.x) * b.y - int64_t(b.x) * a.y;
+        twiceArea += __int128(int64_t(a.x) * b.y) - __int128(int64_t(b.x) * a.y);
     }
-    if (std::llabs(twiceArea) != 2 * (int64_t(box.right) - box.left) * (int64_t(box.bottom) - box.top))
+    if (twiceArea < 0)
+        twiceArea = -twiceArea;
+    if (twiceArea != 2 * __int128(int64_t(box.right) - box.left) * (int64_t(box.bottom) - box.top))
         return QRect();
     return DeviceBox(dc, box.left, box.top, box.right, box.bottom).adjusted(2, 2, -2, -2);
 }
