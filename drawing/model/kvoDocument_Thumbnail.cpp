@@ -5,10 +5,18 @@
 #include "drawing/model/kvoDocument.h"
 #include "drawing/model/kvoDocument_ThumbnailDrawing.h"
 
+#include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoEllipse.h"
+#include "drawing/model/kvoFillDraw.h"
+#include "drawing/model/kvoGradientDraw.h"
+#include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPageBands.h"
 #include "drawing/model/kvoPaper.h"
+#include "drawing/model/kvoPolygon.h"
+#include "drawing/model/kvoRoundRect.h"
 #include "drawing/model/kvoViewport.h"
 #include "platform/image/CDib.h"
 
@@ -19,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 
 namespace {
 
@@ -75,6 +84,21 @@ private:
     BOOL m_border;
 };
 
+// Whether drawing object leaves nothing in it that its record holds: a
+// text's paint keeps the frame it drew in, and a group may hold texts.
+bool DrawsWithoutTrace(const kvoGraphicObject* object)
+{
+    const std::type_info& kind = typeid(*object);
+    if (kind != typeid(kvoRect) && kind != typeid(kvoRoundRect) && kind != typeid(kvoEllipse) &&
+        kind != typeid(kvoPolygon) && kind != typeid(kvoImage))
+        return false;
+    const kvoFillDraw* fill = const_cast<kvoGraphicObject*>(object)->GetFillDraw();
+    if (!fill)
+        return true;
+    const std::type_info& painter = typeid(*fill);
+    return painter == typeid(kvoBrushDraw) || painter == typeid(kvoGradientDraw) || painter == typeid(kvoImageDraw);
+}
+
 } // namespace
 
 kvoThumbnailDrawing::kvoThumbnailDrawing(kvoPaper* page, int cx, int cy) : m_page(page)
@@ -120,10 +144,14 @@ bool kvoThumbnailDrawing::Continue(double seconds)
         // with more a first thumbnail waits on that lock longer than the
         // bands save.
         const kvoBandLimits thin{.minPixels = 0, .minBandRows = 16, .clipToBand = false, .maxThreads = 4};
-        if (!DrawPageContentInBands(&m_dc, m_page, m_next, count, thin))
-            DrawPageContentPart(&m_dc, m_page, m_next, count);
+        if (!DrawPageContentInBands(&m_dc, m_page, m_next, count, thin)) {
+            FindHidden();
+            DrawRun(m_next, count);
+        }
         m_next = count;
     }
+    if (m_next < 0)
+        FindHidden();
     // In slices, and to finish what slices began, on this thread alone: runs
     // of a few dozen objects would pay the bands' set-up (a copy of the
     // picture per band) more than they save, and every band thread would
@@ -131,7 +159,7 @@ bool kvoThumbnailDrawing::Continue(double seconds)
     while (m_next < count) {
         const int end = seconds < 0 ? count : std::min(count, std::max(m_next, 0) + m_run);
         const Clock::time_point runStart = Clock::now();
-        DrawPageContentPart(&m_dc, m_page, m_next, end);
+        DrawRun(m_next, end);
         m_next = end;
         if (seconds < 0)
             break;
@@ -144,6 +172,34 @@ bool kvoThumbnailDrawing::Continue(double seconds)
     }
     m_dc.Flush();
     return m_next >= count;
+}
+
+void kvoThumbnailDrawing::FindHidden()
+{
+    const int count = m_page->GetChildCount();
+    m_hidden.assign(size_t(count), 0);
+    // As the view leaves them out: under opaque rectangles drawn after them,
+    // or off the picture.
+    const std::vector<kvoGraphicObject*> shown = m_page->ChildrenToDraw(&m_dc);
+    size_t next = 0;
+    for (int c = 0; c < count; ++c) {
+        kvoGraphicObject* child = m_page->GetChild(c);
+        if (next < shown.size() && shown[next] == child)
+            ++next;
+        else if (child)
+            m_hidden[size_t(c)] = DrawsWithoutTrace(child);
+    }
+}
+
+void kvoThumbnailDrawing::DrawRun(int first, int end)
+{
+    if (first < 0)
+        DrawPageContentPart(&m_dc, m_page, -1, 0);
+    if (!m_page->HasFlags(KVO_VISIBLE | KVO_LIVE))
+        return;
+    for (int c = std::max(first, 0); c < end; ++c)
+        if (kvoGraphicObject* child = m_page->GetChild(c); child && !(size_t(c) < m_hidden.size() && m_hidden[size_t(c)]))
+            child->OnDrawContent(&m_dc);
 }
 
 CDib* kvoThumbnailDrawing::Take()

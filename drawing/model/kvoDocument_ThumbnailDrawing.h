@@ -7,6 +7,8 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 
+#include <vector>
+
 class CDib;
 class kvoPaper;
 
@@ -30,6 +32,13 @@ public:
     CDib* Take();
 
 private:
+    // Which children need not be drawn: their pixels would all be painted
+    // over, and drawing them changes nothing else.
+    void FindHidden();
+    // Children first .. end-1 but the hidden ones, and the page's own part
+    // with first below 0.
+    void DrawRun(int first, int end);
+
     kvoPaper* m_page;
     CBitmap m_bitmap;
     CDC m_dc;
@@ -39,4 +48,5 @@ private:
     // Children drawn per run, grown or shrunk toward the time asked for;
     // few at first, as a fresh program's first objects load their fonts.
     int m_run = 8;
+    std::vector<char> m_hidden;
 };

@@ -291,18 +291,40 @@ TEST(DocumentThumbnail, DrawnInPartsItHasThePixelsOfOneDrawing)
     EXPECT_EQ(ReadContents(path), ReadContents(twinPath));
 }
 
+namespace {
+
+kvoPaper* BlankA4(kvoDocument& doc)
+{
+    const RECT a4{0, 0, 2100, 2970};
+    doc.Initialize();
+    kvoPaper* page = doc.GetCanvas()->GetPage(0);
+    page->SetPaperRect(&a4);
+    return page;
+}
+
+// object filled with a gradient of type between two colours.
+template <typename Object>
+Object* WithGradient(Object* object, int type, COLORREF from, COLORREF to)
+{
+    auto gradient = std::make_unique<kvoGradientDraw>();
+    gradient->SetGradientType(type);
+    gradient->SetColor1(from);
+    gradient->SetColor2(to);
+    object->SetFillDraw(gradient.release());
+    return object;
+}
+
+} // namespace
+
 // Texts made and never drawn get their drawn frame and turn from their first
 // paint, so the record changes under the drawing itself: that drawing still
 // counts, and the save writes it with the record a save drawing its own
 // writes. A text moved between two parts is still drawn again.
 TEST(DocumentThumbnail, WhatPaintingSetsInTextsStartsNoDrawingOver)
 {
-    const RECT a4{0, 0, 2100, 2970};
     const TextDrawParams params = SampleTextParams();
     auto make = [&](kvoDocument& doc) {
-        doc.Initialize();
-        kvoPaper* page = doc.GetCanvas()->GetPage(0);
-        page->SetPaperRect(&a4);
+        kvoPaper* page = BlankA4(doc);
         AddOverlapping(page, 100);
         for (int i = 0; i < 8; ++i) {
             const RECT r{100 + 200 * i, 200 + 300 * i, 900 + 200 * i, 500 + 300 * i};
@@ -329,4 +351,50 @@ TEST(DocumentThumbnail, WhatPaintingSetsInTextsStartsNoDrawingOver)
     while (!moved.PrepareThumbnail(0))
         ASSERT_TRUE(moved.IsThumbnailUnderway());
     EXPECT_TRUE(Pixels(*moved.GetThumbnail()) == DrawnNow(moved)) << "the text where it is now";
+}
+
+// Objects wholly under opaque rectangles drawn after them are left out of
+// the drawing in parts, as the view leaves them out: the pixels are those of
+// drawing every object, and so is the record (the texts under them still
+// take the frame they would be drawn in).
+TEST(DocumentThumbnail, ObjectsPaintedOverAreLeftOutWithThePixelsAndRecordOfOneDrawing)
+{
+    const TextDrawParams params = SampleTextParams();
+    auto make = [&](kvoDocument& doc) {
+        kvoPaper* page = BlankA4(doc);
+        // Every kind twice: once to be painted over, once beside.
+        for (const int x : {200, 1200}) {
+            const RECT r{x, 300, x + 600, 700};
+            page->AddChild(WithGradient(new kvoRoundRect(&r, nullptr, 0x311), 7, RGB(250, 10, 10), RGB(10, 10, 250)));
+            auto* ellipse = new kvoEllipse(&r, nullptr, 0x311);
+            ellipse->SetFillDraw(new kvoPatternDraw(nullptr, 4, RGB(255, 255, 0), RGB(0, 0, 128)));
+            page->AddChild(ellipse);
+            auto* polygon = new kvoPolygon(nullptr);
+            const POINT pts[4] = {{x, 800}, {x + 500, 850}, {x + 400, 1200}, {x + 20, 1100}};
+            polygon->SetPoints(pts, 4, nullptr, 0x311);
+            polygon->SetFillDraw(new kvoBrushDraw(RGB(0, 160, 0)));
+            page->AddChild(polygon);
+            const RECT t{x, 1300, x + 700, 1600};
+            page->AddChild(new kvoText(&t, nullptr, &params, 0x311));
+            auto* framed = new kvoRect(&t, nullptr, 0x311);
+            framed->SetFillDraw(new kvoTextDraw(&params));
+            page->AddChild(framed);
+        }
+        // Opaque over the left column, one with a gradient, then more on top.
+        AddFilled(page, RECT{0, 0, 1100, 1000});
+        const RECT lower{0, 1000, 1100, 1900};
+        page->AddChild(WithGradient(new kvoRect(&lower, nullptr, 0x311), 2, RGB(200, 200, 0), RGB(0, 200, 200)));
+        AddOverlapping(page, 60);
+    };
+    kvoDocument doc, twin;
+    make(doc);
+    make(twin);
+    while (!doc.PrepareThumbnail(0))
+        ASSERT_TRUE(doc.IsThumbnailUnderway());
+    const QImage sliced = Pixels(*doc.GetThumbnail());
+    EXPECT_TRUE(sliced == DrawnNow(twin)) << "the pixels of every object drawn";
+    const std::string path = TempPath("painted-over-sliced.kzb"), twinPath = TempPath("painted-over-whole.kzb");
+    ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+    ASSERT_TRUE(twin.OnSaveDocument(twinPath.c_str()));
+    EXPECT_EQ(ReadContents(path), ReadContents(twinPath));
 }
