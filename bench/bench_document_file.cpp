@@ -6,12 +6,14 @@
 // the thumbnail. A save is timed as a user makes it, the page edited and
 // the program left idle for a second (the thumbnail is drawn then, as the
 // program does) before Ctrl+S, and straight after the edit, where the save
-// draws the thumbnail itself; also how long each slice of the idle drawing
-// stops the window. Run with --open FILE, the program is the
-// fresh process: it opens the file and prints its own figures;
-// --save-timed FILE IDLE_MS makes the page, waits so long in the event
-// loop, saves and prints the save's seconds; --save FILE only writes the
-// document, for profiling by hand.
+// draws the thumbnail itself; also how much idle time a fresh program needs
+// to draw it, and how long each slice of the idle drawing stops the window.
+// Run with --open FILE, the program is the fresh process: it opens the file
+// and prints its own figures; --save-timed FILE IDLE_MS makes the page,
+// waits so long in the event loop, saves and prints the save's seconds;
+// --drawn-after makes the page and prints the seconds until the idle
+// thumbnail is drawn; --save FILE only writes the document, for profiling
+// by hand.
 
 #include "BenchSupport.h"
 #include "FlyerPage.h"
@@ -26,6 +28,7 @@
 #include "platform/gdi/DeviceCaps.h"
 #include "platform/image/CDib.h"
 
+#include <QAbstractEventDispatcher>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QProcess>
@@ -62,15 +65,29 @@ void Prepare()
     kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
 }
 
-// The program's idle hook on doc, and the event loop run for ms.
-void IdleFor(kvoDocument& doc, int ms)
+// The program's idle hook on doc, and the event loop run for ms, or with
+// untilDrawn until the hook has drawn the thumbnail of a document that held
+// none. Returns the seconds until then, or -1 when it was not drawn.
+double IdleFor(kvoDocument& doc, int ms, bool untilDrawn = false)
 {
     if (ms <= 0)
-        return;
+        return -1;
     kvoThumbnailOnIdle hook([&]() -> kvoDocument* { return &doc; });
     QEventLoop loop;
+    const auto start = std::chrono::steady_clock::now();
+    double drawn = -1;
+    // The hook draws a slice at a time: the loop waits for events only
+    // once it stopped.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+        if (drawn < 0 && doc.GetThumbnail() && !doc.IsThumbnailUnderway()) {
+            drawn = Seconds(start);
+            if (untilDrawn)
+                loop.quit();
+        }
+    });
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+    return drawn;
 }
 
 // The page made, as an edit.
@@ -85,6 +102,18 @@ bool MakeFlyer(kvoDocument& doc)
 bool SaveGenerated(kvoDocument& doc, const char* path)
 {
     return MakeFlyer(doc) && doc.OnSaveDocument(path);
+}
+
+// The idle time a fresh program needs after making the page until the
+// thumbnail is drawn.
+int DrawnAfter()
+{
+    kvoDocument doc;
+    if (!MakeFlyer(doc))
+        return 1;
+    std::printf("%.4f\n", IdleFor(doc, 30000, true));
+    std::fflush(stdout);
+    return 0;
 }
 
 int SaveTimed(const char* path, int idleMs)
@@ -180,6 +209,8 @@ int main(int argc, char** argv)
     Prepare();
     if (argc == 4 && std::strcmp(argv[1], "--save-timed") == 0)
         return SaveTimed(argv[2], std::atoi(argv[3]));
+    if (argc == 2 && std::strcmp(argv[1], "--drawn-after") == 0)
+        return DrawnAfter();
     if (argc == 3 && std::strcmp(argv[1], "--save") == 0) {
         kvoDocument doc;
         return SaveGenerated(doc, argv[2]) ? 0 : 1;
@@ -217,6 +248,17 @@ int main(int argc, char** argv)
     int worstUnfinished = 0, unfinished = 0;
     const std::vector<double> freshWorst = freshSaves(0, worstUnfinished);
     const std::vector<double> freshSave = freshSaves(kUserIdleMs, unfinished);
+    // How long the idle drawing takes there, from the edit.
+    std::vector<double> drawnAfter;
+    for (int i = 0; i <= kRounds && ok; ++i) {
+        QProcess child;
+        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--drawn-after")});
+        double s = 0;
+        ok = child.waitForFinished(120000) && child.exitCode() == 0 &&
+             std::sscanf(child.readAllStandardOutput().constData(), "%lf", &s) == 1 && s >= 0;
+        if (i > 0)
+            drawnAfter.push_back(s);
+    }
     if (!ok) {
         std::fprintf(stderr, "fresh save failed\n");
         return 1;
@@ -317,6 +359,7 @@ int main(int argc, char** argv)
     Info("  pictures they show (in the file)", pictures, "");
     Line("save after a second idle, fresh", Median(freshSave), "s", kSaveGoal);
     Info("  rounds whose save found it unfinished", unfinished, "");
+    Info("  the idle time its thumbnail takes", Median(drawnAfter), "s");
     Info("save straight after the edit, fresh", Median(freshWorst), "s");
     Info("  its slowest round (the worst case)", *std::max_element(freshWorst.begin(), freshWorst.end()), "s");
     Line("open, fresh process", Median(fresh), "s", kOpenGoal);
