@@ -2,6 +2,7 @@
 // onto the installed Japanese fonts.
 #include "platform/gdi/CDC.h"
 
+#include "platform/gdi/FontFaces.h"
 #include "platform/gdi/FontSubstitution.h"
 #include "platform/gdi/VerticalGlyphs.h"
 #include "platform/text/Cp932.h"
@@ -105,7 +106,9 @@ struct FontKeyHash {
 
 // Fonts are made once per face, size and scale and kept: a QFont made anew
 // for every line of text looks its face up again each time. Per thread, as
-// pages are drawn on worker threads too.
+// pages are drawn on worker threads too. Glyph runs draw from the font's
+// faces (RawFaceOf) and never load the font's own engines; text drawn
+// through the font ties them to the kept font (HoldEngines).
 QFont CachedFont(const FontKey& key, const std::function<QFont()>& make)
 {
     // A flyer of many sizes and widths draws with several hundred: a smaller
@@ -116,20 +119,25 @@ QFont CachedFont(const FontKey& key, const std::function<QFont()>& make)
         return it->second;
     if (fonts.size() >= kMaxFonts)
         fonts.clear();
-    QFont font = make();
-    // Asking a metric ties the font to its engines in Qt's font cache. The
-    // painter draws with a copy resolved anew at every setFont, which only
-    // borrows them: without a font holding them, the cache let them go
-    // whenever it grew, and every paint loaded them again under the font
-    // database's lock, which all drawing threads share.
+    return fonts.emplace(key, make()).first->second;
+}
+
+// Asking a metric ties a font made by CachedFont (and its copies, which
+// share its engines) to its engines in Qt's font cache. The painter draws
+// with a copy resolved anew at every setFont, which only borrows them:
+// without a font holding them, the cache let them go whenever it grew, and
+// every paint loaded them again under the font database's lock, which all
+// drawing threads share.
+void HoldEngines(const QFont& font)
+{
     (void)QFontMetricsF(font).ascent();
-    return fonts.emplace(key, std::move(font)).first->second;
 }
 
 // The face a font draws with, and its glyph for each one-character piece.
 // A glyph of 0 sends the piece through the text engine: a character the face
 // lacks takes a fallback face there, and a cluster may shape differently.
 struct RawFace {
+    QString family; // of the font's own face, as QFontInfo gives it
     QRawFont raw;
     mutable std::unordered_map<std::string, quint32> glyphs;
     mutable std::unordered_map<std::string, quint32> verticalGlyphs;
@@ -181,7 +189,9 @@ std::shared_ptr<const RawFace> RawFaceOf(const QFont& font)
     // The face the font draws with where it writes Japanese itself: asking
     // for a Japanese face apart loads two more engines for every size, and
     // each engine loaded sweeps Qt's whole font cache once it is large.
-    face->raw = JapaneseRawFont(font);
+    const FontFaces sized = FacesOf(font);
+    face->family = sized.own.familyName();
+    face->raw = sized.japanese;
     return *faces.insert(font, std::move(face));
 }
 
@@ -209,9 +219,10 @@ bool FamilyHasBold(const QString& family)
 // so that bold looks the same on the screen, in pictures, PDF and print.
 enum class OwnBold { None, Stroke, RegularAndStroke };
 
-OwnBold OwnBoldOf(QPainter* p, const QFont& font)
+// family: the font's own face's (QFontInfo's).
+OwnBold OwnBoldOf(QPainter* p, const QFont& font, const QString& family)
 {
-    if (font.weight() < QFont::DemiBold || !p->paintEngine() || FamilyHasBold(QFontInfo(font).family()))
+    if (font.weight() < QFont::DemiBold || !p->paintEngine() || FamilyHasBold(family))
         return OwnBold::None;
     if (p->paintEngine()->type() != QPaintEngine::Raster)
         return OwnBold::RegularAndStroke;
@@ -229,6 +240,7 @@ OwnBold OwnBoldOf(QPainter* p, const QFont& font)
 // Text drawn at pos, made bold where the engine would not (OwnBoldOf).
 void DrawTextPiece(QPainter* p, const QFont& font, OwnBold bold, const QPointF& pos, const QString& s)
 {
+    HoldEngines(font);
     if (bold == OwnBold::None) {
         p->drawText(pos, s);
         return;
@@ -246,7 +258,7 @@ void DrawTextPiece(QPainter* p, const QFont& font, OwnBold bold, const QPointF& 
 }
 
 // One glyph of raw at the painter's origin, made bold where the engine would
-// not (OwnBoldOf): then raw is the regular face, stroked as text is.
+// not (OwnBoldOf) as DrawTextPiece makes text bold: its outline stroked.
 void DrawGlyphPiece(QPainter* p, const QRawFont& raw, quint32 glyph, OwnBold bold, int pixelSize)
 {
     QGlyphRun one;
@@ -289,8 +301,9 @@ QFont CDC::MakeQFont(const LOGFONTA& lf, double sx, double sy, int logPixelsY)
         // A positive height is the cell (ascent plus descent), zero a default size.
         int cell = lf.lfHeight > 0 ? FontPx(lf.lfHeight * sy) : FontPx(MulDiv(16, logPixelsY, 96));
         f.setPixelSize(cell);
-        QFontMetricsF fm(f);
-        double h = fm.ascent() + fm.descent();
+        // The font's metrics, from its face without loading its engines.
+        const QRawFont face = FacesOf(f).own;
+        double h = face.ascent() + face.descent();
         if (h > 0 && cell <= kMaxEmPixels)
             f.setPixelSize(FontPx(double(cell) * cell / h));
     }
@@ -300,7 +313,7 @@ QFont CDC::MakeQFont(const LOGFONTA& lf, double sx, double sy, int logPixelsY)
     f.setUnderline(lf.lfUnderline != 0);
     f.setStrikeOut(lf.lfStrikeOut != 0);
     if (lf.lfWidth != 0) {
-        double avg = QFontMetricsF(f).averageCharWidth();
+        double avg = FacesOf(f).own.averageCharWidth();
         double want = std::abs(double(lf.lfWidth)) * sx;
         // Qt's own bounds: a face at most forty times as wide as it is high.
         if (avg > 0)
@@ -328,7 +341,7 @@ void CDC::DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int b
                     QColor::fromRgb(ToQRgb(m_state.bkColor)));
     }
     p->setPen(QColor::fromRgb(ToQRgb(m_state.textColor)));
-    const OwnBold ownBold = OwnBoldOf(p, font);
+    const OwnBold ownBold = OwnBoldOf(p, font, QFontInfo(font).family());
     if (!advances) {
         DrawTextPiece(p, font, ownBold, QPointF(dx, baselineDy), s);
     } else {
@@ -440,21 +453,22 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
     // small enough to come from the glyph cache (bigger ones are filled as
     // outlines, which a run places a shade differently).
     constexpr double kCachedGlyphSize = 64;
-    const OwnBold ownBold = OwnBoldOf(p, font);
+    const std::shared_ptr<const RawFace> face = RawFaceOf(font);
+    const OwnBold ownBold = OwnBoldOf(p, font, face->family);
     const bool runs = esc == 0.0 && !font.underline() && !font.strikeOut() && base.isAffine() &&
                       ownBold == OwnBold::None &&
                       font.pixelSize() * std::sqrt(std::abs(base.determinant())) < kCachedGlyphSize;
     // A piece the run cannot take (turned, or too big for the glyph cache)
     // that is one glyph of the face skips the text engine all the same: the
     // glyph drawn alone at the origin of the piece's own transform is what
-    // the engine draws for it, without shaping it at every paint. Pixel
-    // targets only: a vector engine writes the piece's characters beside it.
-    const bool alone = !font.underline() && !font.strikeOut() && base.isAffine() && ownBold == OwnBold::None &&
-                       p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Raster;
+    // the engine draws for it, without shaping it at every paint, and made
+    // bold as the text is, the outline of the glyph stroked. Pixel targets
+    // only: a vector engine writes the piece's characters beside it.
+    const bool alone = !font.underline() && !font.strikeOut() && base.isAffine() && p->paintEngine() &&
+                       p->paintEngine()->type() == QPaintEngine::Raster;
     // A face named with a leading @ sets its vertical-writing alternates,
     // as glyphs on every target: the characters have no code of their own.
     const bool verticalForms = fd && fd->lf.lfFaceName[0] == '@';
-    const std::shared_ptr<const RawFace> face = runs || alone || verticalForms ? RawFaceOf(font) : nullptr;
     std::shared_ptr<const RawFace> regularFace;
     if (verticalForms && ownBold != OwnBold::None) {
         QFont regular = font;
@@ -501,16 +515,9 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
         if (esc != 0.0)
             t.rotate(-esc);
         p->setTransform(t);
-        if (alternate && !alone) {
-            DrawGlyphPiece(p, regularFace ? regularFace->raw : face->raw, alternate, ownBold, font.pixelSize());
-            continue;
-        }
         if (glyph) {
-            QGlyphRun one;
-            one.setRawFont(face->raw);
-            one.setGlyphIndexes({glyph});
-            one.setPositions({QPointF(0, 0)});
-            p->drawGlyphRun(QPointF(0, 0), one);
+            DrawGlyphPiece(p, alternate && regularFace ? regularFace->raw : face->raw, glyph, ownBold,
+                           font.pixelSize());
             continue;
         }
         DrawTextPiece(p, font, ownBold, QPointF(0, 0), TextOf(text + offsets[i], lengths[i]));

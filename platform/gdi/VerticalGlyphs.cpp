@@ -80,10 +80,14 @@ struct Shaper {
 
 QRawFont JapaneseRawFont(const QFont& font)
 {
-    QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid() || !raw.supportedWritingSystems().contains(QFontDatabase::Japanese))
-        raw = QRawFont::fromFont(font, QFontDatabase::Japanese);
-    return raw;
+    return JapaneseRawFont(font, QRawFont::fromFont(font));
+}
+
+QRawFont JapaneseRawFont(const QFont& font, const QRawFont& own)
+{
+    if (own.isValid() && own.supportedWritingSystems().contains(QFontDatabase::Japanese))
+        return own;
+    return QRawFont::fromFont(font, QFontDatabase::Japanese);
 }
 
 quint32 VerticalGlyphOf(const QRawFont& face, char32_t c)

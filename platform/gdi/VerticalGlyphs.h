@@ -10,6 +10,8 @@
 // The face that draws the Japanese of font: its own where it writes
 // Japanese, else the one the font falls back to for it.
 QRawFont JapaneseRawFont(const QFont& font);
+// The same, where own is font's own face (QRawFont::fromFont) already.
+QRawFont JapaneseRawFont(const QFont& font, const QRawFont& own);
 
 // The glyph face sets for c in a vertical line where that differs from the
 // one it sets across; 0 when the face has no vertical form of c.

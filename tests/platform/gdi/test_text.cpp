@@ -2,11 +2,17 @@
 // by its alignment and measured in logical units.
 #include "GdiTestSupport.h"
 
+#include "platform/gdi/FontFaces.h"
 #include "platform/gdi/FontSubstitution.h"
+#include "platform/gdi/VerticalGlyphs.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
 
 #include <climits>
 #include <cstring>
@@ -73,6 +79,100 @@ TEST(Fonts, JapaneseFacesUseTheInstalledIpaFonts)
         EXPECT_EQ(QFontInfo(f).family(), QString::fromLatin1(c.family)) << c.face << ": font not installed?";
     }
     EXPECT_EQ(SubstituteFaceName("Arial"), "Arial");
+}
+
+// A glyph run of the first glyphs of text in raw, turned by degrees about
+// the picture's middle.
+QImage DrawnGlyphs(const QRawFont& raw, const QString& text, double degrees)
+{
+    QImage image(240, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    if (!raw.isValid())
+        return image;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    QList<QPointF> places;
+    for (int i = 0; i < glyphs.size(); ++i)
+        places << QPointF(5 + i * raw.pixelSize() * 0.8, 10 + raw.ascent());
+    QGlyphRun run;
+    run.setRawFont(raw);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(places);
+    QPainter p(&image);
+    p.translate(120, 120);
+    p.rotate(degrees);
+    p.translate(-120, -120);
+    p.drawGlyphRun(QPointF(0, 0), run);
+    return image;
+}
+
+// Faces are set up once and derived at each pixel size: at every size they
+// must measure and draw as faces Qt sets up at that size, across the sizes
+// where Qt's set-up changes (its synthetic bold stops at 64 pixels).
+TEST(Fonts, FacesDerivedAtASizeMeasureAndDrawAsFacesSetUpThere)
+{
+    // A family without Japanese draws its Japanese with a fallback face.
+    QString latin;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin))
+        if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese) &&
+            QFontDatabase::isSmoothlyScalable(family)) {
+            latin = family;
+            break;
+        }
+    struct Case {
+        QStringList families;
+        QFont::Weight weight;
+        bool italic;
+        int stretch; // 0: none asked
+    };
+    const QStringList mincho = FaceFamilies(QString::fromUtf8("ＭＳ 明朝"));
+    const QStringList gothic = FaceFamilies(QString::fromUtf8("ＭＳ Ｐゴシック"));
+    std::vector<Case> cases = {
+        {mincho, QFont::Normal, false, 0},   {mincho, QFont::Bold, false, 0},   {gothic, QFont::Normal, true, 0},
+        {gothic, QFont::Bold, false, 62},    {mincho, QFont::Normal, false, 135}, {FaceFamilies("Arial"), QFont::Bold, true, 0},
+    };
+    if (!latin.isEmpty())
+        cases.push_back({FaceFamilies(latin), QFont::Bold, false, 80});
+    const QString text = QString::fromUtf8("駅A、ー");
+    for (const Case& c : cases) {
+        QFont font;
+        font.setFamilies(c.families);
+        font.setKerning(false);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setWeight(c.weight);
+        font.setItalic(c.italic);
+        if (c.stretch)
+            font.setStretch(c.stretch);
+        // The set-up at one size on each side of the synthetic-bold limit.
+        for (int first : {17, 90}) {
+            font.setPixelSize(first);
+            (void)FacesOf(font);
+        }
+        for (int size : {1, 5, 17, 40, 63, 64, 65, 150}) {
+            font.setPixelSize(size);
+            const FontFaces derived = FacesOf(font);
+            const QRawFont own = QRawFont::fromFont(font);
+            const QRawFont japanese = JapaneseRawFont(font);
+            const QFontMetricsF metrics(font);
+            const std::string what = c.families.front().toStdString() + " weight " + std::to_string(c.weight) +
+                                     (c.italic ? " italic" : "") + " stretch " + std::to_string(c.stretch) +
+                                     " at " + std::to_string(size) + " px";
+            ASSERT_TRUE(derived.own.isValid()) << what;
+            EXPECT_EQ(derived.own.familyName(), QFontInfo(font).family()) << what;
+            EXPECT_EQ(derived.japanese.familyName(), japanese.familyName()) << what;
+            EXPECT_EQ(derived.own.ascent(), metrics.ascent()) << what;
+            EXPECT_EQ(derived.own.descent(), metrics.descent()) << what;
+            EXPECT_EQ(derived.own.averageCharWidth(), metrics.averageCharWidth()) << what;
+            EXPECT_EQ(derived.japanese.glyphIndexesForString(text), japanese.glyphIndexesForString(text)) << what;
+            for (double degrees : {0.0, 33.0}) {
+                EXPECT_EQ(CountDifferent(DrawnGlyphs(derived.own, text, degrees), DrawnGlyphs(own, text, degrees), 0), 0)
+                    << what << ", turned " << degrees;
+                EXPECT_EQ(CountDifferent(DrawnGlyphs(derived.japanese, text, degrees),
+                                         DrawnGlyphs(japanese, text, degrees), 0),
+                          0)
+                    << what << ", turned " << degrees;
+            }
+        }
+    }
 }
 
 TEST(Text, TopAndBaselineAlignmentPlaceTheText)

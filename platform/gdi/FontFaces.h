@@ -1,0 +1,19 @@
+#pragma once
+
+// The faces a font draws with at its pixel size, without setting each size
+// up through Qt's font database.
+
+#include <QFont>
+#include <QRawFont>
+
+struct FontFaces {
+    QRawFont own;      // the font's first face: its metrics are the font's
+    QRawFont japanese; // the face that draws its Japanese (own where it does)
+};
+
+// The faces of font at its pixel size. Qt sets a face up for every pixel
+// size anew, matching it with fontconfig under a lock that all drawing
+// threads share; these are set up once per thread for the font's other
+// fields and derived at each size, sharing the FreeType face, drawing the
+// same pixels and measuring the same.
+FontFaces FacesOf(const QFont& font);
