@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -142,15 +143,11 @@ bool IsDelimiter(char c)
     return IsWhite(c) || std::strchr("()<>[]{}/%", c);
 }
 
-// A page's content as Qt's PDF writer makes it: a few settings, then
-// groups q ... Q one after another, each starting from the state the
-// settings left. `first` is where the groups start, `ends` where each
-// group at the outermost level ends. False for anything else: a
-// group left open, an operator between groups, an inline image.
-bool TopLevelGroups(QByteArrayView c, qsizetype& first, std::vector<qsizetype>& ends)
+// The content's tokens in order, each as (start, end); false when a
+// string or a comment runs past the end.
+template <typename F>
+bool ForEachToken(QByteArrayView c, F&& token)
 {
-    first = -1;
-    int depth = 0;
     qsizetype at = 0;
     const qsizetype n = c.size();
     while (at < n) {
@@ -192,7 +189,23 @@ bool TopLevelGroups(QByteArrayView c, qsizetype& first, std::vector<qsizetype>& 
             while (at < n && !IsDelimiter(c[at]))
                 ++at;
         }
-        const QByteArrayView token = c.sliced(start, at - start);
+        if (!token(start, at))
+            return false;
+    }
+    return true;
+}
+
+// A page's content as Qt's PDF writer makes it: a few settings, then
+// groups q ... Q one after another, each starting from the state the
+// settings left. `first` is where the groups start, `ends` where each
+// group at the outermost level ends. False for anything else: a
+// group left open, an operator between groups, an inline image.
+bool TopLevelGroups(QByteArrayView c, qsizetype& first, std::vector<qsizetype>& ends)
+{
+    first = -1;
+    int depth = 0;
+    const bool read = ForEachToken(c, [&](qsizetype start, qsizetype end) {
+        const QByteArrayView token = c.sliced(start, end - start);
         if (token == "q") {
             if (depth == 0 && first < 0)
                 first = start;
@@ -201,12 +214,152 @@ bool TopLevelGroups(QByteArrayView c, qsizetype& first, std::vector<qsizetype>& 
             if (--depth < 0)
                 return false;
             if (depth == 0)
-                ends.push_back(at);
+                ends.push_back(end);
         } else if (token == "BI" || (depth == 0 && first >= 0)) {
             return false;
         }
+        return true;
+    });
+    return read && depth == 0 && first >= 0 && !ends.empty();
+}
+
+bool IsOperator(QByteArrayView token)
+{
+    const char c = token.front();
+    return !std::strchr("/[]()<>{}+-.0123456789", c) && token != "true" && token != "false" && token != "null";
+}
+
+// What a state setting leaves in force; empty when not known.
+struct Settings {
+    QByteArray state, fillSpace, strokeSpace, fill, stroke, width, cap, join, limit, dash;
+};
+
+// Qt's PDF writer sets the state again before each fill and stroke: the
+// same state dictionary, the colour space, the pen's width, caps, joins
+// and dash. Settings already in force are left out, so the converter
+// neither reads nor writes them again. `plain` names the state
+// dictionaries that only set what no operator changes. The content as it
+// was when it holds what this does not follow (an inline image, a group
+// closed that was not opened).
+QByteArray WithoutRepeatedSettings(const QByteArray& content, const std::vector<QByteArray>& plain)
+{
+    struct Operation {
+        qsizetype from, operands, end; // the operation's text, from the end of the one before
+        QByteArrayView name;
+    };
+    std::vector<Operation> operations;
+    qsizetype after = 0, operands = -1;
+    const bool read = ForEachToken(content, [&](qsizetype start, qsizetype end) {
+        const QByteArrayView token = QByteArrayView(content).sliced(start, end - start);
+        if (!IsOperator(token)) {
+            if (operands < 0)
+                operands = start;
+            return true;
+        }
+        operations.push_back(Operation{after, operands < 0 ? start : operands, end, token});
+        after = end;
+        operands = -1;
+        return token != "BI";
+    });
+    if (!read)
+        return content;
+
+    auto operandsOf = [&](const Operation& o) {
+        return o.operands < o.end - o.name.size()
+                   ? QByteArrayView(content).sliced(o.operands, o.end - o.name.size() - o.operands).trimmed().toByteArray().simplified()
+                   : QByteArray();
+    };
+    QByteArray kept;
+    kept.reserve(content.size());
+    std::vector<Settings> saved;
+    Settings now;
+    for (size_t i = 0; i < operations.size(); ++i) {
+        const Operation& o = operations[i];
+        const QByteArrayView name = o.name;
+        const QByteArrayView next = i + 1 < operations.size() ? operations[i + 1].name : QByteArrayView();
+        bool drop = false;
+        // A setting dropped when the same is in force; else it is what is.
+        auto setting = [&](QByteArray& in) {
+            QByteArray value = operandsOf(o);
+            drop = !in.isEmpty() && value == in;
+            in = std::move(value);
+        };
+        if (name == "q") {
+            saved.push_back(now);
+        } else if (name == "Q") {
+            if (saved.empty())
+                return content;
+            now = std::move(saved.back());
+            saved.pop_back();
+        } else if (name == "gs") {
+            const QByteArray state = operandsOf(o);
+            if (std::find(plain.begin(), plain.end(), state) == plain.end()) {
+                // Any other may set the pen.
+                for (QByteArray* unknown : {&now.state, &now.width, &now.cap, &now.join, &now.limit, &now.dash})
+                    unknown->clear();
+            } else {
+                setting(now.state);
+            }
+        } else if (name == "cs" || name == "CS") {
+            // A colour space starts at its first colour, which the colour
+            // set right after it replaces: then the same space need not be
+            // set again.
+            const bool fill = name == "cs";
+            QByteArray& space = fill ? now.fillSpace : now.strokeSpace;
+            const QByteArray value = operandsOf(o);
+            const bool colourNext = fill ? (next == "scn" || next == "sc") : (next == "SCN" || next == "SC");
+            drop = colourNext && !space.isEmpty() && value == space;
+            if (!drop) {
+                space = value;
+                (fill ? now.fill : now.stroke).clear();
+            }
+        } else if (name == "scn" || name == "sc") {
+            setting(now.fill);
+        } else if (name == "SCN" || name == "SC") {
+            setting(now.stroke);
+        } else if (name == "rg" || name == "g" || name == "k") {
+            now.fillSpace.clear();
+            now.fill.clear();
+        } else if (name == "RG" || name == "G" || name == "K") {
+            now.strokeSpace.clear();
+            now.stroke.clear();
+        } else if (name == "w") {
+            setting(now.width);
+        } else if (name == "J") {
+            setting(now.cap);
+        } else if (name == "j") {
+            setting(now.join);
+        } else if (name == "M") {
+            setting(now.limit);
+        } else if (name == "d") {
+            setting(now.dash);
+        }
+        if (!drop)
+            kept += QByteArrayView(content).sliced(o.from, o.end - o.from);
     }
-    return depth == 0 && first >= 0 && !ends.empty();
+    kept += QByteArrayView(content).sliced(after);
+    return kept;
+}
+
+// The state dictionaries of the page that set only what no operator of
+// the content changes (Qt's writer names its one plain state so), by name.
+std::vector<QByteArray> PlainStates(Page* page)
+{
+    std::vector<QByteArray> plain;
+    Dict* resources = page->getResourceDict();
+    const Object states = resources ? resources->lookup("ExtGState") : Object(objNull);
+    if (!states.isDict())
+        return plain;
+    static const std::vector<std::string> harmless{"Type", "SA", "SM", "ca", "CA", "AIS", "SMask", "BM", "OP", "op", "OPM"};
+    for (int i = 0; i < states.dictGetLength(); ++i) {
+        const Object state = states.dictGetVal(i);
+        bool only = state.isDict();
+        for (int k = 0; only && k < state.dictGetLength(); ++k)
+            only = std::find(harmless.begin(), harmless.end(), state.dictGetKey(k)) != harmless.end();
+        if (only)
+            plain.push_back(QByteArray("/") + states.dictGetKey(i));
+    }
+    return plain;
 }
 
 // Deflated bytes inflated; empty when they are not whole.
@@ -361,6 +514,7 @@ Pieces ConvertInPieces(PDFDoc& document, const QByteArray& pdf, const Conversion
         return Pieces::NotCut;
 
     const QByteArrayView settings = QByteArrayView(content).first(first);
+    const std::vector<QByteArray> plain = PlainStates(page);
     const size_t n = cuts.size() - 1;
     // poppler makes its colour profiles on the first state it makes; made
     // here, the threads find them made.
@@ -376,6 +530,7 @@ Pieces ConvertInPieces(PDFDoc& document, const QByteArray& pdf, const Conversion
             QByteArray own = settings.toByteArray();
             own += '\n';
             own += QByteArrayView(content).sliced(cuts[i], cuts[i + 1] - cuts[i]);
+            own = WithoutRepeatedSettings(own, plain);
             const QByteArray file = WithContent(pdf, previous, contentsRef.getRef(), trailerEntries, own);
             Output output{nullptr, &converted[i]};
             auto* stream = new MemStream(file.constData(), 0, file.size(), Object(objNull));

@@ -74,7 +74,7 @@ QImage Rendered(const QByteArray& eps)
 
 // A one-page PDF around a content stream of our own, for pages Qt does not
 // write.
-QByteArray PdfOf(const QByteArray& content)
+QByteArray PdfOf(const QByteArray& content, const QByteArray& resources = "<< >>")
 {
     QByteArray pdf = "%PDF-1.4\n";
     std::vector<qsizetype> at;
@@ -84,7 +84,7 @@ QByteArray PdfOf(const QByteArray& content)
     };
     object("<< /Type /Catalog /Pages 2 0 R >>");
     object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << >> >>");
+    object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources " + resources + " >>");
     object("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
     const qsizetype xref = pdf.size();
     pdf += "xref\n0 " + QByteArray::number(qsizetype(at.size()) + 1) + "\n0000000000 65535 f \n";
@@ -164,6 +164,35 @@ TEST(EpsFromPdf, PagesThatCannotBeCutAreConvertedWhole)
     const QColor last = page.pixelColor(page.width() * 170 / 200, page.height() / 2);
     EXPECT_GT(last.red(), 200) << "the last square is red";
     EXPECT_LT(last.green(), 60) << "the last square is red";
+}
+
+// Qt sets the state again before each fill and stroke; a piece leaves out
+// what is in force already, and nothing else: a colour space set again
+// starts at black unless a colour follows, a state dictionary of its own
+// may set the pen, and what a group set goes at its end.
+TEST(EpsFromPdf, APieceLeavesOutOnlySettingsAlreadyInForce)
+{
+    const QByteArray groups[] = {
+        "q /Cs0 cs 1 0 0 scn 0 0 10 10 re f /Cs0 cs 10 0 10 10 re f /Cs0 cs 0 0 1 scn 20 0 10 10 re f Q\n",
+        "q 0 0 1 SC 3 w 0 15 m 30 15 l S /Wide gs 3 w 0 20 m 30 20 l S /Plain gs 3 w 0 25 m 30 25 l S Q\n",
+        "q 4 w q 4 w 0 1 0 SC 40 5 m 50 5 l S Q 4 w 40 10 m 50 10 l S 1 J [2 1] 0 d 40 15 m 50 15 l S Q\n",
+        "q [2 1] 0 d 1 J 40 20 m 50 20 l S /Plain gs /Plain gs 0 1 0 scn 60 0 10 10 re f Q\n",
+    };
+    QByteArray content = "/Plain gs /Cs0 cs /Cs0 CS 1 0 0 1 5 5 cm\n";
+    for (int row = 0; row < 4; ++row) {
+        content += "q 1 0 0 1 0 " + QByteArray::number(row * 22) + " cm\n";
+        for (const QByteArray& group : groups)
+            content += group;
+        content += "Q\n";
+    }
+    const QByteArray pdf = PdfOf(content, "<< /ExtGState << /Plain << /Type /ExtGState /SA true >> "
+                                          "/Wide << /LW 0.5 >> >> /ColorSpace << /Cs0 /DeviceRGB >> >>");
+    const QByteArray whole = Eps(pdf, 1), pieces = Eps(pdf, 2);
+    ASSERT_NE(pieces, whole) << "the page was not cut";
+    EXPECT_LT(pieces.count(" w\n"), whole.count(" w\n")) << "a width in force was left out";
+    const QImage a = Rendered(whole), b = Rendered(pieces);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a, b) << "the piece's settings differ from the page's";
 }
 
 TEST(EpsFromPdf, OnlyPagesThatMayDrawWithTransparencyAreLookedThrough)
