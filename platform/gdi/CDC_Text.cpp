@@ -133,18 +133,38 @@ void HoldEngines(const QFont& font)
     (void)QFontMetricsF(font).ascent();
 }
 
+// A face's glyph for each one-character piece, whatever its size.
+struct GlyphTable {
+    std::unordered_map<std::string, quint32> glyphs;
+    std::unordered_map<std::string, quint32> verticalGlyphs;
+};
+
+// The glyph table of raw's face, kept per thread: a page at a new size looks
+// up the glyphs it drew at the last one.
+std::shared_ptr<GlyphTable> GlyphTableOf(const QRawFont& raw)
+{
+    constexpr qsizetype kMaxTables = 256;
+    thread_local QHash<QString, std::shared_ptr<GlyphTable>> tables;
+    // Glyph numbers belong to the face's file, whatever its size.
+    const QString key = raw.familyName() + QLatin1Char('|') + raw.styleName();
+    if (auto it = tables.constFind(key); it != tables.constEnd())
+        return *it;
+    if (tables.size() >= kMaxTables)
+        tables.clear();
+    return *tables.insert(key, std::make_shared<GlyphTable>());
+}
+
 // The face a font draws with, and its glyph for each one-character piece.
 // A glyph of 0 sends the piece through the text engine: a character the face
 // lacks takes a fallback face there, and a cluster may shape differently.
 struct RawFace {
     QString family; // of the font's own face, as QFontInfo gives it
     QRawFont raw;
-    mutable std::unordered_map<std::string, quint32> glyphs;
-    mutable std::unordered_map<std::string, quint32> verticalGlyphs;
+    std::shared_ptr<GlyphTable> table;
 
     quint32 GlyphOf(const char* bytes, int length) const
     {
-        return Find(glyphs, bytes, length, [this](const QString& s, uint) {
+        return Find(table->glyphs, bytes, length, [this](const QString& s, uint) {
             const QList<quint32> found = raw.glyphIndexesForString(s);
             return found.size() == 1 ? found[0] : 0;
         });
@@ -152,7 +172,8 @@ struct RawFace {
     // The face's vertical-writing alternate of the piece; 0 when it has none.
     quint32 VerticalGlyphOf(const char* bytes, int length) const
     {
-        return Find(verticalGlyphs, bytes, length, [this](const QString&, uint c) { return ::VerticalGlyphOf(raw, c); });
+        return Find(table->verticalGlyphs, bytes, length,
+                    [this](const QString&, uint c) { return ::VerticalGlyphOf(raw, c); });
     }
 
 private:
@@ -192,6 +213,7 @@ std::shared_ptr<const RawFace> RawFaceOf(const QFont& font)
     const FontFaces sized = FacesOf(font);
     face->family = sized.own.familyName();
     face->raw = sized.japanese;
+    face->table = GlyphTableOf(face->raw);
     return *faces.insert(font, std::move(face));
 }
 

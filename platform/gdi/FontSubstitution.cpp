@@ -1,7 +1,10 @@
 #include "platform/gdi/FontSubstitution.h"
 
+#include <QHash>
+
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,21 +40,34 @@ const std::array<std::pair<const char*, const char*>, 18> kTable{{
 
 QString SubstituteFaceName(const QString& face)
 {
+    static const std::vector<std::pair<QString, QString>> table = [] {
+        std::vector<std::pair<QString, QString>> decoded;
+        for (const auto& [from, to] : kTable)
+            decoded.emplace_back(QString::fromUtf8(from), QString::fromLatin1(to));
+        return decoded;
+    }();
     QString name = face.trimmed();
     if (name.startsWith(QLatin1Char('@')))
         name.remove(0, 1);
-    for (const auto& [from, to] : kTable) {
-        if (name.compare(QString::fromUtf8(from), Qt::CaseInsensitive) == 0)
-            return QString::fromLatin1(to);
+    for (const auto& [from, to] : table) {
+        if (name.compare(from, Qt::CaseInsensitive) == 0)
+            return to;
     }
     return name.isEmpty() ? QString::fromLatin1(kPGothic) : name;
 }
 
 QStringList FaceFamilies(const QString& face)
 {
+    // Asked for every font made, and a page names a few faces.
+    constexpr qsizetype kMaxKnown = 256;
+    thread_local QHash<QString, QStringList> known;
+    if (auto it = known.constFind(face); it != known.constEnd())
+        return *it;
     QString first = SubstituteFaceName(face);
     QStringList list{first};
     if (first != QLatin1String(kPGothic))
         list << QString::fromLatin1(kPGothic);
-    return list;
+    if (known.size() >= kMaxKnown)
+        known.clear();
+    return *known.insert(face, list);
 }
