@@ -41,6 +41,9 @@ constexpr int kMaxThreads = 8;
 // the clip's edge unlike one inside.
 constexpr int kOverlap = 2;
 
+// Rows a band handed over holds about at most.
+constexpr int kTakenRows = 512;
+
 std::atomic<int> g_threads{0};
 
 int Threads()
@@ -65,7 +68,27 @@ struct Band {
     size_t bytes = 0;
     CDC dc;
     std::vector<kvoGraphicObject*> children;
+    // Per child, whether it may reach rows the band does not start from.
+    std::vector<bool> reachesOut;
 };
+
+// Gives back the memory of the rows of a band's picture outside the rows it
+// starts from (whole pages only). A fill drawn through its shape's own clip
+// (a picture, a diagonal gradient) writes all its rows in every band it
+// crosses, and over a 600-dpi page those pages would add up to several
+// times the band's own.
+void ReleaseOutside(const Band& band, size_t line)
+{
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(band.memory);
+    const uintptr_t keptFrom = base + size_t(band.copyTop) * line, keptTo = base + size_t(band.copyBottom) * line;
+    const uintptr_t end = base + band.bytes;
+    const uintptr_t before = keptFrom & ~(kPage - 1), after = (keptTo + kPage - 1) & ~(kPage - 1);
+    if (before > base)
+        madvise(band.memory, before - base, MADV_DONTNEED);
+    if (end > after)
+        madvise(reinterpret_cast<void*>(after), end - after, MADV_DONTNEED);
+}
 
 // The attributes a drawing may find on the DC, as the caller left them.
 void CopyAttributes(CDC* from, CDC* to)
@@ -174,8 +197,13 @@ bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits
         count = std::min(count, limits.maxThreads);
     if (count < 2)
         return false;
+    const int threads = count;
     if (take) {
-        count = std::min(count, image.height() / std::max(1, std::max(limits.minBandRows, rowUnit)));
+        // More bands than threads where the page is tall: only as many are
+        // drawn at once as there are threads, and the memory a band holds
+        // is that of its rows.
+        const int most = image.height() / std::max(1, std::max(limits.minBandRows, rowUnit));
+        count = std::min(std::max(count, (image.height() + kTakenRows - 1) / kTakenRows), most);
         limits.clipToBand = true;
     }
     // A page not shown draws nothing, as the page's own drawing.
@@ -240,6 +268,9 @@ bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits
         mem.CreateCompatibleDC(dc);
         mem.SelectObject(&band->picture);
         CopyAttributes(dc, &mem);
+        // Only the rows the band starts from are ever read: a picture drawn
+        // through its own clip leaves the rest of the page untouched.
+        mem.SetKeptArea(QRect(0, copyTop, width, copyBottom - copyTop));
         // The band's objects are those reaching its rows; the clip, where
         // kept, spares the drawing of the rest of them.
         CRgn clip;
@@ -250,9 +281,22 @@ bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits
         int margin = 0;
         if (culls)
             kvoGraphicObject::ToCullArea(&mem, &box, &margin);
+        // Rows of the band's device mapping, for what reaches past them.
+        POINT origin{0, 0}, unit{1 << 16, 1 << 16};
+        mem.LPtoDP(&origin, 1);
+        mem.LPtoDP(&unit, 1);
+        const double scale = double(unit.y - origin.y) / (1 << 16);
         for (kvoGraphicObject* child : children)
-            if (!(culls && child->IsCulled(box, margin)))
+            if (!(culls && child->IsCulled(box, margin))) {
                 band->children.push_back(child);
+                int64_t l, t, r, b;
+                bool out = true;
+                if (child->GetCullReach(margin, &l, &t, &r, &b)) {
+                    const double y0 = double(t) * scale + origin.y, y1 = double(b) * scale + origin.y;
+                    out = std::min(y0, y1) < copyTop || std::max(y0, y1) >= copyBottom;
+                }
+                band->reachesOut.push_back(out);
+            }
         if (!limits.clipToBand)
             mem.SelectClipRgn(nullptr);
         bands.push_back(std::move(band));
@@ -281,24 +325,32 @@ bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits
                 std::lock_guard<std::mutex> hold(LockOf(page));
                 DrawPageOwnPart(&band.dc, page, true);
             }
-            for (kvoGraphicObject* child : band.children) {
-                std::lock_guard<std::mutex> hold(LockOf(child));
-                child->OnDrawContent(&band.dc);
+            for (size_t c = 0; c < band.children.size(); ++c) {
+                kvoGraphicObject* child = band.children[c];
+                {
+                    std::lock_guard<std::mutex> hold(LockOf(child));
+                    child->OnDrawContent(&band.dc);
+                }
+                if (band.reachesOut[c])
+                    ReleaseOutside(band, ownLine);
             }
             band.dc.Flush();
             if (take) {
                 if (!(*take)(band.picture.Bitmap()->image, band.from, band.to))
                     refused = true;
-                // The band's pixels are done with: their memory goes back
-                // now, not when the last band is drawn.
-                madvise(band.memory, band.bytes, MADV_DONTNEED);
             } else {
                 for (int y = band.from; y < band.to; ++y)
                     std::memcpy(bits + y * line, ownBits + y * ownLine, ownLine);
             }
+            // The band is done with: its pixels and what the painter keeps
+            // for its picture (megabytes of scan conversion at 600 dpi) go
+            // back now, not when the last band is drawn.
+            band.dc.DeleteDC();
+            band.picture.DeleteObject();
+            band.memory = nullptr;
         }
     };
-    ExportHelpers().Run(bandCount - 1, work);
+    ExportHelpers().Run(std::min(bandCount, threads) - 1, work);
     return !refused;
 }
 

@@ -284,6 +284,10 @@ public:
                       bool unchanging = false);
     // The pixels drawn so far; a null image for printers and PDF.
     QImage* RasterTarget() const;
+    // Our own: the part of the target (device units) whose pixels are kept,
+    // as a band of a page drawn in bands; pictures are scaled and copied only
+    // there, whatever the clip. Empty, the default: the whole target.
+    void SetKeptArea(const QRect& area) { m_keptArea = area; }
     // Our own: kept pixels in device units, their picture's top-left corner
     // at (x, y), through the clip. False, with nothing drawn, where the
     // target takes no pixels straight (no picture of 32 bits of its own).
@@ -393,6 +397,7 @@ protected:
     std::unique_ptr<QPainter> m_painter;
     QPaintDevice* m_painterDevice = nullptr;
     bool m_clipApplied = false;
+    QRect m_keptArea;
 
     State m_state;
     std::vector<State> m_saved;

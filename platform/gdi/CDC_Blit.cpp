@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -147,6 +149,14 @@ public:
         return scaled;
     }
 
+    // Whether a copy of source scaled to size would be kept.
+    static bool Keeps(const QImage& source, QSize size)
+    {
+        return source.format() == QImage::Format_RGB32 &&
+               qint64(source.width()) * source.height() * 4 <= kSourceLimit &&
+               qint64(size.width()) * size.height() * 4 <= kScaledLimit;
+    }
+
 private:
     static constexpr qint64 kSourceLimit = 1 << 20;  // bytes of a source worth comparing
     static constexpr qint64 kScaledLimit = 8 << 20;  // bytes of one scaled copy
@@ -209,6 +219,76 @@ ScaledCopies& Scaler()
     return copies;
 }
 
+// Each channel of a and b mixed as weight/256 of b, rounded down.
+inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight)
+{
+    const uint32_t rest = 256 - weight;
+    const uint32_t rb = (((a & 0xFF00FFu) * rest + (b & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
+    const uint32_t ag = (((a >> 8) & 0xFF00FFu) * rest + ((b >> 8) & 0xFF00FFu) * weight) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// Where destination pixels from .. to-1 of a side scaled up from source to
+// size pixels take their first source pixel and the weight of the next, as
+// Qt's smooth scaling places them (the centres of both aligned, in 1/65536).
+void UpScalePoints(int source, int size, int from, int to, std::vector<int>& first, std::vector<int>& weight)
+{
+    const int64_t start = int64_t(0x8000 * source / size) - 0x8000;
+    const int64_t step = (int64_t(source) << 16) / size;
+    first.resize(size_t(to - from));
+    weight.resize(size_t(to - from));
+    for (int i = from; i < to; ++i) {
+        const int64_t at = start + i * step;
+        const int64_t pixel = at >> 16;
+        first[size_t(i - from)] = int(std::max<int64_t>(0, pixel));
+        weight[size_t(i - from)] = pixel < 0 || pixel >= source - 1 ? 0 : int((at >> 8) & 0xFF);
+    }
+}
+
+// Whether ScaledUpRows scales source to size.
+bool ScalesUpByRows(const QImage& source, QSize size)
+{
+    return source.format() == QImage::Format_RGB32 && size.width() >= source.width() &&
+           size.height() >= source.height() && source.width() < 0x10000 && source.height() < 0x10000;
+}
+
+// Rows from .. from+count-1 of source (32 bits) smooth-scaled up to size, the
+// pixels QImage::scaled gives them, without scaling the rest; null where
+// ScalesUpByRows does not hold.
+QImage ScaledUpRows(const QImage& source, QSize size, int from, int count)
+{
+    const int sw = source.width(), sh = source.height(), dw = size.width(), dh = size.height();
+    if (!ScalesUpByRows(source, size) || from < 0 || count <= 0 || from + count > dh)
+        return QImage();
+    QImage rows(dw, count, QImage::Format_RGB32);
+    if (rows.isNull())
+        return rows;
+    std::vector<int> xFirst, xWeight, yFirst, yWeight;
+    UpScalePoints(sw, dw, 0, dw, xFirst, xWeight);
+    UpScalePoints(sh, dh, from, from + count, yFirst, yWeight);
+    // Each row mixes two source rows first, then neighbours along the row:
+    // the source row mixed once serves the many pixels scaled from it.
+    std::vector<uint32_t> mixed(static_cast<size_t>(sw));
+    for (int y = 0; y < count; ++y) {
+        const auto* top = reinterpret_cast<const uint32_t*>(source.constScanLine(yFirst[size_t(y)]));
+        const uint32_t down = uint32_t(yWeight[size_t(y)]);
+        const uint32_t* line = top;
+        if (down) {
+            const auto* bottom = reinterpret_cast<const uint32_t*>(source.constScanLine(yFirst[size_t(y)] + 1));
+            for (int x = 0; x < sw; ++x)
+                mixed[size_t(x)] = Mix(top[x], bottom[x], down);
+            line = mixed.data();
+        }
+        auto* out = reinterpret_cast<uint32_t*>(rows.scanLine(y));
+        for (int x = 0; x < dw; ++x) {
+            const int at = xFirst[size_t(x)];
+            const uint32_t right = uint32_t(xWeight[size_t(x)]);
+            out[x] = right ? Mix(line[at], line[at + 1], right) : line[at];
+        }
+    }
+    return rows;
+}
+
 } // namespace
 
 bool CDC::IsMonochrome() const
@@ -261,7 +341,7 @@ BOOL CDC::Blit(const QRect& d, const QImage* source, DWORD rop)
         return TRUE;
     }
 
-    QRegion area = QRegion(d).intersected(dst->rect());
+    QRegion area = QRegion(d).intersected(m_keptArea.isEmpty() ? dst->rect() : dst->rect() & m_keptArea);
     if (m_state.clip)
         area = area.intersected(*m_state.clip);
     if (area.isEmpty())
@@ -398,12 +478,36 @@ BOOL CDC::StretchImage(int x, int y, int width, int height, const QImage& image,
     }
     // The whole picture is read where it is; only a part is copied out.
     QImage piece = (s == image.rect() ? image : image.copy(s)).convertToFormat(QImage::Format_RGB32);
-    if (piece.size() != d.size())
-        piece = Scaler().Scaled(piece, d.size(),
-                                m_state.stretchMode == HALFTONE ? Qt::SmoothTransformation : Qt::FastTransformation,
+    const bool mirrorX = d1.x() < d0.x(), mirrorY = d1.y() < d0.y();
+    if (piece.size() != d.size()) {
+        const bool smooth = m_state.stretchMode == HALFTONE;
+        // Where only a band's rows are kept, a picture too large to be kept
+        // scaled is scaled in those rows alone, a few at a time: a band of
+        // a 600-dpi page would otherwise scale it whole for each band it
+        // reaches, and hold it whole while it copies a part.
+        if (!m_keptArea.isEmpty() && smooth && !ScaledCopies::Keeps(piece, d.size()) &&
+            ScalesUpByRows(piece, d.size())) {
+            QRect rows = d & RasterTarget()->rect() & m_keptArea;
+            if (m_state.clip)
+                rows &= m_state.clip->boundingRect();
+            constexpr int kRowsAtOnce = 32;
+            for (int y = rows.top(); y <= rows.bottom(); y += kRowsAtOnce) {
+                const int count = std::min(kRowsAtOnce, rows.bottom() + 1 - y);
+                QImage part = ScaledUpRows(piece, d.size(), mirrorY ? d.bottom() - (y + count - 1) : y - d.top(), count);
+                if (part.isNull())
+                    return FALSE;
+                if (mirrorX || mirrorY)
+                    part = std::move(part).mirrored(mirrorX, mirrorY);
+                if (!Blit(QRect(d.left(), y, d.width(), count), &part, rop))
+                    return FALSE;
+            }
+            return TRUE;
+        }
+        piece = Scaler().Scaled(piece, d.size(), smooth ? Qt::SmoothTransformation : Qt::FastTransformation,
                                 unchanging && piece.cacheKey() == image.cacheKey());
-    if (d1.x() < d0.x() || d1.y() < d0.y())
-        piece = piece.mirrored(d1.x() < d0.x(), d1.y() < d0.y());
+    }
+    if (mirrorX || mirrorY)
+        piece = piece.mirrored(mirrorX, mirrorY);
     return Blit(d, &piece, rop);
 }
 

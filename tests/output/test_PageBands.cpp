@@ -100,12 +100,33 @@ protected:
 
 } // namespace
 
+// A photograph of w x h pixels of a pattern of its own (seed) on the page,
+// stretched over r.
+void AddPhotograph(kvoDocument& doc, kvoPaper* page, kvoViewport* owner, int w, int h, const RECT& r, int seed)
+{
+    kvoImagePool* pool = doc.GetImagePool();
+    auto* picture = new CDibImage;
+    ASSERT_TRUE(picture->GetDib()->Create(w, h, 24));
+    BYTE* bits = picture->GetDib()->GetBits();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w * 3; ++x)
+            bits[size_t(y) * size_t(picture->GetDib()->GetStride()) + size_t(x)] = BYTE((x * 7 + y * 13 + seed * 40) ^ (x / 3 + y));
+    auto* image = new kvoImage(pool, nullptr, owner);
+    ASSERT_TRUE(image->SetImage(pool, picture, FALSE));
+    image->SetRect(&r, owner, 0x311);
+    page->AddChild(image);
+}
+
 // A flyer (dashed and wide lines, gradients of every kind, open polylines,
 // upright and vertical text) with hatches, whose pattern starts at the
-// bitmap's corner, and a page colour of its own.
+// bitmap's corner, a page colour of its own, and photographs too large for
+// a scaled copy to be kept, across many bands and past the page's foot.
 void MakeHatchedFlyer(kvoDocument& doc, kvoPaper* page)
 {
     ASSERT_GT(flyer::Make(doc, 400, 7), 300);
+    static kvoViewport viewport; // the pictures' owner, for the document's life
+    AddPhotograph(doc, page, &viewport, 600, 500, RECT{150, 400, 2050, 1900}, 5);
+    AddPhotograph(doc, page, &viewport, 600, 500, RECT{300, 2300, 1500, 3300}, 6);
     kvoObjectFactory* factory = kvoObjectFactory::GetInstance();
     for (int i = 0; i < 6; ++i) {
         const RECT r{100 + 300 * i, 150 + 420 * i, 500 + 300 * i, 700 + 420 * i};
@@ -227,22 +248,10 @@ TEST_F(PageBands, AThumbnailInBandsGivesThePixelsOfOneThread)
 {
     ASSERT_GT(flyer::Make(doc, 400, 11), 300);
     // Photographs, which the screen draws from a smaller copy.
-    kvoImagePool* pool = doc.GetImagePool();
     kvoViewport viewport;
-    kvoViewport* owner = &viewport;
-    for (int i = 0; i < 8; ++i) {
-        auto* picture = new CDibImage;
-        ASSERT_TRUE(picture->GetDib()->Create(600, 400, 24));
-        BYTE* bits = picture->GetDib()->GetBits();
-        for (int y = 0; y < 400; ++y)
-            for (int x = 0; x < 600 * 3; ++x)
-                bits[size_t(y) * size_t(picture->GetDib()->GetStride()) + size_t(x)] = BYTE((x * 7 + y * 13 + i * 40) ^ (x / 3 + y));
-        auto* image = new kvoImage(pool, nullptr, owner);
-        ASSERT_TRUE(image->SetImage(pool, picture, FALSE));
-        const RECT r{100 + 230 * i, 200 + 330 * i, 300 + 230 * i, 340 + 330 * i};
-        image->SetRect(&r, owner, 0x311);
-        page->AddChild(image);
-    }
+    for (int i = 0; i < 8; ++i)
+        AddPhotograph(doc, page, &viewport, 600, 400, RECT{100 + 230 * i, 200 + 330 * i, 300 + 230 * i, 340 + 330 * i},
+                      i);
     const kvoImageDraw::ExactPictures exact;
     auto thumbnail = [&](int threads) {
         SetPageImageThreads(threads);

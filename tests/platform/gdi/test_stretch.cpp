@@ -193,4 +193,61 @@ TEST(StretchImage, PicturesBeyondTheKeptCopiesDrawTheirOwnPixels)
     }
 }
 
+// A band of a page drawn in bands keeps only its rows: a picture too large
+// to keep scaled is scaled there alone, each kept pixel as Qt scales the
+// whole picture, and nothing outside the band is written.
+TEST(StretchImage, OnlyTheKeptRowsAreDrawnWithThePixelsOfTheWholePicture)
+{
+    // A source over the size whose scaled copies are kept.
+    QImage big(640, 480, QImage::Format_RGB32);
+    PaintNoise(big);
+    const struct {
+        const char* what;
+        QRect source;
+        int x, y, w, h;
+        int keptTop, keptBottom; // rows
+        bool clipped;
+    } cases[] = {
+        {"scaled up, a band across the middle", {}, 10, 20, 1301, 977, 300, 541, false},
+        {"the band over its first rows", {}, 10, 20, 1301, 977, 0, 101, false},
+        {"the band over its last rows and past them", {}, 10, 20, 1301, 977, 930, 1000, false},
+        {"twice the size", {}, 0, 0, 1280, 960, 257, 258, false},
+        {"a side at its own size", {}, 5, 3, 640, 990, 400, 700, false},
+        {"mirrored top to bottom", {}, 10, 990, 1301, -977, 300, 541, false},
+        {"mirrored left to right", {}, 1311, 20, -1301, 977, 300, 541, false},
+        {"a part of the source", QRect(600, 0, 40, 480), 0, 0, 1300, 990, 100, 333, false},
+        {"cut by the clip too", {}, 10, 20, 1301, 977, 300, 541, true},
+        {"a side shrinking", {}, 10, 20, 500, 977, 300, 541, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImageDC target(1320, 1000);
+        PaintNoise(target.image);
+        const QImage background = target.image.copy();
+        target.dc.CreateForImage(&target.image);
+        target.dc.SetStretchBltMode(HALFTONE);
+        target.dc.SetKeptArea(QRect(0, c.keptTop, 1320, c.keptBottom - c.keptTop));
+        if (c.clipped)
+            target.dc.IntersectClipRect(0, 0, 1320, 400);
+        const QRect source = c.source.isNull() ? big.rect() : c.source;
+        ASSERT_TRUE(target.dc.StretchImage(c.x, c.y, c.w, c.h, big, source, SRCCOPY));
+        target.dc.Flush();
+        const QImage whole = big.copy(source)
+                                 .scaled(std::abs(c.w), std::abs(c.h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .mirrored(c.w < 0, c.h < 0);
+        const QPoint origin(std::min(c.x, c.x + c.w), std::min(c.y, c.y + c.h));
+        int wrong = 0;
+        for (int y = 0; y < target.image.height(); ++y) {
+            const bool kept = y >= c.keptTop && y < c.keptBottom && !(c.clipped && y >= 400);
+            for (int x = 0; x < target.image.width(); ++x) {
+                const QPoint at = QPoint(x, y) - origin;
+                const QRgb expected =
+                    kept && whole.rect().contains(at) ? whole.pixel(at) : background.pixel(x, y);
+                wrong += (target.image.pixel(x, y) & 0xFFFFFF) != (expected & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 } // namespace
