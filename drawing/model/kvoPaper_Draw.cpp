@@ -4,6 +4,8 @@
 #include "drawing/model/kvoViewport.h"
 
 #include "drawing/model/kvoBrushDraw.h"
+#include "drawing/model/kvoEllipse.h"
+#include "drawing/model/kvoRoundRect.h"
 #include "drawing/model/kvoFillDraw.h"
 #include "drawing/model/kvoGradientDraw.h"
 #include "drawing/model/kvoImageDraw.h"
@@ -12,6 +14,7 @@
 #include "platform/image/CBaseImage.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -82,22 +85,66 @@ bool FillsOpaque(kvoFillDraw* fill)
     return false;
 }
 
-// The device pixels the child surely sets, whatever lies below it: the
-// inside of a plain unturned rectangle filled opaque, two pixels in from
-// its outline. Empty for every other object.
-QRect OpaqueInside(CDC* dc, kvoGraphicObject* child)
+// Within an unturned ellipse or rounded rectangle filled opaque, boxes its
+// fill surely covers, in logical units. The fill's region is the curve
+// through its outline's points taken as Bezier control points, all on the
+// shape: it lies within the shape, inside it by far less than a thousandth
+// of a radius besides the units the points were cut to. The boxes keep a
+// few units more from it.
+std::vector<RECT> CurvedInside(kvoGraphicObject* child)
 {
-    if (child->GetKind() != KVO_KIND_RECT || typeid(*child) != typeid(kvoRect) ||
-        !child->HasFlags(KVO_VISIBLE | KVO_LIVE | KVO_DRAW_FILL) ||
-        (child->GetFlags() & KVO_SELECTED) || child->GetRotationAngle() != 0.0 ||
-        !FillsOpaque(child->GetFillDraw()))
-        return QRect();
+    RECT b;
+    child->GetBoundRect(&b);
+    const int64_t l = b.left, t = b.top, r = b.right, u = b.bottom;
+    const int64_t w = r - l, h = u - t;
+    if (typeid(*child) == typeid(kvoEllipse)) {
+        // The box whose corners lie at 0.68 of the way out along the
+        // diagonals, within the ellipse by some 4 % of its radii, and 2
+        // units further in.
+        const int64_t cx = (l + r) / 2, cy = (t + u) / 2;
+        const int64_t hx = w * 34 / 100 - 2, hy = h * 34 / 100 - 2;
+        if (hx <= 0 || hy <= 0)
+            return {};
+        return {RECT{LONG(cx - hx), LONG(cy - hy), LONG(cx + hx), LONG(cy + hy)}};
+    }
+    // A rounded rectangle: the two bands between the quarter ellipses of
+    // its corners, across and down, kept in from its straight sides.
+    const auto* rounded = static_cast<const kvoRoundRect*>(child);
+    const int64_t cw = rounded->GetCornerWidth(), ch = rounded->GetCornerHeight();
+    if (cw < 0 || ch < 0 || cw > w || ch > h)
+        return {};
+    const int64_t m = 4 + std::max(cw, ch) / 256;
+    std::vector<RECT> boxes;
+    for (const auto& [bl, bt, br, bb] : {std::array<int64_t, 4>{l + m, t + ch / 2 + m, r - m, u - ch / 2 - m},
+                                         std::array<int64_t, 4>{l + cw / 2 + m, t + m, r - cw / 2 - m, u - m}})
+        if (bl < br && bt < bb)
+            boxes.push_back(RECT{LONG(bl), LONG(bt), LONG(br), LONG(bb)});
+    return boxes;
+}
+
+// The device pixels the child surely sets, whatever lies below it: the
+// inside of a plain unturned rectangle filled opaque, or boxes within an
+// ellipse or rounded rectangle, two pixels in. Empty for every other object.
+QRegion OpaqueInside(CDC* dc, kvoGraphicObject* child)
+{
+    if (!child->HasFlags(KVO_VISIBLE | KVO_LIVE | KVO_DRAW_FILL) || (child->GetFlags() & (KVO_SELECTED | KVO_OPEN)) ||
+        child->GetRotationAngle() != 0.0 || !FillsOpaque(child->GetFillDraw()))
+        return QRegion();
+    if ((child->GetKind() == kvoEllipse::KIND && typeid(*child) == typeid(kvoEllipse)) ||
+        (child->GetKind() == kvoRoundRect::KIND && typeid(*child) == typeid(kvoRoundRect))) {
+        QRegion inside;
+        for (const RECT& box : CurvedInside(child))
+            inside += DeviceBox(dc, box.left, box.top, box.right, box.bottom).adjusted(2, 2, -2, -2);
+        return inside;
+    }
+    if (child->GetKind() != KVO_KIND_RECT || typeid(*child) != typeid(kvoRect))
+        return QRegion();
     // The fill's region is the outline's polygon: it is the rectangle of its
     // box where every side runs along the box and they go round it once.
     const kvoGeometryData* outline = child->GetOutline();
     const int n = outline->GetCount();
     if (n < 4)
-        return QRect();
+        return QRegion();
     RECT box;
     outline->GetBoundRect(&box);
     // Wide enough for corners anywhere in the int range.
@@ -108,18 +155,18 @@ QRect OpaqueInside(CDC* dc, kvoGraphicObject* child)
         const bool alongSide = (a.x == b.x && (a.x == box.left || a.x == box.right)) ||
                                (a.y == b.y && (a.y == box.top || a.y == box.bottom));
         if (!alongSide)
-            return QRect();
+            return QRegion();
         twiceArea += __int128(int64_t(a.x) * b.y) - __int128(int64_t(b.x) * a.y);
     }
     if (twiceArea < 0)
         twiceArea = -twiceArea;
     if (twiceArea != 2 * __int128(int64_t(box.right) - box.left) * (int64_t(box.bottom) - box.top))
-        return QRect();
+        return QRegion();
     return DeviceBox(dc, box.left, box.top, box.right, box.bottom).adjusted(2, 2, -2, -2);
 }
 
 // Of `drawn` (in page order), those whose pixels in the part being drawn
-// are not all covered by opaque rectangles drawn after them: what they
+// are not all covered by opaque shapes drawn after them: what they
 // would draw there is painted over. On a view only: paper keeps every call.
 std::vector<kvoGraphicObject*> Unhidden(CDC* dc, std::vector<kvoGraphicObject*> drawn, const Cull& cull)
 {
@@ -141,7 +188,7 @@ std::vector<kvoGraphicObject*> Unhidden(CDC* dc, std::vector<kvoGraphicObject*> 
                 continue;
             }
         }
-        const QRect inside = OpaqueInside(dc, child) & part;
+        const QRegion inside = OpaqueInside(dc, child) & part;
         if (!inside.isEmpty())
             covered += inside;
     }

@@ -10,6 +10,7 @@
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPolygon.h"
+#include "drawing/model/kvoRoundRect.h"
 #include "drawing/model/kvoViewport.h"
 #include "platform/gdi/CDC.h"
 
@@ -20,6 +21,7 @@
 
 #include <memory>
 #include <random>
+#include <vector>
 
 using namespace grouptest;
 
@@ -68,7 +70,85 @@ public:
     int drawn = 0;
 };
 
+// A small filled square that counts its draws and draws.
+class CountedSquare : public kvoRect {
+public:
+    CountedSquare(LONG l, LONG t, LONG size, COLORREF colour)
+    {
+        const RECT rc{l, t, l + size, t + size};
+        SetRect(&rc, nullptr, 0x301);
+        GetLineDraw()->SetStyle(PS_NULL);
+        SetFillDraw(new kvoBrushDraw(colour));
+    }
+    void OnDraw(CDC* dc) override
+    {
+        ++drawn;
+        kvoRect::OnDraw(dc);
+    }
+    int drawn = 0;
+};
+
 } // namespace
+
+TEST(PartCulling, ACurvedShapeHidesOnlyWhatItsFillPaintsOver)
+{
+    // Squares a unit or two across all over an ellipse's or rounded
+    // rectangle's box, the shape filled opaque over them: the squares at
+    // its corners, outside the curve, show, whatever the size, the corners
+    // and the mapping.
+    struct Shape {
+        const char* what;
+        int width, height, corner; // corner < 0: an ellipse
+    };
+    const Shape shapes[] = {{"ellipse", 100, 80, -1},           {"narrow ellipse", 150, 21, -1},
+                            {"small ellipse", 23, 17, -1},      {"rounded", 100, 80, 30},
+                            {"round to the middle", 60, 50, 50}, {"slightly rounded", 90, 40, 4}};
+    struct Mapping {
+        int window, viewport;
+    };
+    int hidden = 0;
+    for (const Mapping m : {Mapping{1, 16}, Mapping{1, 4}, Mapping{1, 1}, Mapping{5, 2}})
+        for (const Shape& shape : shapes) {
+            kvoViewport vp;
+            const RECT r{0, 0, 170, 110};
+            kvoPaper page(&r, &vp), bare(&r, &vp);
+            std::vector<CountedSquare*> squares;
+            const int size = m.window > 1 ? 3 : 1;
+            for (int y = 2; y + size <= 8 + shape.height; y += size + 1)
+                for (int x = 2; x + size <= 8 + shape.width; x += size + 1) {
+                    squares.push_back(new CountedSquare(x, y, size, RGB(x * 7 & 255, y * 11 & 255, 90)));
+                    page.AddChild(squares.back());
+                }
+            const RECT box{5, 5, 5 + shape.width, 5 + shape.height};
+            kvoGraphicObject* top = nullptr;
+            if (shape.corner < 0) {
+                top = new kvoEllipse(&box, &vp, 0x301);
+            } else {
+                auto* rounded = new kvoRoundRect(&box, &vp, 0x301);
+                rounded->SetCornerRadius(shape.corner);
+                top = rounded;
+            }
+            top->GetLineDraw()->SetStyle(PS_NULL);
+            top->SetFillDraw(new kvoBrushDraw(RGB(0, 0, 255)));
+            page.AddChild(top);
+
+            PartSurface s, each;
+            for (PartSurface* p : {&s, &each}) {
+                p->dc.SetWindowExt(m.window, m.window);
+                p->dc.SetViewportExt(m.viewport, m.viewport);
+            }
+            page.OnDraw(&s.dc);
+            s.dc.Flush();
+            bare.OnDraw(&each.dc);
+            for (int i = 0; i < page.GetChildCount(); ++i)
+                page.GetChild(i)->OnDraw(&each.dc);
+            each.dc.Flush();
+            ASSERT_EQ(s.image, each.image) << shape.what << ", " << m.viewport << ":" << m.window;
+            for (const CountedSquare* square : squares)
+                hidden += square->drawn == 1;
+        }
+    EXPECT_GT(hidden, 0);
+}
 
 TEST(PartCulling, ALineEndReachingIntoThePartIsDrawnThoughItsLineIsFarOff)
 {
@@ -238,23 +318,29 @@ TEST(PartCulling, AThickPenOfAGroupedChildOutsideThePartStillPaintsInIt)
     }
 }
 
-TEST(PartCulling, WhatOpaqueRectanglesCoverIsSkippedAndThePixelsStayTheSame)
+TEST(PartCulling, WhatOpaqueShapesCoverIsSkippedAndThePixelsStayTheSame)
 {
     // Crowded pages of filled rectangles (plain, gradient, hatched, turned,
-    // unoutlined), ellipses and wide lines: each part is painted as drawing
-    // every child in turn paints it, though the page leaves out what lies
-    // wholly under opaque rectangles.
+    // unoutlined), ellipses, rounded rectangles and wide lines: each part is
+    // painted as drawing every child in turn paints it, though the page
+    // leaves out what lies wholly under opaque rectangles, ellipses and
+    // rounded rectangles.
     kvoViewport vp;
     const RECT r{0, 0, 240, 160};
     kvoPaper bare(&r, &vp);
-    // A pixel a unit: the margin culling keeps is then 16 units, and many
-    // small objects lie wholly under a few large ones with it.
-    auto surface = [] {
+    // A pixel a unit, and two pixels for five units, where the pixels of
+    // curved outlines fall by rounding: the margin culling keeps is then 16
+    // units or more, and many small objects lie wholly under a few large
+    // ones with it.
+    int mapping = 0;
+    auto surface = [&] {
         auto s = std::make_unique<PartSurface>();
-        s->dc.SetViewportExt(1, 1);
+        s->dc.SetWindowExt(mapping ? 5 : 1, mapping ? 5 : 1);
+        s->dc.SetViewportExt(mapping ? 2 : 1, mapping ? 2 : 1);
         return s;
     };
     for (const unsigned seed : {5u, 6u, 7u, 8u, 9u, 10u}) {
+        mapping = seed % 2;
         std::mt19937 random(seed);
         auto next = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
         kvoPaper page(&r, &vp);
@@ -263,10 +349,18 @@ TEST(PartCulling, WhatOpaqueRectanglesCoverIsSkippedAndThePixelsStayTheSame)
             const int l = next(-30, 230), t = next(-30, 150);
             const RECT rc{l, t, l + (large ? next(60, 200) : next(3, 25)), t + (large ? next(40, 150) : next(3, 25))};
             kvoGraphicObject* o = nullptr;
-            switch (next(0, 5)) {
+            switch (next(0, 6)) {
             case 0:
                 o = new kvoEllipse(&rc, &vp, 0x301);
+                if (next(0, 5) == 0)
+                    o->Rotate(next(1, 89));
                 break;
+            case 6: {
+                auto* rounded = new kvoRoundRect(&rc, &vp, 0x301);
+                rounded->SetCornerRadius(next(2, 80));
+                o = rounded;
+                break;
+            }
             case 1: {
                 auto* line = new kvoPolygon(&vp);
                 const POINT pts[] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
@@ -319,22 +413,50 @@ TEST(PartCulling, WhatOpaqueRectanglesCoverIsSkippedAndThePixelsStayTheSame)
     }
 }
 
-TEST(PartCulling, UnderAnOpaqueRectangleOnlyWhatReachesPastItIsDrawn)
+TEST(PartCulling, UnderAnOpaqueShapeOnlyWhatReachesPastItsInsideIsDrawn)
 {
-    // Reaching past it with its pen and the margin culling keeps.
-    PartSurface s;
-    kvoViewport vp;
-    const RECT r{0, 0, 60, 40};
-    kvoPaper page(&r, &vp);
-    auto* under = new DrawProbe(20, 15, 30, 25);
-    auto* across = new DrawProbe(0, 15, 30, 25);
-    page.AddChild(under);
-    page.AddChild(across);
-    const RECT over{8, 0, 60, 40};
-    auto* top = new kvoRect(&over, &vp, 0x301);
-    top->SetFillDraw(new kvoBrushDraw(RGB(0, 0, 255)));
-    page.AddChild(top);
-    page.OnDraw(&s.dc);
-    EXPECT_EQ(under->drawn, 0);
-    EXPECT_EQ(across->drawn, 1);
+    // Reaching past it with its pen and the margin culling keeps: past the
+    // rectangle's edge, past the box within the ellipse, or past the bands
+    // between the rounded corners.
+    enum Shape { kRectangle, kEllipse, kRounded };
+    struct Case {
+        const char* what;
+        Shape shape;
+        RECT over;
+        bool acrossDrawn;
+    };
+    const Case cases[] = {
+        {"rectangle", kRectangle, RECT{8, 0, 60, 40}, true},
+        {"ellipse", kEllipse, RECT{-10, -30, 80, 70}, true},
+        {"rounded rectangle", kRounded, RECT{-20, -20, 80, 60}, false},
+    };
+    for (const Case& c : cases) {
+        PartSurface s;
+        kvoViewport vp;
+        const RECT r{0, 0, 60, 40};
+        kvoPaper page(&r, &vp);
+        auto* under = new DrawProbe(20, 15, 30, 25);
+        auto* across = new DrawProbe(0, 15, 30, 25);
+        page.AddChild(under);
+        page.AddChild(across);
+        kvoGraphicObject* top = nullptr;
+        if (c.shape == kRectangle) {
+            top = new kvoRect(&c.over, &vp, 0x301);
+        } else if (c.shape == kEllipse) {
+            top = new kvoEllipse(&c.over, &vp, 0x301);
+        } else {
+            auto* rounded = new kvoRoundRect(&c.over, &vp, 0x301);
+            rounded->SetCornerRadius(10);
+            top = rounded;
+        }
+        top->SetFillDraw(new kvoBrushDraw(RGB(0, 0, 255)));
+        page.AddChild(top);
+        page.OnDraw(&s.dc);
+        EXPECT_EQ(under->drawn, 0) << c.what;
+        EXPECT_EQ(across->drawn, c.acrossDrawn ? 1 : 0) << c.what;
+        // Turned, it covers nothing.
+        top->Rotate(30);
+        page.OnDraw(&s.dc);
+        EXPECT_EQ(under->drawn, 1) << c.what << ", turned";
+    }
 }
