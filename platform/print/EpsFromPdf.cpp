@@ -15,12 +15,14 @@
 #include <Stream.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -133,14 +135,21 @@ constexpr int kMaxPieces = 8;
 // more than the threads save.
 constexpr qsizetype kMinPieceBytes = 1 << 20;
 
-bool IsWhite(char c)
-{
-    return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
-}
+// What each byte is to PDF's syntax, looked up: a page's content is tens
+// of megabytes.
+enum CharClass : unsigned char { kRegular, kWhite, kDelimiter };
+constexpr std::array<CharClass, 256> kCharClasses = [] {
+    std::array<CharClass, 256> classes{};
+    for (unsigned char c : {' ', '\n', '\r', '\t', '\f', '\0'})
+        classes[c] = kWhite;
+    for (unsigned char c : {'(', ')', '<', '>', '[', ']', '{', '}', '/', '%'})
+        classes[c] = kDelimiter;
+    return classes;
+}();
 
-bool IsDelimiter(char c)
+CharClass ClassOf(char c)
 {
-    return IsWhite(c) || std::strchr("()<>[]{}/%", c);
+    return kCharClasses[static_cast<unsigned char>(c)];
 }
 
 // The content's tokens in order, each as (start, end); false when a
@@ -152,7 +161,7 @@ bool ForEachToken(QByteArrayView c, F&& token)
     const qsizetype n = c.size();
     while (at < n) {
         const char ch = c[at];
-        if (IsWhite(ch)) {
+        if (ClassOf(ch) == kWhite) {
             ++at;
             continue;
         }
@@ -186,7 +195,7 @@ bool ForEachToken(QByteArrayView c, F&& token)
             ++at;
         } else {
             ++at; // a name's slash or a regular character
-            while (at < n && !IsDelimiter(c[at]))
+            while (at < n && ClassOf(c[at]) == kRegular)
                 ++at;
         }
         if (!token(start, at))
@@ -525,18 +534,24 @@ Pieces ConvertInPieces(PDFDoc& document, const QByteArray& pdf, const Conversion
     std::vector<QByteArray> converted(n);
     std::vector<char> fine(n, 0);
     std::vector<std::thread> threads;
+    auto convert = [&](size_t i) {
+        QByteArray own = settings.toByteArray();
+        own += '\n';
+        own += QByteArrayView(content).sliced(cuts[i], cuts[i + 1] - cuts[i]);
+        own = WithoutRepeatedSettings(own, plain);
+        const QByteArray file = WithContent(pdf, previous, contentsRef.getRef(), trailerEntries, own);
+        Output output{nullptr, &converted[i]};
+        auto* stream = new MemStream(file.constData(), 0, file.size(), Object(objNull));
+        PDFDoc piece(stream);
+        fine[i] = piece.isOk() && piece.getNumPages() == 1 && Convert(piece, how, output);
+    };
     for (size_t i = 0; i < n; ++i) {
-        threads.emplace_back([&, i] {
-            QByteArray own = settings.toByteArray();
-            own += '\n';
-            own += QByteArrayView(content).sliced(cuts[i], cuts[i + 1] - cuts[i]);
-            own = WithoutRepeatedSettings(own, plain);
-            const QByteArray file = WithContent(pdf, previous, contentsRef.getRef(), trailerEntries, own);
-            Output output{nullptr, &converted[i]};
-            auto* stream = new MemStream(file.constData(), 0, file.size(), Object(objNull));
-            PDFDoc piece(stream);
-            fine[i] = piece.isOk() && piece.getNumPages() == 1 && Convert(piece, how, output);
-        });
+        try {
+            threads.emplace_back(convert, i);
+        } catch (const std::system_error&) {
+            // No thread to be had: this piece is converted here.
+            convert(i);
+        }
     }
     for (std::thread& t : threads)
         t.join();
