@@ -224,8 +224,9 @@ int main(int argc, char** argv)
                     cpu.push_back(processMs() - from);
                 });
                 std::sort(cpu.begin(), cpu.end());
-                PrintBeside(threads == 1 ? "  on one thread" : second ? "second paint, new zoom" : "first paint, new zoom",
-                            ms, 0, "processor", cpu[cpu.size() / 2]);
+                std::printf("  %-34s %9.2f ms   processor %7.2f ms\n",
+                            threads == 1 ? "  on one thread" : second ? "second paint, new zoom" : "first paint, new zoom",
+                            ms, cpu[cpu.size() / 2]);
                 kvoView::SetPaintThreads(old);
             }
             view.SetZoom(100.0);
