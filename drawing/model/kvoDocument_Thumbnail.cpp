@@ -17,6 +17,7 @@
 #include "drawing/model/kvoPaper.h"
 #include "drawing/model/kvoPolygon.h"
 #include "drawing/model/kvoRoundRect.h"
+#include "drawing/model/kvoText.h"
 #include "drawing/model/kvoViewport.h"
 #include "platform/image/CDib.h"
 
@@ -84,13 +85,14 @@ private:
     BOOL m_border;
 };
 
-// Whether drawing object leaves nothing in it that its record holds: a
-// text's paint keeps the frame it drew in, and a group may hold texts.
-bool DrawsWithoutTrace(const kvoGraphicObject* object)
+// Whether object may be left out where it would be painted over: shapes
+// and pictures with a plain fill, and texts, whose paint keeps the frame the
+// record holds (TakeDrawnState keeps it as well). Groups may hold anything.
+bool MayLeaveOut(const kvoGraphicObject* object)
 {
     const std::type_info& kind = typeid(*object);
     if (kind != typeid(kvoRect) && kind != typeid(kvoRoundRect) && kind != typeid(kvoEllipse) &&
-        kind != typeid(kvoPolygon) && kind != typeid(kvoImage))
+        kind != typeid(kvoPolygon) && kind != typeid(kvoImage) && kind != typeid(kvoText))
         return false;
     const kvoFillDraw* fill = const_cast<kvoGraphicObject*>(object)->GetFillDraw();
     if (!fill)
@@ -187,7 +189,7 @@ void kvoThumbnailDrawing::FindHidden()
         if (next < shown.size() && shown[next] == child)
             ++next;
         else if (child)
-            m_hidden[size_t(c)] = DrawsWithoutTrace(child);
+            m_hidden[size_t(c)] = MayLeaveOut(child);
     }
 }
 
@@ -197,9 +199,15 @@ void kvoThumbnailDrawing::DrawRun(int first, int end)
         DrawPageContentPart(&m_dc, m_page, -1, 0);
     if (!m_page->HasFlags(KVO_VISIBLE | KVO_LIVE))
         return;
-    for (int c = std::max(first, 0); c < end; ++c)
-        if (kvoGraphicObject* child = m_page->GetChild(c); child && !(size_t(c) < m_hidden.size() && m_hidden[size_t(c)]))
+    for (int c = std::max(first, 0); c < end; ++c) {
+        kvoGraphicObject* child = m_page->GetChild(c);
+        if (!child)
+            continue;
+        if (size_t(c) >= m_hidden.size() || !m_hidden[size_t(c)])
             child->OnDrawContent(&m_dc);
+        else if (typeid(*child) == typeid(kvoText))
+            static_cast<kvoText*>(child)->TakeDrawnState(&m_dc);
+    }
 }
 
 CDib* kvoThumbnailDrawing::Take()

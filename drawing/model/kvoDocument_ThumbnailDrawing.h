@@ -33,10 +33,11 @@ public:
 
 private:
     // Which children need not be drawn: their pixels would all be painted
-    // over, and drawing them changes nothing else.
+    // over, and what their drawing changes in them is had without it.
     void FindHidden();
-    // Children first .. end-1 but the hidden ones, and the page's own part
-    // with first below 0.
+    // Children first .. end-1 but the hidden ones (a hidden text takes what
+    // its drawing would leave in it), and the page's own part with first
+    // below 0.
     void DrawRun(int first, int end);
 
     kvoPaper* m_page;

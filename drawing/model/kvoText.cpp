@@ -98,6 +98,12 @@ void kvoText::OnDrawContent(CDC* dc)
     DrawText(dc);
 }
 
+void kvoText::TakeDrawnState(CDC* dc)
+{
+    if (IsBodyVisible(dc) && m_pTextDraw)
+        m_pTextDraw->TakeDrawnState(this);
+}
+
 BOOL kvoText::HitTestInside(int x, int y)
 {
     if (!IsShown())

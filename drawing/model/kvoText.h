@@ -42,6 +42,9 @@ public:
     BOOL Read(CFile* file, kvoFileHeader* header) override;
     BOOL Write(CFile* file, kvoFileHeader* header) override;
     void OnDrawContent(CDC* dc) override;
+    // What OnDrawContent on dc leaves in the object, without drawing: a
+    // text painted over still takes the frame a drawing gives it.
+    void TakeDrawnState(CDC* dc);
 
     // Fits the frame to the text: exact sets the right and bottom edges,
     // otherwise they only grow. Returns what SetRect returned.

@@ -157,30 +157,19 @@ kvoFillDraw* kvoTextDraw::Clone()
     return new kvoTextDraw(*this);
 }
 
-void kvoTextDraw::Paint(CDC* dc, kvoGraphicObject* object)
+bool kvoTextDraw::Draws() const
 {
-    if (!dc || !object)
-        return;
-    if (m_params.charWidth == 0 || m_params.charHeight == 0 || !m_params.text || m_text.IsEmpty() ||
-        m_faceName.IsEmpty())
-        return;
+    return m_params.charWidth != 0 && m_params.charHeight != 0 && m_params.text && !m_text.IsEmpty() &&
+           !m_faceName.IsEmpty();
+}
 
-    kvoPropertyDataServices* data = GetPropertyDataServices();
-    CString stored = m_text;
-    CString shown = m_text;
-    if (!shown.IsEmpty()) {
-        shown = data->ResolveUserInfoPlaceholder(shown);
-        shown = data->ResolveLinkPlaceholder(shown, TRUE);
-    }
-
-    m_params.dc = dc;
+void kvoTextDraw::TakeFrame(kvoGraphicObject* object)
+{
     m_params.face = DrawingFace(m_faceName);
     // The library takes the rotation as a positive count of tenths.
     m_params.rotation = TruncToInt(object->GetRotationAngle() * 10.0) % 3600 + 3600;
     if (m_params.direction != textdraw::kDirectionVertical)
         m_params.direction = textdraw::kDirectionHorizontal;
-
-    const COLORREF oldColour = dc->SetTextColor(m_color);
 
     RECT r;
     object->GetBoundRect(&r);
@@ -195,6 +184,42 @@ void kvoTextDraw::Paint(CDC* dc, kvoGraphicObject* object)
     if (r.top > r.bottom)
         std::swap(r.top, r.bottom);
     m_params.rect = r;
+}
+
+void kvoTextDraw::KeepDrawnText(kvoPropertyDataServices* data, CString stored)
+{
+    // A link-file token keeps the value it was drawn with in its brackets.
+    if (!stored.IsEmpty())
+        stored = data->ResolveLinkPlaceholder(stored, FALSE);
+    m_text = std::move(stored);
+    m_params.text = m_text.GetString();
+    m_params.dc = nullptr;
+}
+
+void kvoTextDraw::TakeDrawnState(kvoGraphicObject* object)
+{
+    if (!object || !Draws())
+        return;
+    TakeFrame(object);
+    KeepDrawnText(GetPropertyDataServices(), m_text);
+}
+
+void kvoTextDraw::Paint(CDC* dc, kvoGraphicObject* object)
+{
+    if (!dc || !object || !Draws())
+        return;
+
+    kvoPropertyDataServices* data = GetPropertyDataServices();
+    CString stored = m_text;
+    CString shown = m_text;
+    if (!shown.IsEmpty()) {
+        shown = data->ResolveUserInfoPlaceholder(shown);
+        shown = data->ResolveLinkPlaceholder(shown, TRUE);
+    }
+
+    m_params.dc = dc;
+    TakeFrame(object);
+    const COLORREF oldColour = dc->SetTextColor(m_color);
 
     std::unique_ptr<kvoTextHolder> holder(data->NewTextHolder(shown.GetString()));
     CString expanded = shown;
@@ -210,16 +235,8 @@ void kvoTextDraw::Paint(CDC* dc, kvoGraphicObject* object)
         kvoFillClip clip(dc, &outline);
         textdraw::DrawLayout(dc, LayoutFor(m_params), m_params.underline);
     }
-    m_params.text = m_text.GetString();
-    m_params.dc = nullptr;
-
     dc->SetTextColor(oldColour);
-
-    // A link-file token keeps the value it was drawn with in its brackets.
-    if (!stored.IsEmpty())
-        stored = data->ResolveLinkPlaceholder(stored, FALSE);
-    m_text = std::move(stored);
-    m_params.text = m_text.GetString();
+    KeepDrawnText(data, std::move(stored));
 }
 
 const textdraw::Layout& kvoTextDraw::LayoutFor(const TextDrawParams& block)

@@ -39,6 +39,8 @@ private:
     kvoRecordRanges* m_previous;
 };
 
+class kvoPropertyDataServices;
+
 class kvoTextDraw : public kvoFillDraw {
 public:
     // params NULL: an all-zero block (nothing is drawn until a style is set).
@@ -49,6 +51,9 @@ public:
     // Draws the text, placeholders resolved, into the object's bounds less
     // the frame inset, clipped to the object's outline.
     void Paint(CDC* dc, kvoGraphicObject* object) override;
+    // What Paint leaves in the painter, without drawing: the frame and turn
+    // the text is drawn in, and link values folded into the text.
+    void TakeDrawnState(kvoGraphicObject* object);
     kvoFillDraw* Clone() override;
     BOOL Read(CFile* file, kvoFileHeader* header) override;
     BOOL Write(CFile* file, kvoFileHeader* header) override;
@@ -77,6 +82,12 @@ public:
 
 
 private:
+    // Whether Paint draws anything (and so changes anything).
+    bool Draws() const;
+    // The face, turn, direction and frame a paint in object takes.
+    void TakeFrame(kvoGraphicObject* object);
+    // The text as a paint leaves it, stored being the text it drew.
+    void KeepDrawnText(kvoPropertyDataServices* data, CString stored);
     // Points the block's face (fallback applied) and text at the own strings
     // and brings the direction to 0 or 90.
     void Repoint();

@@ -355,8 +355,8 @@ TEST(DocumentThumbnail, WhatPaintingSetsInTextsStartsNoDrawingOver)
 
 // Objects wholly under opaque rectangles drawn after them are left out of
 // the drawing in parts, as the view leaves them out: the pixels are those of
-// drawing every object, and so is the record (the texts under them still
-// take the frame they would be drawn in).
+// drawing every object, and so is the record (the texts under them, turned
+// or not, still take the frame they would be drawn in).
 TEST(DocumentThumbnail, ObjectsPaintedOverAreLeftOutWithThePixelsAndRecordOfOneDrawing)
 {
     const TextDrawParams params = SampleTextParams();
@@ -376,6 +376,11 @@ TEST(DocumentThumbnail, ObjectsPaintedOverAreLeftOutWithThePixelsAndRecordOfOneD
             page->AddChild(polygon);
             const RECT t{x, 1300, x + 700, 1600};
             page->AddChild(new kvoText(&t, nullptr, &params, 0x311));
+            const RECT small{x + 100, 1380, x + 400, 1530};
+            auto* turned = new kvoText(&small, nullptr, &params, 0x311);
+            turned->GetLineDraw()->SetWidth(12);
+            turned->Rotate(30);
+            page->AddChild(turned);
             auto* framed = new kvoRect(&t, nullptr, 0x311);
             framed->SetFillDraw(new kvoTextDraw(&params));
             page->AddChild(framed);
