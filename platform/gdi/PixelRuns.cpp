@@ -3,6 +3,45 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// The scans below take four pixels a step where they can: pictures of
+// large fills are hundreds of thousands of pixels, each looked at a branch
+// at a time otherwise.
+
+// The first pixel from x on that is not `colour`.
+int PastColour(const QRgb* row, int x, int to, QRgb colour)
+{
+    while (x + 4 <= to && ((row[x] ^ colour) | (row[x + 1] ^ colour) | (row[x + 2] ^ colour) | (row[x + 3] ^ colour)) == 0)
+        x += 4;
+    while (x < to && row[x] == colour)
+        ++x;
+    return x;
+}
+
+// The first pixel from x on that is not wholly clear.
+int PastClear(const QRgb* row, int x, int to)
+{
+    // A clear pixel of a premultiplied picture is 0 whole.
+    while (x + 4 <= to && (row[x] | row[x + 1] | row[x + 2] | row[x + 3]) == 0)
+        x += 4;
+    while (x < to && qAlpha(row[x]) == 0)
+        ++x;
+    return x;
+}
+
+// The first pixel from x on that is not opaque.
+int PastOpaque(const QRgb* row, int x, int to)
+{
+    while (x + 4 <= to && qAlpha(row[x] & row[x + 1] & row[x + 2] & row[x + 3]) == 255)
+        x += 4;
+    while (x < to && qAlpha(row[x]) == 255)
+        ++x;
+    return x;
+}
+
+} // namespace
+
 // Long stretches of one colour (plain fills, bands of a gradient) keep it
 // once; the rest of the pixels are kept as they are.
 void PixelRuns::AddRuns(const QRgb* row, int from, int to)
@@ -10,9 +49,7 @@ void PixelRuns::AddRuns(const QRgb* row, int from, int to)
     constexpr int kLongRun = 16;
     int pending = from; // pixels from here on not yet kept
     for (int i = from; i < to;) {
-        int j = i + 1;
-        while (j < to && row[j] == row[i])
-            ++j;
+        const int j = PastColour(row, i + 1, to, row[i]);
         if (j - i >= kLongRun) {
             if (i > pending) {
                 m_runs.push_back(Run{pending, i - pending, m_pixels.size(), 0});
@@ -44,11 +81,9 @@ bool PixelRuns::Take(const QImage& picture)
         const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         int x = 0;
         while (x < w) {
-            while (x < w && qAlpha(row[x]) == 0)
-                ++x;
+            x = PastClear(row, x, w);
             const int start = x;
-            while (x < w && qAlpha(row[x]) == 255)
-                ++x;
+            x = PastOpaque(row, x, w);
             if (x > start)
                 AddRuns(row, start, x);
             if (x < w && qAlpha(row[x]) != 0 && qAlpha(row[x]) != 255) {
