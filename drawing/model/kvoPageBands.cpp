@@ -41,9 +41,6 @@ constexpr int kMaxThreads = 8;
 // the clip's edge unlike one inside.
 constexpr int kOverlap = 2;
 
-// Rows a band handed over holds about at most.
-constexpr int kTakenRows = 512;
-
 std::atomic<int> g_threads{0};
 
 int Threads()
@@ -197,13 +194,11 @@ bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits
         count = std::min(count, limits.maxThreads);
     if (count < 2)
         return false;
-    const int threads = count;
     if (take) {
-        // More bands than threads where the page is tall: only as many are
-        // drawn at once as there are threads, and the memory a band holds
-        // is that of its rows.
-        const int most = image.height() / std::max(1, std::max(limits.minBandRows, rowUnit));
-        count = std::min(std::max(count, (image.height() + kTakenRows - 1) / kTakenRows), most);
+        // A band per thread: thinner bands would hold less at once, but
+        // each object crossing a cut is drawn again at nearly its whole
+        // cost, which at 600 dpi costs more time than it saves memory.
+        count = std::min(count, image.height() / std::max(1, std::max(limits.minBandRows, rowUnit)));
         limits.clipToBand = true;
     }
     // A page not shown draws nothing, as the page's own drawing.
@@ -350,7 +345,7 @@ bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits
             band.memory = nullptr;
         }
     };
-    ExportHelpers().Run(std::min(bandCount, threads) - 1, work);
+    ExportHelpers().Run(bandCount - 1, work);
     return !refused;
 }
 
