@@ -481,12 +481,11 @@ BOOL CDC::StretchImage(int x, int y, int width, int height, const QImage& image,
     const bool mirrorX = d1.x() < d0.x(), mirrorY = d1.y() < d0.y();
     if (piece.size() != d.size()) {
         const bool smooth = m_state.stretchMode == HALFTONE;
-        // Where only a band's rows are kept, a picture too large to be kept
-        // scaled is scaled in those rows alone, a few at a time: a band of
-        // a 600-dpi page would otherwise scale it whole for each band it
-        // reaches, and hold it whole while it copies a part.
-        if (!m_keptArea.isEmpty() && smooth && !ScaledCopies::Keeps(piece, d.size()) &&
-            ScalesUpByRows(piece, d.size())) {
+        // Where only a band's rows are kept, a picture scaled up is scaled
+        // in those rows alone, a few at a time: a band of a 600-dpi page
+        // would otherwise scale it whole for each band it reaches, and hold
+        // it whole (or keep it among the copies) while it copies a part.
+        if (!m_keptArea.isEmpty() && smooth && ScalesUpByRows(piece, d.size())) {
             QRect rows = d & RasterTarget()->rect() & m_keptArea;
             if (m_state.clip)
                 rows &= m_state.clip->boundingRect();

@@ -193,12 +193,13 @@ TEST(StretchImage, PicturesBeyondTheKeptCopiesDrawTheirOwnPixels)
     }
 }
 
-// A band of a page drawn in bands keeps only its rows: a picture too large
-// to keep scaled is scaled there alone, each kept pixel as Qt scales the
-// whole picture, and nothing outside the band is written.
+// A band of a page drawn in bands keeps only its rows: a picture scaled up
+// is scaled there alone, each kept pixel as Qt scales the whole picture, and
+// nothing outside the band is written.
 TEST(StretchImage, OnlyTheKeptRowsAreDrawnWithThePixelsOfTheWholePicture)
 {
-    // A source over the size whose scaled copies are kept.
+    // A photograph too large for its scaled copies to be kept; a part of it
+    // is small enough.
     QImage big(640, 480, QImage::Format_RGB32);
     PaintNoise(big);
     const struct {
