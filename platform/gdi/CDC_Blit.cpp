@@ -149,14 +149,6 @@ public:
         return scaled;
     }
 
-    // Whether a copy of source scaled to size would be kept.
-    static bool Keeps(const QImage& source, QSize size)
-    {
-        return source.format() == QImage::Format_RGB32 &&
-               qint64(source.width()) * source.height() * 4 <= kSourceLimit &&
-               qint64(size.width()) * size.height() * 4 <= kScaledLimit;
-    }
-
 private:
     static constexpr qint64 kSourceLimit = 1 << 20;  // bytes of a source worth comparing
     static constexpr qint64 kScaledLimit = 8 << 20;  // bytes of one scaled copy
