@@ -3,8 +3,9 @@
 // with its defaults), each the median of five runs after a warm one, with
 // the highest peak memory a run took (the process's peak is reset before
 // each). `bench_export [DIR [NAME]]`: DIR gets a copy of each file written,
-// to compare with ones written before a change; NAME (JPG, BMP, PDF or EPS)
-// runs that export alone, in a process that made no other.
+// to compare with ones written before a change (an empty DIR, none); NAME
+// (JPG, BMP, PDF or EPS) runs that export alone, in a process that made no
+// other.
 
 #include "BenchSupport.h"
 #include "FlyerPage.h"
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
             peak = std::max(peak, OwnPeakMiB());
         }
         const QFileInfo written(target);
-        if (argc > 1) {
+        if (argc > 1 && *argv[1]) {
             QFile::remove(QDir(QString::fromLocal8Bit(argv[1])).filePath(e.file));
             QFile::copy(target, QDir(QString::fromLocal8Bit(argv[1])).filePath(e.file));
         }
