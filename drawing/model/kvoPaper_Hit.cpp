@@ -198,14 +198,10 @@ struct kvoPaper::HitIndex {
                 byObject.emplace_back(children.GetAt(i), i);
             std::sort(byObject.begin(), byObject.end());
         }
+        // A child mended before one is missed is only mended again by Update.
         for (const void* who : touched) {
             const auto at = std::lower_bound(byObject.begin(), byObject.end(), std::pair<const void*, int>(who, -1));
-            if (at == byObject.end() || at->first != who)
-                return false;
-        }
-        for (const void* who : touched) {
-            const auto at = std::lower_bound(byObject.begin(), byObject.end(), std::pair<const void*, int>(who, -1));
-            if (!Mend(children, at->second))
+            if (at == byObject.end() || at->first != who || !Mend(children, at->second))
                 return false;
         }
         return true;
