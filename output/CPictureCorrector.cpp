@@ -72,7 +72,7 @@ bool ReadColourJpeg(const CString& file, cv::Mat& out)
     const bool decoded = ImageIO::DecodeJpegFileBgr(file, [&](int width, int height, size_t& stride) -> BYTE* {
         if (!PictureSizeAcceptable(width, height))
             return nullptr;
-        picture.create(height, width, CV_8UC3);
+        picture = NewLargePicture(height, width, CV_8UC3);
         stride = picture.step;
         return picture.data;
     });

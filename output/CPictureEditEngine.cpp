@@ -74,7 +74,14 @@ bool CPictureEditEngine::Adopt(const cv::Mat& picture, bool resetSize, bool reco
 int CPictureEditEngine::LoadPictureFile(const char* path)
 {
     cv::Mat picture;
-    if (!ReadPicture(path, picture) || !Adopt(picture, true, true))
+    if (!ReadPicture(path, picture))
+        return 1;
+    return LoadPicture(picture);
+}
+
+int CPictureEditEngine::LoadPicture(const cv::Mat& picture)
+{
+    if (!IsBgr8(picture) || !Adopt(picture, true, true))
         return 1;
     m_shownWidth = picture.cols;
     m_shownHeight = picture.rows;

@@ -33,6 +33,9 @@ public:
     // cannot be read as an 8-bit colour picture or its history file cannot
     // be written, and the engine is then left as it was.
     int LoadPictureFile(const char* path);
+    // The same for a picture already in memory: one the editor read itself
+    // goes in as it would come back from the file it hands over.
+    int LoadPicture(const cv::Mat& picture);
     // The picture of the history file at the undo index, without a new step;
     // 0 on success, 1 (nothing changed) when it cannot be read.
     int ReloadCurrentStep();

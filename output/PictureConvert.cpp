@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 BOOL IplImageToDibSection(const cv::Mat& image, CBitmap& target)
@@ -56,6 +57,61 @@ cv::Mat DibToIplImage(HBITMAP bitmap, CDC*)
         }
     }
     return image;
+}
+
+namespace {
+
+// Maps pictures of several megabytes on their own, aligned to huge pages and
+// marked for them; smaller ones are left to OpenCV's own allocator.
+class LargePictureAllocator : public cv::MatAllocator {
+public:
+    static constexpr size_t kHugePage = size_t(2) << 20;
+
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step, cv::AccessFlag flags,
+                           cv::UMatUsageFlags usage) const override
+    {
+        size_t total = CV_ELEM_SIZE(type);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step)
+                step[i] = total;
+            total *= size_t(sizes[i]);
+        }
+        if (data || total < 2 * kHugePage)
+            return cv::Mat::getStdAllocator()->allocate(dims, sizes, type, data, step, flags, usage);
+        const size_t mapped = total + kHugePage;
+        void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED)
+            throw std::bad_alloc();
+        auto* start = static_cast<uchar*>(map);
+        auto* aligned = reinterpret_cast<uchar*>((reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
+        ::madvise(aligned, total, MADV_HUGEPAGE);
+        auto* u = new cv::UMatData(this);
+        u->origdata = start;
+        u->data = aligned;
+        u->size = mapped;
+        return u;
+    }
+
+    bool allocate(cv::UMatData* u, cv::AccessFlag, cv::UMatUsageFlags) const override { return u != nullptr; }
+
+    void deallocate(cv::UMatData* u) const override
+    {
+        if (!u)
+            return;
+        ::munmap(u->origdata, u->size);
+        delete u;
+    }
+};
+
+} // namespace
+
+cv::Mat NewLargePicture(int rows, int cols, int type)
+{
+    static LargePictureAllocator allocator;
+    cv::Mat picture;
+    picture.allocator = &allocator;
+    picture.create(rows, cols, type);
+    return picture;
 }
 
 bool IsBgr8(const cv::Mat& image)
@@ -128,7 +184,7 @@ cv::Mat readTiffAsStored(const std::string& native)
                         (photometric == PHOTOMETRIC_RGB && (samples == 3 || samples == 4)));
     RunGuarded([&] {
         if (plain) {
-            cv::Mat read(int(h), int(w), CV_MAKETYPE(bits == 8 ? CV_8U : CV_16U, samples));
+            cv::Mat read = NewLargePicture(int(h), int(w), CV_MAKETYPE(bits == 8 ? CV_8U : CV_16U, samples));
             for (uint32_t y = 0; y < h; ++y)
                 if (TIFFReadScanline(tif, read.ptr(int(y)), y, 0) != 1)
                     return;
@@ -141,7 +197,7 @@ cv::Mat readTiffAsStored(const std::string& native)
         if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) != 1)
             return;
         const bool alpha = extraCount > 0 && extra && extra[0] != EXTRASAMPLE_UNSPECIFIED;
-        cv::Mat read(int(h), int(w), alpha ? CV_8UC4 : CV_8UC3);
+        cv::Mat read = NewLargePicture(int(h), int(w), alpha ? CV_8UC4 : CV_8UC3);
         for (uint32_t y = 0; y < h; ++y) {
             uchar* out = read.ptr(int(y));
             const uint32_t* in = raster.data() + size_t(y) * w;
@@ -179,14 +235,14 @@ cv::Mat matOfImage(QImage image)
         const bool wide = image.format() == QImage::Format_Grayscale16;
         if (!wide)
             image.convertTo(QImage::Format_Grayscale8);
-        cv::Mat grey(image.height(), image.width(), wide ? CV_16UC1 : CV_8UC1);
+        cv::Mat grey = NewLargePicture(image.height(), image.width(), wide ? CV_16UC1 : CV_8UC1);
         for (int y = 0; y < image.height(); ++y)
             std::memcpy(grey.ptr(y), image.constScanLine(y), grey.elemSize() * size_t(image.width()));
         return grey;
     }
     if (deep) {
         image.convertTo(alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
-        cv::Mat colour(image.height(), image.width(), alpha ? CV_16UC4 : CV_16UC3);
+        cv::Mat colour = NewLargePicture(image.height(), image.width(), alpha ? CV_16UC4 : CV_16UC3);
         for (int y = 0; y < image.height(); ++y) {
             const quint16* in = reinterpret_cast<const quint16*>(image.constScanLine(y));
             quint16* out = colour.ptr<quint16>(y);
@@ -202,7 +258,7 @@ cv::Mat matOfImage(QImage image)
     }
     // In memory both are B, G, R, A on this machine's byte order.
     image.convertTo(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    cv::Mat colour(image.height(), image.width(), alpha ? CV_8UC4 : CV_8UC3);
+    cv::Mat colour = NewLargePicture(image.height(), image.width(), alpha ? CV_8UC4 : CV_8UC3);
     const int channels = colour.channels();
     for (int y = 0; y < image.height(); ++y) {
         const uchar* in = image.constScanLine(y);

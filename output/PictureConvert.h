@@ -37,6 +37,11 @@ BOOL IplImageToDibSection(const cv::Mat& image, CBitmap& target);
 // dc is accepted as callers pass it: every bitmap of ours has true colour.
 cv::Mat DibToIplImage(HBITMAP bitmap, CDC* dc = nullptr);
 
+// A picture of rows x cols of type, its memory taken in huge pages where
+// the system gives them: a freshly decoded photograph otherwise spends as
+// long faulting in and clearing small pages as the decoder takes to fill them.
+cv::Mat NewLargePicture(int rows, int cols, int type);
+
 // Whether the image is what the editor works on: 8 bits, three channels.
 bool IsBgr8(const cv::Mat& image);
 // A picture the editor may hold: no side of 0 and no more pixels than the

@@ -359,7 +359,9 @@ bool dlgPictureEdit::OnInitDialog()
         m_pToolBoxH->SetEngine(m_pEngine.get());
         m_pScroll->SetClientSize(635, 496);
         m_pEngine->AttachWorkSpace(RECT{0, 0, 635, 496});
-        if (m_pEngine->LoadPictureFile(m_strSourceFile) != 0) {
+        // The hand-over bitmap holds the corrector's picture byte for byte:
+        // the engine takes it without reading the file back.
+        if (m_pEngine->LoadPicture(corrector.GetPreviewImage()) != 0) {
             AfxMessageBox(CStringFromUtf8("画像ファイルが不正です"));
             return false;
         }
@@ -370,7 +372,7 @@ bool dlgPictureEdit::OnInitDialog()
         m_pDisplay->ShowCurrentZoom();
         m_pDisplay->UpdateHistoryButtons();
         m_pScroll->LayoutBars();
-        // The corrector's BMP goes with it here; the engine has its own copy.
+        // The corrector's BMP goes with it here; the engine has its own picture.
     }
     update();
     return true;

@@ -180,6 +180,19 @@ std::string EncodeJpeg(const cv::Mat& picture, int quality)
     return writer.write(imageOf(picture)) ? bytes.toStdString() : std::string();
 }
 
+std::string JpegTurnedByExif(const cv::Mat& picture)
+{
+    const std::string jpeg = EncodeJpeg(picture);
+    const std::string exif("\xFF\xE1\x00\x22"
+                           "Exif\0\0"
+                           "II*\0\x08\0\0\0"
+                           "\x01\0"
+                           "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0"
+                           "\0\0\0\0",
+                           36);
+    return std::string(jpeg.begin(), jpeg.begin() + 2) + exif + std::string(jpeg.begin() + 2, jpeg.end());
+}
+
 cv::Mat ReadBgr(const std::string& path)
 {
     QImageReader reader(QString::fromStdString(path));

@@ -52,6 +52,9 @@ bool WriteFile(const std::string& path, const std::string& bytes);
 // Qt (a JPEG of the quality given).
 bool WritePicture(const std::string& path, const cv::Mat& picture, int jpegQuality = 95);
 std::string EncodeJpeg(const cv::Mat& picture, int quality = 95);
+// A JPEG of the picture that says, in its EXIF block, it is to be shown
+// turned a quarter clockwise (orientation 6).
+std::string JpegTurnedByExif(const cv::Mat& picture);
 // The file as 8-bit BGR, read by Qt; empty when it cannot be read.
 cv::Mat ReadBgr(const std::string& path);
 std::string ReadAll(const std::string& path);

@@ -116,21 +116,6 @@ std::string PngClaiming(uint32_t width, uint32_t height)
     return png;
 }
 
-// A JPEG of the picture that says, in its EXIF block, it is to be shown
-// turned a quarter clockwise (orientation 6).
-std::string JpegTurnedByExif(const cv::Mat& picture)
-{
-    const std::string jpeg = EncodeJpeg(picture);
-    const std::string exif("\xFF\xE1\x00\x22"
-                           "Exif\0\0"
-                           "II*\0\x08\0\0\0"
-                           "\x01\0"
-                           "\x12\x01\x03\0\x01\0\0\0\x06\0\0\0"
-                           "\0\0\0\0",
-                           36);
-    return std::string(jpeg.begin(), jpeg.begin() + 2) + exif + std::string(jpeg.begin() + 2, jpeg.end());
-}
-
 class PictureCorrectorTest : public testing::Test {
 protected:
     std::string Write(const std::string& name, const cv::Mat& picture)
@@ -250,7 +235,7 @@ TEST_F(PictureCorrectorTest, AColourJpegArrivesAsTheGeneralReaderGivesIt)
     for (int y = 0; y < picture.rows; ++y)
         for (int x = 0; x < picture.cols; ++x)
             picture.at<cv::Vec3b>(y, x) = cv::Vec3b(uchar(x * 255 / 96), uchar(y * 4), uchar((x ^ y) * 7));
-    auto encode = [&](int quality, bool progressive, bool optimized) {
+    auto encodeOf = [](const cv::Mat& picture, int quality, bool progressive, bool optimized) {
         QByteArray bytes;
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
@@ -267,6 +252,9 @@ TEST_F(PictureCorrectorTest, AColourJpegArrivesAsTheGeneralReaderGivesIt)
         EXPECT_TRUE(writer.write(image));
         return bytes.toStdString();
     };
+    auto encode = [&](int quality, bool progressive, bool optimized) {
+        return encodeOf(picture, quality, progressive, optimized);
+    };
     std::string cut = encode(90, false, false);
     cut.resize(cut.size() * 2 / 3);
     const struct {
@@ -279,6 +267,8 @@ TEST_F(PictureCorrectorTest, AColourJpegArrivesAsTheGeneralReaderGivesIt)
         // The decoder fills what is missing, the general reader as well.
         {"cut-short.jpg", cut},
         {"no-suffix", encode(75, false, false)},
+        // Several megabytes, held in memory of their own.
+        {"large.jpg", encodeOf(NumberedPicture(1700, 1100), 90, false, false)},
     };
     for (const auto& k : cases) {
         const std::string file = WriteBytes(k.name, k.bytes);

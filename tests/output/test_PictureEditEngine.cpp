@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgproc.hpp>
 
 #include <QColor>
 #include <QImage>
@@ -375,6 +376,41 @@ TEST(PictureConvert, FilesAreReadWithTheirDepthAndChannelsAsStored)
     ASSERT_TRUE(WritePicture(root.path("colour.jpg"), colour));
     EXPECT_EQ(ReadPictureAsStored(CString(root.path("grey.jpg").c_str())).type(), CV_8UC1);
     EXPECT_EQ(ReadPictureAsStored(CString(root.path("colour.jpg").c_str())).type(), CV_8UC3);
+}
+
+// Pictures of several megabytes are read into memory of their own; they
+// hold, share and copy their pixels as small ones do, whichever reader made them.
+TEST(PictureConvert, LargePicturesHoldTheirPixelsAsSmallOnes)
+{
+    ScopedDataRoot root;
+    for (const cv::Size size : {cv::Size(3, 2), cv::Size(1700, 1100), cv::Size(2049, 1031)}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        cv::Mat made = NewLargePicture(size.height, size.width, CV_16UC3);
+        ASSERT_EQ(made.size(), size);
+        ASSERT_TRUE(made.isContinuous());
+        cv::randu(made, 0, 65536);
+        const cv::Mat copy = made.clone();
+        const cv::Mat shared = made;
+        made.release();
+        EXPECT_EQ(cv::norm(shared, copy, cv::NORM_INF), 0);
+    }
+    const cv::Mat colour = NumberedPicture(1700, 1100);
+    cv::Mat grey, alpha;
+    cv::extractChannel(colour, grey, 0);
+    cv::cvtColor(colour, alpha, cv::COLOR_BGR2BGRA);
+    for (const char* name : {"large.png", "large.tif", "large.bmp"}) {
+        const std::string file = root.path(name);
+        ASSERT_TRUE(WritePicture(file, colour)) << name;
+        const cv::Mat read = ReadPictureAsStored(CString(file.c_str()));
+        ASSERT_EQ(read.size(), colour.size()) << name;
+        EXPECT_EQ(cv::norm(read, colour, cv::NORM_INF), 0) << name;
+    }
+    for (const cv::Mat& picture : {grey, alpha}) {
+        ASSERT_TRUE(WritePicture(root.path("other.png"), picture));
+        const cv::Mat read = ReadPictureAsStored(CString(root.path("other.png").c_str()));
+        ASSERT_EQ(read.type(), picture.type());
+        EXPECT_EQ(cv::norm(read, picture, cv::NORM_INF), 0);
+    }
 }
 
 // The editor's history PNG becomes the picture placed in the document, and

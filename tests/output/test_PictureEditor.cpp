@@ -3,12 +3,16 @@
 // panes and scroll bars, the colour stage, and the ways out of each.
 #include "PictureTestSupport.h"
 
+#include "CmykJpeg.h"
+
 #include "controls/CImageButtonEx.h"
+#include "output/CPictureCorrector.h"
 #include "output/CPictureEditEngine.h"
 #include "output/CdlgEditImage.h"
 #include "output/CdlgResizeImage.h"
 #include "output/dlgPictureEdit.h"
 #include "output/dlgPictureEdit_Panes.h"
+#include "output/PictureConvert.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/ControlId.h"
 #include "platform/ui/MessageBox.h"
@@ -16,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
 
 #include <QApplication>
 #include <QComboBox>
@@ -175,6 +180,61 @@ TEST_F(PictureEditorTest, TheSizeQuestionReducesKeepsOrCancels)
         ASSERT_TRUE(editor->GetEngine());
         EXPECT_EQ(editor->GetEngine()->GetPictureSize(), c.size);
     }
+}
+
+// The editor hands the corrector's picture to the engine in memory: what it
+// shows and records first is what reading the hand-over bitmap back gave.
+TEST_F(PictureEditorTest, TheEngineStartsFromThePictureOfTheHandOverBitmap)
+{
+    cv::Mat grey;
+    cv::extractChannel(NumberedPicture(90, 70), grey, 2);
+    const cv::Mat big = NumberedPicture(3000, 2000);
+    const struct {
+        const char* name;
+        std::string bytes;
+        int choice;  // the size question's answer
+    } cases[] = {
+        {"big.jpg", EncodeJpeg(big, 90), 1},
+        {"big-web.jpg", EncodeJpeg(big, 90), 2},
+        {"big-kept.jpg", EncodeJpeg(big, 90), 0},
+        {"small.png", "", 0},
+        {"grey.jpg", EncodeJpeg(grey), 0},
+        {"turned.jpg", JpegTurnedByExif(NumberedPicture(40, 20)), 0},
+        {"cmyk.jpg", CmykJpeg(50, 30, [](int x, int y, JSAMPLE* p) { p[0] = JSAMPLE(x * 5), p[1] = JSAMPLE(y * 8), p[2] = 90, p[3] = 200; }), 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const std::string file = root.path(k.name);
+        ASSERT_TRUE(k.bytes.empty() ? WritePicture(file, NumberedPicture(300, 200)) : WriteFile(file, k.bytes));
+        cv::Mat handedOver;
+        {
+            CPictureCorrector corrector;
+            ASSERT_EQ(corrector.LoadPicture(file.c_str()), 1);
+            ASSERT_EQ(corrector.ResizeForUse(k.choice), 1);
+            CString bitmap;
+            ASSERT_FALSE(corrector.SaveTempBitmap(bitmap).IsEmpty());
+            handedOver = ReadPictureAsStored(bitmap);
+        }
+        ASSERT_TRUE(IsBgr8(handedOver));
+        std::vector<uchar> firstStep;
+        ASSERT_TRUE(EncodePng(handedOver, firstStep));
+
+        onQuestion = [&](CdlgResizeImage* q) {
+            q->m_nChoice = k.choice;
+            q->OnOK();
+        };
+        cv::Mat shown;
+        std::string recorded;
+        Run(file, [&](dlgPictureEdit* e) {
+            shown = e->GetEngine()->GetImage().clone();
+            recorded = ReadAll(std::string(e->GetEngine()->GetCurrentStepFile().GetString()));
+        });
+        ASSERT_EQ(shown.size(), handedOver.size());
+        EXPECT_EQ(cv::norm(shown, handedOver, cv::NORM_INF), 0);
+        EXPECT_TRUE(recorded == std::string(firstStep.begin(), firstStep.end()));
+        editor->GetEngine()->DeleteTempFiles();
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(PictureEditorTest, AnUnreadableFileEndsTheEditorBeforeItShows)

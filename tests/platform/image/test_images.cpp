@@ -1,6 +1,8 @@
 // The raster pictures: files of every format, made here with Qt, libtiff and
 // libjpeg, load with their pixel size and resolution and draw their pixels;
 // the byte form comes back as a DIB picture; damaged files are refused.
+#include "CmykJpeg.h"
+
 #include "platform/gdi/CDC.h"
 #include "platform/image/CDibImage.h"
 #include "platform/image/CMetafileImage.h"
@@ -132,39 +134,15 @@ QByteArray PatchTiffTag(QByteArray tiff, uint16_t tag, uint32_t value)
     return tiff;
 }
 
-// Adobe CMYK through libjpeg: samples are stored inverted (255 - ink).
 QByteArray MakeCmykJpeg()
 {
-    jpeg_compress_struct c;
-    jpeg_error_mgr err;
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &out, &size);
-    c.image_width = 32;
-    c.image_height = 16;
-    c.input_components = 4;
-    c.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 100, TRUE);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(32 * 4);
-    for (int x = 0; x < 32; ++x) {
+    const std::string bytes = CmykJpeg(32, 16, [](int x, int, JSAMPLE* p) {
         // Left red (no cyan, full magenta and yellow), right black (full key).
-        bool left = x < 16;
-        row[x * 4] = 255, row[x * 4 + 1] = left ? 0 : 255, row[x * 4 + 2] = left ? 0 : 255;
-        row[x * 4 + 3] = left ? 255 : 0;
-    }
-    while (c.next_scanline < c.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&c, &p, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
-    free(out);
-    return bytes;
+        const bool left = x < 16;
+        p[0] = 255, p[1] = left ? 0 : 255, p[2] = left ? 0 : 255;
+        p[3] = left ? 255 : 0;
+    });
+    return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
 
 class Files {
