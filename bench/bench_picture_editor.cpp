@@ -1,7 +1,8 @@
 // Times the picture editor on a 6000 x 4000 JPEG photograph: from DoModal
 // (reading, the size question answered with its default, the reduction,
-// the temporary BMP, the engine's first history PNG and the fit) to the
-// first painted work space, beside `djpeg` decoding the same file.
+// the temporary BMP and the fit) to the first painted work space, beside
+// `djpeg` decoding the same file; and to the engine's first history PNG,
+// which is written behind the first paint.
 //   bench_picture_editor [FOLDER]   (the photograph is made there once)
 
 #include "BenchSupport.h"
@@ -58,10 +59,10 @@ int main(int argc, char** argv)
     qputenv("BRINKELT_ROOT", temp.path().toLocal8Bit());
     SetMessageBoxHook([](const MessageBoxCall&) { return IDOK; });
 
-    std::vector<double> editor, decoder;
+    std::vector<double> editor, recorded, decoder;
     for (int round = 0; round < kRounds + 1; ++round) {
         QElapsedTimer t;
-        double painted = -1;
+        double painted = -1, written = -1;
         SetPictureEditRunner([&](QDialog* d) {
             if (auto* q = qobject_cast<CdlgResizeImage*>(d)) {
                 q->OnOK();
@@ -72,6 +73,8 @@ int main(int argc, char** argv)
                 QImage shot(e->GetWorkSpace()->size(), QImage::Format_RGB32);
                 e->GetWorkSpace()->render(&shot);
                 painted = t.nsecsElapsed() / 1e9;
+                if (!e->GetEngine()->GetCurrentStepFile().IsEmpty())
+                    written = t.nsecsElapsed() / 1e9;
             }
         });
         t.start();
@@ -86,17 +89,20 @@ int main(int argc, char** argv)
         d.start();
         const int code = QProcess::execute(QStringLiteral("djpeg"), {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), photo});
         const double djpeg = d.nsecsElapsed() / 1e9;
-        if (painted < 0 || code != 0) {
-            std::fprintf(stderr, "the editor did not paint (%g) or djpeg failed (%d)\n", painted, code);
+        if (painted < 0 || written < 0 || code != 0) {
+            std::fprintf(stderr, "the editor did not paint (%g) or record (%g), or djpeg failed (%d)\n", painted,
+                         written, code);
             return 1;
         }
         if (round == 0)
             continue;  // warm-up
         editor.push_back(painted);
+        recorded.push_back(written);
         decoder.push_back(djpeg);
     }
     std::printf("6000 x 4000 JPEG, median of %d rounds\n", kRounds);
     std::printf("  editor to first painted work space  %.3f s\n", Median(editor));
+    std::printf("  ... to its first history PNG written %.3f s\n", Median(recorded));
     std::printf("  djpeg decoding the same file        %.3f s\n", Median(decoder));
     std::printf("  load average %.1f\n", LoadAverage());
     return 0;

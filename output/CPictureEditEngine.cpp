@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <system_error>
 
 namespace {
 
@@ -24,6 +25,7 @@ CPictureEditEngine::CPictureEditEngine() = default;
 
 CPictureEditEngine::~CPictureEditEngine()
 {
+    FinishHistoryFile();
     // The file at the undo index is the editor's result; its caller removes it.
     for (int i = 0; i < int(m_undoFiles.size()); ++i)
         if (i != m_undoIndex)
@@ -81,8 +83,28 @@ int CPictureEditEngine::LoadPictureFile(const char* path)
 
 int CPictureEditEngine::LoadPicture(const cv::Mat& picture)
 {
-    if (!IsBgr8(picture) || !Adopt(picture, true, true))
+    // The name is taken at once, so that a folder that takes no file still
+    // refuses the picture; the PNG (most of the time of a load) is encoded
+    // and written behind the first paint.
+    CString file;
+    if (!IsBgr8(picture) || !CreateHistoryFile({}, file))
         return 1;
+    if (!Adopt(picture, true, false)) {
+        DeleteFile(file);
+        return 1;
+    }
+    AppendHistoryFile(file);
+    auto write = [picture, native = NativePath(file)] {
+        std::vector<uchar> png;
+        bool encoded = false;
+        return RunGuarded([&] { encoded = EncodePng(picture, png); }) && encoded &&
+               WriteNewPictureFileAt(native, png);
+    };
+    try {
+        m_historyWriter = std::async(std::launch::async, write);
+    } catch (const std::system_error&) {
+        write();
+    }
     m_shownWidth = picture.cols;
     m_shownHeight = picture.rows;
     RenderView();
@@ -123,13 +145,27 @@ void CPictureEditEngine::StepForward()
 
 CString CPictureEditEngine::GetCurrentStepFile() const
 {
+    FinishHistoryFile();
     if (m_undoIndex < 0 || m_undoIndex >= int(m_undoFiles.size()))
         return CString();
     return m_undoFiles[size_t(m_undoIndex)];
 }
 
+const std::vector<CString>& CPictureEditEngine::GetUndoFiles() const
+{
+    FinishHistoryFile();
+    return m_undoFiles;
+}
+
+void CPictureEditEngine::FinishHistoryFile() const
+{
+    if (m_historyWriter.valid())
+        m_historyWriter.get();
+}
+
 void CPictureEditEngine::DeleteTempFiles()
 {
+    FinishHistoryFile();
     for (const CString& file : m_undoFiles)
         DeleteFile(file);
 }
@@ -147,8 +183,11 @@ bool CPictureEditEngine::WriteHistoryFile(const cv::Mat& picture, CString& path)
 {
     std::vector<uchar> png;
     bool encoded = false;
-    if (!RunGuarded([&] { encoded = EncodePng(picture, png); }) || !encoded)
-        return false;
+    return RunGuarded([&] { encoded = EncodePng(picture, png); }) && encoded && CreateHistoryFile(png, path);
+}
+
+bool CPictureEditEngine::CreateHistoryFile(const std::vector<uchar>& bytes, CString& path) const
+{
     const CString folder = GetTempPath();
     if (folder.IsEmpty())
         return false;
@@ -161,7 +200,7 @@ bool CPictureEditEngine::WriteHistoryFile(const cv::Mat& picture, CString& path)
     for (int attempt = 0; attempt < 100; ++attempt) {
         CString candidate;
         candidate.Format("%s%s%s%d.png", folder.GetString(), kHistoryPrefix, stamp, rand());
-        if (WriteUniquePictureFile(candidate, png)) {
+        if (WriteUniquePictureFile(candidate, bytes)) {
             path = candidate;
             return true;
         }
@@ -173,6 +212,7 @@ bool CPictureEditEngine::WriteHistoryFile(const cv::Mat& picture, CString& path)
 
 void CPictureEditEngine::AppendHistoryFile(const CString& path)
 {
+    FinishHistoryFile();
     // A new step after an undo loses the redo step.
     while (m_undoIndex < int(m_undoFiles.size()) - 1) {
         DeleteFile(m_undoFiles.back());

@@ -14,6 +14,8 @@
 
 #include <QImage>
 
+#include <future>
+#include <string>
 #include <vector>
 
 class CPictureEditEngine {
@@ -30,8 +32,10 @@ public:
 
     // --- loading and history ---
     // 0 when the picture was loaded and recorded as a step; 1 when the file
-    // cannot be read as an 8-bit colour picture or its history file cannot
-    // be written, and the engine is then left as it was.
+    // cannot be read as an 8-bit colour picture or no history file can be
+    // made for it, and the engine is then left as it was. The step's file is
+    // written on a thread of its own while the picture is first shown; what
+    // hands out or removes history files waits for it.
     int LoadPictureFile(const char* path);
     // The same for a picture already in memory: one the editor read itself
     // goes in as it would come back from the file it hands over.
@@ -43,6 +47,8 @@ public:
     void StepForward();
     // Empty before the first picture.
     CString GetCurrentStepFile() const;
+    // How many history files there are, without waiting for one being written.
+    int GetStepCount() const { return int(m_undoFiles.size()); }
     // Removes every history file from disk; the list keeps its entries.
     void DeleteTempFiles();
     // Records the current picture; false (history unchanged) when its file
@@ -74,7 +80,7 @@ public:
     int GetCanvasSide() const { return m_canvasSide; }
     CSize GetLoadedSize() const { return CSize(m_width, m_height); }
     CSize GetPictureSize() const { return CSize(m_image.cols, m_image.rows); }
-    const std::vector<CString>& GetUndoFiles() const { return m_undoFiles; }
+    const std::vector<CString>& GetUndoFiles() const;
     int GetUndoIndex() const { return m_undoIndex; }
     double GetFitScale() const { return m_fitScale; }
 
@@ -114,6 +120,11 @@ private:
     // record is set); false, and nothing changed, when either step fails.
     bool Adopt(const cv::Mat& picture, bool resetSize, bool record);
     bool WriteHistoryFile(const cv::Mat& picture, CString& path) const;
+    // A new history file of bytes, under a name never used before.
+    bool CreateHistoryFile(const std::vector<uchar>& bytes, CString& path) const;
+    // Waits for the history file being written; a file that could not be
+    // written is not there, and its step then reads as any unreadable step.
+    void FinishHistoryFile() const;
     void AppendHistoryFile(const CString& path);
     void ApplyZoom();
 
@@ -137,5 +148,6 @@ private:
     bool m_selectionPresent = false;
     std::vector<CString> m_undoFiles;
     int m_undoIndex = -1;
+    mutable std::future<bool> m_historyWriter;
     double m_fitScale = 1.0;
 };

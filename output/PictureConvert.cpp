@@ -415,9 +415,13 @@ bool writeExclusive(const std::string& native, const std::vector<uchar>& bytes)
 
 bool WriteNewPictureFile(const CString& path, const std::vector<uchar>& bytes)
 {
-    if (path.IsEmpty())
+    return !path.IsEmpty() && WriteNewPictureFileAt(NativePath(path), bytes);
+}
+
+bool WriteNewPictureFileAt(const std::string& native, const std::vector<uchar>& bytes)
+{
+    if (native.empty())
         return false;
-    const std::string native = NativePath(path);
     ::unlink(native.c_str());
     return writeExclusive(native, bytes);
 }

@@ -66,6 +66,9 @@ CString PictureTempPath(const char* name);
 // Writes bytes to a file made new at path (an old file of that name is removed
 // first, a link is never followed). On failure nothing is left at path.
 bool WriteNewPictureFile(const CString& path, const std::vector<uchar>& bytes);
+// The same at a path in the system's own form, for threads other than the
+// window's.
+bool WriteNewPictureFileAt(const std::string& native, const std::vector<uchar>& bytes);
 // The same for a name that must not exist yet: false, and nothing written,
 // when a file of that name is already there.
 bool WriteUniquePictureFile(const CString& path, const std::vector<uchar>& bytes);

@@ -333,7 +333,7 @@ void dlgPictureEdit_DisplayOption::UpdateHistoryButtons()
     if (!m_pEngine)
         return;
     const int index = m_pEngine->GetUndoIndex();
-    const int last = int(m_pEngine->GetUndoFiles().size()) - 1;
+    const int last = m_pEngine->GetStepCount() - 1;
     m_pButtons[0]->setEnabled(index >= 1);
     m_pButtons[1]->setEnabled(index >= 0 && index < last);
 }

@@ -176,10 +176,15 @@ TEST_F(PictureEngineTest, AHistoryFileThatCannotBeWrittenIsReportedAndChangesNot
 {
     auto e = Load(SolidPicture(30, 20, cv::Scalar(10, 20, 30)));
     const CString current = e->GetCurrentStepFile();
+    const std::string other = root.path("other.png");
+    ASSERT_TRUE(WritePicture(other, SolidPicture(8, 6, cv::Scalar(1, 2, 3))));
     {
         // A data root below a plain file leaves no temporary folder.
         ASSERT_TRUE(WriteFile(root.path("plain"), "x"));
         ScopedDataRoot unusable(root.path("plain") + "/below");
+        // A load writes its step's file behind the first paint, but takes its
+        // name first: a folder that takes no file refuses the picture at once.
+        EXPECT_EQ(e->LoadPictureFile(other.c_str()), 1);
         EXPECT_EQ(e->RotatePicture(90), 0);
         e->SetSelection(RECT{0, 0, 200, 150});
         EXPECT_FALSE(e->CropToSelection());
