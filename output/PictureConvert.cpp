@@ -71,15 +71,16 @@ public:
                            cv::UMatUsageFlags usage) const override
     {
         size_t total = CV_ELEM_SIZE(type);
-        for (int i = dims - 1; i >= 0; --i) {
-            if (step)
-                step[i] = total;
+        for (int i = 0; i < dims; ++i)
             total *= size_t(sizes[i]);
-        }
         if (data || total < 2 * kHugePage)
             return cv::Mat::getStdAllocator()->allocate(dims, sizes, type, data, step, flags, usage);
-        const size_t mapped = total + kHugePage;
-        void* map = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (step)
+            for (size_t i = size_t(dims), size = CV_ELEM_SIZE(type); i-- > 0;) {
+                step[i] = size;
+                size *= size_t(sizes[i]);
+            }
+        void* map = ::mmap(nullptr, total + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (map == MAP_FAILED)
             throw std::bad_alloc();
         auto* start = static_cast<uchar*>(map);
@@ -88,7 +89,7 @@ public:
         auto* u = new cv::UMatData(this);
         u->origdata = start;
         u->data = aligned;
-        u->size = mapped;
+        u->size = total;
         return u;
     }
 
@@ -98,7 +99,7 @@ public:
     {
         if (!u)
             return;
-        ::munmap(u->origdata, u->size);
+        ::munmap(u->origdata, u->size + kHugePage);
         delete u;
     }
 };
@@ -107,9 +108,10 @@ public:
 
 cv::Mat NewLargePicture(int rows, int cols, int type)
 {
-    static LargePictureAllocator allocator;
+    // Never destroyed: a picture may be let go after the statics are.
+    static auto* allocator = new LargePictureAllocator;
     cv::Mat picture;
-    picture.allocator = &allocator;
+    picture.allocator = allocator;
     picture.create(rows, cols, type);
     return picture;
 }
