@@ -13,6 +13,7 @@
 
 #include <QImage>
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -194,10 +195,12 @@ bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits
         count = std::min(count, limits.maxThreads);
     if (count < 2)
         return false;
+    const int threads = count;
     if (take) {
-        // A band per thread: thinner bands would hold less at once, but
-        // each object crossing a cut is drawn again at nearly its whole
-        // cost, which at 600 dpi costs more time than it saves memory.
+        // Two bands a thread: at most one band a thread is in memory at
+        // once, and an object crossing a cut costs each band only its own
+        // rows (the DC writes nowhere else).
+        count *= 2;
         count = std::min(count, image.height() / std::max(1, std::max(limits.minBandRows, rowUnit)));
         limits.clipToBand = true;
     }
@@ -345,7 +348,11 @@ bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits
             band.memory = nullptr;
         }
     };
-    ExportHelpers().Run(bandCount - 1, work);
+    ExportHelpers().Run(std::min(bandCount, threads) - 1, work);
+    // What the band threads freed goes back to the system, not kept for the
+    // next export in each thread's own heap.
+    if (take)
+        malloc_trim(0);
     return !refused;
 }
 

@@ -194,6 +194,12 @@ QImage* CDC::RasterTarget() const
     }
 }
 
+QRect CDC::WritableRect() const
+{
+    const QRect surface = SurfaceRect();
+    return m_keptArea.isEmpty() || !RasterTarget() ? surface : surface & m_keptArea;
+}
+
 QRect CDC::SurfaceRect() const
 {
     if (QImage* img = RasterTarget())
@@ -268,14 +274,14 @@ void CDC::ApplyClip(QPainter* p)
         // On a page of vector graphics, the outline rather than a rectangle per row.
         p->setClipPath(RegionOutline(*m_state.clip));
     else if (m_state.clip)
-        p->setClipRegion(*m_state.clip);
+        p->setClipRegion(m_keptArea.isEmpty() ? *m_state.clip : m_state.clip->intersected(WritableRect()));
     else if (RasterTarget())
         // The raster painter, handed NoClip after a clip, keeps clip data
         // made for the old clip and draws outside its image with it; the
         // surface's own rectangle clips nothing and leaves no such state.
         // (Qt 6.4's raster painter also ignores a clip region set after
         // setClipping(false).)
-        p->setClipRect(SurfaceRect());
+        p->setClipRect(WritableRect());
     else
         p->setClipRegion(QRegion(), Qt::NoClip);
     m_clipApplied = true;

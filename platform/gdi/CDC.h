@@ -333,6 +333,10 @@ protected:
     void ApplyRop(QPainter* p, bool forText = false);
     bool RasterOpsWork() const;
     QRect SurfaceRect() const;
+    // The part of the surface drawing may write: the kept area where one is
+    // set. Nothing outside it is read, and over a page at print resolution a
+    // shape's own clip would otherwise have every band write the whole shape.
+    QRect WritableRect() const;
     QRect OutputRect(int l, int t, int r, int b) const; // normalised, right/bottom exclusive
     bool PenInsideFrame() const;
     int PenOutputWidth() const;

@@ -271,7 +271,7 @@ QPainter* CDC::Setup(bool withPen, bool withBrush, bool useRop, bool unclipped)
     if (unclipped) {
         // Only pixel targets are drawn unclipped: never NoClip to the raster
         // painter after a clip (see ApplyClip).
-        p->setClipRect(SurfaceRect());
+        p->setClipRect(WritableRect());
         m_clipApplied = false;
     } else {
         ApplyClip(p);
@@ -778,7 +778,7 @@ void CDC::FillRectsColor(const RECT* rects, const COLORREF* colors, int count)
     QRect reach;
     bool any = false;
     if (target) {
-        const QRect visible = (m_state.clip ? m_state.clip->boundingRect() : SurfaceRect()) & target->rect();
+        const QRect visible = (m_state.clip ? m_state.clip->boundingRect() : SurfaceRect()) & WritableRect();
         for (int i = 0; i < count; ++i) {
             const RECT& r = rects[i];
             device[size_t(i)] = OutputRect(r.left, r.top, r.right, r.bottom);
