@@ -8,6 +8,7 @@
 #include "platform/base/HelperThreads.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
+#include "platform/gdi/FontFaces.h"
 #include "platform/gdi/GdiObjects.h"
 #include "platform/gdi/PixelMemory.h"
 
@@ -41,6 +42,8 @@ constexpr int kMaxThreads = 8;
 // Rows each band's clip reaches past its own: the painter treats a pixel on
 // the clip's edge unlike one inside.
 constexpr int kOverlap = 2;
+// A page image of this size on (an A4 page at 150 dpi) is no thumbnail.
+constexpr int64_t kPageImagePixels = int64_t(1) << 21;
 
 std::atomic<int> g_threads{0};
 
@@ -300,6 +303,9 @@ bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits
         bands.push_back(std::move(band));
     }
 
+    // A page image (not a thumbnail) leaves glyphs at its own sizes in every
+    // thread that drew it, and the threads' heaps grown: both go after it.
+    const bool large = take || int64_t(width) * height >= kPageImagePixels;
     // Pictures drawn from their own pixels on this thread are so on the others.
     const bool exact = kvoImageDraw::PicturesExact();
     std::atomic<int> next{0};
@@ -347,11 +353,11 @@ bool DrawBands(CDC* dc, kvoPaper* page, int first, int end, kvoBandLimits limits
             band.picture.DeleteObject();
             band.memory = nullptr;
         }
+        if (large)
+            ForgetSizedFaces();
     };
     ExportHelpers().Run(std::min(bandCount, threads) - 1, work);
-    // What the band threads freed goes back to the system, not kept for the
-    // next export in each thread's own heap.
-    if (take)
+    if (large)
         malloc_trim(0);
     return !refused;
 }

@@ -274,7 +274,7 @@ void CDC::ApplyClip(QPainter* p)
         // On a page of vector graphics, the outline rather than a rectangle per row.
         p->setClipPath(RegionOutline(*m_state.clip));
     else if (m_state.clip)
-        p->setClipRegion(m_keptArea.isEmpty() ? *m_state.clip : m_state.clip->intersected(WritableRect()));
+        p->setClipRegion(WritableRect() == SurfaceRect() ? *m_state.clip : m_state.clip->intersected(WritableRect()));
     else if (RasterTarget())
         // The raster painter, handed NoClip after a clip, keeps clip data
         // made for the old clip and draws outside its image with it; the

@@ -198,10 +198,12 @@ private:
 
 // Shared, not referred to in place: a face looked up later may grow or clear
 // the cache while the caller still draws with this one.
+thread_local QHash<QFont, std::shared_ptr<const RawFace>> t_rawFaces;
+
 std::shared_ptr<const RawFace> RawFaceOf(const QFont& font)
 {
     constexpr size_t kMaxFaces = 4096;
-    thread_local QHash<QFont, std::shared_ptr<const RawFace>> faces;
+    auto& faces = t_rawFaces;
     if (auto it = faces.find(font); it != faces.end())
         return *it;
     if (size_t(faces.size()) >= kMaxFaces)
@@ -216,6 +218,15 @@ std::shared_ptr<const RawFace> RawFaceOf(const QFont& font)
     face->table = GlyphTableOf(face->raw);
     return *faces.insert(font, std::move(face));
 }
+
+} // namespace
+
+void ForgetSizedFaces()
+{
+    t_rawFaces.clear();
+}
+
+namespace {
 
 // Device pixels added around a glyph's reach, for rounding and antialiasing.
 constexpr double kGlyphCullSlack = 8;

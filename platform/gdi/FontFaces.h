@@ -17,3 +17,9 @@ struct FontFaces {
 // fields and derived at each size, sharing the FreeType face, drawing the
 // same pixels and measuring the same.
 FontFaces FacesOf(const QFont& font);
+
+// Lets go of the faces this thread drew text with at each size, and of
+// their glyphs. A page drawn at print resolution leaves megabytes of glyphs
+// in each thread that drew it, which no screen paint uses again; the faces
+// set up for each font are kept.
+void ForgetSizedFaces();
