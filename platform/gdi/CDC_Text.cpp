@@ -196,10 +196,11 @@ private:
     }
 };
 
-// Shared, not referred to in place: a face looked up later may grow or clear
-// the cache while the caller still draws with this one.
+// The faces this thread drew text with, by font and size.
 thread_local QHash<QFont, std::shared_ptr<const RawFace>> t_rawFaces;
 
+// Shared, not referred to in place: a face looked up later may grow or clear
+// the cache while the caller still draws with this one.
 std::shared_ptr<const RawFace> RawFaceOf(const QFont& font)
 {
     constexpr size_t kMaxFaces = 4096;
