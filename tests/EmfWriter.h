@@ -4,6 +4,7 @@
 // player's tests and of the metafile-drawing library's.
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/image/EmfBuilder.h"
 #include "platform/image/EmfPlayer.h"
 
 #include <cstring>
@@ -17,12 +18,7 @@ class EmfWriter {
 public:
     EmfWriter& Raw(uint32_t type, const Bytes& payload)
     {
-        Bytes p = payload;
-        p.resize((p.size() + 3) & ~size_t(3), 0);
-        Put(type);
-        Put(uint32_t(8 + p.size()));
-        m_records.insert(m_records.end(), p.begin(), p.end());
-        ++m_count;
+        m_builder.Raw(type, payload);
         return *this;
     }
     EmfWriter& Rec(uint32_t type, std::initializer_list<int32_t> fields)
@@ -35,10 +31,7 @@ public:
     // A record whose stated length is not what it holds.
     EmfWriter& Lying(uint32_t type, uint32_t statedSize, const Bytes& payload)
     {
-        Put(type);
-        Put(statedSize);
-        m_records.insert(m_records.end(), payload.begin(), payload.end());
-        ++m_count;
+        m_builder.Lying(type, statedSize, payload);
         return *this;
     }
 
@@ -156,24 +149,8 @@ public:
     // per millimetre, the records, and the end record.
     Bytes Finish(RECT frame = {0, 0, 2500, 2500}, uint16_t handles = 8) const
     {
-        Bytes out(88, 0);
-        Put32(out, 0, Emf::HEADER);
-        Put32(out, 4, 88);
-        for (int i = 0; i < 4; ++i)
-            Put32(out, 8 + i * 4, uint32_t(i < 2 ? 0 : 99));
-        const LONG f[4] = {frame.left, frame.top, frame.right, frame.bottom};
-        for (int i = 0; i < 4; ++i)
-            Put32(out, 24 + i * 4, uint32_t(f[i]));
-        Put32(out, 40, Emf::kSignature);
-        Put32(out, 44, 0x10000);
-        Put32(out, 52, m_count + 2);
-        out[56] = uint8_t(handles), out[57] = uint8_t(handles >> 8);
-        Put32(out, 72, 1000), Put32(out, 76, 1000), Put32(out, 80, 250), Put32(out, 84, 250);
-        out.insert(out.end(), m_records.begin(), m_records.end());
-        for (uint32_t v : {uint32_t(Emf::END_OF_FILE), 20u, 0u, 16u, 20u})
-            Append(out, v);
-        Put32(out, 48, uint32_t(out.size()));
-        return out;
+        return m_builder.Finish({.bounds = {0, 0, 99, 99}, .frame = frame, .handles = handles,
+                                 .device = {1000, 1000}, .millimeters = {250, 250}});
     }
 
     static void Append(Bytes& b, uint32_t v)
@@ -193,7 +170,5 @@ public:
     }
 
 private:
-    void Put(uint32_t v) { Append(m_records, v); }
-    Bytes m_records;
-    uint32_t m_count = 0;
+    Emf::Builder m_builder;
 };
