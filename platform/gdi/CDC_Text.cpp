@@ -62,6 +62,56 @@ bool Drawable(QPainter* p, const QFont& font)
     return std::isfinite(em) && em <= kMaxEmPixels && em * stretch <= kMaxEmPixels;
 }
 
+// The widest em, in device pixels, that text goes through Qt's glyph cache
+// at. FreeType cannot render a glyph whose rows cross much more than 700
+// pixels of outline (the IPA faces fail from ems of about 800 pixels wide at
+// any height; ems thousands of pixels tall and a pixel wide render), and
+// Qt's glyph loader then copies the glyph from a null bitmap. Only a font
+// stretched some tens of times, or a transform far from square, makes such
+// glyphs at a size the cache takes: those are filled as outlines, as Qt
+// fills all larger text.
+constexpr double kMaxCachedEmExtent = 512;
+
+// The largest em, scaled by the transform, that Qt renders into its glyph
+// cache rather than filling the outline (its QT_MAX_CACHED_GLYPH_SIZE).
+double CachedGlyphSize()
+{
+    static const double size = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE", &ok);
+        return ok ? double(v) : 64.0;
+    }();
+    return size;
+}
+
+// Whether text in font, drawn through the painter's transform, would go
+// through the glyph cache with an em too wide for it.
+bool NeedsOutlines(QPainter* p, const QFont& font)
+{
+    if (!p->paintEngine() || p->paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const QTransform t = p->deviceTransform();
+    const double px = font.pixelSize();
+    // Qt caches glyphs up to and with that size; a pixel more leaves out no
+    // text it caches, and filling what it would fill itself changes nothing.
+    const double cached = CachedGlyphSize() + 1;
+    if (!(px * px * std::abs(t.determinant()) < cached * cached))
+        return false;
+    const double stretch = font.stretch() > 0 ? font.stretch() / 100.0 : 1.0;
+    const double wide = px * (stretch * std::abs(t.m11()) + std::abs(t.m21()));
+    return wide > kMaxCachedEmExtent;
+}
+
+// An outline filled as Qt fills text too large for its glyph cache.
+void FillTextOutline(QPainter* p, const QPainterPath& outline)
+{
+    const bool antialiased = p->testRenderHint(QPainter::Antialiasing);
+    p->setRenderHint(QPainter::Antialiasing, p->testRenderHint(QPainter::TextAntialiasing) &&
+                                                 !(p->font().styleStrategy() & QFont::NoAntialias));
+    p->fillPath(outline, p->pen().brush());
+    p->setRenderHint(QPainter::Antialiasing, antialiased);
+}
+
 QString FaceOf(const LOGFONTA& lf)
 {
     size_t n = strnlen(lf.lfFaceName, LF_FACESIZE);
@@ -260,21 +310,28 @@ OwnBold OwnBoldOf(QPainter* p, const QFont& font, const QString& family)
         return OwnBold::None;
     if (p->paintEngine()->type() != QPaintEngine::Raster)
         return OwnBold::RegularAndStroke;
-    static const double cached = [] {
-        bool ok = false;
-        const int v = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE", &ok);
-        return ok ? double(v) : 64.0;
-    }();
+    const double cached = CachedGlyphSize();
     const double size = font.pixelSize();
     if (size * size * std::abs(p->deviceTransform().determinant()) < cached * cached)
         return OwnBold::None;
     return OwnBold::Stroke;
 }
 
-// Text drawn at pos, made bold where the engine would not (OwnBoldOf).
-void DrawTextPiece(QPainter* p, const QFont& font, OwnBold bold, const QPointF& pos, const QString& s)
+// Text drawn at pos, made bold where the engine would not (OwnBoldOf);
+// outlined: filled as its outline (NeedsOutlines).
+void DrawTextPiece(QPainter* p, const QFont& font, OwnBold bold, const QPointF& pos, const QString& s,
+                   bool outlined = false)
 {
     HoldEngines(font);
+    if (outlined) {
+        QPainterPath outline;
+        outline.addText(pos, font, s);
+        FillTextOutline(p, outline);
+        if (bold == OwnBold::Stroke)
+            p->strokePath(outline, QPen(p->pen().color(), font.pixelSize() / 24.0, Qt::SolidLine, Qt::FlatCap,
+                                        Qt::MiterJoin));
+        return;
+    }
     if (bold == OwnBold::None) {
         p->drawText(pos, s);
         return;
@@ -293,13 +350,17 @@ void DrawTextPiece(QPainter* p, const QFont& font, OwnBold bold, const QPointF& 
 
 // One glyph of raw at the painter's origin, made bold where the engine would
 // not (OwnBoldOf) as DrawTextPiece makes text bold: its outline stroked.
-void DrawGlyphPiece(QPainter* p, const QRawFont& raw, quint32 glyph, OwnBold bold, int pixelSize)
+void DrawGlyphPiece(QPainter* p, const QRawFont& raw, quint32 glyph, OwnBold bold, int pixelSize, bool outlined)
 {
-    QGlyphRun one;
-    one.setRawFont(raw);
-    one.setGlyphIndexes({glyph});
-    one.setPositions({QPointF(0, 0)});
-    p->drawGlyphRun(QPointF(0, 0), one);
+    if (outlined) {
+        FillTextOutline(p, raw.pathForGlyph(glyph));
+    } else {
+        QGlyphRun one;
+        one.setRawFont(raw);
+        one.setGlyphIndexes({glyph});
+        one.setPositions({QPointF(0, 0)});
+        p->drawGlyphRun(QPointF(0, 0), one);
+    }
     if (bold != OwnBold::None)
         p->strokePath(raw.pathForGlyph(glyph),
                       QPen(p->pen().color(), pixelSize / 24.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
@@ -376,13 +437,14 @@ void CDC::DrawTextLine(QPainter* p, const QFont& font, QPoint ref, int dx, int b
     }
     p->setPen(QColor::fromRgb(ToQRgb(m_state.textColor)));
     const OwnBold ownBold = OwnBoldOf(p, font, QFontInfo(font).family());
+    const bool outlined = NeedsOutlines(p, font);
     if (!advances) {
-        DrawTextPiece(p, font, ownBold, QPointF(dx, baselineDy), s);
+        DrawTextPiece(p, font, ownBold, QPointF(dx, baselineDy), s, outlined);
     } else {
         double x = dx;
         for (int i = 0; i < s.size(); ++i) {
             QString ch = s.mid(i, s.at(i).isHighSurrogate() ? 2 : 1);
-            DrawTextPiece(p, font, ownBold, QPointF(x, baselineDy), ch);
+            DrawTextPiece(p, font, ownBold, QPointF(x, baselineDy), ch, outlined);
             x += i < advanceCount ? advances[i] : fm.horizontalAdvance(ch);
             if (ch.size() == 2)
                 ++i;
@@ -491,7 +553,8 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
     const OwnBold ownBold = OwnBoldOf(p, font, face->family);
     const bool runs = esc == 0.0 && !font.underline() && !font.strikeOut() && base.isAffine() &&
                       ownBold == OwnBold::None &&
-                      font.pixelSize() * std::sqrt(std::abs(base.determinant())) < kCachedGlyphSize;
+                      font.pixelSize() * std::sqrt(std::abs(base.determinant())) < kCachedGlyphSize &&
+                      !NeedsOutlines(p, font);
     // A piece the run cannot take (turned, or too big for the glyph cache)
     // that is one glyph of the face skips the text engine all the same: the
     // glyph drawn alone at the origin of the piece's own transform is what
@@ -549,12 +612,13 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
         if (esc != 0.0)
             t.rotate(-esc);
         p->setTransform(t);
+        const bool outlined = NeedsOutlines(p, font);
         if (glyph) {
             DrawGlyphPiece(p, alternate && regularFace ? regularFace->raw : face->raw, glyph, ownBold,
-                           font.pixelSize());
+                           font.pixelSize(), outlined);
             continue;
         }
-        DrawTextPiece(p, font, ownBold, QPointF(0, 0), TextOf(text + offsets[i], lengths[i]));
+        DrawTextPiece(p, font, ownBold, QPointF(0, 0), TextOf(text + offsets[i], lengths[i]), outlined);
     }
     if (!glyphs.isEmpty()) {
         QGlyphRun run;
