@@ -318,6 +318,14 @@ void CProgressDlg::ResolveConflicts()
     for (SyncConflict& c : m_conflicts) {
         if (c.conflict != SYNC_CONFLICT_KEEP_LOCAL_COPY)
             continue;
+        // Before the copy: a save made from now on must not be replaced by
+        // the group's copy.
+        const HRESULT noted = m_pEngine->NoteSetAside(type, c.fileName);
+        if (noted != S_OK) {
+            SyncInfo("NoteSetAside --->type=%d fileName=%s hr=%x: left for the next run", type,
+                     c.fileName.ToUtf8().c_str(), unsigned(noted));
+            continue;
+        }
         const QString local = folder.filePath(c.fileName.ToQString());
         if (QFileInfo::exists(local)) {
             c.newName = MakeConflictName(type, c.fileName, existing);

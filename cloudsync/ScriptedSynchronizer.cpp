@@ -351,6 +351,11 @@ HRESULT ScriptedSynchronizer::UndoFile(int type, const CStringW& name)
     return Call("UndoFile", std::to_string(type) + " " + text(name), Notify::None);
 }
 
+HRESULT ScriptedSynchronizer::NoteSetAside(int type, const CStringW& name)
+{
+    return Call("NoteSetAside", std::to_string(type) + " " + text(name), Notify::None);
+}
+
 HRESULT ScriptedSynchronizer::UpdateFiles(int type, const std::vector<CStringW>& names, int flag)
 {
     std::string args = std::to_string(type);

@@ -76,6 +76,7 @@ public:
     HRESULT SaveFile(int type, const CStringW& name) override;
     HRESULT DeleteFile(int type, const CStringW& name) override;
     HRESULT UndoFile(int type, const CStringW& name) override;
+    HRESULT NoteSetAside(int type, const CStringW& name) override;
     HRESULT UpdateFiles(int type, const std::vector<CStringW>& names, int flag) override;
     HRESULT CommitFiles(int type, const std::vector<CStringW>& names, int flag) override;
     HRESULT Synchronize(int type) override;

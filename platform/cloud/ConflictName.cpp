@@ -1,5 +1,7 @@
 #include "platform/cloud/ConflictName.h"
 
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 
 namespace {
@@ -50,11 +52,14 @@ CStringW MakeConflictName(int type, const CStringW& fileName, std::vector<CStrin
         const CStringW tail = CStringW(u"(") + CStringW::FromUtf8(std::to_string(number)) + CStringW(u")") + extension;
         CStringW stemFits = base;
         while (!stemFits.IsEmpty() && (stemFits + tail).ToUtf8().size() > kMaxSharedNameBytes) {
-            int cut = stemFits.GetLength() - 1;
-            // A character outside the basic plane goes whole.
-            if (cut > 0 && stemFits.GetAt(cut) >= 0xDC00 && stemFits.GetAt(cut) <= 0xDFFF)
-                --cut;
-            stemFits = stemFits.Left(cut);
+            // A character goes whole with its combining marks: a decomposed
+            // ガ (カ and its voiced mark) never becomes カ, and a character
+            // outside the basic plane is never split.
+            const QString stem = stemFits.ToQString();
+            QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, stem);
+            boundaries.toEnd();
+            const qsizetype cut = boundaries.toPreviousBoundary();
+            stemFits = stemFits.Left(int(std::max<qsizetype>(cut, 0)));
         }
         const CStringW candidate = stemFits + tail;
         if (std::find(existingNames.begin(), existingNames.end(), candidate) == existingNames.end()) {

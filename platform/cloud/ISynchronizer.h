@@ -108,6 +108,10 @@ public:
     virtual HRESULT SaveFile(int type, const CStringW& name) = 0;
     virtual HRESULT DeleteFile(int type, const CStringW& name) = 0;
     virtual HRESULT UndoFile(int type, const CStringW& name) = 0;
+    // Said before a conflicting file is copied aside: the state it has now is
+    // the one UpdateFiles may replace with the group's copy. A file saved
+    // after this is a new conflict, kept, and its announced save stays.
+    virtual HRESULT NoteSetAside(int type, const CStringW& name) = 0;
     virtual HRESULT UpdateFiles(int type, const std::vector<CStringW>& names, int flag) = 0;
     virtual HRESULT CommitFiles(int type, const std::vector<CStringW>& names, int flag) = 0;
     virtual HRESULT Synchronize(int type) = 0;

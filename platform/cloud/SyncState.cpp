@@ -14,6 +14,11 @@ public:
         sqlite3_bind_int(m_stmt, i, v);
         return *this;
     }
+    Statement& bind(int i, long long v)
+    {
+        sqlite3_bind_int64(m_stmt, i, v);
+        return *this;
+    }
     Statement& bind(int i, const std::string& v)
     {
         sqlite3_bind_text(m_stmt, i, v.data(), int(v.size()), SQLITE_TRANSIENT);
@@ -32,6 +37,7 @@ public:
                  : std::string();
     }
     int integer(int col) const { return sqlite3_column_int(m_stmt, col); }
+    long long integer64(int col) const { return sqlite3_column_int64(m_stmt, col); }
 
 private:
     sqlite3_stmt* m_stmt = nullptr;
@@ -64,12 +70,28 @@ bool SyncState::Open(const std::string& path)
                          "CREATE TABLE IF NOT EXISTS known(type INTEGER, name TEXT, etag TEXT, hash TEXT,"
                          " revision INTEGER, PRIMARY KEY(type, name));"
                          "CREATE TABLE IF NOT EXISTS pending(type INTEGER, name TEXT, op INTEGER,"
-                         " PRIMARY KEY(type, name));");
+                         " PRIMARY KEY(type, name));"
+                         "CREATE TABLE IF NOT EXISTS temporary(path TEXT PRIMARY KEY);");
     if (!ok) {
         sqlite3_close(m_db);
         m_db = nullptr;
+        return false;
     }
-    return ok;
+    // A state file of an earlier version has no serials: its changes count
+    // as the oldest.
+    bool hasSerial = false;
+    {
+        Statement columns(m_db, "SELECT 1 FROM pragma_table_info('pending') WHERE name='serial'");
+        hasSerial = columns.step();
+    }
+    if (!hasSerial && !Exec("ALTER TABLE pending ADD COLUMN serial INTEGER NOT NULL DEFAULT 0")) {
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        return false;
+    }
+    Statement highest(m_db, "SELECT IFNULL(MAX(serial), 0) FROM pending");
+    m_serial = highest.step() ? highest.integer64(0) : 0;
+    return true;
 }
 
 void SyncState::UseGroup(const std::string& groupId)
@@ -142,9 +164,50 @@ void SyncState::SetPending(int type, const std::string& name, PendingOp op)
     if (op == PendingOp::None)
         Statement(m_db, "DELETE FROM pending WHERE type=? AND name=?").bind(1, type).bind(2, name).run();
     else
-        Statement(m_db, "INSERT OR REPLACE INTO pending(type, name, op) VALUES(?, ?, ?)")
+        Statement(m_db, "INSERT OR REPLACE INTO pending(type, name, op, serial) VALUES(?, ?, ?, ?)")
             .bind(1, type)
             .bind(2, name)
             .bind(3, int(op))
+            .bind(4, ++m_serial)
             .run();
+}
+
+long long SyncState::PendingSerial(int type, const std::string& name)
+{
+    std::lock_guard lock(m_lock);
+    Statement s(m_db, "SELECT serial FROM pending WHERE type=? AND name=?");
+    s.bind(1, type).bind(2, name);
+    return s.step() ? s.integer64(0) : 0;
+}
+
+void SyncState::SettlePending(int type, const std::string& name, long long upTo)
+{
+    std::lock_guard lock(m_lock);
+    Statement(m_db, "DELETE FROM pending WHERE type=? AND name=? AND serial<=?")
+        .bind(1, type)
+        .bind(2, name)
+        .bind(3, upTo)
+        .run();
+}
+
+void SyncState::NoteTemporary(const std::string& path)
+{
+    std::lock_guard lock(m_lock);
+    Statement(m_db, "INSERT OR REPLACE INTO temporary(path) VALUES(?)").bind(1, path).run();
+}
+
+void SyncState::ForgetTemporary(const std::string& path)
+{
+    std::lock_guard lock(m_lock);
+    Statement(m_db, "DELETE FROM temporary WHERE path=?").bind(1, path).run();
+}
+
+std::vector<std::string> SyncState::Temporaries()
+{
+    std::lock_guard lock(m_lock);
+    std::vector<std::string> out;
+    Statement s(m_db, "SELECT path FROM temporary");
+    while (s.step())
+        out.push_back(s.text(0));
+    return out;
 }

@@ -16,6 +16,8 @@
 #include <map>
 #include <thread>
 
+#include <sys/stat.h>
+
 struct WebDavConfig {
     DavSettings dav;
     std::string stateFile;
@@ -34,6 +36,24 @@ struct SyncFileEntry {
     HRESULT result = S_OK;
     int conflict = SYNC_CONFLICT_NONE;
     int revision = 0;
+};
+
+// Enough of a local file's state to see that something wrote it.
+struct LocalStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
+    bool operator==(const LocalStamp& o) const;
+    static LocalStamp Of(const std::string& path);
+};
+
+// A file as it was when it was set aside: what UpdateFiles may replace.
+struct SetAsideNote {
+    LocalStamp stamp;
+    long long pendingSerial = 0;
 };
 
 // File states of a synchronisation besides SYNC_STATE_UNCHANGED.
@@ -61,6 +81,7 @@ public:
     HRESULT SaveFile(int type, const CStringW& name) override;
     HRESULT DeleteFile(int type, const CStringW& name) override;
     HRESULT UndoFile(int type, const CStringW& name) override;
+    HRESULT NoteSetAside(int type, const CStringW& name) override;
     HRESULT UpdateFiles(int type, const std::vector<CStringW>& names, int flag) override;
     HRESULT CommitFiles(int type, const std::vector<CStringW>& names, int flag) override;
     HRESULT Synchronize(int type) override;
@@ -98,14 +119,17 @@ private:
     HRESULT Sync(WebDavClient& client, const Session& s, int type, std::vector<SyncFileEntry>& list);
     HRESULT ListType(WebDavClient& client, const Session& s, int type, std::map<std::string, DavEntry>& server,
                      std::vector<SyncFileEntry>* bad);
+    // Replaces the local file only while it is as `asFound` says; without
+    // it, as it was when the download began.
     HRESULT Fetch(WebDavClient& client, const Session& s, int type, const std::string& name, const DavEntry& listed,
-                  SyncFileEntry& entry);
+                  SyncFileEntry& entry, const LocalStamp* asFound = nullptr);
     HRESULT Send(WebDavClient& client, const Session& s, int type, const std::string& name, const KnownFile* known,
                  int serverPlans, SyncFileEntry& entry);
     HRESULT Query(WebDavClient& client, const Session& s, int type, bool withPending);
-    // Before a run: what the open folders hold of the group's files, and
-    // the temporary files a killed download left.
-    void PrepareRun(const Session& s, int type);
+    // Before a run: what the open folders hold, and the temporary files a
+    // killed download left.
+    void PrepareRun(const Session& s);
+    SetAsideNote NoteOf(const Session& s, int type, const std::string& name);
     int countLimit(int type) const;
     HRESULT SettleConflicts(int type, const std::vector<CStringW>& names, bool commit);
 
@@ -119,7 +143,8 @@ private:
     bool m_stop = false;
     std::shared_ptr<ISyncNotify> m_sink;
     std::atomic<bool> m_cancel {false};
-    long long m_heldBytes = 0; // the group's files on this computer, on the worker thread
+    long long m_heldBytes = 0; // what the open folders hold, on the worker thread
+    std::map<std::pair<int, std::string>, SetAsideNote> m_setAside; // under m_lock
     bool m_loggedIn = false;
     Session m_session;
     std::thread m_thread;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,32 +136,29 @@ HRESULT noAnswer(const DavResponse& r)
     return r.refused ? SYNC_E_NO_CONNECTION : E_UNEXPECTED;
 }
 
-// A download's temporary file: mkstemp's pattern, and how a stale one is told.
-const char* const kTempPattern = ".nimbrel-XXXXXX";
-
-bool isOurTemp(const fs::path& path)
+// A download's temporary file beside its target: a name no one picks by
+// hand, noted in the state before the file is made.
+std::string temporaryName()
 {
-    const std::string name = path.filename().string();
-    return name.size() == std::strlen(kTempPattern) && name.rfind(".nimbrel-", 0) == 0;
+    static const bool ready = sodium_init() >= 0;
+    (void)ready;
+    unsigned char random[8];
+    randombytes_buf(random, sizeof random);
+    char hex[2 * sizeof random + 1];
+    sodium_bin2hex(hex, sizeof hex, random, sizeof random);
+    return std::string(".nimbrel-download-") + hex;
 }
 
-// Enough of a file's state to see that something wrote it.
-struct LocalStamp {
-    bool exists = false;
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec modified {};
-    timespec changed {};
-    bool operator==(const LocalStamp& o) const
-    {
-        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
-               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
-               && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
-    }
-};
+} // namespace
 
-LocalStamp stampOf(const fs::path& path)
+bool LocalStamp::operator==(const LocalStamp& o) const
+{
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+           && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+           && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+}
+
+LocalStamp LocalStamp::Of(const std::string& path)
 {
     struct stat st {};
     LocalStamp out;
@@ -174,8 +172,6 @@ LocalStamp stampOf(const fs::path& path)
     out.changed = st.st_ctim;
     return out;
 }
-
-} // namespace
 
 HRESULT WebDavSynchronizer::CheckAccount(WebDavClient& client, const std::string& group, std::string* recordEtag,
                                          std::string* record)
@@ -234,7 +230,7 @@ HRESULT WebDavSynchronizer::ListType(WebDavClient& client, const Session& s, int
 }
 
 HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int type, const std::string& name,
-                                  const DavEntry& listed, SyncFileEntry& entry)
+                                  const DavEntry& listed, SyncFileEntry& entry, const LocalStamp* asFound)
 {
     const std::string& etag = listed.etag;
     // The bounds hold for what comes in as well as for what goes out.
@@ -242,22 +238,33 @@ HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int ty
     if (!known.count(name) && int(known.size()) >= countLimit(type))
         return type == SYNC_TYPE_FLOORPLAN ? SYNC_E_TOO_MANY_PLANS : SYNC_E_TOO_MANY_RULES;
     const fs::path target = localPath(s.folders.at(type), type, name);
-    // What we hold of the group's already counts; the file replaced goes.
+    // What the folders hold already counts; the file replaced goes.
     std::error_code ec;
-    const long long replaced = known.count(name) ? static_cast<long long>(fs::file_size(target, ec)) : 0;
+    const long long replaced = fs::is_regular_file(fs::symlink_status(target, ec)) ? static_cast<long long>(fs::file_size(target, ec)) : 0;
     const long long held = m_heldBytes - (ec ? 0 : replaced);
     if (listed.length > m_config.maxFileBytes || held >= m_config.maxFetchBytes
         || (listed.length > 0 && held + listed.length > m_config.maxFetchBytes))
         return SYNC_E_FILE_TOO_LARGE;
-    // A save made here while the file comes in changes it: the download
-    // must not replace that save.
-    const LocalStamp before = stampOf(target);
+    // A save made here while the file comes in (or since it was set aside)
+    // changes it: the download must not replace that save.
+    const LocalStamp before = asFound ? *asFound : LocalStamp::Of(target.string());
     fs::create_directories(target.parent_path(), ec);
     // Into a new file beside the target; it replaces the target only whole.
-    std::string temp = (target.parent_path() / kTempPattern).string();
-    const int fd = mkstemp(temp.data());
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+        temp = (target.parent_path() / temporaryName()).string();
+        m_state.NoteTemporary(temp);
+        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            m_state.ForgetTemporary(temp); // someone else's file of that name: left alone
+    }
     if (fd < 0)
         return E_FAIL;
+    const auto dropTemporary = [&] {
+        unlink(temp.c_str());
+        m_state.ForgetTemporary(temp);
+    };
     FILE* out = fdopen(fd, "wb");
     std::string bytes;
     bool tooLarge = false;
@@ -280,21 +287,22 @@ HRESULT WebDavSynchronizer::Fetch(WebDavClient& client, const Session& s, int ty
     const bool cut = (listed.length >= 0 && static_cast<long long>(bytes.size()) != listed.length)
                      || (!r.framed && listed.length < 0 && ContentETag(bytes) != answerEtag);
     if (r.status != 200 || !written || cut) {
-        unlink(temp.c_str());
+        dropTemporary();
         if (tooLarge)
             return SYNC_E_FILE_TOO_LARGE;
         return r.status == 0 ? noAnswer(r) : E_UNEXPECTED;
     }
-    if (!(stampOf(target) == before)) {
-        unlink(temp.c_str());
+    if (!(LocalStamp::Of(target.string()) == before)) {
+        dropTemporary();
         entry.conflict = SYNC_CONFLICT_KEEP_LOCAL_COPY;
         return SYNC_E_CONFLICT;
     }
     fs::rename(temp, target, ec);
     if (ec) {
-        unlink(temp.c_str());
+        dropTemporary();
         return E_FAIL;
     }
+    m_state.ForgetTemporary(temp);
     m_heldBytes = held + static_cast<long long>(bytes.size());
     KnownFile now {answerEtag, hashOf(bytes), entry.revision + 1};
     m_state.SetKnown(type, name, now);
@@ -315,6 +323,8 @@ HRESULT WebDavSynchronizer::Send(WebDavClient& client, const Session& s, int typ
         return SYNC_E_FILE_TOO_LARGE;
     if (!known && serverPlans >= countLimit(type))
         return type == SYNC_TYPE_FLOORPLAN ? SYNC_E_TOO_MANY_PLANS : SYNC_E_TOO_MANY_RULES;
+    // A save announced from here on is of bytes we may not send: it stays.
+    const long long announced = m_state.PendingSerial(type, name);
     std::string bytes;
     if (!readFile(source, bytes))
         return E_FAIL;
@@ -341,7 +351,7 @@ HRESULT WebDavSynchronizer::Send(WebDavClient& client, const Session& s, int typ
     }
     const KnownFile now {etag, hashOf(bytes), (known ? known->revision : 0) + 1};
     m_state.SetKnown(type, name, now);
-    m_state.SetPending(type, name, PendingOp::None);
+    m_state.SettlePending(type, name, announced);
     entry.revision = now.revision;
     entry.state = SYNC_STATE_SENT;
     return S_OK;
@@ -352,28 +362,29 @@ int WebDavSynchronizer::countLimit(int type) const
     return type == SYNC_TYPE_FLOORPLAN ? m_config.maxPlans : m_config.maxRules;
 }
 
-void WebDavSynchronizer::PrepareRun(const Session& s, int type)
+void WebDavSynchronizer::PrepareRun(const Session& s)
 {
     std::error_code ec;
-    // Only this worker writes them, and it is not writing now.
-    if (s.folders.count(type)) {
-        std::vector<fs::path> stale;
-        for (auto it = fs::recursive_directory_iterator(s.folders.at(type), ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it.depth() >= (type == SYNC_TYPE_FLOORPLAN ? 1 : 0))
-                it.disable_recursion_pending();
-            if (it->is_regular_file(ec) && isOurTemp(it->path()))
-                stale.push_back(it->path());
-        }
-        for (const fs::path& p : stale)
-            fs::remove(p, ec);
+    // Only this worker makes them, and it is not downloading now. A file
+    // that is no longer the regular file of ours we made stays.
+    for (const std::string& path : m_state.Temporaries()) {
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid())
+            unlink(path.c_str());
+        m_state.ForgetTemporary(path);
     }
+    // Everything the folders hold counts, whatever the state knows: leaving
+    // the group and joining again forgets the state, not the files.
     m_heldBytes = 0;
     for (const auto& [t, folder] : s.folders)
-        for (const auto& [name, k] : m_state.Known(t)) {
-            const auto size = fs::file_size(localPath(folder, t, name), ec);
-            if (!ec)
-                m_heldBytes += static_cast<long long>(size);
+        for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            std::error_code sizeError;
+            if (it->is_regular_file(sizeError) && !it->is_symlink(sizeError)) {
+                const auto size = it->file_size(sizeError);
+                if (!sizeError)
+                    m_heldBytes += static_cast<long long>(size);
+            }
         }
 }
 
@@ -381,7 +392,7 @@ HRESULT WebDavSynchronizer::Sync(WebDavClient& client, const Session& s, int typ
 {
     if (!s.folders.count(type))
         return SYNC_E_FOLDER_NOT_OPEN;
-    PrepareRun(s, type);
+    PrepareRun(s);
     std::map<std::string, DavEntry> server;
     const HRESULT listed = ListType(client, s, type, server, &list);
     if (listed != S_OK)
@@ -576,22 +587,62 @@ HRESULT WebDavSynchronizer::CommitFiles(int type, const std::vector<CStringW>& n
     return SettleConflicts(type, names, true);
 }
 
+SetAsideNote WebDavSynchronizer::NoteOf(const Session& s, int type, const std::string& name)
+{
+    SetAsideNote note;
+    // The number first: a save announced while the file is looked at is
+    // taken as one after it.
+    note.pendingSerial = m_state.PendingSerial(type, name);
+    note.stamp = LocalStamp::Of(localPath(s.folders.at(type), type, name).string());
+    return note;
+}
+
+HRESULT WebDavSynchronizer::NoteSetAside(int type, const CStringW& nameW)
+{
+    const std::string name = nameW.ToUtf8();
+    if (!IsPlainName(type, name))
+        return E_INVALIDARG;
+    const Session s = Snapshot();
+    if (!s.folders.count(type))
+        return SYNC_E_FOLDER_NOT_OPEN;
+    const SetAsideNote note = NoteOf(s, type, name);
+    std::lock_guard lock(m_lock);
+    m_setAside[{type, name}] = note;
+    return S_OK;
+}
+
 HRESULT WebDavSynchronizer::SettleConflicts(int type, const std::vector<CStringW>& names, bool commit)
 {
-    if (!FolderOpen(type))
+    const Session now = Snapshot();
+    if (!now.folders.count(type))
         return SYNC_E_FOLDER_NOT_OPEN;
     m_cancel = false;
-    std::vector<std::string> plain;
-    for (const CStringW& n : names)
-        if (IsPlainName(type, n.ToUtf8()))
-            plain.push_back(n.ToUtf8());
+    // Each file as it was set aside; one the caller did not note, as it is
+    // now.
+    std::vector<std::pair<std::string, SetAsideNote>> plain;
+    {
+        std::lock_guard lock(m_lock);
+        for (const CStringW& n : names) {
+            const std::string name = n.ToUtf8();
+            if (!IsPlainName(type, name))
+                continue;
+            const auto noted = m_setAside.find({type, name});
+            if (noted != m_setAside.end()) {
+                plain.emplace_back(name, noted->second);
+                m_setAside.erase(noted);
+            } else {
+                plain.emplace_back(name, NoteOf(now, type, name));
+            }
+        }
+    }
     Post([this, type, plain, commit](WebDavClient& client, const Session& s) {
-        PrepareRun(s, type);
+        PrepareRun(s);
         std::map<std::string, DavEntry> server;
         HRESULT hr = ListType(client, s, type, server, nullptr);
         const int plans = int(server.size());
+        bool conflicts = false;
         for (size_t i = 0; hr == S_OK && i < plain.size(); ++i) {
-            const std::string& name = plain[i];
+            const auto& [name, note] = plain[i];
             const auto known = m_state.Known(type);
             SyncFileEntry entry {name};
             entry.revision = known.count(name) ? known.at(name).revision : 0;
@@ -602,15 +653,22 @@ HRESULT WebDavSynchronizer::SettleConflicts(int type, const std::vector<CStringW
                 hr = Send(client, s, type, name, srv != server.end() ? &current : nullptr, plans, entry);
                 continue;
             }
-            // The group's copy wins; ours was kept under a new name.
-            if (srv != server.end())
-                hr = Fetch(client, s, type, name, srv->second, entry);
-            else
+            // The group's copy wins; ours was kept under a new name. A save
+            // made since is a new conflict: kept, for the next round.
+            if (srv != server.end()) {
+                hr = Fetch(client, s, type, name, srv->second, entry, &note.stamp);
+                if (hr == SYNC_E_CONFLICT) {
+                    conflicts = true;
+                    hr = S_OK;
+                    continue;
+                }
+            } else {
                 m_state.ForgetKnown(type, name);
+            }
             if (hr == S_OK)
-                m_state.SetPending(type, name, PendingOp::None);
+                m_state.SettlePending(type, name, note.pendingSerial);
         }
-        Complete(hr);
+        Complete(hr == S_OK && conflicts ? SYNC_E_CONFLICT : hr);
     });
     return S_OK;
 }

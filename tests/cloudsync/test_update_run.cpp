@@ -127,6 +127,10 @@ TEST(MakeConflictName, ACopyOfALongNameFitsTheLimit)
         {1, kana + "(9)", {}, kana.substr(0, 234) + "(10)"},
         {1, a239, {std::string(237, 'a') + "(1)"}, std::string(237, 'a') + "(2)"},
         {1, std::string(230, 'b'), {}, std::string(230, 'b') + "(1)"},
+        // Decomposed (NFD) kana: the voiced marks stay with their kana.
+        {2, std::string(230, 'L') + "カ\u3099.xml", {}, std::string(230, 'L') + "(1).xml"},
+        {1, std::string(234, 'a') + "ハ\u309A", {}, std::string(234, 'a') + "(1)"},
+        {1, std::string(231, 'a') + "ハ\u309Aガ", {}, std::string(231, 'a') + "ハ\u309A(1)"},
     };
     for (const auto& c : cases) {
         std::vector<CStringW> existing;
@@ -352,8 +356,8 @@ TEST_F(UpdateRunTest, ConflictsAreSetAsideAndTheFailedPlanListed)
            "file a.xml 3 0xA0011009 1\n"
            "Synchronize 0 1\n");
     Run();
-    EXPECT_EQ(RunCalls(), (Calls {"Synchronize 1", "SaveFile 1 X(1)", "UpdateFiles 1 X", "Synchronize 1",
-                                  "Synchronize 2", "SaveFile 2 a(1).xml", "UpdateFiles 2 a.xml", "Synchronize 2"}));
+    EXPECT_EQ(RunCalls(), (Calls {"Synchronize 1", "NoteSetAside 1 X", "SaveFile 1 X(1)", "UpdateFiles 1 X", "Synchronize 1",
+                                  "Synchronize 2", "NoteSetAside 2 a.xml", "SaveFile 2 a(1).xml", "UpdateFiles 2 a.xml", "Synchronize 2"}));
     EXPECT_EQ(ReadAll(PlanFolder("X(1)") + "/X(1).rpz"), "ours");
     EXPECT_EQ(ReadAll(RuleFile("a(1).xml")), "<rule/>");
     // The arrived plan and the group's X are rebuilt; ours under X(1) is not
@@ -397,21 +401,21 @@ TEST_F(UpdateRunTest, RunsEndWhereTheirAnswersSay)
         {"a file too large stops with its box", "Synchronize 0 0\nfile big 1 0xA0011011\n", {"Synchronize 1"}, 1},
         {"a refused call is the answer", "Synchronize 0xA0011008\n", {"Synchronize 1"}, 0},
         {"a refused fetch of the group's copies", "Synchronize 0 0\nfile X 3 0xA0011009 1\nUpdateFiles 0xA0011008\n",
-         {"Synchronize 1", "SaveFile 1 X(1)", "UpdateFiles 1 X"},
+         {"Synchronize 1", "NoteSetAside 1 X", "SaveFile 1 X(1)", "UpdateFiles 1 X"},
          0},
         {"a plan deleted here is only fetched", "Synchronize 0 0\nfile gone 3 0xA0011009 1\nSynchronize 0 1\n",
-         {"Synchronize 1", "UpdateFiles 1 gone", "Synchronize 1", "Synchronize 2"},
+         {"Synchronize 1", "NoteSetAside 1 gone", "UpdateFiles 1 gone", "Synchronize 1", "Synchronize 2"},
          0},
         {"a rule that cannot be copied aside is kept and the run moves on",
          "Synchronize 0 1\nSynchronize 0 0\nfile a.xml 3 0xA0011009 1\n",
-         {"Synchronize 1", "Synchronize 2"},
+         {"Synchronize 1", "Synchronize 2", "NoteSetAside 2 a.xml"},
          0,
          [] { QDir().mkpath(RuleFile("a.xml")); }},
         {"a conflict that comes back every round ends after a few",
          "Synchronize 0 1\nSynchronize 0 0\nfile b.xml 3 0xA0011009 1\n",
-         {"Synchronize 1", "Synchronize 2", "SaveFile 2 b(1).xml", "UpdateFiles 2 b.xml", "Synchronize 2",
-          "SaveFile 2 b(2).xml", "UpdateFiles 2 b.xml", "Synchronize 2", "SaveFile 2 b(3).xml", "UpdateFiles 2 b.xml",
-          "Synchronize 2"},
+         {"Synchronize 1", "Synchronize 2", "NoteSetAside 2 b.xml", "SaveFile 2 b(1).xml", "UpdateFiles 2 b.xml",
+          "Synchronize 2", "NoteSetAside 2 b.xml", "SaveFile 2 b(2).xml", "UpdateFiles 2 b.xml", "Synchronize 2",
+          "NoteSetAside 2 b.xml", "SaveFile 2 b(3).xml", "UpdateFiles 2 b.xml", "Synchronize 2"},
          0,
          [] { WriteAll(RuleFile("b.xml"), "<b/>"); }},
     };

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QTimer>
 
 #include <cstdlib>
@@ -40,11 +41,13 @@ QString Root()
 // installation's CommonDataDir is switched to it before each step.
 class Office {
 public:
-    Office(const QString& name, const std::string& url) : m_common(Root() + "/" + name)
+    Office(const QString& name, const std::string& url, long long maxFetchBytes = 0) : m_common(Root() + "/" + name)
     {
         Use();
         WebDavConfig config;
         config.dav.baseUrl = url;
+        if (maxFetchBytes > 0)
+            config.maxFetchBytes = maxFetchBytes;
         config.stateFile = (m_common + "/state.db").toStdString();
         QDir().mkpath(m_common);
         QDir().mkpath(GetShareFolder().ToQString());
@@ -189,6 +192,27 @@ protected:
         return ReadAll(m_server.dataDir(group) + "/表示ルール/" + rule);
     }
 
+    // The second computer's run, during which the rule is saved once with
+    // `bytes`, as soon as one of its downloads is under way (its temporary
+    // file is there) and `ready` holds; whether the save was made. The run
+    // shows no box.
+    bool SecondRunSavingDuringADownload(const QString& rule, const QByteArray& bytes,
+                                        const std::function<bool()>& ready = {})
+    {
+        const QDir rules(QFileInfo(m_second->Path(2, rule)).path());
+        bool saved = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (saved || rules.entryList({".nimbrel-*"}, QDir::Files | QDir::Hidden).isEmpty() || (ready && !ready()))
+                return;
+            saved = true;
+            m_second->Save(2, rule, bytes);
+        });
+        poll.start(20);
+        EXPECT_TRUE(m_second->Run().empty());
+        return saved;
+    }
+
     QStringList ProgramCalls() const { return QString::fromUtf8(ReadAll(m_record)).split('\n', Qt::SkipEmptyParts); }
 
     DavServer m_server;
@@ -265,9 +289,13 @@ TEST_F(UpdateRunOnServer, AFileOfOurOwnTheGroupAlsoHasIsKeptAsASharedCopy)
 {
     const QString longName = QString(236, 'L') + ".xml"; // 240 bytes, the longest a name may be
     const QString longCopy = QString(233, 'L') + "(1).xml";
+    // Decomposed, as some systems write names: its ガ is カ and a voiced mark.
+    const QString decomposed = QString(230, 'L') + QString::fromUtf8("カ\u3099.xml");
+    const QString decomposedCopy = QString(230, 'L') + "(1).xml";
     for (const char* name : {"新しいルール1.xml", "新しいルール2.xml", "新しいルール3.xml", "同じ.xml"})
         m_first->Save(2, QString::fromUtf8(name), QByteArray("first's ") + name);
     m_first->Save(2, longName, "first's long one");
+    m_first->Save(2, decomposed, "first's decomposed one");
     EXPECT_TRUE(m_first->Run().empty());
     EXPECT_TRUE(m_second->Run().empty());
 
@@ -276,6 +304,7 @@ TEST_F(UpdateRunOnServer, AFileOfOurOwnTheGroupAlsoHasIsKeptAsASharedCopy)
         Office joining("joining", m_server.url());
         joining.Write(2, "新しいルール1.xml", "joining's own rule");
         joining.Write(2, longName, "joining's long one");
+        joining.Write(2, decomposed, "joining's decomposed one");
         joining.Write(2, "同じ.xml", "first's 同じ.xml");
         joining.Join(false);
         EXPECT_TRUE(joining.Run().empty());
@@ -284,6 +313,10 @@ TEST_F(UpdateRunOnServer, AFileOfOurOwnTheGroupAlsoHasIsKeptAsASharedCopy)
         EXPECT_EQ(OnServer(kGroup, "新しいルール1(1).xml"), "joining's own rule");
         EXPECT_EQ(joining.Read(2, longCopy), "joining's long one");
         EXPECT_EQ(OnServer(kGroup, longCopy), "joining's long one");
+        // The voiced mark goes with its kana, never alone.
+        EXPECT_EQ(joining.Read(2, decomposedCopy), "joining's decomposed one");
+        EXPECT_EQ(OnServer(kGroup, decomposedCopy), "joining's decomposed one");
+        EXPECT_EQ(joining.Read(2, decomposed), "first's decomposed one");
         // The same bytes are no conflict.
         EXPECT_EQ(joining.Read(2, "同じ(1).xml"), "<none>");
         EXPECT_EQ(OnServer(kGroup, "同じ(1).xml"), "<none>");
@@ -327,20 +360,7 @@ TEST_F(UpdateRunOnServer, ASaveDuringTheDownloadOfItsFileSurvives)
     m_first->Save(2, "slow-rule.xml", version2);
     EXPECT_TRUE(m_first->Run().empty());
 
-    const QDir rules(QFileInfo(m_second->Path(2, "slow-rule.xml")).path());
-    bool saved = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        // Once the download has begun: its temporary file is there.
-        if (saved || rules.entryList({".nimbrel-*"}, QDir::Files | QDir::Hidden).isEmpty())
-            return;
-        saved = true;
-        m_second->Save(2, "slow-rule.xml", "saved during the download");
-    });
-    poll.start(20);
-    EXPECT_TRUE(m_second->Run().empty());
-    poll.stop();
-    ASSERT_TRUE(saved);
+    ASSERT_TRUE(SecondRunSavingDuringADownload("slow-rule.xml", "saved during the download"));
     EXPECT_EQ(m_second->Read(2, "slow-rule(1).xml"), "saved during the download");
     EXPECT_EQ(m_second->Read(2, "slow-rule.xml"), version2);
     EXPECT_EQ(OnServer(kGroup, "slow-rule(1).xml"), "saved during the download");
@@ -349,6 +369,102 @@ TEST_F(UpdateRunOnServer, ASaveDuringTheDownloadOfItsFileSurvives)
     EXPECT_TRUE(m_second->Run().empty());
     EXPECT_EQ(OnServer(kGroup, "slow-rule.xml"), version2);
     EXPECT_EQ(m_second->Read(2, "slow-rule(1).xml"), "saved during the download");
+}
+
+// Two files in conflict are settled, the first a four-second download; the
+// second is saved again while the first comes in. That save is not replaced
+// by the group's copy: it becomes a conflict copy of its own, shared, and
+// nothing announced is left behind or dropped.
+TEST_F(UpdateRunOnServer, ASaveWhileConflictsAreSettledSurvives)
+{
+    m_first->Save(2, "slow-1.xml", "slow version 1");
+    m_first->Save(2, "tail.xml", "tail version 1");
+    EXPECT_TRUE(m_first->Run().empty());
+    EXPECT_TRUE(m_second->Run().empty());
+    const QByteArray slow2(512 * 1024, 's');
+    m_first->Save(2, "slow-1.xml", slow2);
+    m_first->Save(2, "tail.xml", "tail edited first");
+    EXPECT_TRUE(m_first->Run().empty());
+    m_second->Save(2, "slow-1.xml", "slow edited second");
+    m_second->Save(2, "tail.xml", "tail edited second");
+
+    // Once the settling has set both aside and is fetching the first.
+    ASSERT_TRUE(SecondRunSavingDuringADownload("tail.xml", "tail saved while settling",
+                                               [&] { return QFileInfo::exists(m_second->Path(2, "tail(1).xml")); }));
+    EXPECT_EQ(m_second->Read(2, "slow-1(1).xml"), "slow edited second");
+    EXPECT_EQ(m_second->Read(2, "slow-1.xml"), slow2);
+    EXPECT_EQ(m_second->Read(2, "tail(1).xml"), "tail edited second");
+    EXPECT_EQ(m_second->Read(2, "tail(2).xml"), "tail saved while settling");
+    EXPECT_EQ(m_second->Read(2, "tail.xml"), "tail edited first");
+    for (const char* copy : {"slow-1(1).xml", "tail(1).xml", "tail(2).xml"})
+        EXPECT_EQ(OnServer(kGroup, QString::fromUtf8(copy)), m_second->Read(2, QString::fromUtf8(copy))) << copy;
+    EXPECT_EQ(OnServer(kGroup, "tail.xml"), "tail edited first");
+    // Everything went up: the next run changes nothing, here or there.
+    EXPECT_TRUE(m_second->Run().empty());
+    EXPECT_EQ(OnServer(kGroup, "tail.xml"), "tail edited first");
+    EXPECT_EQ(m_second->Read(2, "tail(2).xml"), "tail saved while settling");
+    EXPECT_EQ(m_first->Run(), std::vector<std::string>());
+    EXPECT_EQ(m_first->Read(2, "tail(2).xml"), "tail saved while settling");
+}
+
+// Files of the user's own whose names begin as our temporary files' do are
+// never taken for them, run after run of downloads.
+TEST_F(UpdateRunOnServer, AUsersOwnLookAlikeFilesSurviveTheRuns)
+{
+    m_first->Save(1, "X", "plan 0");
+    m_first->Save(2, "r.xml", "rule 0");
+    EXPECT_TRUE(m_first->Run().empty());
+    EXPECT_TRUE(m_second->Run().empty());
+    const QString rules = QFileInfo(m_second->Path(2, "r.xml")).path();
+    const QString plan = QFileInfo(m_second->Path(1, "X")).path();
+    const QStringList own {rules + "/.nimbrel-backup", rules + "/.nimbrel-202612", plan + "/.nimbrel-backup",
+                           plan + "/.nimbrel-download-1111222233334444"};
+    for (const QString& path : own) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own");
+    }
+    for (int run = 1; run <= 5; ++run) {
+        SCOPED_TRACE(run);
+        m_first->Save(1, "X", "plan " + QByteArray::number(run));
+        m_first->Save(2, "r.xml", "rule " + QByteArray::number(run));
+        EXPECT_TRUE(m_first->Run().empty());
+        EXPECT_TRUE(m_second->Run().empty());
+        EXPECT_EQ(m_second->Read(2, "r.xml"), "rule " + QByteArray::number(run));
+        for (const QString& path : own)
+            EXPECT_EQ(ReadAll(path), "the user's own") << path.toStdString();
+    }
+}
+
+// The fetch budget counts what the shared folders hold, not what the
+// component remembers: leaving the group and joining again forgets the
+// latter, and an over-full group then gets no second budget.
+TEST_F(UpdateRunOnServer, ALeaveAndRejoinStaysWithinTheOneBudget)
+{
+    constexpr long long kBudget = 100 * 1024;
+    for (int i = 0; i < 6; ++i)
+        m_first->Save(2, QString("big%1.xml").arg(i), QByteArray(40 * 1024, char('a' + i)));
+    EXPECT_TRUE(m_first->Run().empty());
+    Office small("small", m_server.url(), kBudget);
+    small.Join(false);
+    auto held = [&] {
+        long long bytes = 0;
+        QDirIterator it(QFileInfo(small.Path(2, "x.xml")).path(), QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            bytes += QFileInfo(it.next()).size();
+        return bytes;
+    };
+    EXPECT_FALSE(small.Run().empty()); // told that the files are too large to take
+    EXPECT_GT(held(), 0);
+    EXPECT_LE(held(), kBudget);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        small.Leave();
+        small.Join(false);
+        small.Run();
+        EXPECT_LE(held(), kBudget);
+    }
 }
 
 } // namespace

@@ -57,6 +57,7 @@ public:
     }
 
     WebDavSynchronizer& sync() { return *m_sync; }
+    std::string stateFile() const { return m_root + "/state.db"; }
     WaitingSink& sink() { return *m_sink; }
     std::string folder(int type) const { return m_root + (type == 1 ? "/間取り図" : "/表示ルール"); }
     std::string path(int type, const std::string& name) const

@@ -220,17 +220,28 @@ TEST_F(GroupSync, QueriesTellWhetherTheGroupHasNews)
     EXPECT_EQ(m_b->sink().Next(), S_OK);
 }
 
-// A download killed half way leaves its temporary file beside the target;
-// the next run takes such files away, and nothing else.
+// A download killed half way leaves its temporary file beside the target,
+// noted in the state before the file was made; the next run takes such files
+// away and nothing else, not even the user's own files that look alike.
 TEST_F(GroupSync, TemporaryFilesOfAKilledDownloadGoAtTheNextRun)
 {
     m_a->Save(1, "間取りA", "plan");
     m_a->Save(2, "r.xml", "rule");
     ASSERT_EQ(m_a->Synchronize(1), S_OK);
     ASSERT_EQ(m_a->Synchronize(2), S_OK);
-    const std::vector<std::string> stale {m_b->folder(2) + "/.nimbrel-a1B2c3", m_b->folder(1) + "/間取りA/.nimbrel-Zz9yX8"};
-    const std::vector<std::string> kept {m_b->folder(2) + "/.nimbrel-notes.txt", m_b->folder(2) + "/x.nimbrel-a1B2c3",
-                                m_b->folder(1) + "/間取りA/方位.qvt"};
+    const std::vector<std::string> stale {m_b->folder(2) + "/.nimbrel-download-0123456789abcdef",
+                                          m_b->folder(1) + "/間取りA/.nimbrel-download-fedcba9876543210"};
+    const std::vector<std::string> kept {
+        m_b->folder(2) + "/.nimbrel-backup", m_b->folder(2) + "/.nimbrel-202612",
+        m_b->folder(2) + "/.nimbrel-download-00000000000000ff", m_b->folder(2) + "/x.nimbrel-a1B2c3",
+        m_b->folder(1) + "/間取りA/.nimbrel-Zz9yX8", m_b->folder(1) + "/間取りA/方位.qvt"};
+    {
+        // What the killed run had noted before it made its files.
+        SyncState killed;
+        ASSERT_TRUE(killed.Open(m_b->stateFile()));
+        for (const std::string& path : stale)
+            killed.NoteTemporary(path);
+    }
     for (const auto* group : {&stale, &kept})
         for (const std::string& path : *group) {
             std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -243,6 +254,10 @@ TEST_F(GroupSync, TemporaryFilesOfAKilledDownloadGoAtTheNextRun)
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     for (const std::string& path : kept)
         EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    // The downloads of the run left nothing of theirs behind, noted or not.
+    SyncState after;
+    ASSERT_TRUE(after.Open(m_b->stateFile()));
+    EXPECT_TRUE(after.Temporaries().empty());
 }
 
 } // namespace
