@@ -10,8 +10,8 @@ namespace {
 
 void Append32(std::vector<uint8_t>& b, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
+    const uint8_t bytes[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    b.insert(b.end(), bytes, bytes + 4);
 }
 
 void Put32At(std::vector<uint8_t>& b, size_t at, uint32_t v)

@@ -24,6 +24,7 @@ public:
     // Pads to a multiple of four bytes, as every record ends.
     RecordBody& Align();
     void Put32(size_t at, uint32_t v);
+    void Clear() { m_bytes.clear(); }
     size_t Size() const { return m_bytes.size(); }
     const std::vector<uint8_t>& Data() const { return m_bytes; }
 
