@@ -55,5 +55,6 @@ int OutlineSamplesFile(const uint8_t* data, size_t size);
 int ObjectPreview(const uint8_t* data, size_t size);
 int Template(const uint8_t* data, size_t size);
 int Symbol(const uint8_t* data, size_t size);
+int DxfDrawing(const uint8_t* data, size_t size);
 
 } // namespace fuzz
