@@ -2,45 +2,53 @@
 --
 -- Size limit per group: a write that would take a group's folder past the
 -- bytes in quota.d/<group> is refused with 507. Groups without such a file
--- have no limit. The writes of one group are checked one at a time (a lock
--- folder), and a PUT let through keeps its length reserved until it ends,
--- so bodies still on their way count for the next check. A PUT without a
--- length cannot be checked and is refused with 411.
+-- have no limit. Every entry counts as the blocks it takes, at least one
+-- (a folder or an empty file takes a block and an inode all the same), so
+-- many small entries cannot fill the disk past the limit either.
 --
--- nimbrel sets no properties and takes no locks: PROPPATCH and LOCK, whose
--- data no size check sees (the locks of all groups share one database), are
--- refused for every group.
+-- What a group's folder holds is kept as a running total (run/ledger/
+-- <group>/total) beside one small file per entry with what the total counts
+-- for it. A write looks at its own entry only: before, to decide; after, to
+-- bring the entry's count and the total to what is on the disk now, so
+-- writes to one file that overlap cannot make the total drift. The folder
+-- is walked once, when its total is missing. The writes of one group are
+-- checked one at a time (a lock folder), and a PUT let through keeps its
+-- length reserved until it ends, so bodies still on their way count for the
+-- next check. A PUT without a length cannot be checked and is refused with
+-- 411.
+--
+-- nimbrel sets no properties, takes no locks, copies and moves nothing on
+-- the server and deletes no folders: PROPPATCH, LOCK, COPY, MOVE and a
+-- DELETE of a folder, which would change many entries at once or store data
+-- no count sees (the locks of all groups share one database), are refused
+-- for every group.
 --
 -- A missing group id costs what a wrong password of an existing one costs (a
 -- bcrypt of the kit's cost), so answer times tell no ids apart; a good
--- password is remembered for a minute, so it costs that check once.
+-- password is remembered for a minute while the password file stays as it
+-- was, so it costs that check once.
 local serverdir = "@SERVERDIR@"
 local datadir = serverdir .. "/data/"
 local rundir = serverdir .. "/run/"
+local password_file = serverdir .. "/htpasswd"
 -- A lock or a reservation older than this was left by a worker that died.
 local lock_stale_seconds = 30
 local reservation_stale_seconds = 24 * 3600
+-- What the disk gives an entry at the least.
+local block = 4096
 
-local function folder_size(r, path)
-    local total = 0
-    local entries = r:get_direntries(path)
-    if not entries then
+local function charge_of(info)
+    if not info then
         return 0
     end
-    for _, name in ipairs(entries) do
-        if name ~= "." and name ~= ".." then
-            local full = path .. "/" .. name
-            local info = r:stat(full)
-            if info then
-                if info.filetype == 2 then
-                    total = total + folder_size(r, full)
-                else
-                    total = total + info.size
-                end
-            end
-        end
+    if info.filetype == 2 then
+        return block
     end
-    return total
+    return math.max(1, math.ceil(info.size / block)) * block
+end
+
+local function bytes_charge(bytes)
+    return math.max(1, math.ceil(bytes / block)) * block
 end
 
 local function quota_of(group)
@@ -114,40 +122,143 @@ local function reserve(r, group, bytes)
     return true
 end
 
--- The size a COPY adds: its source, a file or a whole folder.
-local function source_size(r)
-    local info = r:stat(r.filename)
-    if not info then
-        return 0
-    end
-    if info.filetype == 2 then
-        return folder_size(r, r.filename)
-    end
-    return info.size
+-- The running total of a group and the count of each entry in it.
+local function ledger_dir(group)
+    return rundir .. "ledger/" .. group .. "/"
 end
 
--- The user of a Basic Authorization header, with its password.
-local function basic_credentials(r, auth)
-    local encoded = auth and auth:match("^%s*[Bb][Aa][Ss][Ii][Cc]%s+(%S+)")
-    if not encoded then
+local function read_number(path)
+    local f = io.open(path, "r")
+    if not f then
         return nil
     end
-    return (r:base64_decode(encoded) or ""):match("^([^:]*):(.*)$")
+    local n = tonumber(f:read("l") or "")
+    f:close()
+    return n
+end
+
+-- Written whole through a temporary file: a worker that dies half way
+-- leaves the old value.
+local function write_number(path, n)
+    local temp = path .. ".new"
+    local f = io.open(temp, "w")
+    if not f then
+        return false
+    end
+    local ok = f:write(string.format("%.0f\n", n)) and f:close()
+    return ok and os.rename(temp, path)
+end
+
+-- The entry a request names, as the walk names it: no closing slash.
+local function entry_path(r)
+    return ((r.filename or ""):gsub("/+$", ""))
+end
+
+local function entry_file(r, group, path)
+    return ledger_dir(group) .. "e-" .. r:sha1(path)
+end
+
+-- Walks the group's folder once: every entry's count and the total.
+local function count_folder(r, group, path, total)
+    for _, name in ipairs(r:get_direntries(path) or {}) do
+        if name ~= "." and name ~= ".." then
+            local full = path .. "/" .. name
+            local info = r:stat(full)
+            if info then
+                local charge = charge_of(info)
+                write_number(entry_file(r, group, full), charge)
+                total = total + charge
+                if info.filetype == 2 then
+                    total = count_folder(r, group, full, total)
+                end
+            end
+        end
+    end
+    return total
+end
+
+-- The group's total, counted from the disk when there is none yet.
+local function total_of(r, group)
+    local path = ledger_dir(group) .. "total"
+    local total = read_number(path)
+    if total then
+        return total
+    end
+    r:mkrdir(ledger_dir(group))
+    total = count_folder(r, group, datadir .. group, 0)
+    write_number(path, total)
+    return total
+end
+
+-- Brings an entry's count, and the total with it, to what the disk holds
+-- now. Called under the group's lock.
+local function settle_entry(r, group, path)
+    local total = total_of(r, group)
+    local file = entry_file(r, group, path)
+    local counted = read_number(file) or 0
+    local charge = charge_of(r:stat(path))
+    if charge == counted then
+        return
+    end
+    if charge > 0 then
+        write_number(file, charge)
+    else
+        os.remove(file)
+    end
+    write_number(ledger_dir(group) .. "total", total - counted + charge)
+end
+
+-- The user and password of a Basic Authorization header, read as Apache's
+-- mod_auth_basic reads them: the scheme is the word before the first blank,
+-- the decoded text ends at a NUL, the user is what comes before its first
+-- colon (all of it without one) and the password what follows (empty
+-- without one).
+local function basic_credentials(r, auth)
+    if not auth then
+        return nil
+    end
+    local blank = auth:find(" ", 1, true)
+    local scheme = blank and auth:sub(1, blank - 1) or auth
+    if scheme:lower() ~= "basic" then
+        return nil
+    end
+    local encoded = blank and auth:sub(blank + 1):match("^%s*(.-)$") or ""
+    local decoded = r:base64_decode(encoded) or ""
+    local nul = decoded:find("\0", 1, true)
+    if nul then
+        decoded = decoded:sub(1, nul - 1)
+    end
+    local colon = decoded:find(":", 1, true)
+    if not colon then
+        return decoded, ""
+    end
+    return decoded:sub(1, colon - 1), decoded:sub(colon + 1)
 end
 
 -- A good password is remembered for a minute by each worker process, so
 -- the requests of a run do not each cost a bcrypt check. What is kept is a
--- digest of the header under a secret of the process, never the password.
--- A reload starts new workers, which know no password yet.
+-- digest of the header and of the password file's state under a secret of
+-- the process, never the password: a new password or a removed group
+-- changes the file, and what was remembered opens nothing from the next
+-- request on, on every connection.
 local remember_seconds = 60
 
-local function login_key(r, auth)
+-- The password file as a request found it before Apache read it.
+local function password_file_state(r)
+    local info = r:stat(password_file)
+    if not info then
+        return "none"
+    end
+    return string.format("%.0f:%.0f:%.0f", info.mtime or 0, info.ctime or 0, info.size or 0)
+end
+
+local function login_key(r, auth, state)
     local secret = r:ivm_get("nimbrel-secret")
     if not secret then
         secret = r:sha1(tostring(r:clock()) .. tostring(r.log_id) .. tostring({}) .. tostring(math.random()))
         r:ivm_set("nimbrel-secret", secret)
     end
-    return "nimbrel-login:" .. r:sha1(secret .. auth)
+    return "nimbrel-login:" .. r:sha1(secret .. "\n" .. state .. "\n" .. auth)
 end
 
 function remembered_login(r)
@@ -156,7 +267,9 @@ function remembered_login(r)
     if not user then
         return apache2.DECLINED
     end
-    local since = r:ivm_get(login_key(r, auth))
+    local state = password_file_state(r)
+    r.notes["nimbrel-password-file"] = state
+    local since = r:ivm_get(login_key(r, auth, state))
     local age = since and now_seconds(r) - since
     if age and age >= 0 and age < remember_seconds then
         r.user = user
@@ -167,24 +280,27 @@ function remembered_login(r)
     return apache2.DECLINED
 end
 
--- A request let through by a bcrypt check.
+-- A request let through by a bcrypt check, under the password file as it
+-- was before the check read it.
 local function remember_login(r)
     local auth = r.headers_in["Authorization"]
-    if r.is_initial_req and r.user and not r.notes["nimbrel-remembered"] and basic_credentials(r, auth) == r.user then
-        r:ivm_set(login_key(r, auth), now_seconds(r))
+    local state = r.notes["nimbrel-password-file"]
+    if r.is_initial_req and r.user and state and not r.notes["nimbrel-remembered"]
+        and basic_credentials(r, auth) == r.user then
+        r:ivm_set(login_key(r, auth, state), now_seconds(r))
     end
 end
 
 function check_quota(r)
     remember_login(r)
     local method = r.method
-    if method == "PROPPATCH" or method == "LOCK" or method == "UNLOCK" then
+    if method == "PROPPATCH" or method == "LOCK" or method == "UNLOCK" or method == "COPY" or method == "MOVE" then
         return 403
     end
-    if method ~= "PUT" and method ~= "COPY" and method ~= "MKCOL" then
+    if method ~= "PUT" and method ~= "MKCOL" and method ~= "DELETE" then
         return apache2.DECLINED
     end
-    local filename = r.filename or ""
+    local filename = entry_path(r)
     if filename:sub(1, #datadir) ~= datadir then
         return apache2.DECLINED
     end
@@ -192,50 +308,65 @@ function check_quota(r)
     if not group then
         return apache2.DECLINED
     end
+    local target = r:stat(filename)
+    if method == "DELETE" and target and target.filetype == 2 then
+        return 403
+    end
     local quota = quota_of(group)
     if not quota then
         return apache2.DECLINED
     end
-    local adding = 0
+    if method == "DELETE" then
+        -- Counted off once it is gone, when the request ends.
+        r.notes["nimbrel-group"] = group
+        return apache2.DECLINED
+    end
+    local adding = block
     if method == "PUT" then
-        adding = tonumber(r.headers_in["Content-Length"] or "")
-        if not adding or r.headers_in["Transfer-Encoding"] then
+        local length = tonumber(r.headers_in["Content-Length"] or "")
+        if not length or r.headers_in["Transfer-Encoding"] then
             return 411
         end
-    elseif method == "COPY" then
-        adding = source_size(r)
+        adding = bytes_charge(length)
     end
     local lock = take_lock(r, group)
     if not lock then
         return 503
     end
-    local used = folder_size(r, datadir .. group) + reserved(r, group)
-    if method == "PUT" then
-        local old = r:stat(filename)
-        if old and old.filetype == 1 then
-            used = used - old.size
-        end
+    local used = total_of(r, group) + reserved(r, group)
+    -- A file replaced gives back what it counts for.
+    if method == "PUT" and target and target.filetype == 1 then
+        used = used - (read_number(entry_file(r, group, filename)) or 0)
     end
-    local refused = used + adding > quota or (method == "MKCOL" and used >= quota)
-    if not refused and adding > 0 and not reserve(r, group, adding) then
+    local refused = used + adding > quota
+    if not refused and not reserve(r, group, adding) then
         refused = true
     end
     r:rmdir(lock)
     if refused then
         return 507
     end
+    r.notes["nimbrel-group"] = group
     return apache2.DECLINED
 end
 
--- At the end of every request: its reservation goes, the file is stored.
+-- At the end of every request: the entry it wrote is counted as it is now,
+-- then its reservation goes.
 function release_reservation(r)
+    local group = r.notes["nimbrel-group"]
+    local lock = group and take_lock(r, group)
+    if group then
+        settle_entry(r, group, entry_path(r))
+    end
     local path = r.notes["nimbrel-reservation"]
     if path then
         os.remove(path)
     end
+    if lock then
+        r:rmdir(lock)
+    end
     return apache2.DECLINED
 end
-
 local function known_group(group)
     local f = io.open(serverdir .. "/htpasswd", "r")
     if not f then

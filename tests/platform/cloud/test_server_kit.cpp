@@ -14,6 +14,8 @@
 #include <cmath>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <vector>
 
@@ -95,28 +97,24 @@ TEST(ServerKitAdmin, RefusesWhatTheServerWouldMisread)
 TEST(ServerKit, AGroupOverItsQuotaIsRefusedWhileTheOthersKeepWriting)
 {
     DavServer server;
-    ASSERT_EQ(Admin({"add", server.serverDir(), "smallgroup", "--quota", "1000"}, "password1\n"), 0);
+    // Entries count as the 4 KiB blocks they take.
+    ASSERT_EQ(Admin({"add", server.serverDir(), "smallgroup", "--quota", "13000"}, "password1\n"), 0);
     ASSERT_TRUE(server.AddGroup("largegroup", "password2"));
     ASSERT_TRUE(server.Start());
     QTemporaryDir files;
     const QString url = QString::fromStdString(server.url());
     const QString small = "smallgroup:password1", large = "largegroup:password2";
-    const QString six = Bytes(files, 600);
+    const QString six = Bytes(files, 6000);
     EXPECT_EQ(Curl({"-u", small, "-T", six, url + "/smallgroup/a.bin"}), 201);
     // Replacing a file counts the new bytes, not both.
     EXPECT_EQ(Curl({"-u", small, "-T", six, url + "/smallgroup/a.bin"}), 204);
     EXPECT_EQ(Curl({"-u", small, "-T", six, url + "/smallgroup/b.bin"}), 507);
-    // A copy counts what it copies.
     EXPECT_EQ(Curl({"-u", small, "-T", Bytes(files, 100), url + "/smallgroup/s.bin"}), 201);
-    EXPECT_EQ(Curl({"-u", small, "-X", "COPY", "-H", "Destination: " + url + "/smallgroup/c.bin",
-                    url + "/smallgroup/s.bin"}),
-              201)
-        << "a copy that fits is taken";
-    EXPECT_EQ(Curl({"-u", small, "-X", "COPY", "-H", "Destination: " + url + "/smallgroup/d.bin",
-                    url + "/smallgroup/a.bin"}),
-              507);
+    EXPECT_EQ(Curl({"-u", small, "-T", Bytes(files, 100), url + "/smallgroup/t.bin"}), 507);
+    // A file deleted gives its room back.
+    EXPECT_EQ(Curl({"-u", small, "-X", "DELETE", url + "/smallgroup/s.bin"}), 204);
+    EXPECT_EQ(Curl({"-u", small, "-T", Bytes(files, 100), url + "/smallgroup/t.bin"}), 201);
     EXPECT_FALSE(QFileInfo::exists(server.dataDir("smallgroup") + "/b.bin"));
-    EXPECT_FALSE(QFileInfo::exists(server.dataDir("smallgroup") + "/d.bin"));
     for (const char* name : {"a.bin", "b.bin", "c.bin"})
         EXPECT_EQ(Curl({"-u", large, "-T", six, url + "/largegroup/" + name}), 201) << name;
 }
@@ -288,10 +286,11 @@ qint64 FolderBytes(const QString& path)
     return total;
 }
 
-// No way of writing takes a group past its quota: properties and locks
-// (which nimbrel never uses) are refused, a body without a length cannot
-// be measured, and PUTs whose heads all arrive before their bodies are
-// counted one after another with the bodies still on their way.
+// No way of writing takes a group past its quota: properties, locks,
+// copies, moves and folders deleted whole (which nimbrel never uses) are
+// refused, a body without a length cannot be measured, and PUTs whose heads
+// all arrive before their bodies are counted one after another with the
+// bodies still on their way.
 TEST(ServerKit, NoWayOfWritingTakesAGroupPastItsQuota)
 {
     DavServer server;
@@ -314,13 +313,18 @@ TEST(ServerKit, NoWayOfWritingTakesAGroupPastItsQuota)
         QStringList args;
         int status;
     };
+    ASSERT_EQ(Curl({"-u", small, "-X", "MKCOL", url + "/smallgroup/d/"}), 201);
     const Case cases[] = {
         {"a large dead property", {"-X", "PROPPATCH", "--data-binary", "@" + property.fileName(), url + "/smallgroup/a.bin"}, 403},
         {"a lock with a large owner", {"-X", "LOCK", "--data-binary", lockBody, url + "/smallgroup/a.bin"}, 403},
         {"a chunked body", {"-H", "Transfer-Encoding: chunked", "-T", Bytes(files, 60000), url + "/smallgroup/c.bin"}, 411},
+        {"a copy", {"-X", "COPY", "-H", "Destination: " + url + "/smallgroup/b.bin", url + "/smallgroup/a.bin"}, 403},
+        {"a move", {"-X", "MOVE", "-H", "Destination: " + url + "/smallgroup/b.bin", url + "/smallgroup/a.bin"}, 403},
+        {"a folder deleted whole", {"-X", "DELETE", url + "/smallgroup/d/"}, 403},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Curl(QStringList {"-u", small} + c.args), c.status) << c.what;
+    EXPECT_EQ(Curl({"-u", small, "-X", "DELETE", url + "/smallgroup/d"}), 403);
 
     // Sixteen PUTs of 10,000 bytes: their heads first, then their bodies.
     std::vector<std::unique_ptr<QTcpSocket>> puts;
@@ -345,8 +349,71 @@ TEST(ServerKit, NoWayOfWritingTakesAGroupPastItsQuota)
             got += socket->readAll();
         stored += got.startsWith("HTTP/1.1 201");
     }
-    EXPECT_EQ(stored, 4) << "100 bytes and four of the 10,000 fit in 50,000";
+    EXPECT_EQ(stored, 3) << "a block for the 100 bytes, one for the folder and three for each 10,000 fit in 50,000";
     EXPECT_LE(FolderBytes(server.dataDir("smallgroup")), 50000);
+}
+
+// What the entries below a folder take on the disk: their allocated blocks.
+qint64 DiskBytes(const QString& path)
+{
+    qint64 total = 0;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        struct stat st {};
+        if (lstat(QFile::encodeName(it.next()).constData(), &st) == 0)
+            total += qint64(st.st_blocks) * 512;
+    }
+    return total;
+}
+
+// Folders and empty or one-byte files take a block each on the disk however
+// few bytes they hold: 450 of them, on a group 5,000 bytes below its quota,
+// add no more than that. Deleting gives the room back, and a group made
+// again under the same id starts from its new, empty folder.
+TEST(ServerKit, ManySmallEntriesCannotTakeAGroupPastItsQuotaOnDisk)
+{
+    DavServer server;
+    ASSERT_EQ(Admin({"add", server.serverDir(), "smallgroup", "--quota", "50000"}, "password1\n"), 0);
+    ASSERT_TRUE(server.Start());
+    QTemporaryDir files;
+    const QString url = QString::fromStdString(server.url());
+    const QString small = "smallgroup:password1";
+    ASSERT_EQ(Curl({"-u", small, "-T", Bytes(files, 45000), url + "/smallgroup/base.bin"}), 201);
+    struct Kind {
+        const char* what;
+        QStringList args;
+        QString name;
+        int created;
+    };
+    const Kind kinds[] = {
+        {"folders", {"-X", "MKCOL"}, "d%1/", 201},
+        {"empty files", {"-T", Bytes(files, 0)}, "e%1.bin", 201},
+        {"one-byte files", {"-T", Bytes(files, 1)}, "o%1.bin", 201},
+    };
+    int taken = 0;
+    for (const Kind& k : kinds)
+        for (int i = 0; i < 150; ++i) {
+            const int status = Curl(QStringList {"-u", small} + k.args + QStringList {url + "/smallgroup/" + k.name.arg(i)});
+            EXPECT_TRUE(status == k.created || status == 507) << k.what << " " << status;
+            taken += status == k.created;
+        }
+    EXPECT_LE(taken, 1) << "5,000 bytes leave room for one block";
+    EXPECT_LE(DiskBytes(server.dataDir("smallgroup")), 50000);
+
+    // The room of a file deleted comes back, and no more.
+    ASSERT_EQ(Curl({"-u", small, "-X", "DELETE", url + "/smallgroup/base.bin"}), 204);
+    taken = 0;
+    for (int i = 0; i < 20; ++i)
+        taken += Curl({"-u", small, "-T", Bytes(files, 1), url + "/smallgroup/after" + QString::number(i)}) == 201;
+    EXPECT_GE(taken, 10);
+    EXPECT_LE(taken, 12);
+    EXPECT_LE(DiskBytes(server.dataDir("smallgroup")), 50000);
+
+    ASSERT_EQ(Admin({"remove", server.serverDir(), "smallgroup"}), 0);
+    ASSERT_EQ(Admin({"add", server.serverDir(), "smallgroup", "--quota", "50000"}, "password1\n"), 0);
+    ASSERT_EQ(Admin({"reload", server.serverDir()}), 0);
+    EXPECT_EQ(Curl({"-u", small, "-T", Bytes(files, 45000), url + "/smallgroup/base.bin"}), 201);
 }
 
 // The processor time the server (its main process and its workers) has
@@ -368,56 +435,115 @@ long long ServerTicks(pid_t server)
 }
 
 // A wrong password costs the server the same work whether the group id
-// exists or not, so answer times tell no ids apart. The work is the
-// server's processor time, which other programs on a busy machine do not
-// change as they change the time an answer takes.
+// exists or not, so answer times tell no ids apart: also with a header that
+// has no colon (all of it is the user, the password empty) or a NUL in it
+// (which ends the text Apache reads). The work is the server's processor
+// time, which other programs on a busy machine do not change as they change
+// the time an answer takes.
 TEST(ServerKit, MissingAndExistingIdsTakeTheSameTime)
 {
     DavServer server;
     ASSERT_TRUE(server.AddGroup("realgroup", "password1"));
     ASSERT_TRUE(server.Start());
-    auto ask = [&](const QByteArray& group) {
-        return Ask(server.port(), "PROPFIND /" + group + "/ HTTP/1.1\r\nHost: localhost\r\nDepth: 0\r\n"
-                                      + Basic(group, "wrong-password") + "Content-Length: 0\r\n\r\n");
+    const struct {
+        const char* what;
+        QByteArray tail; // after the group id, before the base64
+    } forms[] = {
+        {"a wrong password", ":wrong-password"},
+        {"no colon", ""},
+        {"a NUL before the colon", QByteArray("\0:password1", 11)},
     };
-    // One request at a time, the two kinds taking turns, so that a machine
-    // growing busier weighs on both alike.
-    long long existing = 0, missing = 0;
-    const std::pair<QByteArray, long long*> kinds[] = {{"realgroup", &existing}, {"nosuchgroup", &missing}};
-    for (int i = 0; i < 64; ++i) {
-        const auto& [group, spent] = kinds[(i + i / 2) % 2];
-        const long long before = ServerTicks(server.pid());
-        EXPECT_EQ(ask(group).status, 401) << group.constData();
-        *spent += ServerTicks(server.pid()) - before;
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        auto ask = [&](const QByteArray& group) {
+            return Ask(server.port(), "PROPFIND /" + group + "/ HTTP/1.1\r\nHost: localhost\r\nDepth: 0\r\n"
+                                          "Authorization: Basic " + (group + form.tail).toBase64()
+                                          + "\r\nContent-Length: 0\r\n\r\n");
+        };
+        // One request at a time, the two kinds taking turns, so that a
+        // machine growing busier weighs on both alike.
+        long long existing = 0, missing = 0;
+        const std::pair<QByteArray, long long*> kinds[] = {{"realgroup", &existing}, {"nosuchgroup", &missing}};
+        for (int i = 0; i < 48; ++i) {
+            const auto& [group, spent] = kinds[(i + i / 2) % 2];
+            const long long before = ServerTicks(server.pid());
+            EXPECT_EQ(ask(group).status, 401) << group.constData();
+            *spent += ServerTicks(server.pid()) - before;
+        }
+        EXPECT_GT(existing, 0);
+        EXPECT_LE(std::abs(existing - missing), std::max(existing, missing) / 10)
+            << "existing " << existing << " ticks, missing " << missing << " ticks";
     }
-    EXPECT_GT(existing, 0);
-    EXPECT_LE(std::abs(existing - missing), std::max(existing, missing) / 10)
-        << "existing " << existing << " ticks, missing " << missing << " ticks";
 }
 
+// One connection kept alive over several requests, as a client's.
+class KeptConnection {
+public:
+    explicit KeptConnection(int port) { m_socket.connectToHost(QHostAddress::LocalHost, quint16(port)); }
+    bool connected() { return m_socket.waitForConnected(5000); }
+
+    // The status of the answer, read whole so that the next request follows
+    // on the same connection; 0 when the connection ended.
+    int Ask(const QByteArray& request)
+    {
+        if (m_socket.state() != QAbstractSocket::ConnectedState)
+            return 0;
+        m_socket.write(request);
+        m_socket.flush();
+        QByteArray got;
+        qsizetype headEnd = -1;
+        while ((headEnd = got.indexOf("\r\n\r\n")) < 0 && m_socket.waitForReadyRead(30000))
+            got += m_socket.readAll();
+        if (headEnd < 0)
+            return 0;
+        const QByteArray head = got.left(headEnd).toLower();
+        QByteArray body = got.mid(headEnd + 4);
+        const qsizetype length = head.indexOf("\r\ncontent-length:");
+        if (length >= 0) {
+            const qsizetype end = head.indexOf("\r\n", length + 2);
+            const qsizetype want = head.mid(length + 17, end < 0 ? -1 : end - length - 17).trimmed().toLongLong();
+            while (body.size() < want && m_socket.waitForReadyRead(30000))
+                body += m_socket.readAll();
+        } else if (head.contains("transfer-encoding: chunked")) {
+            while (!body.endsWith("0\r\n\r\n") && m_socket.waitForReadyRead(30000))
+                body += m_socket.readAll();
+        }
+        const QList<QByteArray> words = got.left(headEnd).split(' ');
+        return words.size() > 1 ? words[1].toInt() : 0;
+    }
+
+private:
+    QTcpSocket m_socket;
+};
+
 // A good password is remembered for a while so that a run's requests are
-// not each a bcrypt check: remembered, it opens only its own group's folder,
-// and a new password with a reload ends it at once.
-TEST(ServerKit, ARememberedPasswordOpensOnlyItsGroupAndEndsWithANewOne)
+// not each a bcrypt check. Remembered, it opens only its own group's
+// folder; a new password, or the group's removal, ends it from the next
+// request on, also on a connection kept alive since before.
+TEST(ServerKit, ARememberedPasswordOpensOnlyItsGroupAndEndsAtOnce)
 {
     DavServer server;
     ASSERT_TRUE(server.AddGroup("realgroup", "password1"));
     ASSERT_TRUE(server.AddGroup("othergroup", "password2"));
+    ASSERT_TRUE(server.AppendConfig("KeepAliveTimeout 60"));
     ASSERT_TRUE(server.Start());
-    auto propfind = [&](const QByteArray& folder, const QByteArray& user, const QByteArray& password) {
-        return Ask(server.port(), "PROPFIND /" + folder + "/ HTTP/1.1\r\nHost: localhost\r\nDepth: 0\r\n"
-                                      + Basic(user, password) + "Content-Length: 0\r\n\r\n")
-            .status;
+    auto propfind = [](const QByteArray& folder, const QByteArray& user, const QByteArray& password) {
+        return "PROPFIND /" + folder + "/ HTTP/1.1\r\nHost: localhost\r\nDepth: 0\r\n" + Basic(user, password)
+               + "Content-Length: 0\r\n\r\n";
     };
+    KeptConnection kept(server.port());
+    ASSERT_TRUE(kept.connected());
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(propfind("realgroup", "realgroup", "password1"), 207);
-        EXPECT_EQ(propfind("othergroup", "realgroup", "password1"), 401);
+        EXPECT_EQ(kept.Ask(propfind("realgroup", "realgroup", "password1")), 207);
+        EXPECT_EQ(kept.Ask(propfind("othergroup", "realgroup", "password1")), 401);
+        EXPECT_EQ(kept.Ask(propfind("othergroup", "othergroup", "password2")), 207);
     }
     ASSERT_EQ(Admin({"password", server.serverDir(), "realgroup"}, "password3\n"), 0);
-    ASSERT_EQ(Admin({"reload", server.serverDir()}), 0);
+    ASSERT_EQ(Admin({"remove", server.serverDir(), "othergroup"}), 0);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_EQ(propfind("realgroup", "realgroup", "password1"), 401);
-        EXPECT_EQ(propfind("realgroup", "realgroup", "password3"), 207);
+        EXPECT_EQ(kept.Ask(propfind("realgroup", "realgroup", "password1")), 401) << i;
+        EXPECT_EQ(kept.Ask(propfind("realgroup", "realgroup", "password3")), 207) << i;
+        EXPECT_EQ(kept.Ask(propfind("othergroup", "othergroup", "password2")), 401) << i;
     }
 }
 
