@@ -277,14 +277,55 @@ QByteArray Basic(const QByteArray& user, const QByteArray& password)
     return "Authorization: Basic " + (user + ":" + password).toBase64() + "\r\n";
 }
 
-qint64 FolderBytes(const QString& path)
+// What the entries below a folder take on the disk: their allocated blocks.
+qint64 DiskBytes(const QString& path)
 {
     qint64 total = 0;
-    QDirIterator it(path, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        total += QFileInfo(it.next()).size();
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        struct stat st {};
+        if (lstat(QFile::encodeName(it.next()).constData(), &st) == 0)
+            total += qint64(st.st_blocks) * 512;
+    }
     return total;
 }
+
+// A server whose one group, smallgroup, may hold `quota` bytes.
+struct SmallGroup {
+    explicit SmallGroup(const QString& quota)
+    {
+        EXPECT_EQ(Admin({"add", server.serverDir(), "smallgroup", "--quota", quota}, "password1\n"), 0);
+        EXPECT_TRUE(server.Start());
+    }
+    QString At(const QString& name) const { return QString::fromStdString(server.url()) + "/smallgroup/" + name; }
+    // Curl as the group, on `args` and the address of `name`.
+    int Write(const QStringList& args, const QString& name) const
+    {
+        return Curl(QStringList {"-u", "smallgroup:password1"} + args + QStringList {At(name)});
+    }
+    // Many writes one after the other by one curl: their statuses in turn.
+    std::vector<int> WriteEach(const std::vector<std::pair<QStringList, QString>>& writes) const
+    {
+        QStringList args;
+        for (const auto& [each, name] : writes) {
+            if (!args.isEmpty())
+                args << "--next";
+            args << QStringList {"-s", "-o", "/dev/null", "-w", "%{http_code}\n", "-g", "-u", "smallgroup:password1"}
+                 << each << At(name);
+        }
+        QByteArray out;
+        RunProgram("curl", args, {}, &out);
+        std::vector<int> statuses;
+        for (const QByteArray& line : out.split('\n'))
+            if (!line.isEmpty())
+                statuses.push_back(line.toInt());
+        return statuses;
+    }
+
+    DavServer server;
+    QTemporaryDir files;
+};
 
 // No way of writing takes a group past its quota: properties, locks,
 // copies, moves and folders deleted whole (which nimbrel never uses) are
@@ -293,16 +334,13 @@ qint64 FolderBytes(const QString& path)
 // bodies still on their way.
 TEST(ServerKit, NoWayOfWritingTakesAGroupPastItsQuota)
 {
-    DavServer server;
-    ASSERT_EQ(Admin({"add", server.serverDir(), "smallgroup", "--quota", "50000"}, "password1\n"), 0);
-    ASSERT_TRUE(server.Start());
-    QTemporaryDir files;
-    const QString url = QString::fromStdString(server.url());
-    const QString small = "smallgroup:password1";
-    ASSERT_EQ(Curl({"-u", small, "-T", Bytes(files, 100), url + "/smallgroup/a.bin"}), 201);
+    SmallGroup g("50000");
+    DavServer& server = g.server;
+    ASSERT_EQ(g.Write({"-T", Bytes(g.files, 100)}, "a.bin"), 201);
+    ASSERT_EQ(g.Write({"-X", "MKCOL"}, "d/"), 201);
     const QByteArray bigProperty = "<?xml version=\"1.0\"?><D:propertyupdate xmlns:D=\"DAV:\"><D:set><D:prop><x xmlns=\"urn:x\">"
                                    + QByteArray(80000, 'p') + "</x></D:prop></D:set></D:propertyupdate>";
-    QFile property(files.filePath("property.xml"));
+    QFile property(g.files.filePath("property.xml"));
     ASSERT_TRUE(property.open(QIODevice::WriteOnly));
     property.write(bigProperty);
     property.close();
@@ -311,20 +349,20 @@ TEST(ServerKit, NoWayOfWritingTakesAGroupPastItsQuota)
     struct Case {
         const char* what;
         QStringList args;
+        QString name;
         int status;
     };
-    ASSERT_EQ(Curl({"-u", small, "-X", "MKCOL", url + "/smallgroup/d/"}), 201);
     const Case cases[] = {
-        {"a large dead property", {"-X", "PROPPATCH", "--data-binary", "@" + property.fileName(), url + "/smallgroup/a.bin"}, 403},
-        {"a lock with a large owner", {"-X", "LOCK", "--data-binary", lockBody, url + "/smallgroup/a.bin"}, 403},
-        {"a chunked body", {"-H", "Transfer-Encoding: chunked", "-T", Bytes(files, 60000), url + "/smallgroup/c.bin"}, 411},
-        {"a copy", {"-X", "COPY", "-H", "Destination: " + url + "/smallgroup/b.bin", url + "/smallgroup/a.bin"}, 403},
-        {"a move", {"-X", "MOVE", "-H", "Destination: " + url + "/smallgroup/b.bin", url + "/smallgroup/a.bin"}, 403},
-        {"a folder deleted whole", {"-X", "DELETE", url + "/smallgroup/d/"}, 403},
+        {"a large dead property", {"-X", "PROPPATCH", "--data-binary", "@" + property.fileName()}, "a.bin", 403},
+        {"a lock with a large owner", {"-X", "LOCK", "--data-binary", lockBody}, "a.bin", 403},
+        {"a chunked body", {"-H", "Transfer-Encoding: chunked", "-T", Bytes(g.files, 60000)}, "c.bin", 411},
+        {"a copy", {"-X", "COPY", "-H", "Destination: " + g.At("b.bin")}, "a.bin", 403},
+        {"a move", {"-X", "MOVE", "-H", "Destination: " + g.At("b.bin")}, "a.bin", 403},
+        {"a folder deleted whole", {"-X", "DELETE"}, "d/", 403},
+        {"a folder deleted whole, named without its slash", {"-X", "DELETE"}, "d", 403},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Curl(QStringList {"-u", small} + c.args), c.status) << c.what;
-    EXPECT_EQ(Curl({"-u", small, "-X", "DELETE", url + "/smallgroup/d"}), 403);
+        EXPECT_EQ(g.Write(c.args, c.name), c.status) << c.what;
 
     // Sixteen PUTs of 10,000 bytes: their heads first, then their bodies.
     std::vector<std::unique_ptr<QTcpSocket>> puts;
@@ -350,21 +388,7 @@ TEST(ServerKit, NoWayOfWritingTakesAGroupPastItsQuota)
         stored += got.startsWith("HTTP/1.1 201");
     }
     EXPECT_EQ(stored, 3) << "a block for the 100 bytes, one for the folder and three for each 10,000 fit in 50,000";
-    EXPECT_LE(FolderBytes(server.dataDir("smallgroup")), 50000);
-}
-
-// What the entries below a folder take on the disk: their allocated blocks.
-qint64 DiskBytes(const QString& path)
-{
-    qint64 total = 0;
-    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        struct stat st {};
-        if (lstat(QFile::encodeName(it.next()).constData(), &st) == 0)
-            total += qint64(st.st_blocks) * 512;
-    }
-    return total;
+    EXPECT_LE(DiskBytes(server.dataDir("smallgroup")), 50000);
 }
 
 // Folders and empty or one-byte files take a block each on the disk however
@@ -373,47 +397,48 @@ qint64 DiskBytes(const QString& path)
 // again under the same id starts from its new, empty folder.
 TEST(ServerKit, ManySmallEntriesCannotTakeAGroupPastItsQuotaOnDisk)
 {
-    DavServer server;
-    ASSERT_EQ(Admin({"add", server.serverDir(), "smallgroup", "--quota", "50000"}, "password1\n"), 0);
-    ASSERT_TRUE(server.Start());
-    QTemporaryDir files;
-    const QString url = QString::fromStdString(server.url());
-    const QString small = "smallgroup:password1";
-    ASSERT_EQ(Curl({"-u", small, "-T", Bytes(files, 45000), url + "/smallgroup/base.bin"}), 201);
+    SmallGroup g("50000");
+    ASSERT_EQ(g.Write({"-T", Bytes(g.files, 45000)}, "base.bin"), 201);
     struct Kind {
         const char* what;
         QStringList args;
         QString name;
-        int created;
     };
     const Kind kinds[] = {
-        {"folders", {"-X", "MKCOL"}, "d%1/", 201},
-        {"empty files", {"-T", Bytes(files, 0)}, "e%1.bin", 201},
-        {"one-byte files", {"-T", Bytes(files, 1)}, "o%1.bin", 201},
+        {"folders", {"-X", "MKCOL"}, "d%1/"},
+        {"empty files", {"-T", Bytes(g.files, 0)}, "e%1.bin"},
+        {"one-byte files", {"-T", Bytes(g.files, 1)}, "o%1.bin"},
     };
     int taken = 0;
-    for (const Kind& k : kinds)
-        for (int i = 0; i < 150; ++i) {
-            const int status = Curl(QStringList {"-u", small} + k.args + QStringList {url + "/smallgroup/" + k.name.arg(i)});
-            EXPECT_TRUE(status == k.created || status == 507) << k.what << " " << status;
-            taken += status == k.created;
+    for (const Kind& k : kinds) {
+        std::vector<std::pair<QStringList, QString>> writes;
+        for (int i = 0; i < 150; ++i)
+            writes.push_back({k.args, k.name.arg(i)});
+        const std::vector<int> statuses = g.WriteEach(writes);
+        EXPECT_EQ(statuses.size(), writes.size()) << k.what;
+        for (int status : statuses) {
+            EXPECT_TRUE(status == 201 || status == 507) << k.what << " " << status;
+            taken += status == 201;
         }
+    }
     EXPECT_LE(taken, 1) << "5,000 bytes leave room for one block";
-    EXPECT_LE(DiskBytes(server.dataDir("smallgroup")), 50000);
+    EXPECT_LE(DiskBytes(g.server.dataDir("smallgroup")), 50000);
 
     // The room of a file deleted comes back, and no more.
-    ASSERT_EQ(Curl({"-u", small, "-X", "DELETE", url + "/smallgroup/base.bin"}), 204);
-    taken = 0;
+    ASSERT_EQ(g.Write({"-X", "DELETE"}, "base.bin"), 204);
+    std::vector<std::pair<QStringList, QString>> after;
     for (int i = 0; i < 20; ++i)
-        taken += Curl({"-u", small, "-T", Bytes(files, 1), url + "/smallgroup/after" + QString::number(i)}) == 201;
+        after.push_back({{"-T", Bytes(g.files, 1)}, "after" + QString::number(i)});
+    const std::vector<int> statuses = g.WriteEach(after);
+    taken = int(std::count(statuses.begin(), statuses.end(), 201));
     EXPECT_GE(taken, 10);
     EXPECT_LE(taken, 12);
-    EXPECT_LE(DiskBytes(server.dataDir("smallgroup")), 50000);
+    EXPECT_LE(DiskBytes(g.server.dataDir("smallgroup")), 50000);
 
-    ASSERT_EQ(Admin({"remove", server.serverDir(), "smallgroup"}), 0);
-    ASSERT_EQ(Admin({"add", server.serverDir(), "smallgroup", "--quota", "50000"}, "password1\n"), 0);
-    ASSERT_EQ(Admin({"reload", server.serverDir()}), 0);
-    EXPECT_EQ(Curl({"-u", small, "-T", Bytes(files, 45000), url + "/smallgroup/base.bin"}), 201);
+    ASSERT_EQ(Admin({"remove", g.server.serverDir(), "smallgroup"}), 0);
+    ASSERT_EQ(Admin({"add", g.server.serverDir(), "smallgroup", "--quota", "50000"}, "password1\n"), 0);
+    ASSERT_EQ(Admin({"reload", g.server.serverDir()}), 0);
+    EXPECT_EQ(g.Write({"-T", Bytes(g.files, 45000)}, "base.bin"), 201);
 }
 
 // The processor time the server (its main process and its workers) has
