@@ -23,8 +23,9 @@ namespace Dxf {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Logical units across the picture's larger side.
-constexpr double kLogical = 1 << 20;
+// Logical units across the picture's larger side (coordinates stay within
+// 32 bits).
+constexpr double kLogical = 1 << 30;
 // Outlines are flattened to within this many logical units.
 constexpr double kTolerance = kLogical / 16000;
 // The picture's reference device: the screen's 96 pixels an inch.
@@ -417,7 +418,7 @@ void MetafileWriter::Text(const TextRun& run, COLORREF color)
     const int em = std::max(1, int(std::lround(p.em * m_scale)));
     const int escapement = int(std::lround(std::remainder(run.rotation * 180 / kPi, 360.0) * 10));
     const double wf = std::clamp(run.widthFactor, 0.1, 10.0);
-    const int width = std::abs(wf - 1) < 1e-3 ? 0 : std::max(1, int(std::lround(AverageWidthPerEm(run.mincho) * em * wf)));
+    const int width = std::abs(wf - 1) < 1e-3 ? 0 : int(std::clamp(std::round(AverageWidthPerEm(run.mincho) * em * wf), 1.0, 2e9));
     const std::u16string face = run.mincho ? kMincho : kGothic;
     std::u16string key = face;
     for (int v : {em, escapement, width})
@@ -471,12 +472,11 @@ bool MetafileWriter::Write(std::vector<uint8_t>& out)
     const double pixelsW = wMm * kPixelsPerMm, pixelsH = hMm * kPixelsPerMm;
 
     // Logical units to the reference device's pixels, the same both ways.
-    const float toPixels = float(pixelsW / (w * m_scale * 1000));
+    const float toPixels = float(pixelsW / (w * m_scale));
     m_emf.Raw(Emf::SETWORLDTRANSFORM, Body().F32(toPixels).F32(0).F32(0).F32(toPixels).F32(0).F32(0));
     m_emf.Raw(Emf::SETBKMODE, Body().U32(TRANSPARENT));
     m_emf.Raw(Emf::SETPOLYFILLMODE, Body().U32(ALTERNATE));
 
-    m_scale *= 1000;
     Paths paths;
     for (const Resolved& r : m_d.picture) {
         if (Full())
@@ -510,7 +510,7 @@ bool MetafileWriter::Write(std::vector<uint8_t>& out)
         case Item::Dot: {
             const double* v = m_d.pictureData.outline.data() + r.first;
             const POINT c = Map(v[1], v[2]);
-            const LONG radius = LONG(kLogical * 1000 / 800);
+            const LONG radius = LONG(kLogical / 800);
             UseNullPen();
             UseBrush(r.color);
             m_emf.Raw(Emf::ELLIPSE, Body().Rect({c.x - radius, c.y - radius, c.x + radius, c.y + radius}));

@@ -16,10 +16,10 @@ constexpr double kDeg = kPi / 180;
 // entities, not for a file whose counts or blocks multiply without end.
 constexpr size_t kMaxGroupsPerEntity = size_t(4) << 20;
 constexpr size_t kMaxKeptBytes = size_t(256) << 20;
-constexpr size_t kMaxPlacements = size_t(4) << 20;
+constexpr size_t kMaxPlacements = size_t(1) << 20;
 constexpr size_t kMaxArrayCells = size_t(1) << 20;
 constexpr int kMaxDepth = 32;
-constexpr size_t kMaxHatchWork = size_t(40) << 20; // pattern lines x boundary edges
+constexpr size_t kMaxHatchWork = size_t(256) << 20; // pattern lines x boundary edges
 constexpr size_t kMaxPatternLines = 20000;
 constexpr int kSplineStepsPerSpan = 16;
 constexpr size_t kMaxCurvePoints = size_t(1) << 20;
