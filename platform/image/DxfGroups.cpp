@@ -2,6 +2,7 @@
 
 #include "platform/text/Cp932.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -137,6 +138,9 @@ bool GroupReader::ReadAscii(Group& g)
     g.str = value;
     const Kind kind = KindOf(code);
     g.num = kind == Kind::String || kind == Kind::Chunk || kind == Kind::Unknown ? 0 : ParseNumber(value);
+    // Flags and counts are integers, whatever the text says.
+    if (kind == Kind::Int16 || kind == Kind::Int32 || kind == Kind::Bool)
+        g.num = std::clamp(std::trunc(g.num), double(INT32_MIN), double(INT32_MAX));
     return true;
 }
 

@@ -130,6 +130,16 @@ private:
     Item m_item;
 };
 
+// The angles of an arc from t0 counter-clockwise to t1, within one turn:
+// t1 - t0 in (0, 2 pi], t0 within a turn of zero.
+void CounterClockwise(double& t0, double& t1)
+{
+    t0 = std::remainder(t0, 2 * kPi);
+    t1 = std::remainder(t1, 2 * kPi);
+    if (t1 <= t0)
+        t1 += 2 * kPi;
+}
+
 // A polyline vertex: position, widths, bulge.
 struct Vertex {
     Pt p;
@@ -709,10 +719,7 @@ void Reader::ConvertOne(const Entity& e, ItemWriter& w, const std::vector<Entity
         if (type == "ARC") {
             t0 = Finite(e.Num(50)) * kDeg;
             t1 = Finite(e.Num(51)) * kDeg;
-            while (t1 <= t0)
-                t1 += 2 * kPi;
-            if (t1 - t0 > 2 * kPi)
-                t1 = t0 + std::fmod(t1 - t0, 2 * kPi);
+            CounterClockwise(t0, t1);
         }
         w.Begin(Item::Stroke, look);
         w.Move(ocs.Map({c.x + r * std::cos(t0), c.y + r * std::sin(t0)}));
@@ -722,10 +729,7 @@ void Reader::ConvertOne(const Entity& e, ItemWriter& w, const std::vector<Entity
         const Pt c = e.Point(10), major = e.Point(11);
         const double ratio = Finite(e.Num(40, 1), 1);
         double t0 = Finite(e.Num(41)), t1 = Finite(e.Num(42, 2 * kPi));
-        while (t1 <= t0)
-            t1 += 2 * kPi;
-        if (t1 - t0 > 2 * kPi + 1e-9)
-            t1 = t0 + std::fmod(t1 - t0, 2 * kPi);
+        CounterClockwise(t0, t1);
         // The minor axis turns from the major one about the extrusion.
         const double nz = e.Num(230, 1);
         const Pt minor = nz < 0 ? Pt{major.y * ratio, -major.x * ratio} : Pt{-major.y * ratio, major.x * ratio};
@@ -1038,13 +1042,14 @@ void Reader::Hatch(const Entity& e, const Look& look, ItemWriter& w)
                         a0 = -a0;
                         a1 = -a1;
                     }
-                    double sweep = a1 - a0;
-                    if (ccw)
-                        while (sweep <= 0)
-                            sweep += 2 * kPi;
-                    else
-                        while (sweep >= 0)
-                            sweep -= 2 * kPi;
+                    double sweep;
+                    if (ccw) {
+                        CounterClockwise(a0, a1);
+                        sweep = a1 - a0;
+                    } else {
+                        CounterClockwise(a1, a0);
+                        sweep = a1 - a0;
+                    }
                     const int n = std::clamp(int(std::ceil(std::abs(sweep) / (5 * kDeg))), 1, 72);
                     for (int s = 0; s <= n; ++s) {
                         const double t = a0 + sweep * s / n;

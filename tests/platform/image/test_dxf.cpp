@@ -290,6 +290,15 @@ TEST(DxfHostile, DamagedAndHostileFilesAreNoPictureAndCostLittle)
         {"a group code that is not a number", "0\nSECTION\n2\nENTITIES\nzero\nLINE\n", false},
         {"a binary file cut inside a string", binaryCut, false},
         {"coordinates beyond any size", Section("ENTITIES", Line(-1e300, 0, 1e300, 1)) + Groups({{0, "EOF"}}), false},
+        {"flags beyond any integer", Section("ENTITIES", Groups({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
+                                                                {70, "9.9e12"}, {62, "-1e300"}})) + Groups({{0, "EOF"}}),
+         true},
+        {"angles beyond any turn",
+         Section("ENTITIES", Groups({{0, "ARC"}, {10, "0"}, {20, "0"}, {40, "5"}, {50, "1e300"}, {51, "-1e300"}}) +
+                                 Groups({{0, "ELLIPSE"}, {10, "0"}, {20, "0"}, {11, "5"}, {21, "0"}, {40, "0.5"},
+                                         {41, "1e300"}, {42, "3e300"}})) +
+             Groups({{0, "EOF"}}),
+         true},
         {"a hatch whose counts lie",
          Section("ENTITIES", Groups({{0, "HATCH"}, {70, "1"}, {91, "1000000000"}, {92, "2"}, {72, "0"}, {73, "1"},
                                      {93, "2000000000"}, {10, "0"}, {20, "0"}, {10, "5"}, {20, "0"}, {10, "5"},
