@@ -87,39 +87,43 @@ public:
     virtual HRESULT OnProgress(int percent) = 0;
 };
 
+// The operations, in one list for the interface and for each class that
+// implements them all: SPEC is "= 0" here and "override" there.
+//   After UnadviseSink returns, the sink is called no more.
+//   NoteSetAside is said before a conflicting file is copied aside: the state
+//   the file has then is the one UpdateFiles may replace with the group's
+//   copy. A file saved after it is a new conflict, kept, and its announced
+//   save stays.
+#define ISYNCHRONIZER_OPERATIONS(SPEC)                                                                                 \
+    virtual HRESULT AdviseSink(std::shared_ptr<ISyncNotify> sink) SPEC;                                               \
+    virtual HRESULT UnadviseSink(const std::shared_ptr<ISyncNotify>& sink) SPEC;                                      \
+    virtual HRESULT AddGroup(const CStringW& id, const CStringW& password, const CStringW& mail) SPEC;                \
+    virtual HRESULT UpdateGroup(const CStringW& id, const CStringW& password, const CStringW& mail,                   \
+                                const CStringW& newId, const CStringW& newPassword, const CStringW& newMail) SPEC;    \
+    virtual HRESULT ResetPassword(const CStringW& id) SPEC;                                                           \
+    virtual HRESULT Login(const CStringW& id, const CStringW& password) SPEC;                                         \
+    virtual HRESULT Logout() SPEC;                                                                                    \
+    virtual HRESULT LeaveGroup() SPEC;                                                                                \
+    virtual HRESULT IsLoggedIn(int* loggedIn) SPEC;                                                                   \
+    virtual HRESULT OpenFolder(int type, const CStringW& folder) SPEC;                                                \
+    virtual HRESULT CloseFolder(int type) SPEC;                                                                       \
+    virtual HRESULT SaveFile(int type, const CStringW& name) SPEC;                                                    \
+    virtual HRESULT DeleteFile(int type, const CStringW& name) SPEC;                                                  \
+    virtual HRESULT UndoFile(int type, const CStringW& name) SPEC;                                                    \
+    virtual HRESULT NoteSetAside(int type, const CStringW& name) SPEC;                                                \
+    virtual HRESULT UpdateFiles(int type, const std::vector<CStringW>& names, int flag) SPEC;                         \
+    virtual HRESULT CommitFiles(int type, const std::vector<CStringW>& names, int flag) SPEC;                         \
+    virtual HRESULT Synchronize(int type) SPEC;                                                                       \
+    virtual HRESULT QueryUpdate(int type) SPEC;                                                                       \
+    virtual HRESULT QuerySynchronize(int type) SPEC;                                                                  \
+    virtual HRESULT CancelUpdate() SPEC;                                                                              \
+    virtual HRESULT CheckConnection() SPEC;                                                                           \
+    virtual HRESULT SetProxyInfo(int schemePort, const CStringW& server, int port, int useAuthentication,             \
+                                 const CStringW& user, const CStringW& password) SPEC;                                \
+    virtual HRESULT RemoveProxyInfo() SPEC;
+
 class ISynchronizer {
 public:
     virtual ~ISynchronizer() = default;
-
-    // After UnadviseSink returns, the sink is called no more.
-    virtual HRESULT AdviseSink(std::shared_ptr<ISyncNotify> sink) = 0;
-    virtual HRESULT UnadviseSink(const std::shared_ptr<ISyncNotify>& sink) = 0;
-
-    virtual HRESULT AddGroup(const CStringW& id, const CStringW& password, const CStringW& mail) = 0;
-    virtual HRESULT UpdateGroup(const CStringW& id, const CStringW& password, const CStringW& mail,
-                                const CStringW& newId, const CStringW& newPassword, const CStringW& newMail) = 0;
-    virtual HRESULT ResetPassword(const CStringW& id) = 0;
-    virtual HRESULT Login(const CStringW& id, const CStringW& password) = 0;
-    virtual HRESULT Logout() = 0;
-    virtual HRESULT LeaveGroup() = 0;
-    virtual HRESULT IsLoggedIn(int* loggedIn) = 0;
-    virtual HRESULT OpenFolder(int type, const CStringW& folder) = 0;
-    virtual HRESULT CloseFolder(int type) = 0;
-    virtual HRESULT SaveFile(int type, const CStringW& name) = 0;
-    virtual HRESULT DeleteFile(int type, const CStringW& name) = 0;
-    virtual HRESULT UndoFile(int type, const CStringW& name) = 0;
-    // Said before a conflicting file is copied aside: the state it has now is
-    // the one UpdateFiles may replace with the group's copy. A file saved
-    // after this is a new conflict, kept, and its announced save stays.
-    virtual HRESULT NoteSetAside(int type, const CStringW& name) = 0;
-    virtual HRESULT UpdateFiles(int type, const std::vector<CStringW>& names, int flag) = 0;
-    virtual HRESULT CommitFiles(int type, const std::vector<CStringW>& names, int flag) = 0;
-    virtual HRESULT Synchronize(int type) = 0;
-    virtual HRESULT QueryUpdate(int type) = 0;
-    virtual HRESULT QuerySynchronize(int type) = 0;
-    virtual HRESULT CancelUpdate() = 0;
-    virtual HRESULT CheckConnection() = 0;
-    virtual HRESULT SetProxyInfo(int schemePort, const CStringW& server, int port, int useAuthentication,
-                                 const CStringW& user, const CStringW& password) = 0;
-    virtual HRESULT RemoveProxyInfo() = 0;
+    ISYNCHRONIZER_OPERATIONS(= 0)
 };

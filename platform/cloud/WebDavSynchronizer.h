@@ -8,6 +8,7 @@
 
 #include "platform/cloud/ISynchronizer.h"
 #include "platform/cloud/DavListing.h"
+#include "platform/cloud/SyncFileList.h"
 #include "platform/cloud/SyncState.h"
 #include "platform/cloud/WebDavClient.h"
 
@@ -28,14 +29,6 @@ struct WebDavConfig {
     // every run, so a group's folder (or a hostile listing) cannot fill its
     // disk.
     long long maxFetchBytes = 2LL * 1024 * 1024 * 1024;
-};
-
-struct SyncFileEntry {
-    std::string name;
-    int state = SYNC_STATE_UNCHANGED;
-    HRESULT result = S_OK;
-    int conflict = SYNC_CONFLICT_NONE;
-    int revision = 0;
 };
 
 // Enough of a local file's state to see that something wrote it.
@@ -66,32 +59,7 @@ public:
     explicit WebDavSynchronizer(WebDavConfig config);
     ~WebDavSynchronizer() override;
 
-    HRESULT AdviseSink(std::shared_ptr<ISyncNotify> sink) override;
-    HRESULT UnadviseSink(const std::shared_ptr<ISyncNotify>& sink) override;
-    HRESULT AddGroup(const CStringW& id, const CStringW& password, const CStringW& mail) override;
-    HRESULT UpdateGroup(const CStringW& id, const CStringW& password, const CStringW& mail, const CStringW& newId,
-                        const CStringW& newPassword, const CStringW& newMail) override;
-    HRESULT ResetPassword(const CStringW& id) override;
-    HRESULT Login(const CStringW& id, const CStringW& password) override;
-    HRESULT Logout() override;
-    HRESULT LeaveGroup() override;
-    HRESULT IsLoggedIn(int* loggedIn) override;
-    HRESULT OpenFolder(int type, const CStringW& folder) override;
-    HRESULT CloseFolder(int type) override;
-    HRESULT SaveFile(int type, const CStringW& name) override;
-    HRESULT DeleteFile(int type, const CStringW& name) override;
-    HRESULT UndoFile(int type, const CStringW& name) override;
-    HRESULT NoteSetAside(int type, const CStringW& name) override;
-    HRESULT UpdateFiles(int type, const std::vector<CStringW>& names, int flag) override;
-    HRESULT CommitFiles(int type, const std::vector<CStringW>& names, int flag) override;
-    HRESULT Synchronize(int type) override;
-    HRESULT QueryUpdate(int type) override;
-    HRESULT QuerySynchronize(int type) override;
-    HRESULT CancelUpdate() override;
-    HRESULT CheckConnection() override;
-    HRESULT SetProxyInfo(int schemePort, const CStringW& server, int port, int useAuthentication, const CStringW& user,
-                         const CStringW& password) override;
-    HRESULT RemoveProxyInfo() override;
+    ISYNCHRONIZER_OPERATIONS(override)
 
     // A plain file name of the type (no separator, "..", control character;
     // a rule ends in ".xml").

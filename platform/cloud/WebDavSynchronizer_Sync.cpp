@@ -20,49 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class SyncFileList : public ISyncFileList {
-public:
-    explicit SyncFileList(std::vector<SyncFileEntry> entries) : m_entries(std::move(entries)) {}
-    HRESULT GetCount(int* count) const override
-    {
-        *count = int(m_entries.size());
-        return S_OK;
-    }
-    HRESULT GetFileName(int i, CStringW* name) const override
-    {
-        if (!valid(i))
-            return E_INVALIDARG;
-        *name = CStringW::FromUtf8(m_entries[size_t(i)].name);
-        return S_OK;
-    }
-    HRESULT GetFileState(int i, int* state) const override
-    {
-        if (!valid(i))
-            return E_INVALIDARG;
-        *state = m_entries[size_t(i)].state;
-        return S_OK;
-    }
-    HRESULT GetLastResult(int i, HRESULT* result) const override
-    {
-        if (!valid(i))
-            return E_INVALIDARG;
-        *result = m_entries[size_t(i)].result;
-        return S_OK;
-    }
-    HRESULT GetConflict(int i, int* conflict, int* revision) const override
-    {
-        if (!valid(i))
-            return E_INVALIDARG;
-        *conflict = m_entries[size_t(i)].conflict;
-        *revision = m_entries[size_t(i)].revision;
-        return S_OK;
-    }
-
-private:
-    bool valid(int i) const { return i >= 0 && size_t(i) < m_entries.size(); }
-    std::vector<SyncFileEntry> m_entries;
-};
-
 const char* typeFolder(int type)
 {
     return type == SYNC_TYPE_FLOORPLAN ? "間取り図" : "表示ルール";

@@ -5,7 +5,7 @@
 #include "GroupDialogScript.h"
 
 #include "cloudsync/CNimbrelDlg.h"
-#include "cloudsync/ScriptedSynchronizer.h"
+#include "standin/ScriptedSynchronizer.h"
 #include "cloudsync/SyncLog.h"
 #include "cloudsync/SynchronizerMaker.h"
 #include "resources/NimbrelDialogIds.h"

@@ -4,7 +4,7 @@
 #include "CloudTestSupport.h"
 
 #include "cloudsync/CNimbrelDlg.h"
-#include "cloudsync/ScriptedSynchronizer.h"
+#include "standin/ScriptedSynchronizer.h"
 #include "cloudsync/SyncLog.h"
 #include "cloudsync/SynchronizerMaker.h"
 #include "resources/NimbrelMessages.h"

@@ -9,7 +9,7 @@
 #include "cloudsync/CNimbrelDlg.h"
 #include "cloudsync/ProxyDialogs.h"
 #include "cloudsync/ProxySetting.h"
-#include "cloudsync/ScriptedSynchronizer.h"
+#include "standin/ScriptedSynchronizer.h"
 #include "cloudsync/SyncLog.h"
 #include "cloudsync/SynchronizerMaker.h"
 #include "platform/cloud/WebDavSynchronizer.h"

@@ -7,7 +7,7 @@
 #include "cloudsync/CNimbrelDlg.h"
 #include "cloudsync/ProxyDialogs.h"
 #include "cloudsync/ProxySetting.h"
-#include "cloudsync/ScriptedSynchronizer.h"
+#include "standin/ScriptedSynchronizer.h"
 #include "cloudsync/SyncLog.h"
 #include "cloudsync/SynchronizerMaker.h"
 #include "resources/NimbrelDialogIds.h"
@@ -74,8 +74,9 @@ TEST(ProxyScrambler, TextsComeBackAndShortOnesAreHidden)
         ASSERT_EQ(nqRegEx::Encode(plain.c_str(), second), 0) << plain;
         EXPECT_NE(first, second) << "two encodings of " << plain;
         // A single letter turns up in any line by chance; a word does not.
-        if (plain.size() >= 4)
+        if (plain.size() >= 4) {
             EXPECT_EQ(first.find(plain), std::string::npos) << plain;
+        }
         if (plain.size() < 20) {
             EXPECT_GE(first.size(), 32u) << plain;
         }

@@ -6,7 +6,7 @@
 
 #include "cloudsync/CNimbrelDlg.h"
 #include "cloudsync/CProgressDlg.h"
-#include "cloudsync/ScriptedSynchronizer.h"
+#include "standin/ScriptedSynchronizer.h"
 #include "cloudsync/SyncErrorList.h"
 #include "cloudsync/SyncLog.h"
 #include "cloudsync/SynchronizerMaker.h"

@@ -1,7 +1,7 @@
 // nimbrel with the scripted component: NIMBREL_SCRIPT names its script,
 // NIMBREL_CALLS the file every call is appended to.
 #include "cloudsync/CNimbrelApp.h"
-#include "cloudsync/ScriptedSynchronizer.h"
+#include "standin/ScriptedSynchronizer.h"
 #include "cloudsync/SynchronizerMaker.h"
 
 #include <cstdio>

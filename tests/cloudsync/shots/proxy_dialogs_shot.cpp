@@ -4,7 +4,7 @@
 // Run under tests/with-xvfb with QT_QPA_PLATFORM=xcb. The component is the
 // scripted stand-in; the data root is a fresh folder of its own.
 #include "cloudsync/ProxyDialogs.h"
-#include "cloudsync/ScriptedSynchronizer.h"
+#include "standin/ScriptedSynchronizer.h"
 #include "resources/NimbrelMessages.h"
 
 #include <QApplication>

@@ -550,8 +550,9 @@ TEST_F(BadServer, ConnectionCheckTellsProxyTroubleApart)
     };
     for (const Case& c : cases) {
         Computer a(std::string("c") + std::to_string(&c - cases), c.server);
-        if (c.proxy)
+        if (c.proxy) {
             ASSERT_EQ(a.sync().SetProxyInfo(80, CStringW(c.proxy), m_port, 0, CStringW(), CStringW()), S_OK);
+        }
         ASSERT_EQ(a.sync().CheckConnection(), S_OK);
         EXPECT_EQ(uint32_t(a.sink().Next()), uint32_t(c.result)) << c.what;
     }

@@ -1,53 +1,10 @@
-#include "cloudsync/ScriptedSynchronizer.h"
+#include "standin/ScriptedSynchronizer.h"
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 
 namespace {
-
-class ScriptedFileList : public ISyncFileList {
-public:
-    explicit ScriptedFileList(std::vector<ScriptedSynchronizer::File> files) : m_files(std::move(files)) {}
-    HRESULT GetCount(int* count) const override
-    {
-        *count = int(m_files.size());
-        return S_OK;
-    }
-    HRESULT GetFileName(int i, CStringW* name) const override
-    {
-        if (!valid(i))
-            return E_INVALIDARG;
-        *name = CStringW::FromUtf8(m_files[size_t(i)].name);
-        return S_OK;
-    }
-    HRESULT GetFileState(int i, int* state) const override
-    {
-        if (!valid(i))
-            return E_INVALIDARG;
-        *state = m_files[size_t(i)].state;
-        return S_OK;
-    }
-    HRESULT GetLastResult(int i, HRESULT* result) const override
-    {
-        if (!valid(i))
-            return E_INVALIDARG;
-        *result = m_files[size_t(i)].result;
-        return S_OK;
-    }
-    HRESULT GetConflict(int i, int* conflict, int* revision) const override
-    {
-        if (!valid(i))
-            return E_INVALIDARG;
-        *conflict = m_files[size_t(i)].conflict;
-        *revision = 1;
-        return S_OK;
-    }
-
-private:
-    bool valid(int i) const { return i >= 0 && size_t(i) < m_files.size(); }
-    std::vector<ScriptedSynchronizer::File> m_files;
-};
 
 std::string text(const CStringW& s)
 {
@@ -113,6 +70,7 @@ bool ScriptedSynchronizer::LoadScript(const std::string& path, std::string* erro
             std::string name, state, result, conflict;
             words >> name >> state >> result >> conflict;
             File f {name};
+            f.revision = 1; // each file the stand-in lists is at its first revision
             HRESULT st = 0, co = 0;
             const bool ok = !name.empty() && parseCode(state, st) && parseCode(result, f.result)
                             && (conflict.empty() || parseCode(conflict, co));
@@ -224,7 +182,7 @@ HRESULT ScriptedSynchronizer::Call(const std::string& operation, const std::stri
             return;
         if (notify == Notify::List) {
             sink->OnProgress(50);
-            sink->OnCompleteWithList(answer.outcome, std::make_shared<ScriptedFileList>(answer.files));
+            sink->OnCompleteWithList(answer.outcome, std::make_shared<SyncFileList>(answer.files));
         } else {
             sink->OnComplete(answer.outcome);
         }

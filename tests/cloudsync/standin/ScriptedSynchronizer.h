@@ -18,6 +18,7 @@
 // calls in turn; the last one stays. The outcome defaults to 0.
 
 #include "platform/cloud/ISynchronizer.h"
+#include "platform/cloud/SyncFileList.h"
 
 #include <condition_variable>
 #include <deque>
@@ -29,12 +30,7 @@
 
 class ScriptedSynchronizer : public ISynchronizer {
 public:
-    struct File {
-        std::string name; // UTF-8
-        int state = SYNC_STATE_UNCHANGED;
-        HRESULT result = S_OK;
-        int conflict = SYNC_CONFLICT_NONE;
-    };
+    using File = SyncFileEntry;
     struct Answer {
         Answer() = default;
         Answer(HRESULT r, HRESULT o = S_OK, std::vector<File> f = {}) : returned(r), outcome(o), files(std::move(f)) {}
@@ -61,32 +57,7 @@ public:
     // Blocks until every notification queued so far has been delivered.
     void Drain();
 
-    HRESULT AdviseSink(std::shared_ptr<ISyncNotify> sink) override;
-    HRESULT UnadviseSink(const std::shared_ptr<ISyncNotify>& sink) override;
-    HRESULT AddGroup(const CStringW& id, const CStringW& password, const CStringW& mail) override;
-    HRESULT UpdateGroup(const CStringW& id, const CStringW& password, const CStringW& mail, const CStringW& newId,
-                        const CStringW& newPassword, const CStringW& newMail) override;
-    HRESULT ResetPassword(const CStringW& id) override;
-    HRESULT Login(const CStringW& id, const CStringW& password) override;
-    HRESULT Logout() override;
-    HRESULT LeaveGroup() override;
-    HRESULT IsLoggedIn(int* loggedIn) override;
-    HRESULT OpenFolder(int type, const CStringW& folder) override;
-    HRESULT CloseFolder(int type) override;
-    HRESULT SaveFile(int type, const CStringW& name) override;
-    HRESULT DeleteFile(int type, const CStringW& name) override;
-    HRESULT UndoFile(int type, const CStringW& name) override;
-    HRESULT NoteSetAside(int type, const CStringW& name) override;
-    HRESULT UpdateFiles(int type, const std::vector<CStringW>& names, int flag) override;
-    HRESULT CommitFiles(int type, const std::vector<CStringW>& names, int flag) override;
-    HRESULT Synchronize(int type) override;
-    HRESULT QueryUpdate(int type) override;
-    HRESULT QuerySynchronize(int type) override;
-    HRESULT CancelUpdate() override;
-    HRESULT CheckConnection() override;
-    HRESULT SetProxyInfo(int schemePort, const CStringW& server, int port, int useAuthentication, const CStringW& user,
-                         const CStringW& password) override;
-    HRESULT RemoveProxyInfo() override;
+    ISYNCHRONIZER_OPERATIONS(override)
 
 private:
     enum class Notify { None, Complete, List };
