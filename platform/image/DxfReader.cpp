@@ -68,6 +68,12 @@ public:
     Affine Ocs() const { return OcsToWcs(Num(210, 0), Num(220, 0), Num(230, 1)); }
 };
 
+// A true colour, 0xRRGGBB, of a 32-bit value as the file writes it.
+int32_t TrueColor(double value)
+{
+    return int32_t(uint32_t(int64_t(value)) & 0xFFFFFF);
+}
+
 double Finite(double v, double fallback = 0)
 {
     return std::isfinite(v) ? v : fallback;
@@ -461,7 +467,7 @@ bool Reader::ReadTables()
             layer.hidden = color < 0 || (flags & 1);
             layer.frozen = flags & 1;
             if (e.Find(420))
-                layer.rgb = int32_t(uint32_t(e.Num(420)) & 0xFFFFFF);
+                layer.rgb = TrueColor(e.Num(420));
             const std::string lt = Upper(e.Str(6));
             auto it = m_d.linetypeIndex.find(lt);
             layer.linetype = it == m_d.linetypeIndex.end() ? 0 : it->second;
@@ -575,7 +581,7 @@ Look Reader::LookOf(const Entity& e)
     look.layer = m_d.LayerOf(Upper(e.Find(8) ? e.Str(8) : "0"));
     look.aci = int(e.Num(62, 256));
     if (e.Find(420))
-        look.rgb = int32_t(uint32_t(e.Num(420)) & 0xFFFFFF);
+        look.rgb = TrueColor(e.Num(420));
     const std::string lt = Upper(e.Str(6));
     if (lt.empty() || lt == "BYLAYER") {
         look.linetype = -1;
@@ -1143,7 +1149,10 @@ void Reader::Hatch(const Entity& e, const Look& look, ItemWriter& w)
         double period = 0;
         for (double x : dashes)
             period += std::abs(x);
-        for (double k = k0; k <= k1; ++k) {
+        // Counted apart from k: far from zero, k + 1 may be k itself.
+        const long lines = long(k1 - k0);
+        for (long line = 0; line <= lines; ++line) {
+            const double k = k0 + double(line);
             const Pt origin{base.x + offset.x * k, base.y + offset.y * k};
             std::vector<double> cuts;
             for (const auto& loop : loops)

@@ -291,7 +291,8 @@ TEST(DxfHostile, DamagedAndHostileFilesAreNoPictureAndCostLittle)
         {"a binary file cut inside a string", binaryCut, false},
         {"coordinates beyond any size", Section("ENTITIES", Line(-1e300, 0, 1e300, 1)) + Groups({{0, "EOF"}}), false},
         {"flags beyond any integer", Section("ENTITIES", Groups({{0, "LINE"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "1"},
-                                                                {70, "9.9e12"}, {62, "-1e300"}})) + Groups({{0, "EOF"}}),
+                                                                {70, "9.9e12"}, {62, "-1e300"}, {420, "-1"}})) +
+                                 Groups({{0, "EOF"}}),
          true},
         {"angles beyond any turn",
          Section("ENTITIES", Groups({{0, "ARC"}, {10, "0"}, {20, "0"}, {40, "5"}, {50, "1e300"}, {51, "-1e300"}}) +
