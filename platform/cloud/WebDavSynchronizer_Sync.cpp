@@ -500,6 +500,11 @@ HRESULT WebDavSynchronizer::Synchronize(int type)
     if (!FolderOpen(type))
         return SYNC_E_FOLDER_NOT_OPEN;
     m_cancel = false;
+    {
+        // Notes belong to the conflicts of the synchronisation before.
+        std::lock_guard lock(m_lock);
+        std::erase_if(m_setAside, [type](const auto& note) { return note.first.first == type; });
+    }
     Post([this, type](WebDavClient& client, const Session& s) {
         std::vector<SyncFileEntry> list;
         const HRESULT hr = Sync(client, s, type, list);
