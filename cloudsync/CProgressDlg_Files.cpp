@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <algorithm>
@@ -21,19 +22,26 @@ namespace {
 const char16_t* const kStoreyFiles[] = {u"方位.qvt", u"1階.qvt", u"2階.qvt", u"3階.qvt", u"4階.qvt"};
 
 // Replaces `target` with a copy of `source`; the old target goes only once
-// the copy is whole.
+// the copy is whole. The copy is written under a new name of its own beside
+// the target, never over a file of the user's.
 bool copyOver(const QString& source, const QString& target)
 {
-    const QString temp = target + QStringLiteral(".nimbrel-copy");
-    QFile::remove(temp);
-    if (!QFile::copy(source, temp))
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
         return false;
-    QFile::remove(target);
-    if (!QFile::rename(temp, target)) {
-        QFile::remove(temp);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[1 << 16];
+    qint64 n = 0;
+    while ((n = in.read(buffer, sizeof buffer)) > 0)
+        if (out.write(buffer, n) != n)
+            break;
+    if (n != 0) {
+        out.cancelWriting();
         return false;
     }
-    return true;
+    return out.commit();
 }
 
 // The floor-plan program when one is installed: its folder is there. No

@@ -236,8 +236,12 @@ TEST_F(UpdateRunOnServer, EditsOnBothSidesAreSetAsideAndReachTheGroup)
     EXPECT_TRUE(m_first->Run().empty());
     m_second->Save(1, "X", "plan X edited second");
     m_second->Save(2, "a.xml", "<rule>edited second</rule>");
+    // A file of the user's named as an earlier version named its copies'
+    // temporary files.
+    m_second->Write(2, "a(1).xml.nimbrel-copy", "the user's own");
     QFile::remove(m_record);
     EXPECT_TRUE(m_second->Run().empty());
+    EXPECT_EQ(m_second->Read(2, "a(1).xml.nimbrel-copy"), "the user's own");
     // The second's edits went aside; the group's versions came in.
     EXPECT_EQ(m_second->Read(1, "X(1)"), "plan X edited second");
     EXPECT_EQ(m_second->Read(2, "a(1).xml"), "<rule>edited second</rule>");
