@@ -78,7 +78,9 @@ CBaseImage* CBaseImage::CreateFromPath(const char* path)
     case ImageIO::Format::Jpeg: image = std::make_unique<CJpegImage>(); break;
     case ImageIO::Format::Png: image = std::make_unique<CPngImage>(); break;
     case ImageIO::Format::Tiff: image = std::make_unique<CTiffImage>(); break;
-    case ImageIO::Format::Emf: image = std::make_unique<CMetafileImage>(); break;
+    case ImageIO::Format::Emf:
+    case ImageIO::Format::Wmf:
+    case ImageIO::Format::Dxf: image = std::make_unique<CMetafileImage>(); break;
     default: image = std::make_unique<CDibImage>(); break;
     }
     if (!image->Read(path))

@@ -133,7 +133,9 @@ BOOL CDibImage::Read(const char* path)
         case ImageIO::Format::Jpeg: return ImageIO::DecodeJpeg(d, n, dib);
         case ImageIO::Format::Png: return ImageIO::DecodePng(d, n, dib);
         case ImageIO::Format::Tiff: return ImageIO::DecodeTiff(d, n, dib);
-        case ImageIO::Format::Emf: return false;
+        case ImageIO::Format::Emf:
+        case ImageIO::Format::Wmf:
+        case ImageIO::Format::Dxf: return false;
         default: return ImageIO::DecodeWithQt(d, n, dib);
         }
     });

@@ -1,7 +1,9 @@
 #include "platform/image/CMetafileImage.h"
 
 #include "platform/gdi/CDC.h"
+#include "platform/image/DxfPicture.h"
 #include "platform/image/ImageIO.h"
+#include "platform/image/WmfPicture.h"
 #include "platform/io/CFile.h"
 
 #include <QClipboard>
@@ -40,7 +42,23 @@ BOOL CMetafileImage::Read(const char* path)
     std::vector<BYTE> bytes;
     if (!ImageIO::ReadWholeFile(path, bytes))
         return FALSE;
-    return CreateFromBytes(bytes.data(), bytes.size());
+    return CreateFromFileBytes(bytes.data(), bytes.size());
+}
+
+BOOL CMetafileImage::CreateFromFileBytes(const void* data, size_t size)
+{
+    // Whatever the file is named: the content tells the format. Windows
+    // metafiles and drawing-exchange files are kept as the enhanced metafile
+    // made of them, so that a document needs neither the file nor its reader.
+    const auto* bytes = static_cast<const BYTE*>(data);
+    if (ImageIO::Sniff(bytes, size) == ImageIO::Format::Emf)
+        return CreateFromBytes(bytes, size);
+    std::vector<uint8_t> converted;
+    if (Wmf::LooksLikeWmf(bytes, size))
+        converted = Wmf::ToMetafile(bytes, size);
+    else if (Dxf::LooksLikeDxf(bytes, size))
+        converted = Dxf::ToMetafile(bytes, size);
+    return !converted.empty() && CreateFromBytes(converted.data(), converted.size());
 }
 
 BOOL CMetafileImage::Read(CFile* file, int size)
@@ -50,7 +68,7 @@ BOOL CMetafileImage::Read(CFile* file, int size)
     std::vector<BYTE> bytes(static_cast<size_t>(size));
     if (file->Read(bytes.data(), UINT(size)) != UINT(size))
         return FALSE;
-    return CreateFromBytes(bytes.data(), bytes.size());
+    return CreateFromFileBytes(bytes.data(), bytes.size());
 }
 
 BOOL CMetafileImage::Write(CFile* file)

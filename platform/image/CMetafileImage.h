@@ -1,6 +1,7 @@
 #pragma once
 
 // An enhanced metafile, kept as its bytes and played by our own player.
+// Windows metafiles and drawing-exchange files are read into one.
 // Its byte form is the metafile itself, which states its own length, so
 // ReadforSerialize needs no size in front of it.
 
@@ -30,6 +31,9 @@ public:
 
     // A copy of a metafile's bytes, checked; FALSE leaves the picture as it was.
     BOOL CreateFromBytes(const void* data, size_t size);
+    // The bytes of a picture file: an enhanced metafile, or a Windows
+    // metafile or drawing-exchange file turned into one.
+    BOOL CreateFromFileBytes(const void* data, size_t size);
     const std::vector<BYTE>& GetBytes() const { return m_bytes; }
     const EmfHeader& GetHeader() const { return m_header; }
 

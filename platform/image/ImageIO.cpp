@@ -1,6 +1,8 @@
 #include "platform/image/ImageIO.h"
 
 #include "platform/gdi/CDC.h"
+#include "platform/image/DxfPicture.h"
+#include "platform/image/WmfPicture.h"
 #include "platform/io/CFile.h"
 
 #include <QBuffer>
@@ -197,6 +199,10 @@ Format Sniff(const BYTE* d, size_t n)
         return Format::Tiff;
     if (n >= 44 && d[0] == 1 && d[1] == 0 && d[2] == 0 && d[3] == 0 && std::memcmp(d + 40, " EMF", 4) == 0)
         return Format::Emf;
+    if (Wmf::LooksLikeWmf(d, n))
+        return Format::Wmf;
+    if (Dxf::LooksLikeDxf(d, n))
+        return Format::Dxf;
     return Format::Unknown;
 }
 

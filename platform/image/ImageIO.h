@@ -71,7 +71,7 @@ bool DecodeWithQt(const BYTE* data, size_t size, CDib& dib);
 BOOL StretchVisible(CDC* dc, POINT a, POINT b, const QImage& image, const QRect& source, DWORD rop,
                     bool unchanging = false);
 
-enum class Format { Unknown, Bmp, Jpeg, Png, Tiff, Emf };
+enum class Format { Unknown, Bmp, Jpeg, Png, Tiff, Emf, Wmf, Dxf };
 Format Sniff(const BYTE* data, size_t size);
 
 } // namespace ImageIO
