@@ -30,7 +30,7 @@ const std::vector<Target>& AllTargets()
         {"pdf", Pdf}, {"propertylist", PropertyList}, {"relationrule", RelationRule},
         {"outlinesamples", OutlineSamplesFile}, {"objectpreview", ObjectPreview},
         {"template", Template}, {"symbol", Symbol},
-        {"dxf", DxfDrawing},
+        {"dxf", DxfDrawing}, {"wmf", Wmf},
     };
     return targets;
 }

@@ -56,5 +56,6 @@ int ObjectPreview(const uint8_t* data, size_t size);
 int Template(const uint8_t* data, size_t size);
 int Symbol(const uint8_t* data, size_t size);
 int DxfDrawing(const uint8_t* data, size_t size);
+int Wmf(const uint8_t* data, size_t size);
 
 } // namespace fuzz
