@@ -8,14 +8,17 @@
 
 #include "FloorPlanFixture.h"
 #include "PictureFiles.h"
+#include "WmfWriter.h"
 #include "drawing/model/CJRX.h"
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/kvoSymbol.h"
 #include "drawing/model/kvoText.h"
 #include "drawing/model/qelQVTObject.h"
 #include "drawing/view/kvoInput.h"
+#include "platform/image/CMetafileImage.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/MessageBox.h"
 
@@ -505,6 +508,66 @@ TEST_F(Drop, RecordsGoToTheLayoutOrGiveTheirPicture)
     g_ctrl = TRUE;
     EXPECT_FALSE(view->OnDrop(bad.get(), at));
     EXPECT_TRUE(Live().empty());
+}
+
+// Windows metafiles drop as pictures of their own size, read by content:
+// one named for a drawing-exchange file too. A damaged one is skipped
+// without a word like any unreadable picture.
+TEST_F(Drop, MetafilesDropAsPicturesOfTheirSize)
+{
+    const std::vector<uint8_t> clip = ClipArtWmf();
+    const QByteArray bytes(reinterpret_cast<const char*>(clip.data()), qsizetype(clip.size()));
+    ASSERT_TRUE(WriteFileBytes(Path("art.wmf"), bytes));
+    ASSERT_TRUE(WriteFileBytes(Path("cut.WMF"), bytes.left(bytes.size() / 2 + 1)));
+    ASSERT_TRUE(WriteFileBytes(Path("site.DXF"), bytes));
+
+    const auto one = Files({Path("art.wmf")});
+    EXPECT_EQ(view->OnDragEnter(one.get(), CPoint(300, 250)), DROPEFFECT_COPY);
+    EXPECT_EQ(view->GetDragPreviewList().GetCount(), 1) << "a metafile shows its outline while dragged";
+    view->OnDragLeave();
+
+    const auto data = Files({Path("art.wmf"), Path("cut.WMF"), Path("site.DXF")});
+    const CPoint at(300, 250);
+    const POINT l = Logical(at);
+    ASSERT_TRUE(DragAndDrop(*data, at));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+    const std::vector<kvoGraphicObject*> live = Live();
+    ASSERT_EQ(live.size(), 2u);
+    for (size_t i = 0; i < live.size(); ++i) {
+        auto* picture = static_cast<kvoImage*>(live[i]);
+        ASSERT_TRUE(picture->GetImageDraw() && picture->GetImageDraw()->GetImage());
+        EXPECT_TRUE(picture->GetImageDraw()->GetImage()->IsKindOf(CMetafileImage::GetThisClass()));
+        // 1 x 0.75 inch: 96 x 72 pixels of the screen, in tenths of a millimetre.
+        const RECT r = Bounds(picture);
+        EXPECT_NEAR(double(r.right - r.left) / (r.bottom - r.top), 4.0 / 3.0, 0.02);
+        EXPECT_NEAR(Centre(picture).x, l.x + 50 * long(i), 1) << "the damaged file did not move the point";
+    }
+}
+
+// A catalogue record naming a metafile gives it as its picture with Ctrl.
+TEST_F(Drop, ARecordsMetafileIsItsPicture)
+{
+    FakeLayout layout;
+    qelCatalogLayout* old = qelView::SetCatalogLayout(&layout);
+    const std::vector<uint8_t> clip = ClipArtWmf();
+    const QByteArray bytes(reinterpret_cast<const char*>(clip.data()), qsizetype(clip.size()));
+    for (const char* name : {"item.wmf", "item.dxf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(WriteFileBytes(Path(name), bytes));
+        QByteArray record = FromQString(Path(name)).GetString();
+        record += QByteArray("\0品名\0", 8);
+        const auto data = Record(record);
+        g_ctrl = TRUE;
+        ASSERT_TRUE(DragAndDrop(*data, CPoint(300, 260)));
+        g_ctrl = FALSE;
+        ASSERT_EQ(Live().size(), 1u);
+        auto* picture = static_cast<kvoImage*>(Live()[0]);
+        ASSERT_TRUE(picture->GetImageDraw() && picture->GetImageDraw()->GetImage());
+        EXPECT_TRUE(picture->GetImageDraw()->GetImage()->IsKindOf(CMetafileImage::GetThisClass()));
+        Run(ID_EDIT_UNDO);
+        EXPECT_TRUE(Live().empty());
+    }
+    qelView::SetCatalogLayout(old);
 }
 
 } // namespace

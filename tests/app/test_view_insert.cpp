@@ -6,8 +6,11 @@
 
 #include "FloorPlanFixture.h"
 #include "PictureFiles.h"
+#include "WmfWriter.h"
 #include "app/qelApp.h"
 #include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoImageDraw.h"
+#include "platform/image/CMetafileImage.h"
 #include "drawing/model/kvoKinds.h"
 #include "drawing/model/qelQVTObject.h"
 #include "resources/AppIds.h"
@@ -208,6 +211,42 @@ TEST_F(InsertPicture, RefusalsShowOneMessageAndInsertNothing)
         EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
         EXPECT_FALSE(doc->IsModified());
         EXPECT_EQ(ToQString(app->m_strImageImportFolder).remove(QRegularExpression("/$")), dir.path());
+    }
+}
+
+// A Windows metafile comes in at its box's size, whatever its ending says;
+// damaged ones (cut short, a record longer than the file) give the message
+// of an unreadable picture and change nothing.
+TEST_F(InsertPicture, MetafilesComeInAndDamagedOnesAreRefused)
+{
+    const std::vector<uint8_t> clip = ClipArtWmf();
+    const QByteArray bytes(reinterpret_cast<const char*>(clip.data()), qsizetype(clip.size()));
+    QByteArray lying = bytes;
+    lying[40] = char(0xFF), lying[41] = char(0xFF), lying[42] = char(0xFF);
+    ASSERT_TRUE(WriteFileBytes(Path("art.WMF"), bytes));
+    ASSERT_TRUE(WriteFileBytes(Path("plan.dxf"), bytes));
+    ASSERT_TRUE(WriteFileBytes(Path("cut.wmf"), bytes.left(bytes.size() - 7)));
+    ASSERT_TRUE(WriteFileBytes(Path("lying.wmf"), lying));
+    for (const char* name : {"art.WMF", "plan.dxf"}) {
+        SCOPED_TRACE(name);
+        InsertFile(Path(name));
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
+        ASSERT_EQ(Live().size(), 1u);
+        auto* picture = static_cast<kvoImage*>(Live()[0]);
+        ASSERT_TRUE(picture->GetImageDraw() && picture->GetImageDraw()->GetImage());
+        EXPECT_TRUE(picture->GetImageDraw()->GetImage()->IsKindOf(CMetafileImage::GetThisClass()));
+        const RECT r = Bounds(picture);
+        EXPECT_NEAR(double(r.right - r.left) / (r.bottom - r.top), 4.0 / 3.0, 0.02);
+        picture->SetFlags(picture->GetFlags() & ~KVO_LIVE);
+    }
+    for (const char* name : {"cut.wmf", "lying.wmf"}) {
+        SCOPED_TRACE(name);
+        messages.clear();
+        doc->SetModifiedFlag(FALSE);
+        InsertFile(Path(name));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(kLoadFailed)});
+        EXPECT_TRUE(Live().empty());
+        EXPECT_FALSE(doc->IsModified());
     }
 }
 

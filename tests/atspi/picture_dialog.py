@@ -1,7 +1,7 @@
 """The picture-file dialog from the start screen: the blank page's
 背景 > ﾌｧｲﾙ > 参照... opens 「画像ファイルを開く」 with プレビュー表示
 ticked and a thumbnail per picture of a folder (BMP, JPEG, PNG, TIFF, a
-metafile, one damaged file); the window keeps its size. A double click on
+Windows metafile, one damaged file); the window keeps its size. A double click on
 the PNG's cell chooses it and brings the palette back with its path; its OK
 gives the swatch that picture, 決定 makes the blank page, and the saved
 document's page background (kzbtool dump) is that picture's texture."""
@@ -9,7 +9,6 @@ document's page background (kzbtool dump) is that picture's texture."""
 import json
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
@@ -22,16 +21,9 @@ import brinkelt_atspi as ui
 DIALOG = "画像ファイルを開く"
 
 
-def emf_bytes():
-    """A metafile of a red rectangle on 20 x 10 mm, 4 pixels a millimetre."""
-    def rec(kind, *fields):
-        return struct.pack("<II", kind, 8 + 4 * len(fields)) + struct.pack("<%di" % len(fields), *fields)
-    body = rec(39, 1, 0, 0x0000FF, 0) + rec(37, 1) + rec(43, 0, 0, 80, 40)
-    end = struct.pack("<IIIII", 14, 20, 0, 16, 20)
-    size = 88 + len(body) + len(end)
-    header = struct.pack("<II4i4iIIIIHHIII2i2i", 1, 88, 0, 0, 79, 39, 0, 0, 2000, 1000,
-                         0x464D4520, 0x10000, size, 5, 2, 0, 0, 0, 0, 320, 240, 80, 60)
-    return header + body + end
+# A Windows metafile written by a drawing program: 80 x 60 mm of shapes.
+CLIP_WMF = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "image", "data", "wmf",
+                        "clip.wmf")
 
 
 def make_pictures(folder):
@@ -44,8 +36,8 @@ def make_pictures(folder):
     }
     for name, look in shapes.items():
         subprocess.run(["convert"] + look + [os.path.join(folder, name)], check=True)
-    with open(os.path.join(folder, "plan.wmf"), "wb") as f:
-        f.write(emf_bytes())
+    with open(CLIP_WMF, "rb") as src, open(os.path.join(folder, "plan.wmf"), "wb") as f:
+        f.write(src.read())
     with open(os.path.join(folder, "broken.jpg"), "wb") as f:
         f.write(b"\xff\xd8\xff\xe0 no picture follows")
 

@@ -3,6 +3,7 @@
 // itself offscreen on a folder of small pictures.
 
 #include "../EmfWriter.h"
+#include "../WmfWriter.h"
 #include "../app/PictureFiles.h"
 #include "controls/CExtFileDialog.h"
 #include "controls/COwnerDrawListBox.h"
@@ -174,9 +175,7 @@ protected:
         ASSERT_TRUE(WritePictureFile(dir.filePath("Small.bmp"), 50, 25, "BMP", QColor(30, 30, 200)));
         ASSERT_TRUE(WritePictureFile(dir.filePath("photo.jpg"), 300, 200, "JPEG", QColor(30, 160, 30)));
         ASSERT_TRUE(WritePictureFile(dir.filePath("scan.tif"), 80, 120, "TIFF", QColor(160, 30, 160)));
-        EmfWriter emf;
-        emf.Stock(NULL_PEN).Brush(1, RGB(0, 0, 0)).Select(1).Rect(0, 0, 100, 50);
-        const Bytes bytes = emf.Finish(RECT{0, 0, 2000, 1000});
+        const std::vector<uint8_t> bytes = ClipArtWmf();
         ASSERT_TRUE(WriteFileBytes(dir.filePath("plan.wmf"),
                                    QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()))));
         ASSERT_TRUE(WriteFileBytes(dir.filePath("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not a picture")));
@@ -242,7 +241,7 @@ TEST_F(ExtFileDialogTest, TheGridShowsTheMatchingPicturesSortedFourToARow)
     EXPECT_EQ(GetDlgItem(dialog->GetTemplate(), CExtFileDialog::IDC_PREVIEW), dialog->GetPreviewBox());
     EXPECT_TRUE(dialog->GetPreviewBox()->isChecked());
     EXPECT_TRUE(dialog->GetPreviewBox()->isEnabled());
-    // A metafile named for the WMF type is drawn by the metafile player.
+    // A Windows metafile is drawn by the metafile player.
     EXPECT_EQ(Names(list),
               QStringList({"broken.jpg", "huge.png", "photo.jpg", "plan.wmf", "scan.tif", "Small.bmp", "wide.png"}));
     EXPECT_EQ(list->GetScrollMax(), 2);

@@ -8,6 +8,8 @@
 #include "output/CPictureEditEngine.h"
 #include "output/PictureConvert.h"
 #include "platform/image/EmfPlayer.h"
+
+#include "WmfWriter.h"
 #include "platform/system/FileSystem.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +194,21 @@ TEST_F(PictureCorrectorTest, OtherDepthsChannelsAndMetafilesArriveAsEightBitBgr)
     EXPECT_EQ(Pixel(c.GetOriginalImage(), 50, 50), cv::Vec3b(255, 0, 0));
     EXPECT_EQ(Pixel(c.GetOriginalImage(), 5, 5), cv::Vec3b(255, 255, 255));
     EXPECT_TRUE(messages.texts.empty());
+
+    // A Windows metafile, whatever its ending: 1 x 0.75 inch, a red square
+    // on the left, a blue ellipse on the right.
+    const std::vector<uint8_t> wmf = ClipArtWmf();
+    for (const char* name : {"art.wmf", "art.DXF"}) {
+        CPictureCorrector m;
+        ASSERT_EQ(m.LoadPicture(WriteBytes(name, std::string(wmf.begin(), wmf.end())).c_str()), 1) << name;
+        EXPECT_EQ(m.GetPictureSize(), CSize(96, 72)) << name;
+        EXPECT_TRUE(Near(Pixel(m.GetOriginalImage(), 25, 35), cv::Vec3b(20, 20, 220), 2)) << name;
+        EXPECT_TRUE(Near(Pixel(m.GetOriginalImage(), 70, 40), cv::Vec3b(210, 40, 20), 2)) << name;
+    }
+    // A damaged one gives the corrector's message.
+    CPictureCorrector cut;
+    EXPECT_EQ(cut.LoadPicture(WriteBytes("cut.wmf", std::string(wmf.begin(), wmf.begin() + 60)).c_str()), 0);
+    EXPECT_EQ(messages.texts.size(), 1u);
 }
 
 TEST_F(PictureCorrectorTest, ADrawingWithAHugeFrameIsDrawnAtMostPrintSizedInItsProportions)

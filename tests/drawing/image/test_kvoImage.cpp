@@ -2,6 +2,7 @@
 // mirroring, and the picture painter's class choice, angle and rotated copy.
 
 #include "ImageTestSupport.h"
+#include "WmfWriter.h"
 
 #include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoImageDraw.h"
@@ -67,9 +68,10 @@ TEST(kvoImage, FilesOfEveryFormatBecomePictureObjectsOfTheirSize)
 {
     kvoViewport viewport;
     kvoImagePool pool;
-    SIZE emfPixels{100, 100};
-    CSize emfSize;
+    SIZE emfPixels{100, 100}, wmfPixels{96, 72};
+    CSize emfSize, wmfSize;
     viewport.DeviceToLogicalSize(&emfSize, &emfPixels);
+    viewport.DeviceToLogicalSize(&wmfSize, &wmfPixels);
     struct Case {
         std::string path;
         const ImageClass* cls;
@@ -84,6 +86,8 @@ TEST(kvoImage, FilesOfEveryFormatBecomePictureObjectsOfTheirSize)
         {WriteTiff("f.tif", 600, 300, 300), CTiffImage::GetThisClass(), CSize(508, 254)},
         {WriteBytes("g.emf", MakeEmf(RGB(200, 0, 0))), CMetafileImage::GetThisClass(),
          CSize(std::abs(emfSize.cx), std::abs(emfSize.cy))},
+        {WriteBytes("h.wmf", ClipArtWmf()), CMetafileImage::GetThisClass(),
+         CSize(std::abs(wmfSize.cx), std::abs(wmfSize.cy))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

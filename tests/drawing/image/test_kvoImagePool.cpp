@@ -2,11 +2,13 @@
 // in both layouts, read back, with damaged sections refused.
 
 #include "ImageTestSupport.h"
+#include "WmfWriter.h"
 
 #include "drawing/model/kvoFileHeader.h"
 #include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoImagePool.h"
+#include "platform/gdi/CDC.h"
 #include "platform/image/CDibImage.h"
 #include "platform/image/CMetafileImage.h"
 #include "platform/io/CMemFile.h"
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -529,4 +533,46 @@ TEST(Gzip, ConcatenatedMembersAndLimits)
     EXPECT_FALSE(Gzip::Decompress(both.data(), both.size(), out, 5000)) << "more than the limit unpacks";
     EXPECT_EQ(out.size(), a.size() + b.size()) << "left as it was";
     EXPECT_FALSE(Gzip::Decompress(both.data(), 10, out, 1 << 20));
+}
+
+// A Windows metafile is kept as the enhanced metafile it was read into: the
+// pool writes that in both layouts and reads it back, drawn the same, with
+// the file gone.
+TEST(kvoImagePool, AWindowsMetafileIsKeptAsTheMetafileItWasReadInto)
+{
+    const std::string path = WriteBytes("art.wmf", ClipArtWmf());
+    std::unique_ptr<CBaseImage> read(CBaseImage::CreateFromPath(path.c_str()));
+    ASSERT_TRUE(read && read->IsKindOf(CMetafileImage::GetThisClass()));
+    std::remove(path.c_str());
+    const Bytes emf = static_cast<CMetafileImage*>(read.get())->GetBytes();
+    auto draw = [](CBaseImage* image) {
+        QImage target(96, 72, QImage::Format_RGB32);
+        target.fill(Qt::white);
+        CDC dc;
+        dc.CreateForImage(&target);
+        image->Draw(&dc, CPoint(0, 0), CSize(96, 72));
+        dc.Flush();
+        return target;
+    };
+    const QImage before = draw(read.get());
+    for (int version : {91200, 91530}) {
+        SCOPED_TRACE(version);
+        kvoImagePool pool;
+        const int id = pool.Add(read->Clone());
+        kvoFileHeader header;
+        header.SetVersion(version);
+        CMemFile f;
+        const uint32_t head[2] = {uint32_t(version), 1};
+        f.Write(head, sizeof(head));
+        ASSERT_TRUE(pool.FindItem(id)->Write(&f, &header));
+        const Bytes section(f.GetData(), f.GetData() + f.GetLength());
+        EXPECT_EQ(Int32At(section, 16), 0) << "kind: metafile";
+        kvoImagePool back;
+        ASSERT_TRUE(ReadSection(back, section, version));
+        ASSERT_EQ(back.GetCount(), 1);
+        CBaseImage* again = back.GetImage(id);
+        ASSERT_TRUE(again && again->IsKindOf(CMetafileImage::GetThisClass()));
+        EXPECT_EQ(static_cast<CMetafileImage*>(again)->GetBytes(), emf);
+        EXPECT_EQ(draw(again), before);
+    }
 }

@@ -12,6 +12,7 @@
 
 #include "PixelCompare.h"
 #include "RunTool.h"
+#include "WmfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -84,114 +85,6 @@ std::string Hex(COLORREF c)
 #define EXPECT_PIXEL(img, x, y, want)                                                                                  \
     EXPECT_TRUE(Near(At(img, x, y), want)) << "(" << x << ", " << y << ") is " << Hex(At(img, x, y)) << ", not "        \
                                            << Hex(want)
-
-// --- a writer of 16-bit records, for the files made here ---
-
-class WmfWriter {
-public:
-    WmfWriter& Rec(uint16_t function, std::initializer_list<int> words)
-    {
-        Bytes params;
-        for (int w : words)
-            Put16(params, uint16_t(w));
-        return Raw(function, params);
-    }
-    WmfWriter& Raw(uint16_t function, const Bytes& params)
-    {
-        Bytes padded = params;
-        if (padded.size() % 2)
-            padded.push_back(0);
-        Put32(m_records, uint32_t(3 + padded.size() / 2));
-        Put16(m_records, function);
-        m_records.insert(m_records.end(), padded.begin(), padded.end());
-        m_maxRecord = std::max<uint32_t>(m_maxRecord, uint32_t(3 + padded.size() / 2));
-        return *this;
-    }
-    // A record stating a length other than what it holds.
-    WmfWriter& Lying(uint32_t words, uint16_t function, const Bytes& params)
-    {
-        Put32(m_records, words);
-        Put16(m_records, function);
-        m_records.insert(m_records.end(), params.begin(), params.end());
-        return *this;
-    }
-    WmfWriter& Color(uint16_t function, uint32_t c) { return Rec(function, {int(c & 0xFFFF), int(c >> 16)}); }
-    WmfWriter& Pen(int style, int width, uint32_t c)
-    {
-        return Rec(0x02FA, {style, width, 0, int(c & 0xFFFF), int(c >> 16)});
-    }
-    WmfWriter& Brush(int style, uint32_t c, int hatch = 0)
-    {
-        return Rec(0x02FC, {style, int(c & 0xFFFF), int(c >> 16), hatch});
-    }
-    WmfWriter& Select(int i) { return Rec(0x012D, {i}); }
-    WmfWriter& Delete(int i) { return Rec(0x01F0, {i}); }
-    WmfWriter& Rect(int l, int t, int r, int b) { return Rec(0x041B, {b, r, t, l}); }
-    WmfWriter& Window(int x, int y, int w, int h) { return Rec(0x020B, {y, x}).Rec(0x020C, {h, w}); }
-    WmfWriter& Font(int height, int charSet, const std::string& face)
-    {
-        Bytes p;
-        for (int v : {height, 0, 0, 0, 400})
-            Put16(p, uint16_t(v));
-        for (int b : {0, 0, 0, charSet, 0, 0, 0, 0})
-            p.push_back(uint8_t(b));
-        Bytes name(32, 0);
-        std::memcpy(name.data(), face.data(), std::min<size_t>(31, face.size()));
-        p.insert(p.end(), name.begin(), name.end());
-        return Raw(0x02FB, p);
-    }
-    WmfWriter& TextOut(int x, int y, const std::string& bytes)
-    {
-        Bytes p;
-        Put16(p, uint16_t(bytes.size()));
-        p.insert(p.end(), bytes.begin(), bytes.end());
-        if (p.size() % 2)
-            p.push_back(0);
-        Put16(p, uint16_t(y));
-        Put16(p, uint16_t(x));
-        return Raw(0x0521, p);
-    }
-
-    // Placeable when inch is given, with the box (0, 0, w, h).
-    Bytes Finish(int inch = 0, int w = 0, int h = 0, uint16_t objects = 8) const
-    {
-        Bytes out;
-        if (inch) {
-            Put32(out, 0x9AC6CDD7);
-            Put16(out, 0);
-            for (int v : {0, 0, w, h, inch})
-                Put16(out, uint16_t(v));
-            Put32(out, 0);
-            Put16(out, 0);
-        }
-        Bytes records = m_records;
-        Put32(records, 3);
-        Put16(records, 0);
-        for (int v : {1, 9, 0x300})
-            Put16(out, uint16_t(v));
-        Put32(out, uint32_t(9 + records.size() / 2));
-        Put16(out, objects);
-        Put32(out, m_maxRecord);
-        Put16(out, 0);
-        out.insert(out.end(), records.begin(), records.end());
-        return out;
-    }
-
-    static void Put16(Bytes& b, uint16_t v)
-    {
-        b.push_back(uint8_t(v));
-        b.push_back(uint8_t(v >> 8));
-    }
-    static void Put32(Bytes& b, uint32_t v)
-    {
-        Put16(b, uint16_t(v));
-        Put16(b, uint16_t(v >> 16));
-    }
-
-private:
-    Bytes m_records;
-    uint32_t m_maxRecord = 3;
-};
 
 constexpr COLORREF kRed = RGB(220, 20, 20), kBlue = RGB(20, 40, 210), kGreen = RGB(30, 170, 40);
 
