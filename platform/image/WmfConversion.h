@@ -170,6 +170,9 @@ struct Object {
     RegionObject region;
     // The scale the enhanced object was last written with; unset until then.
     std::optional<double> writtenScale;
+    // A region in picture pixels, kept for the mapping it was made with.
+    std::optional<QRegion> device;
+    std::vector<double> deviceMapping;
 };
 
 // What a saved state brings back besides the DC's own state.
@@ -238,7 +241,7 @@ private:
     bool ReadDib(const uint8_t* data, size_t size, uint16_t usage, std::vector<uint8_t>& out) const;
     bool ReadBitmap16(const uint8_t* data, size_t size, size_t bitsAt, std::vector<uint8_t>& out) const;
     void CreateRegion(const Record& r);
-    QRegion DeviceRegion(const RegionObject& region);
+    QRegion DeviceRegion(size_t slot);
     void SelectClipRegion(int slot);
     void FillRegion(int regionSlot, int brushSlot, bool invert, int frameW, int frameH);
 
@@ -270,6 +273,8 @@ private:
 
     Emf::Builder m_out;
     size_t m_budget = 0;
+    // Rectangles of regions mapped so far, bounded like the output.
+    size_t m_regionWork = 0;
 };
 
 // Bytes of a packed bitmap of ours before its rows: header and colours.

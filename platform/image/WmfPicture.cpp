@@ -603,7 +603,9 @@ void Converter::Dispatch(const Record& r)
         const uint8_t* face = r.At(9);
         const size_t room = std::min<size_t>(32, r.BytesFrom(9));
         const size_t length = size_t(std::find(face, face + room, 0) - face);
-        f.face = Decode(CodePageOf(f.charSet), face, length, nullptr);
+        // A symbol font's name is plain Latin, whatever its letters draw.
+        const int codePage = CodePageOf(f.charSet);
+        f.face = Decode(codePage ? codePage : 1252, face, length, nullptr);
         Create(std::move(o));
         break;
     }
@@ -836,7 +838,7 @@ std::u16string Decode(int codePage, const uint8_t* bytes, size_t count, std::vec
             ch = std::u16string(1, SymbolChar(bytes[i]));
         else if (cd != iconv_t(-1))
             ch = DecodeOne(cd, bytes + i, n);
-        else
+        if (ch.empty())
             ch = u"?";
         text += ch;
         if (widths) {

@@ -16,6 +16,8 @@ constexpr uint16_t ETO_OPAQUE_ = 2, ETO_CLIPPED_ = 4;
 constexpr uint32_t SRCCOPY_ = 0xCC0020;
 // Rectangles of one region; far more than any drawing needs.
 constexpr size_t kMaxRegionRects = 10000;
+// Rectangles of all regions mapped in one file.
+constexpr size_t kMaxRegionWork = 100000;
 
 uint32_t Get32(const uint8_t* p)
 {
@@ -491,8 +493,21 @@ void Converter::CreateRegion(const Record& r)
     Create(std::move(o));
 }
 
-QRegion Converter::DeviceRegion(const RegionObject& region)
+QRegion Converter::DeviceRegion(size_t slot)
 {
+    Object& o = m_objects[slot];
+    const Mapping& m = m_state.map;
+    const std::vector<double> mapping = {m_sx, m_sy, m.winOrgX, m.winOrgY, m.vpOrgX, m.vpOrgY};
+    if (o.device && o.deviceMapping == mapping)
+        return *o.device;
+    // A file that maps its regions anew again and again is refused before
+    // the merging of their rectangles takes more than a moment.
+    m_regionWork += o.region.rects.size();
+    if (m_regionWork > kMaxRegionWork) {
+        Fail();
+        return QRegion();
+    }
+    const RegionObject& region = o.region;
     std::vector<QRegion> parts;
     for (const QRect& rect : region.rects) {
         if (rect.isEmpty())
@@ -515,7 +530,9 @@ QRegion Converter::DeviceRegion(const RegionObject& region)
             merged.push_back(parts.back());
         parts.swap(merged);
     }
-    return parts.empty() ? QRegion() : parts.front();
+    o.device = parts.empty() ? QRegion() : parts.front();
+    o.deviceMapping = mapping;
+    return *o.device;
 }
 
 void Converter::SelectClipRegion(int slot)
@@ -527,7 +544,7 @@ void Converter::SelectClipRegion(int slot)
         Emit(Emf::EXTSELECTCLIPRGN, body);
         return;
     }
-    const QRegion region = DeviceRegion(m_objects[size_t(slot)].region);
+    const QRegion region = DeviceRegion(size_t(slot));
     const QRect bound = region.boundingRect();
     const int n = region.rectCount();
     body.U32(uint32_t(32 + 16 * n)).U32(RGN_COPY);
@@ -546,7 +563,7 @@ void Converter::FillRegion(int regionSlot, int brushSlot, bool invert, int frame
     const bool ownBrush = brushSlot >= 0;
     if (ownBrush && (size_t(brushSlot) >= m_objects.size() || m_objects[size_t(brushSlot)].kind != Object::Brush))
         return;
-    QRegion region = DeviceRegion(m_objects[size_t(regionSlot)].region);
+    QRegion region = DeviceRegion(size_t(regionSlot));
     if (frameW || frameH) {
         // The frame is what lies within its width of the region's edge.
         const int fw = std::max(1, int(std::lround(std::min(1e6, frameW * ScaleX())))),

@@ -13,6 +13,8 @@
 #include "app/qelSaveImgSelDPI.h"
 #include "app/qelTiffModule.h"
 #include "drawing/model/kvoCanvas.h"
+#include "drawing/model/kvoImage.h"
+#include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoObjectFile.h"
 #include "drawing/model/kvoOutputServices.h"
 #include "drawing/model/kvoText.h"
@@ -731,6 +733,63 @@ TEST_F(Export, TheSymbolTableLeavesEveryOutputAsThePictureShowsIt)
         ScrollToMiddle(c.box);
         EXPECT_TRUE(compareShown(c, "scrolled")) << c.symbol->name << " " << c.k << ": not shown whole";
     }
+}
+
+// A Windows metafile written by a drawing program comes out of every output
+// as libwmf's wmf2gd draws the same file at the same size.
+TEST_F(Export, AWindowsMetafileLeavesEveryOutputAsWmf2gdDrawsIt)
+{
+    const QString wmf = QString(BRINKELT_SOURCE_DIR) + "/tests/platform/image/data/wmf/clip.wmf";
+    Page()->RemoveAllChildren();
+    auto* picture = new kvoImage(doc->GetImagePool(), FromQString(wmf), view->GetViewport());
+    ASSERT_TRUE(picture->GetImageDraw() && picture->GetImageDraw()->GetImage());
+    // 80 x 60 mm at 20 mm from the page's corner.
+    const RECT box{200, 200, 1000, 800};
+    picture->SetRect(&box, view->GetViewport(), 0x311);
+    Page()->AddChild(picture);
+    constexpr int kDpi = 120;
+    const QRect pixels = symbolfixtures::PixelsOf(box, kDpi, 0).adjusted(2, 2, -2, -2);
+    Tool("wmf2gd", {QString("--maxwidth=%1").arg(pixels.width()), QString("--maxheight=%1").arg(pixels.height()),
+                    "--maxpect", "-t", "png", "-o", Path("ref.png"), wmf});
+    const QImage reference = QImage(Path("ref.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(reference.isNull());
+    const auto rasterised = [&](const QString& pdf) {
+        Tool("pdftoppm", {"-r", QString::number(kDpi), "-singlefile", pdf, Path("wmf")});
+        return QImage(Path("wmf") + ".ppm");
+    };
+    struct Output {
+        const char* what;
+        std::function<QImage()> make;
+    } outputs[] = {
+        {"image export", [&] {
+             AnswerImageDialog(Path("wmf.BMP"), 2, QString::number(kDpi));
+             view->OnSaveAsImage();
+             return QImage(Path("wmf.BMP"));
+         }},
+        {"EPS", [&] {
+             qelView::SetEpsDialogRunner([](EpsDialogValues& v) {
+                 v.cropMarks = FALSE;
+                 return IDOK;
+             });
+             answers = {Path("wmf.EPS")};
+             view->OnExportEps();
+             Tool("gs", {"-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-dEPSCrop", "-r" + QString::number(kDpi),
+                         "-sDEVICE=ppmraw", "-sOutputFile=" + Path("wmf") + ".ppm", Path("wmf.EPS")});
+             return QImage(Path("wmf") + ".ppm");
+         }},
+        {"printed PDF", [&] {
+             EXPECT_TRUE(PrintToPdf(view, Path("printed.pdf"), QPageSize(QPageSize::A4)));
+             return rasterised(Path("printed.pdf"));
+         }},
+    };
+    for (const Output& o : outputs) {
+        SCOPED_TRACE(o.what);
+        const QImage page = o.make();
+        ASSERT_FALSE(page.isNull());
+        const QImage part = page.copy(pixels).scaled(reference.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pixelcompare::ExpectAlike(reference, part, QString("wmf-%1").arg(o.what), 0.06, 64);
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 // Under Xvfb (BRINKELT_SHOTS names a folder) the table, words on the symbols

@@ -62,14 +62,15 @@ long PeakMegabytesOf(const char* target, const QString& path)
 
 } // namespace
 
-// Hostile pictures, workbooks, object files (which carry pictures), PDF
+// Hostile pictures (Windows metafiles among them), workbooks, object files (which carry pictures), PDF
 // pages and property lists are refused or read within a gigabyte, whatever
 // their headers state or however many rows they hold: each measured in a
 // process of its own.
 TEST(FuzzReplay, HostileInputsPeakUnderAGigabyte)
 {
     for (const char* target :
-         {"picture", "picturefile", "tiffmodule", "workbook", "corrector", "objectfile", "pdf", "propertylist"}) {
+         {"picture", "picturefile", "tiffmodule", "workbook", "corrector", "objectfile", "pdf", "propertylist",
+          "wmf"}) {
         for (const QString& path : InputsOf(QString(BRINKELT_FUZZ_REGRESSIONS_DIR "/") + target)) {
             const long peak = PeakMegabytesOf(target, path);
             EXPECT_GE(peak, 0) << path.toStdString();
