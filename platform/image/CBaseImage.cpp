@@ -69,7 +69,8 @@ BOOL CBaseImage::CreateFromBitmap(HBITMAP)
 CBaseImage* CBaseImage::CreateFromPath(const char* path)
 {
     // The class goes by the content: files are often named for another format.
-    BYTE head[64];
+    // A drawing-exchange file may open with comments, so the head is long.
+    BYTE head[4096];
     size_t n = 0;
     if (!ImageIO::ReadHead(path, head, sizeof(head), n))
         return nullptr;

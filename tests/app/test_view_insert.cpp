@@ -214,7 +214,8 @@ TEST_F(InsertPicture, RefusalsShowOneMessageAndInsertNothing)
     }
 }
 
-// A Windows metafile comes in at its box's size, whatever its ending says;
+// A Windows metafile comes in at its box's size, whatever its ending says,
+// and so does a drawing-exchange file;
 // damaged ones (cut short, a record longer than the file) give the message
 // of an unreadable picture and change nothing.
 TEST_F(InsertPicture, MetafilesComeInAndDamagedOnesAreRefused)
@@ -227,7 +228,11 @@ TEST_F(InsertPicture, MetafilesComeInAndDamagedOnesAreRefused)
     ASSERT_TRUE(WriteFileBytes(Path("plan.dxf"), bytes));
     ASSERT_TRUE(WriteFileBytes(Path("cut.wmf"), bytes.left(bytes.size() - 7)));
     ASSERT_TRUE(WriteFileBytes(Path("lying.wmf"), lying));
-    for (const char* name : {"art.WMF", "plan.dxf"}) {
+    // A drawing-exchange file of a line and a circle, named for a bitmap.
+    ASSERT_TRUE(WriteFileBytes(Path("site.bmp"), "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n"
+                                                 " 11\n100.0\n 21\n75.0\n  0\nCIRCLE\n  8\n0\n 10\n50.0\n 20\n37.5\n"
+                                                 " 40\n30.0\n  0\nENDSEC\n  0\nEOF\n"));
+    for (const char* name : {"art.WMF", "plan.dxf", "site.bmp"}) {
         SCOPED_TRACE(name);
         InsertFile(Path(name));
         EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();

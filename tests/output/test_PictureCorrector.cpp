@@ -205,6 +205,14 @@ TEST_F(PictureCorrectorTest, OtherDepthsChannelsAndMetafilesArriveAsEightBitBgr)
         EXPECT_TRUE(Near(Pixel(m.GetOriginalImage(), 25, 35), cv::Vec3b(20, 20, 220), 2)) << name;
         EXPECT_TRUE(Near(Pixel(m.GetOriginalImage(), 70, 40), cv::Vec3b(210, 40, 20), 2)) << name;
     }
+    // A drawing-exchange file named for a bitmap: read by its content.
+    CPictureCorrector dxf;
+    ASSERT_EQ(dxf.LoadPicture(WriteBytes("site.bmp", "999\nwritten by hand, a comment longer than the first sixty-four "
+                                                     "bytes of the file\n  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n"
+                                                     " 10\n0.0\n 20\n0.0\n 11\n100.0\n 21\n75.0\n  0\nENDSEC\n  0\nEOF\n")
+                                  .c_str()),
+              1);
+    EXPECT_NEAR(double(dxf.GetPictureSize().cx) / dxf.GetPictureSize().cy, 4.0 / 3.0, 0.05);
     // A damaged one gives the corrector's message.
     CPictureCorrector cut;
     EXPECT_EQ(cut.LoadPicture(WriteBytes("cut.wmf", std::string(wmf.begin(), wmf.begin() + 60)).c_str()), 0);
