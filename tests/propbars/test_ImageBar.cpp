@@ -1,8 +1,10 @@
 #include "PropBarsTestSupport.h"
 
+#include "WmfWriter.h"
 #include "drawing/image/ImageTestSupport.h"
 #include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoImageDraw.h"
+#include "platform/image/CMetafileImage.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
@@ -150,6 +152,14 @@ TEST_F(ImageBarSession, AReplacementIsOneStepAndOnlyAMetafileResetsTheTurn)
     GetCareTaker().Undo();
     EXPECT_EQ(std::string(Picture()->GetFilePath().GetString()), jpeg);
     EXPECT_EQ(Picture()->GetRotationAngle(), 30.0);
+
+    // A Windows metafile is a metafile too.
+    answer = imagetest::WriteBytes("fourth.wmf", ClipArtWmf());
+    Replace();
+    EXPECT_EQ(Picture()->GetRotationAngle(), 0.0);
+    ASSERT_TRUE(Picture()->GetImageDraw() && Picture()->GetImageDraw()->GetImage());
+    EXPECT_TRUE(Picture()->GetImageDraw()->GetImage()->IsKindOf(CMetafileImage::GetThisClass()));
+    EXPECT_EQ(Bounds(Picture()), place);
 }
 
 TEST_F(ImageBarSession, AFileThatIsNoPictureLeavesTheOldOneAndTellsTheUser)
