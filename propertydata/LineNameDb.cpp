@@ -65,12 +65,29 @@ bool LineNameDb::EnsureExists()
     return true;
 }
 
-bool LineNameDb::Query(const QString& sql, const std::function<void(db::Statement&)>& bind,
+namespace {
+
+// The whole country's stations are some ten thousand rows and a look-up
+// takes milliseconds: a file that gives far more, or takes seconds, is not
+// the table we made.
+constexpr db::ReadBounds kLookupBounds{200000, 32 << 20, 1500};
+
+} // namespace
+
+bool LineNameDb::Query(const QString& table, const QString& sql, const std::function<void(db::Statement&)>& bind,
                        const std::function<void(const db::Statement&)>& row)
 {
     db::Database d;
     if (!d.Open(m_path, db::Database::OpenMode::ReadOnly)) {
         m_error = d.LastError();
+        return false;
+    }
+    d.SetReadBounds(kLookupBounds);
+    // A view of that name would be read as readily as the table, endless
+    // rows and all.
+    const QString kind = d.ObjectKind(table);
+    if (!kind.isEmpty() && kind != QLatin1String("table")) {
+        m_error = QStringLiteral("駅名データベース「%1」を読み込めません: %2 が表ではなく%3です").arg(m_path, table, db::KindText(kind));
         return false;
     }
     db::Statement st = d.Prepare(sql);
@@ -101,14 +118,14 @@ void AddEntry(std::vector<LineNameEntry>& out, const db::Statement& st)
 bool LineNameDb::Prefectures(std::vector<LineNameEntry>& out)
 {
     out.clear();
-    return Query(QStringLiteral("SELECT pref_cd,pref_name FROM MT_RAIL_PREF ORDER BY pref_cd ASC"), nullptr,
+    return Query(QStringLiteral("MT_RAIL_PREF"), QStringLiteral("SELECT pref_cd,pref_name FROM MT_RAIL_PREF ORDER BY pref_cd ASC"), nullptr,
                  [&out](const db::Statement& st) { AddEntry(out, st); });
 }
 
 bool LineNameDb::Lines(std::int64_t prefCode, std::vector<LineNameEntry>& out)
 {
     out.clear();
-    return Query(QStringLiteral("SELECT line_cd, line_name, pref_cd FROM MT_RAIL_STATION"
+    return Query(QStringLiteral("MT_RAIL_STATION"), QStringLiteral("SELECT line_cd, line_name, pref_cd FROM MT_RAIL_STATION"
                                 " GROUP BY line_cd, line_name, pref_cd HAVING (((pref_cd)=?1))"),
                  [prefCode](db::Statement& st) { st.Bind(1, prefCode); },
                  [&out](const db::Statement& st) { AddEntry(out, st); });
@@ -117,7 +134,7 @@ bool LineNameDb::Lines(std::int64_t prefCode, std::vector<LineNameEntry>& out)
 bool LineNameDb::Stations(std::int64_t lineCode, std::vector<LineNameEntry>& out)
 {
     out.clear();
-    return Query(QStringLiteral("SELECT station_cd,station_name,line_cd FROM MT_RAIL_STATION"
+    return Query(QStringLiteral("MT_RAIL_STATION"), QStringLiteral("SELECT station_cd,station_name,line_cd FROM MT_RAIL_STATION"
                                 " WHERE line_cd=?1 ORDER BY line_cd ASC"),
                  [lineCode](db::Statement& st) { st.Bind(1, lineCode); },
                  [&out](const db::Statement& st) { AddEntry(out, st); });
@@ -126,7 +143,7 @@ bool LineNameDb::Stations(std::int64_t lineCode, std::vector<LineNameEntry>& out
 bool LineNameDb::LookupZip(const QString& zip, ZipAddress& out, bool& found)
 {
     found = false;
-    return Query(QStringLiteral("SELECT pref,city,town FROM MT_ZIP_ALL WHERE zip_code=?1"),
+    return Query(QStringLiteral("MT_ZIP_ALL"), QStringLiteral("SELECT pref,city,town FROM MT_ZIP_ALL WHERE zip_code=?1"),
                  [&zip](db::Statement& st) { st.Bind(1, zip); },
                  [&](const db::Statement& st) {
                      out.pref = st.Text(0);

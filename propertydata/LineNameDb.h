@@ -53,7 +53,8 @@ public:
     const QString& LastError() const { return m_error; }
 
 private:
-    bool Query(const QString& sql, const std::function<void(db::Statement&)>& bind,
+    // table: the one the query reads, which must be a table.
+    bool Query(const QString& table, const QString& sql, const std::function<void(db::Statement&)>& bind,
                const std::function<void(const db::Statement&)>& row);
 
     QString m_path;

@@ -43,15 +43,31 @@ ThingOutlineStore::ThingOutlineStore(const CString& path) : m_path(ToQString(pat
 
 namespace {
 
-// Opens the file, making it and its table when missing.
+// What one opening may cost: an office keeps some thousands of records of
+// a few hundred bytes; a file that gives more, or takes longer, is refused.
+constexpr db::ReadBounds kStoreBounds{10000, 32 << 20, 1500};
+
+// Opens the file, making it and its table when missing. An object of the
+// table's name that is no table (a view of endless rows, a module's table)
+// is refused: CREATE TABLE IF NOT EXISTS would leave it in place.
 bool OpenStore(db::Database& database, const QString& path, QString& error)
 {
     const bool fresh = !QFileInfo::exists(path);
     if (fresh)
         QDir().mkpath(QFileInfo(path).absolutePath());
-    if (!database.Open(path, db::Database::OpenMode::Create) ||
-        (!database.HasTable(QStringLiteral("THING_OUTLINE")) && !database.Exec(Schema()))) {
-        error = QStringLiteral("物件データベース %1 を開けませんでした。\n%2").arg(QDir::toNativeSeparators(path), database.LastError());
+    const QString where = QStringLiteral("物件データベース %1 を開けませんでした。\n").arg(QDir::toNativeSeparators(path));
+    if (!database.Open(path, db::Database::OpenMode::Create)) {
+        error = where + database.LastError();
+        return false;
+    }
+    database.SetReadBounds(kStoreBounds);
+    const QString kind = database.ObjectKind(QStringLiteral("THING_OUTLINE"));
+    if (!kind.isEmpty() && kind != QLatin1String("table")) {
+        error = where + QStringLiteral("THING_OUTLINE が表ではなく%1です。").arg(db::KindText(kind));
+        return false;
+    }
+    if (kind.isEmpty() && !database.Exec(Schema())) {
+        error = where + database.LastError();
         return false;
     }
     // A new database comes with the composition's titles and separators.

@@ -3,7 +3,11 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
 
 #include <utility>
 
@@ -18,6 +22,12 @@ QString MessageOf(sqlite3* db)
 
 } // namespace
 
+struct Database::Budget {
+    ReadBounds bounds;
+    QElapsedTimer clock;
+    bool outOfTime = false;
+};
+
 // ---------------------------------------------------------------- Database
 
 Database::~Database()
@@ -26,7 +36,8 @@ Database::~Database()
 }
 
 Database::Database(Database&& other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr)), m_path(std::move(other.m_path)), m_error(std::move(other.m_error))
+    : m_db(std::exchange(other.m_db, nullptr)), m_budget(std::move(other.m_budget)), m_path(std::move(other.m_path)),
+      m_error(std::move(other.m_error))
 {
 }
 
@@ -35,6 +46,7 @@ Database& Database::operator=(Database&& other) noexcept
     if (this != &other) {
         Close();
         m_db = std::exchange(other.m_db, nullptr);
+        m_budget = std::move(other.m_budget);
         m_path = std::move(other.m_path);
         m_error = std::move(other.m_error);
     }
@@ -84,6 +96,10 @@ bool Database::Open(const QString& path, OpenMode mode)
     }
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_timeout(handle, 5000);
+    // Views and triggers of a file run with the program's rights: they may
+    // call no function with effects outside the query, nor write the schema.
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     // SQLite reads the header lazily: a foreign or damaged file only shows
     // itself on the first read.
     char* message = nullptr;
@@ -99,6 +115,7 @@ bool Database::Open(const QString& path, OpenMode mode)
 
 void Database::Close()
 {
+    m_budget.reset();
     if (m_db) {
         // close_v2 waits for statements still alive instead of failing.
         sqlite3_close_v2(m_db);
@@ -133,6 +150,8 @@ Statement Database::Prepare(const QString& sql)
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK) {
         SetError(QStringLiteral("SQL を準備できません"));
+        if (m_budget && m_budget->outOfTime)
+            m_error = QStringLiteral("SQL を準備できません: %1 ミリ秒で終わりませんでした").arg(m_budget->bounds.milliseconds);
         return Statement(nullptr, m_error);
     }
     // A second statement after the first would be silently ignored.
@@ -145,7 +164,7 @@ Statement Database::Prepare(const QString& sql)
         m_error = QStringLiteral("SQL を準備できません: 文がありません");
         return Statement(nullptr, m_error);
     }
-    return Statement(stmt, QString());
+    return Statement(stmt, QString(), m_budget);
 }
 
 bool Database::HasTable(const QString& name)
@@ -153,6 +172,60 @@ bool Database::HasTable(const QString& name)
     Statement st = Prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1"));
     st.Bind(1, name);
     return st.Step();
+}
+
+QString Database::ObjectKind(const QString& name)
+{
+    // Names are matched without case, as SQL matches them in a query.
+    Statement st = Prepare(QStringLiteral("SELECT type, sql FROM sqlite_master WHERE name=?1 COLLATE NOCASE"
+                                          " AND type IN ('table','view','index','trigger')"));
+    st.Bind(1, name);
+    if (!st.Step())
+        return QString();
+    const QString kind = st.Text(0);
+    if (kind == QLatin1String("table") && st.Text(1).simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+        return QStringLiteral("virtual table");
+    return kind;
+}
+
+QString KindText(const QString& kind)
+{
+    if (kind == QLatin1String("view"))
+        return QStringLiteral("ビュー");
+    if (kind == QLatin1String("virtual table"))
+        return QStringLiteral("仮想表");
+    if (kind == QLatin1String("index"))
+        return QStringLiteral("索引");
+    if (kind == QLatin1String("trigger"))
+        return QStringLiteral("トリガー");
+    return kind;
+}
+
+namespace {
+
+int OutOfTime(void* budget)
+{
+    auto* b = static_cast<Database::Budget*>(budget);
+    if (b->clock.elapsed() <= b->bounds.milliseconds)
+        return 0;
+    b->outOfTime = true;
+    return 1;
+}
+
+} // namespace
+
+void Database::SetReadBounds(const ReadBounds& bounds)
+{
+    if (!m_db)
+        return;
+    m_budget = std::make_shared<Budget>();
+    m_budget->bounds = bounds;
+    m_budget->clock.start();
+    if (bounds.bytes > 0)
+        sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, int(std::min<std::int64_t>(bounds.bytes, INT_MAX)));
+    // Checked every thousand steps of SQLite's machine, a few microseconds.
+    sqlite3_progress_handler(m_db, bounds.milliseconds > 0 ? 1000 : 0, bounds.milliseconds > 0 ? OutOfTime : nullptr,
+                             m_budget.get());
 }
 
 std::int64_t Database::LastInsertId() const
@@ -187,7 +260,10 @@ bool Database::InTransaction() const
 
 // ---------------------------------------------------------------- Statement
 
-Statement::Statement(sqlite3_stmt* stmt, const QString& error) : m_stmt(stmt), m_error(error) {}
+Statement::Statement(sqlite3_stmt* stmt, const QString& error, std::shared_ptr<Database::Budget> budget)
+    : m_stmt(stmt), m_budget(std::move(budget)), m_error(error)
+{
+}
 
 Statement::~Statement()
 {
@@ -195,7 +271,8 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_error(std::move(other.m_error)),
+    : m_stmt(std::exchange(other.m_stmt, nullptr)), m_budget(std::move(other.m_budget)),
+      m_rows(std::exchange(other.m_rows, 0)), m_bytes(std::exchange(other.m_bytes, 0)), m_error(std::move(other.m_error)),
       m_row(std::exchange(other.m_row, false)), m_bindFailed(std::exchange(other.m_bindFailed, false))
 {
 }
@@ -205,6 +282,9 @@ Statement& Statement::operator=(Statement&& other) noexcept
     if (this != &other) {
         sqlite3_finalize(m_stmt);
         m_stmt = std::exchange(other.m_stmt, nullptr);
+        m_budget = std::move(other.m_budget);
+        m_rows = std::exchange(other.m_rows, 0);
+        m_bytes = std::exchange(other.m_bytes, 0);
         m_error = std::move(other.m_error);
         m_row = std::exchange(other.m_row, false);
         m_bindFailed = std::exchange(other.m_bindFailed, false);
@@ -304,11 +384,39 @@ bool Statement::Step()
     const int rc = sqlite3_step(m_stmt);
     if (rc == SQLITE_ROW) {
         m_row = true;
-        return true;
+        return WithinBudget();
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         Fail(QStringLiteral("SQL を実行できません"));
+        if (m_budget && m_budget->outOfTime)
+            m_error = QStringLiteral("SQL を実行できません: %1 ミリ秒で終わりませんでした").arg(m_budget->bounds.milliseconds);
+    }
     return false;
+}
+
+bool Statement::WithinBudget()
+{
+    if (!m_budget)
+        return true;
+    const ReadBounds& b = m_budget->bounds;
+    if (b.rows > 0 && ++m_rows > b.rows) {
+        m_error = QStringLiteral("SQL を実行できません: 行が %1 を超えました").arg(b.rows);
+        m_row = false;
+        return false;
+    }
+    if (b.bytes > 0) {
+        for (int c = 0, n = sqlite3_column_count(m_stmt); c < n; ++c) {
+            const int type = sqlite3_column_type(m_stmt, c);
+            if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+                m_bytes += sqlite3_column_bytes(m_stmt, c);
+        }
+        if (m_bytes > b.bytes) {
+            m_error = QStringLiteral("SQL を実行できません: 値が合わせて %1 バイトを超えました").arg(b.bytes);
+            m_row = false;
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Statement::Run()
@@ -321,6 +429,8 @@ bool Statement::Run()
 void Statement::Reset()
 {
     m_row = false;
+    m_rows = 0;
+    m_bytes = 0;
     if (m_stmt)
         sqlite3_reset(m_stmt);
     // Bind errors stay: the values they concern are still missing.

@@ -17,6 +17,15 @@ namespace db {
 
 class Statement;
 
+// What one opening of a file may cost when read. A store is a file anyone
+// may replace: a view of endless rows or a value of a gigabyte would hold
+// the program and its memory without them. Zero leaves a bound off.
+struct ReadBounds {
+    std::int64_t rows = 0;  // rows a statement may give
+    std::int64_t bytes = 0; // text and blob bytes of those rows, and of any one value
+    int milliseconds = 0;   // from SetReadBounds on, for all statements
+};
+
 class Database {
 public:
     enum class OpenMode {
@@ -49,6 +58,13 @@ public:
 
     // Whether a table of that name exists.
     bool HasTable(const QString& name);
+    // What the schema holds under that name: "table", "view", "index",
+    // "trigger", "virtual table" (a table made by a module), or empty.
+    QString ObjectKind(const QString& name);
+
+    // Bounds every statement from now on; a statement that passes one stops
+    // with an error that says which.
+    void SetReadBounds(const ReadBounds& bounds);
 
     std::int64_t LastInsertId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
@@ -63,14 +79,20 @@ public:
     // after a call returned false.
     const QString& LastError() const { return m_error; }
 
+    struct Budget;
+
 private:
     friend class Statement;
     void SetError(const QString& what);
 
     sqlite3* m_db = nullptr;
+    std::shared_ptr<Budget> m_budget;
     QString m_path;
     QString m_error;
 };
+
+// An object kind of ObjectKind as the messages name it.
+QString KindText(const QString& kind);
 
 // A prepared statement. Bind indexes start at 1 as in SQL (?1, ?2 ...),
 // column indexes at 0. After Step() returns false, Error() tells a finished
@@ -124,12 +146,16 @@ public:
 
 private:
     friend class Database;
-    Statement(sqlite3_stmt* stmt, const QString& error);
+    Statement(sqlite3_stmt* stmt, const QString& error, std::shared_ptr<Database::Budget> budget = nullptr);
     int NamedIndex(const char* name);
     void Fail(const QString& what);
     void CheckBind(int rc, int index);
+    bool WithinBudget();
 
     sqlite3_stmt* m_stmt = nullptr;
+    std::shared_ptr<Database::Budget> m_budget;
+    std::int64_t m_rows = 0;
+    std::int64_t m_bytes = 0;
     QString m_error;
     bool m_row = false;
     bool m_bindFailed = false;

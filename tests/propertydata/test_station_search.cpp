@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -265,6 +267,48 @@ TEST_F(StationSearchTest, AnUnreadableDatabaseIsToldOnceAndLeftAlone)
         EXPECT_TRUE(d.m_strAddress.IsEmpty());
         if (c.untouched)
             EXPECT_EQ(ReadBytes(dbPath()), junk);
+    }
+}
+
+// A station file whose table is a view of endless rows would hold the
+// dialog: the prefectures read on opening, or the postal codes looked up,
+// end in one message within two seconds that names the table, and the
+// lists stay empty.
+TEST_F(StationSearchTest, TablesOfEndlessRowsEndInAMessage)
+{
+    const QString endless = "AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) SELECT ";
+    const QString prefView = "CREATE VIEW MT_RAIL_PREF " + endless + "i AS pref_cd, 'p' AS pref_name FROM c;";
+    const QString prefTable = "CREATE TABLE MT_RAIL_PREF(pref_cd INTEGER, pref_name TEXT);";
+    const QString zipView = "CREATE VIEW MT_ZIP_ALL " + endless + "'1234567' AS zip_code, 'p' AS pref, 'c' AS city, "
+                                                                   "'t' AS town FROM c;";
+    const QString zipTable = "CREATE TABLE MT_ZIP_ALL(zip_code TEXT, pref TEXT, city TEXT, town TEXT);";
+    const struct {
+        const char* what;
+        QString schema;
+        const char* table;
+    } cases[] = {
+        {"prefectures, read on opening", prefView + zipTable, "MT_RAIL_PREF"},
+        {"postal codes, looked up", prefTable + zipView, "MT_ZIP_ALL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(m_root.path()).removeRecursively();
+        QDir().mkpath(m_root.filePath("自社情報"));
+        m_boxes.clear();
+        int code = -1;
+        RunTool("sqlite3", {dbPath(), c.schema}, &code);
+        ASSERT_EQ(code, 0);
+        const QByteArray before = ReadBytes(dbPath());
+        QElapsedTimer clock;
+        clock.start();
+        dlgUserInputLineName d;
+        d.OnInitDialog();
+        lookup(d, "123", "4567");
+        EXPECT_LT(clock.elapsed(), 2000);
+        ASSERT_EQ(m_boxes.size(), 1);
+        EXPECT_TRUE(m_boxes[0].contains(QStringLiteral("%1 が表ではなくビューです").arg(c.table))) << m_boxes[0].toStdString();
+        EXPECT_EQ(Entries(pref(d)), QStringList{"↓ 選択 ↓"});
+        EXPECT_EQ(ReadBytes(dbPath()), before);
     }
 }
 

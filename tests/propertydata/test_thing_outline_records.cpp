@@ -10,8 +10,13 @@
 #include "propertydata/dlgThingOutlineDataBase.h"
 #include "propertydata/dlgThingOutlineDataSet.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableWidget>
@@ -298,4 +303,57 @@ TEST_F(RecordDialog, TheStartChoiceHandsBackTheComposedOutline)
     EXPECT_EQ(answer, IDOK);
     EXPECT_EQ(offered, (QStringList {"名称", "交通"})) << "only filled fields, never No";
     EXPECT_EQ(ToQString(dialog.GetResult()), QStringLiteral("概要\r\n【名称】桜ヶ丘ハイツ\r\n【交通】桜ヶ丘駅 徒歩5分"));
+}
+
+// A store that would hold the dialog: THING_OUTLINE a view of endless rows
+// or a module's table in place of the table we make, or a table of more
+// records than an office keeps. Each ends in one message within two
+// seconds, saying what was wrong; the list stays empty, the file as it was.
+TEST_F(RecordDialog, AStoreThatWouldHoldTheDialogEndsInAMessage)
+{
+    QStringList columns{"ID INTEGER PRIMARY KEY"}, values{"NULL"};
+    for (const OutlineField& f : kOutlineFields)
+        columns << QStringLiteral("\"%1\" TEXT").arg(QString::fromUtf8(f.name)), values << "'x'";
+    const struct {
+        const char* what;
+        QString schema;
+        const char* expected; // a pattern
+    } cases[] = {
+        {"a view of endless rows",
+         "CREATE VIEW THING_OUTLINE AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c) "
+         "SELECT i AS ID FROM c",
+         "THING_OUTLINE が表ではなくビューです"},
+        {"a module's table", "CREATE VIRTUAL TABLE THING_OUTLINE USING fts5(No)", "THING_OUTLINE が表ではなく仮想表です"},
+        {"more records than an office keeps",
+         QStringLiteral("CREATE TABLE THING_OUTLINE (%1); WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c "
+                        "WHERE i < 10001) INSERT INTO THING_OUTLINE SELECT %2 FROM c")
+             .arg(columns.join(','), values.join(',')),
+         // A loaded machine running the sanitizer build may reach the time
+         // bound first.
+         "行が 10000 を超えました|1500 ミリ秒で終わりませんでした"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = DataPath("物件情報/db.sqlite");
+        QFile::remove(path);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        {
+            db::Database database;
+            ASSERT_TRUE(database.Open(path));
+            ASSERT_TRUE(database.Exec(c.schema)) << database.LastError().toStdString();
+        }
+        const QByteArray before = ReadBytes(path);
+        messages.clear();
+        QElapsedTimer clock;
+        clock.start();
+        dlgThingOutlineDataBase dialog;
+        RunDialog<dlgThingOutlineDataBase>(dialog, [&](dlgThingOutlineDataBase& d) {
+            EXPECT_EQ(List(d)->rowCount(), 0);
+            EXPECT_EQ(d.CurrentRow(), -1);
+        });
+        EXPECT_LT(clock.elapsed(), 2000);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QRegularExpression(QString::fromUtf8(c.expected)))) << messages[0].toStdString();
+        EXPECT_EQ(ReadBytes(path), before);
+    }
 }

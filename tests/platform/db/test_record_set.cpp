@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdint>
@@ -265,4 +266,76 @@ TEST(RecordSet, StatementOutlivingItsDatabaseIsHarmless)
     EXPECT_TRUE(st.IsValid());
     ASSERT_TRUE(st.Step());
     EXPECT_EQ(st.Int(0), 42);
+}
+
+// A file read under bounds stops at the first one it passes, with a text
+// that says which: rows of a table, bytes of its values, and time spent on
+// a view of endless rows (sorted, so no row ever comes out) or scanned for
+// a row it never holds. Within the bounds every row comes.
+TEST(RecordSet, ReadBoundsStopRowsBytesAndTime)
+{
+    TempDir tmp;
+    const QString path = Q(tmp.path("bounded.sqlite"));
+    {
+        db::Database d;
+        ASSERT_TRUE(d.Open(path));
+        ASSERT_TRUE(d.Exec("CREATE TABLE t(n INTEGER, s TEXT);"
+                           "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 50)"
+                           " INSERT INTO t SELECT i, printf('%.*c', 100, 'x') FROM c;"
+                           "CREATE VIEW endless AS WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c)"
+                           " SELECT i AS n FROM c;"));
+    }
+    struct Case {
+        const char* what;
+        db::ReadBounds bounds;
+        const char* sql;
+        int rows;             // rows seen before the end
+        const char* expected; // in the error; nullptr: none
+    } const cases[] = {
+        {"all rows within the bounds", {50, 5000, 2000}, "SELECT n, s FROM t", 50, nullptr},
+        {"more rows than the bound", {10, 0, 0}, "SELECT n, s FROM t", 10, "行が 10 を超えました"},
+        {"more bytes than the bound", {0, 1000, 0}, "SELECT n, s FROM t", 10, "1000 バイトを超えました"},
+        {"a value longer than the bound", {0, 1000, 0}, "SELECT zeroblob(5000)", 0, "too big"},
+        {"endless rows sorted", {0, 0, 300}, "SELECT n FROM endless ORDER BY n DESC", 0, "300 ミリ秒で終わりませんでした"},
+        {"endless rows scanned", {0, 0, 300}, "SELECT n FROM endless WHERE n < 0", 0, "300 ミリ秒で終わりませんでした"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Database d;
+        ASSERT_TRUE(d.Open(path, db::Database::OpenMode::ReadOnly));
+        d.SetReadBounds(c.bounds);
+        db::Statement st = d.Prepare(Q(c.sql));
+        ASSERT_TRUE(st.IsValid()) << d.LastError().toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        int rows = 0;
+        while (st.Step())
+            ++rows;
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_EQ(rows, c.rows);
+        if (c.expected)
+            EXPECT_TRUE(st.Error().contains(QString::fromUtf8(c.expected))) << st.Error().toStdString();
+        else
+            EXPECT_TRUE(st.Error().isEmpty()) << st.Error().toStdString();
+    }
+}
+
+// What a name stands for in the file: a store refuses a view or a module's
+// table in the place of the table it made.
+TEST(RecordSet, ObjectKindTellsTablesFromViewsAndTheRest)
+{
+    TempDir tmp;
+    db::Database d;
+    ASSERT_TRUE(d.Open(Q(tmp.path("kinds.sqlite"))));
+    ASSERT_TRUE(d.Exec("CREATE TABLE plain(x); CREATE VIEW seen AS SELECT 1; CREATE INDEX plain_x ON plain(x);"
+                       "CREATE TRIGGER plain_t AFTER INSERT ON plain BEGIN SELECT 1; END;"
+                       "CREATE VIRTUAL TABLE words USING fts5(w);"));
+    EXPECT_EQ(d.ObjectKind("plain"), "table");
+    EXPECT_EQ(d.ObjectKind("PLAIN"), "table");
+    EXPECT_EQ(d.ObjectKind("seen"), "view");
+    EXPECT_EQ(d.ObjectKind("plain_x"), "index");
+    EXPECT_EQ(d.ObjectKind("plain_t"), "trigger");
+    EXPECT_EQ(d.ObjectKind("words"), "virtual table");
+    EXPECT_EQ(d.ObjectKind("missing"), "");
+    EXPECT_EQ(db::KindText("view"), "ビュー");
 }
