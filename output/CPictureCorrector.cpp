@@ -112,6 +112,11 @@ int CPictureCorrector::LoadPicture(const char* path)
         cv::Mat stored = ReadPictureAsStored(file);
         if (png && stored.channels() == 4 && stored.depth() == CV_8U)
             picture = compositeOntoWhite(stored);
+        else if (!stored.empty() && stored.channels() == 1 && stored.depth() == CV_8U)
+            // Grey as stored is the picture the image layer would give: made
+            // colour here rather than decoded a second time, which held the
+            // bitmap, its conversions and both results at once.
+            cv::cvtColor(stored, picture, cv::COLOR_GRAY2BGR);
         else
             picture = stored;
     });
@@ -149,15 +154,19 @@ bool CPictureCorrector::ReadThroughImageLayer(const char* path, cv::Mat& out) co
             size = CSize(std::max(1, int(size.cx * scale)), std::max(1, int(size.cy * scale)));
         }
     }
-    QImage flat(size.cx, size.cy, QImage::Format_RGB32);
-    if (flat.isNull())
-        return false;
-    // Transparent parts come out white, as with a transparent PNG.
-    flat.fill(Qt::white);
+    QImage flat;
     if (dib) {
-        QPainter painter(&flat);
-        painter.drawImage(0, 0, dib->ToImage());
+        // The bitmap's pixels are opaque already: its conversion is the
+        // picture, and the bitmap goes before the colour copy is made.
+        flat = dib->ToImage().convertToFormat(QImage::Format_RGB32);
+        if (flat.size() != QSize(size.cx, size.cy))
+            return false;
     } else {
+        flat = QImage(size.cx, size.cy, QImage::Format_RGB32);
+        if (flat.isNull())
+            return false;
+        // Transparent parts come out white, as with a transparent PNG.
+        flat.fill(Qt::white);
         CDC dc;
         dc.CreateForImage(&flat);
         image->Draw(&dc, CPoint(0, 0), size);
