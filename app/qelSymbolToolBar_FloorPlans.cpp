@@ -608,6 +608,10 @@ void qelSymbolToolBar::OnImportFloorPlan()
     if (result != ImportResult::Ok) {
         if (result == ImportResult::CannotCreate)
             MessageBox(this, "ファイルが作成できません。"_sj, AfxGetAppTitle(), MB_OK | MB_ICONSTOP);
+        else if (result == ImportResult::TooLarge)
+            MessageBox(this, "間取り図ファイルの中身が大きすぎます。"_sj, AfxGetAppTitle(), MB_OK | MB_ICONSTOP);
+        else if (result == ImportResult::NoSpace)
+            MessageBox(this, "ディスクの空き容量が足りません。"_sj, AfxGetAppTitle(), MB_OK | MB_ICONSTOP);
         MessageBox(this, "正常に取り込めませんでした。"_sj, AfxGetAppTitle(), MB_OK | MB_ICONSTOP);
         FloorPlanArchive::DeleteFolderTree(folder);
         return;

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -410,7 +411,7 @@ private:
             return true;
         case Step::DataLength:
             m_left = FieldU32();
-            if (m_left > kMaxEntryBytes || !m_sink.Begin(m_name, m_left))
+            if (!m_sink.Begin(m_name, m_left) || m_left > kMaxEntryBytes)
                 return false;
             Expect(Step::Data, 0);
             return m_left > 0 || EndEntry();
@@ -428,14 +429,26 @@ private:
     size_t m_left = 0;
 };
 
-// Only looks: the names and sizes are checked, the bytes dropped.
+// Only looks: the names and sizes are checked, the bytes dropped, and what
+// the entries add up to is counted against what one import may write.
 struct CheckingSink : PayloadParser::Sink {
-    bool Begin(const CString&, size_t) override { return true; }
+    bool Begin(const CString&, size_t size) override
+    {
+        ++entries;
+        bytes += size;
+        tooLarge = tooLarge || entries > kMaxImportEntries || bytes > kMaxImportBytes;
+        return !tooLarge;
+    }
     bool Bytes(const BYTE*, size_t) override { return true; }
     bool End() override { return true; }
+
+    uint64_t entries = 0;
+    uint64_t bytes = 0;
+    bool tooLarge = false;
 };
 
-// Writes each entry into the plan folder as its bytes arrive.
+// Writes each entry into the plan folder as its bytes arrive, and keeps the
+// names it wrote so that a failed import can take them away.
 struct WritingSink : PayloadParser::Sink {
     explicit WritingSink(const CString& folder)
         : folder(folder)
@@ -443,7 +456,8 @@ struct WritingSink : PayloadParser::Sink {
     }
     bool Begin(const CString& name, size_t) override
     {
-        file = std::make_unique<CSafeSaveFile>(JoinPath(folder, name));
+        written.push_back(JoinPath(folder, name));
+        file = std::make_unique<CSafeSaveFile>(written.back());
         return file->IsOpen();
     }
     bool Bytes(const BYTE* data, size_t size) override { return file->Write(data, size); }
@@ -456,7 +470,26 @@ struct WritingSink : PayloadParser::Sink {
 
     CString folder;
     std::unique_ptr<CSafeSaveFile> file;
+    std::vector<CString> written;
 };
+
+// The space free to us on the disk that holds path or its nearest existing
+// folder; the most there is when it cannot be told.
+uint64_t FreeBytesAt(std::string path)
+{
+    while (!path.empty()) {
+        struct statvfs fs;
+        if (statvfs(path.c_str(), &fs) == 0)
+            return uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+        if ((errno != ENOENT && errno != ENOTDIR) || path == "/")
+            break;
+        const size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+        if (slash == std::string::npos)
+            break;
+        path.resize(slash ? slash : 1);
+    }
+    return UINT64_MAX;
+}
 
 // Keeps every entry.
 struct CollectingSink : PayloadParser::Sink {
@@ -505,15 +538,28 @@ ImportResult ImportFloorPlanArchive(const CString& archivePath, const CString& p
     if (!Gzip::Stream(data, packed.size(), kMaxPayloadBytes, kUnpackPiece,
                       [&](const BYTE* p, size_t n) { return check.Take(p, n); }, true) ||
         !check.Complete())
-        return ImportResult::Damaged;
+        return checking.tooLarge ? ImportResult::TooLarge : ImportResult::Damaged;
+    const std::string native = NativePath(planFolder);
+    if (FreeBytesAt(native) < checking.bytes + kImportSpareBytes)
+        return ImportResult::NoSpace;
+    struct stat st;
+    const bool folderWasThere = stat(native.c_str(), &st) == 0;
     if (!CreateFolderTree(planFolder))
         return ImportResult::CannotCreate;
     WritingSink writing(planFolder);
     PayloadParser write(writing);
     if (!Gzip::Stream(data, packed.size(), kMaxPayloadBytes, kUnpackPiece,
                       [&](const BYTE* p, size_t n) { return write.Take(p, n); }) ||
-        !write.Complete())
+        !write.Complete()) {
+        // The disk may have filled meanwhile: what this import wrote goes.
+        writing.file.reset();
+        if (!folderWasThere)
+            DeleteFolderTree(planFolder);
+        else
+            for (const CString& path : writing.written)
+                std::remove(NativePath(path).c_str());
         return ImportResult::CannotCreate;
+    }
     packed.clear();
     packed.shrink_to_fit();
     const std::string folder = NativePath(planFolder);

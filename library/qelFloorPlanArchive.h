@@ -23,9 +23,16 @@ constexpr uint64_t kMaxFileBytes = 0xFFFFFFFFull;
 // Unpacking stops above this many bytes, so that a tiny archive cannot
 // fill the disk.
 constexpr size_t kMaxPayloadBytes = size_t(1) << 31;
-// An entry larger than this is refused: no file of a plan can be, as the
-// plan's picture, its largest, is read whole only up to this size.
-constexpr size_t kMaxEntryBytes = size_t(512) << 20;
+// What one import may write, all its files together: a plan is its work
+// file and pictures of a few megabytes. An archive stating more is refused
+// before anything is written; so is an entry larger than this, and the
+// export packs no file that large.
+constexpr size_t kMaxImportBytes = size_t(256) << 20;
+constexpr size_t kMaxEntryBytes = kMaxImportBytes;
+// And at most so many files: a plan folder holds a handful.
+constexpr uint32_t kMaxImportEntries = 4096;
+// Free space an import leaves on the disk beyond its files.
+constexpr uint64_t kImportSpareBytes = uint64_t(64) << 20;
 
 struct Entry {
     CString name;
@@ -45,6 +52,8 @@ enum class ImportResult {
     Damaged,       // not a gzip stream, or a payload cut short or naming no plain file
     CannotCreate,  // "ファイルが作成できません。"
     NoWorkFile,    // no entry ending in ".rpz"
+    TooLarge,      // states more files or bytes than a plan holds (kMaxImportBytes)
+    NoSpace,       // the disk has no room for the files and kImportSpareBytes
 };
 
 // A plain file name of an archive entry: not empty, at most kMaxNameBytes,
@@ -67,7 +76,9 @@ ExportResult CollectPlanFolder(const CString& planFolder, std::vector<Entry>& en
 ExportResult ExportFloorPlanArchive(const CString& archivePath, const CString& planFolder);
 // Unpacks an archive into planFolder (created when missing) and renames its
 // first work file (*.rpz, any case, in listing order) to planName + ".rpz".
-// On a damaged archive nothing is written.
+// A damaged or too large archive, or one the disk has no room for, writes
+// nothing; one that fails while its files are written takes them away again
+// (and the folder, when the import made it).
 ImportResult ImportFloorPlanArchive(const CString& archivePath, const CString& planFolder, const CString& planName);
 
 // 1 when the folder does not exist, else the first n from 2 for which

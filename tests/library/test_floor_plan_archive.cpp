@@ -243,9 +243,11 @@ ImportResult ImportInChild(const QString& archive, const QString& target, const 
 
 } // namespace
 
-// Archives whose sizes lie are found out before their memory is taken: a
-// trailer stating 4 GiB, and 2 MB holding an entry of 2 GiB, each read
-// within a gigabyte.
+// Archives whose sizes lie, or that hold more than a plan, are found out
+// before their memory is taken or anything is written: a trailer stating
+// 4 GiB, 2 MB holding an entry of 2 GiB or four of 511 MiB, entries each
+// within the bound that together pass it, and thousands of empty files.
+// Each is read within a gigabyte and says which it was.
 TEST_F(FloorPlanArchiveTest, ArchivesStatingGigabytesAreRefusedWithinAGigabyte)
 {
     std::string trailer = Packed(U32(2) + Field("plan.rpz", "work") + Field("1F.qvt", std::string(5000, 'q')));
@@ -254,17 +256,42 @@ TEST_F(FloorPlanArchiveTest, ArchivesStatingGigabytesAreRefusedWithinAGigabyte)
     const uint64_t hugeEntry = uint64_t(2) << 30;
     const std::string entry = PackedWithZeros(U32(1) + U32(8) + "plan.rpz" + U32(uint32_t(hugeEntry)), hugeEntry);
     ASSERT_LT(entry.size(), size_t(4) << 20);
+    // Each entry's zeros follow its header in the stream, members of zeros
+    // packed once and repeated.
+    auto zerosEntries = [](int count, uint64_t each) {
+        std::string out;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "p" + std::to_string(i) + ".rpz";
+            const std::string head = (i == 0 ? U32(uint32_t(count)) : std::string()) + U32(uint32_t(name.size())) +
+                                     name + U32(uint32_t(each));
+            out += PackedWithZeros(head, each);
+        }
+        return out;
+    };
+    const std::string four = zerosEntries(4, uint64_t(511) << 20);
+    ASSERT_LT(four.size(), size_t(8) << 20);
+    const std::string two = zerosEntries(2, kMaxImportBytes / 2 + 1);
+    std::string many = U32(kMaxImportEntries + 1);
+    for (uint32_t i = 0; i <= kMaxImportEntries; ++i)
+        many += Field("e" + std::to_string(i) + ".qvt", "");
     const struct {
         const char* what;
-        const std::string& bytes;
-    } cases[] = {{"trailer stating 4 GiB", trailer}, {"2 GiB entry", entry}};
+        std::string bytes;
+        ImportResult result;
+    } cases[] = {
+        {"trailer stating 4 GiB", trailer, ImportResult::Damaged},
+        {"2 GiB entry", entry, ImportResult::TooLarge},
+        {"four entries of 511 MiB", four, ImportResult::TooLarge},
+        {"two entries over the bound together", two, ImportResult::TooLarge},
+        {"more files than a plan holds", Packed(many), ImportResult::TooLarge},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString archive = dir.path() + "/lying.fqvt";
         WriteBytes(archive, QByteArray(c.bytes.data(), qsizetype(c.bytes.size())));
         const QString target = plans() + "/lying";
         long peak = 0;
-        EXPECT_EQ(ImportInChild(archive, target, "lying", peak), ImportResult::Damaged);
+        EXPECT_EQ(ImportInChild(archive, target, "lying", peak), c.result);
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_LT(peak, 1024);
     }
