@@ -31,6 +31,8 @@ const std::vector<Target>& AllTargets()
         {"outlinesamples", OutlineSamplesFile}, {"objectpreview", ObjectPreview},
         {"template", Template}, {"symbol", Symbol},
         {"dxf", DxfDrawing}, {"wmf", Wmf},
+        {"page", DocumentPage}, {"metafile", MetafileMappings}, {"pictureindex", PictureIndex},
+        {"outlinestore", OutlineStore}, {"linename", LineNameStore},
     };
     return targets;
 }

@@ -57,5 +57,10 @@ int Template(const uint8_t* data, size_t size);
 int Symbol(const uint8_t* data, size_t size);
 int DxfDrawing(const uint8_t* data, size_t size);
 int Wmf(const uint8_t* data, size_t size);
+int DocumentPage(const uint8_t* data, size_t size);
+int MetafileMappings(const uint8_t* data, size_t size);
+int PictureIndex(const uint8_t* data, size_t size);
+int OutlineStore(const uint8_t* data, size_t size);
+int LineNameStore(const uint8_t* data, size_t size);
 
 } // namespace fuzz

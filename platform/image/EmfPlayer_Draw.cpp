@@ -8,6 +8,7 @@
 #include "platform/text/Cp932.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 namespace Emf {
@@ -27,6 +28,20 @@ std::vector<QPointF> EllipsePoints(const QRectF& box, double from, double sweep,
         points.emplace_back(c.x() + rx * std::cos(a), c.y() + ry * std::sin(a));
     }
     return points;
+}
+
+// The source rectangle of a block transfer, clipped to the bitmap. Its
+// corners are worked out in 64 bits: a record's offsets and extents near
+// 2^31 overflow a QRect's own arithmetic.
+QRect SourceWithin(const QRect& bitmap, int64_t x, int64_t y, int64_t cx, int64_t cy)
+{
+    const int64_t left = std::max<int64_t>(std::min(x, x + cx), bitmap.left());
+    const int64_t right = std::min<int64_t>(std::max(x, x + cx), int64_t(bitmap.right()) + 1);
+    const int64_t top = std::max<int64_t>(std::min(y, y + cy), bitmap.top());
+    const int64_t bottom = std::min<int64_t>(std::max(y, y + cy), int64_t(bitmap.bottom()) + 1);
+    if (left >= right || top >= bottom)
+        return QRect();
+    return QRect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
 } // namespace
@@ -315,14 +330,14 @@ void Player::Bitmap(const Record& r)
     if (r.type == STRETCHDIBITS) {
         int32_t biHeight = r.I32(offBmi + 8);
         // Source rows of a bottom-up bitmap count from its bottom.
-        int top = biHeight > 0 ? image.height() - ySrc - cySrc : ySrc;
-        source = QRect(xSrc, top, cxSrc, cySrc).normalized();
+        const int64_t top = biHeight > 0 ? int64_t(image.height()) - ySrc - cySrc : int64_t(ySrc);
+        source = SourceWithin(image.rect(), xSrc, top, cxSrc, cySrc);
     } else {
-        source = QRect(xSrc, ySrc, cxSrc, cySrc).normalized();
-        if (!image.rect().contains(source))
-            source = image.rect();
+        const int64_t left = xSrc, top = ySrc, right = left + cxSrc, bottom = top + cySrc;
+        const bool inside = std::min(left, right) >= 0 && std::min(top, bottom) >= 0 &&
+                            std::max(left, right) <= image.width() && std::max(top, bottom) <= image.height();
+        source = inside ? SourceWithin(image.rect(), left, top, cxSrc, cySrc) : image.rect();
     }
-    source &= image.rect();
     if (source.isEmpty())
         return;
     ImageIO::StretchVisible(m_dc, a, b, image, source, rop);

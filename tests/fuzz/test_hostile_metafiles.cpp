@@ -15,15 +15,19 @@
 #include "platform/gdi/CDC.h"
 #include "platform/image/CDib.h"
 #include "platform/image/CMetafileImage.h"
+#include "fuzz/targets/FuzzTargets.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 
 #include <climits>
+#include <initializer_list>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -384,6 +388,23 @@ std::string SavedDocumentOf(const Fixture& f)
     return path;
 }
 
+// The document's page as kzbtool prints it at each resolution, with no report.
+void ExpectRendered(const std::string& path, std::initializer_list<const char*> dpis)
+{
+    for (const char* dpi : dpis) {
+        SCOPED_TRACE(std::string("kzbtool render --dpi ") + dpi);
+        QProcess tool;
+        const QString png = QString::fromStdString(path + "-" + dpi + ".png");
+        tool.start(KZBTOOL_PATH, {"render", QString::fromStdString(path), "-o", png, "--dpi", dpi});
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        // Only the header: a page a metre square at 300 dpi is past what
+        // Qt decodes by default.
+        EXPECT_TRUE(QImageReader(png).size().isValid());
+    }
+}
+
 void ExpectDrawnEverywhere(const std::vector<Fixture>& fixtures, const char* toolDpi = "40")
 {
     for (const Fixture& f : fixtures) {
@@ -403,13 +424,7 @@ void ExpectDrawnEverywhere(const std::vector<Fixture>& fixtures, const char* too
         ASSERT_TRUE(doc.OnOpenDocument(path.c_str())) << doc.GetErrorMessage().GetString();
         std::unique_ptr<CDib> thumbnail(doc.MakeThumbnail(doc.GetCanvas()->GetPage(0), 200, 200));
         EXPECT_TRUE(thumbnail && !thumbnail->ToImage().isNull());
-        QProcess tool;
-        const QString png = QString::fromStdString(path + ".png");
-        tool.start(KZBTOOL_PATH, {"render", QString::fromStdString(path), "-o", png, "--dpi", toolDpi});
-        ASSERT_TRUE(tool.waitForFinished(120000));
-        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
-        EXPECT_FALSE(QImage(png).isNull());
+        ExpectRendered(path, {toolDpi});
     }
 }
 
@@ -556,6 +571,121 @@ TEST(HostileMetafiles, FarOutShapesDrawWhatTheirVisiblePartDraws)
             }
             EXPECT_GT(touched, kSize) << s.what;
             EXPECT_LE(different, kSize / 4) << s.what << (mirrored ? " mirrored" : "");
+        }
+    }
+}
+
+namespace {
+
+QByteArray Regression(const char* path)
+{
+    QFile f(QString(BRINKELT_FUZZ_REGRESSIONS_DIR "/") + path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+    return f.readAll();
+}
+
+} // namespace
+
+// Text in a font stretched forty times at 51-64 pixels, the size Qt's glyph
+// cache takes, crashed every build: FreeType could not render the glyphs
+// and Qt's loader read a null bitmap. The metafiles that did it, drawn
+// through the picture object at 64 pixels, in every placement, through
+// libostrel and on the page of a document; and the document that holds one.
+TEST(HostileMetafiles, StretchedFontTextDrawsEverywhere)
+{
+    for (const char* name : {"metafile-stretched-font.emf", "metafile-wide-font-text.emf"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = Regression((std::string("metafile/") + name).c_str());
+        CMetafileImage picture;
+        ASSERT_TRUE(picture.CreateFromBytes(reinterpret_cast<const BYTE*>(bytes.constData()), size_t(bytes.size())));
+        QImage at64(64, 64, QImage::Format_RGB32);
+        at64.fill(Qt::white);
+        CDC screen;
+        screen.CreateForImage(&at64);
+        picture.Draw(&screen, CPoint(0, 0), CSize(64, 64));
+        screen.Flush();
+        for (const Placement& how : kPlacements)
+            DrawPlaced(picture, how);
+
+        // libostrel on the screen and on a printer, directly and through
+        // its cache, as its fuzz target drives it.
+        for (uint8_t mode : {0, 1, 32, 33, 65}) {
+            QByteArray input(1, char(mode));
+            input += bytes;
+            fuzz::OstrelDrawing(reinterpret_cast<const uint8_t*>(input.constData()), size_t(input.size()));
+        }
+
+        const std::string path = SavedDocumentOf({name, Bytes(bytes.begin(), bytes.end())});
+        ExpectRendered(path, {"72", "96", "300"});
+    }
+    const QByteArray document = Regression("page/metafile-wide-font-text.kzb");
+    const std::string path = WriteFile("metafile-wide-font-text.kzb", Bytes(document.begin(), document.end()));
+    kvoDocument doc;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str())) << doc.GetErrorMessage().GetString();
+    std::unique_ptr<CDib> thumbnail(doc.MakeThumbnail(doc.GetCanvas()->GetPage(0), 200, 200));
+    EXPECT_TRUE(thumbnail && !thumbnail->ToImage().isNull());
+    ExpectRendered(path, {"72", "96", "300"});
+}
+
+namespace {
+
+// The metafile with the source fields of its STRETCHDIBITS record set.
+Bytes WithSource(Bytes emf, int32_t xSrc, int32_t ySrc, int32_t cxSrc, int32_t cySrc)
+{
+    for (size_t at = 0; at + 8 <= emf.size();) {
+        const uint32_t type = uint32_t(emf[at]) | uint32_t(emf[at + 1]) << 8 | uint32_t(emf[at + 2]) << 16 |
+                              uint32_t(emf[at + 3]) << 24;
+        const uint32_t size = uint32_t(emf[at + 4]) | uint32_t(emf[at + 5]) << 8 | uint32_t(emf[at + 6]) << 16 |
+                              uint32_t(emf[at + 7]) << 24;
+        if (type == Emf::STRETCHDIBITS) {
+            const int32_t fields[] = {xSrc, ySrc, cxSrc, cySrc};
+            for (int i = 0; i < 4; ++i)
+                EmfWriter::Put32(emf, at + 32 + size_t(i) * 4, uint32_t(fields[i]));
+            break;
+        }
+        if (size < 8)
+            break;
+        at += size;
+    }
+    return emf;
+}
+
+} // namespace
+
+// Source rectangles of a bitmap record reaching 2^30 and the integer limits
+// either way: worked out in 64 bits and clipped to the bitmap, they draw
+// the part of the bitmap they cover and nothing outside the picture.
+TEST(HostileMetafiles, BitmapSourcesAtTheIntegerLimitsDrawTheirPartOfTheBitmap)
+{
+    constexpr int32_t k30 = 1 << 30;
+    const COLORREF red = RGB(220, 0, 0);
+    EmfWriter w;
+    w.StretchDib(10, 10, 80, 80, 4, 4, std::vector<COLORREF>(16, red));
+    const Bytes base = w.Finish();
+    const struct {
+        const char* what;
+        int32_t xSrc, ySrc, cxSrc, cySrc;
+        bool drawn;
+    } cases[] = {
+        {"the whole bitmap", 0, 0, 4, 4, true},
+        {"columns from 2^30 on", k30, 0, k30 + 2, 4, false},
+        {"rows counted from -2^30 down", 0, -k30, 4, -k30, false},
+        {"from -2^30 past the bitmap", -k30, 0, INT_MAX, 4, true},
+        {"the largest extents", INT_MAX, INT_MAX, INT_MAX, INT_MAX, false},
+        {"the smallest", INT_MIN, INT_MIN, INT_MIN, INT_MIN, false},
+        {"from the smallest, the largest extents", INT_MIN, INT_MIN, INT_MAX, INT_MAX, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Bytes emf = WithSource(base, c.xSrc, c.ySrc, c.cxSrc, c.cySrc);
+        CMetafileImage picture;
+        ASSERT_TRUE(picture.CreateFromBytes(emf.data(), emf.size()));
+        for (const Placement& how : kPlacements) {
+            const QImage drawn = DrawPlaced(picture, how);
+            if (how.clipped)
+                EXPECT_EQ(PixelsTouchedOutside(drawn), 0) << how.what;
+            if (!how.mapMode && !how.mirrored && how.clipped)
+                EXPECT_EQ(drawn.pixel(kImage / 2, kImage / 2) == qRgb(220, 0, 0), c.drawn);
         }
     }
 }

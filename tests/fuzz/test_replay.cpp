@@ -78,3 +78,17 @@ TEST(FuzzReplay, HostileInputsPeakUnderAGigabyte)
         }
     }
 }
+
+// The common data's stores built to hold the program (views of endless
+// rows, values a gigabyte long) end in a message well within 200 MB, each
+// measured in a process of its own.
+TEST(FuzzReplay, HostileStoresEndWithinTwoHundredMegabytes)
+{
+    for (const char* target : {"outlinestore", "linename"}) {
+        for (const QString& path : InputsOf(QString(BRINKELT_FUZZ_REGRESSIONS_DIR "/") + target)) {
+            const long peak = PeakMegabytesOf(target, path);
+            EXPECT_GE(peak, 0) << path.toStdString();
+            EXPECT_LT(peak, 200) << path.toStdString();
+        }
+    }
+}
