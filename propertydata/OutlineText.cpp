@@ -18,14 +18,23 @@ CString replaced(const RuleColumn& slot, const CString& value)
     return value;
 }
 
+// The value with the slot's unit after it. A list that writes its units
+// into the values ("4280万円") keeps them once: the unit is not put after a
+// value that already ends in it.
+CString withUnit(const CString& value, const CString& unit)
+{
+    const int n = value.GetLength(), u = unit.GetLength();
+    if (u > 0 && n >= u && value.Right(u) == unit && Cp932CharStart(value.str(), n - u) == n - u)
+        return value;
+    return value + unit;
+}
+
 CString slotValue(const RuleColumn& slot, const PropertyRecordTable& table, const std::vector<CString>& record,
                   bool showEmpty)
 {
     if (slot.column >= 0) {
-        CString v = replaced(slot, cellOf(record, slot.column));
-        if (!v.IsEmpty() || showEmpty)
-            v += slot.unit;
-        return v;
+        const CString v = replaced(slot, cellOf(record, slot.column));
+        return !v.IsEmpty() || showEmpty ? withUnit(v, slot.unit) : v;
     }
     if (slot.column == kRuleHeaderColumns) {
         // The header texts are always those of the list's first line.
@@ -36,10 +45,9 @@ CString slotValue(const RuleColumn& slot, const PropertyRecordTable& table, cons
         for (size_t j = 0; j < header.size(); ++j) {
             if (header[j].Find(slot.headerText) < 0)
                 continue;
-            CString part = replaced(slot, cellOf(record, int(j)));
+            const CString part = replaced(slot, cellOf(record, int(j)));
             if (!part.IsEmpty())
-                part += slot.unit;
-            v += part;
+                v += withUnit(part, slot.unit);
         }
         return v;
     }

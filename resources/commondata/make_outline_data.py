@@ -3,10 +3,9 @@
 the reading rules of 表示ルール, a sample property list (CSV in code page 932
 and .xlsx) in 物件情報CSV, and the outline samples 物件情報/db.xdb.
 
-    /usr/bin/python3 make_outline_data.py     (needs openpyxl)
+    /usr/bin/python3 make_outline_data.py     (the workbook needs openpyxl)
 """
 import os
-import openpyxl
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -48,48 +47,34 @@ def item(name, *slots):
     return {"name": name, "slots": list(slots)}
 
 
-TRAFFIC = item("◆交通／", slot(C["交通"]), slot(C["最寄駅"], "駅"), slot(C["駅徒歩"]))
-PRICE = item("◆価格／", slot(C["価格"], "万円"))
-PLACE = item("◆所在地／", slot(C["所在地"]))
-DEAL = item("◆取引態様／", slot(C["取引態様"], "", [("仲介", "媒介")]))
+# Every slot finds its columns by a word of the list's first line, so that
+# the rules fit an agent's own list whatever its column order. A list may
+# carry its units in the values ("4280万円", "125.40㎡") or only in its first
+# line ("価格(万円)"): the unit is added where a value lacks it and never
+# doubled. Each area has its own item: one slot over every column naming
+# "面積" would run the land, building and floor areas together.
+NAME = item("◆物件名／", slot("物件名"))
+PRICE = item("◆価格／", slot("価格", "万円"))
+PLACE = item("◆所在地／", slot("所在"))
+TRAFFIC = item("◆交通／", slot("交通"), slot("最寄", "駅"), slot("徒歩", "分"))
+LAND = item("◆土地面積／", slot("土地面積", "㎡"))
+BUILDING = item("◆建物面積／", slot("建物面積", "㎡"))
+FLOOR = item("◆専有面積／", slot("専有面積", "㎡"))
+ROOMS = item("◆間取り／", slot("間取"))
+BUILT = item("◆築年月／", slot("築年"))
+STRUCTURE = item("◆構造／", slot("構造"))
+ZONE = item("◆用途地域／", slot("用途地域"))
+RATIOS = item("◆建ぺい率／容積率／", slot("建ぺい", "％"), slot("容積", "％"))
+DEAL = item("◆取引態様／", slot("取引", "", [("仲介", "媒介")]))
+NOTE = item("◆備考／", slot("備考"))
 
 RULES = {
-    "参考ルール1（売買戸建）": [
-        PRICE, PLACE, TRAFFIC,
-        item("◆土地面積／", slot(C["土地面積"], "㎡")),
-        item("◆建物面積／", slot(C["建物面積"], "㎡")),
-        item("◆間取り／", slot(C["間取り"])),
-        item("◆築年月／", slot(C["築年月"])),
-        item("◆構造／", slot(C["構造"])),
-        DEAL,
-    ],
-    "参考ルール2（売買マンション）": [
-        PRICE, PLACE, TRAFFIC,
-        item("◆専有面積／", slot(C["専有面積"], "㎡")),
-        item("◆間取り／", slot(C["間取り"])),
-        item("◆築年月／", slot(C["築年月"])),
-        item("◆構造／", slot(C["構造"])),
-        DEAL,
-    ],
-    "参考ルール3（売買土地）": [
-        PRICE, PLACE, TRAFFIC,
-        item("◆土地面積／", slot(C["土地面積"], "㎡")),
-        item("◆用途地域／", slot(C["用途地域"])),
-        item("◆建ぺい率／容積率／", slot(C["建ぺい率"], "％"), slot(C["容積率"], "％")),
-        DEAL,
-    ],
-    # Columns found by the words of the list's first line, so that it fits
-    # any list that names its columns.
-    "自動作成": [
-        item("◆価格／", slot("価格", "万円")),
-        item("◆所在地／", slot("所在")),
-        item("◆交通／", slot("交通"), slot("駅")),
-        item("◆面積／", slot("面積", "㎡")),
-        item("◆間取り／", slot("間取")),
-        item("◆築年月／", slot("築年")),
-        item("◆構造／", slot("構造")),
-        item("◆取引態様／", slot("取引")),
-    ],
+    "参考ルール1（売買戸建）": [NAME, PRICE, PLACE, TRAFFIC, LAND, BUILDING, ROOMS, BUILT, STRUCTURE, DEAL, NOTE],
+    "参考ルール2（売買マンション）": [NAME, PRICE, PLACE, TRAFFIC, FLOOR, ROOMS, BUILT, STRUCTURE, DEAL, NOTE],
+    "参考ルール3（売買土地）": [NAME, PRICE, PLACE, TRAFFIC, LAND, ZONE, RATIOS, DEAL, NOTE],
+    # Every item: those without a value in a record are left out.
+    "自動作成": [NAME, PRICE, PLACE, TRAFFIC, LAND, BUILDING, FLOOR, ROOMS, BUILT, STRUCTURE, ZONE, RATIOS, DEAL,
+             NOTE],
 }
 
 
@@ -149,6 +134,13 @@ def main():
     lines = [",".join(COLUMNS)] + [",".join(r) for r in RECORDS]
     with open(os.path.join(lists, "物件一覧サンプル.csv"), "wb") as f:
         f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
+    with open(os.path.join(samples, "db.xdb"), "w", encoding="utf-8", newline="") as f:
+        f.write(db_xdb())
+    try:
+        import openpyxl
+    except ImportError:
+        print("openpyxl is missing: 物件一覧サンプル.xlsx is left as it is")
+        return
     wb = openpyxl.Workbook()
     ws = wb.active
     ws.title = "物件一覧"
@@ -163,8 +155,6 @@ def main():
                 row.append(v if v else None)
         ws.append(row)
     wb.save(os.path.join(lists, "物件一覧サンプル.xlsx"))
-    with open(os.path.join(samples, "db.xdb"), "w", encoding="utf-8", newline="") as f:
-        f.write(db_xdb())
 
 
 if __name__ == "__main__":

@@ -23,6 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace {
 
 class FakeHost : public COutlineHost {
@@ -385,10 +389,79 @@ TEST_F(OutlineImport, OurSampleListsReadThroughEveryRuleOfTheStarterSet)
             box->setCurrentIndex(i);
             SCOPED_TRACE(box->currentText().toStdString());
             const QString text = FindItem<QPlainTextEdit>(d, IDC_CSVEX_PREVIEW)->toPlainText();
-            EXPECT_TRUE(text.startsWith(QStringLiteral("◆価格／4280万円"))) << text.toStdString();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("◆物件名／港南台ガーデンハウス"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("◆価格／4280万円　"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("◆所在地／神奈川県横浜市港南区港南台3丁目"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("◆備考／駐車2台可"))) << text.toStdString();
         }
     }
+}
+
+// An agent's list writes its units into the values, or only into its first
+// line: through every rule of the starter set both give one outline, each
+// unit once, each area an item of its own, the name and the remarks kept.
+TEST_F(OutlineImport, ListsWithAndWithoutUnitsGiveOneOutlineThroughOurRules)
+{
+    const QByteArray withUnits = Sjis(
+        "物件種別,物件名,価格,所在地,交通,最寄駅,駅徒歩,土地面積,建物面積,専有面積,間取り,築年月,構造,用途地域,"
+        "建ぺい率,容積率,取引態様,備考\r\n"
+        "戸建,桜ヶ丘三丁目 新築戸建て①,4280万円,東京都多摩市桜ヶ丘3丁目,京王線,聖蹟桜ヶ丘駅,8分,120.15㎡,98.82㎡,,"
+        "4LDK,2024年11月,木造2階建,第一種低層住居専用地域,50％,100％,仲介,南道路\r\n"
+        "マンション,グランフォルテ本町,3650万円,大阪府大阪市中央区本町2丁目,大阪メトロ御堂筋線,本町駅,4分,,,68.12㎡,"
+        "3LDK,2009年11月,RC造14階建の7階,商業地域,80％,600％,売主,\r\n"
+        "土地,緑が丘分譲地 区画A,2380万円,愛知県名古屋市名東区緑が丘,地下鉄東山線,一社駅,15分,165.30㎡,,,,,,"
+        "第一種中高層住居専用地域,60％,200％,仲介,建築条件なし\r\n");
+    const QByteArray withoutUnits = Sjis(
+        "物件種別,物件名,価格(万円),所在地,交通,最寄駅,駅徒歩(分),土地面積(㎡),建物面積(㎡),専有面積(㎡),間取り,築年月,"
+        "構造,用途地域,建ぺい率(％),容積率(％),取引態様,備考\r\n"
+        "戸建,桜ヶ丘三丁目 新築戸建て①,4280,東京都多摩市桜ヶ丘3丁目,京王線,聖蹟桜ヶ丘,8,120.15,98.82,,"
+        "4LDK,2024年11月,木造2階建,第一種低層住居専用地域,50,100,仲介,南道路\r\n"
+        "マンション,グランフォルテ本町,3650,大阪府大阪市中央区本町2丁目,大阪メトロ御堂筋線,本町,4,,,68.12,"
+        "3LDK,2009年11月,RC造14階建の7階,商業地域,80,600,売主,\r\n"
+        "土地,緑が丘分譲地 区画A,2380,愛知県名古屋市名東区緑が丘,地下鉄東山線,一社,15,165.30,,,,,,"
+        "第一種中高層住居専用地域,60,200,仲介,建築条件なし\r\n");
+    const auto outlines = [&](const char* name, const QByteArray& list) {
+        WriteList(QString::fromUtf8(name), list);
+        std::map<CString, std::vector<std::string>> out;
+        CPairWordRuleEx rules;
+        rules.LoadRules();
+        for (const auto& [key, rule] : rules.GetRules())
+            for (int row = 0; row < 3; ++row) {
+                CString text;
+                EXPECT_EQ(BuildOutlineText(rule, dialog.GetRecords(), row, OutlineOptions{}, text), OutlineResult::Text);
+                out[rule.name].push_back(ToQString(text).toStdString());
+            }
+        return out;
+    };
+    const auto with = outlines("with.csv", withUnits);
+    const auto without = outlines("without.csv", withoutUnits);
+    ASSERT_EQ(with.size(), 4u);
+    EXPECT_EQ(with, without);
+
+    // Every item of the automatic rule, on its own line, as it reads the house.
+    const auto line = [](const char* item, std::initializer_list<const char*> values) {
+        std::string l = item;
+        int n = 0;
+        for (const char* v : values)
+            l += (n++ ? std::string("　") : std::string()) + v;
+        for (; n < 7; ++n)
+            l += "　";
+        return l + "\r\n";
+    };
+    const std::string house = line("◆物件名／", {"桜ヶ丘三丁目 新築戸建て①"}) + line("◆価格／", {"4280万円"}) +
+                          line("◆所在地／", {"東京都多摩市桜ヶ丘3丁目"}) +
+                          line("◆交通／", {"京王線", "聖蹟桜ヶ丘駅", "8分"}) + line("◆土地面積／", {"120.15㎡"}) +
+                          line("◆建物面積／", {"98.82㎡"}) + line("◆間取り／", {"4LDK"}) +
+                          line("◆築年月／", {"2024年11月"}) + line("◆構造／", {"木造2階建"}) +
+                          line("◆用途地域／", {"第一種低層住居専用地域"}) + line("◆建ぺい率／容積率／", {"50％", "100％"}) +
+                          line("◆取引態様／", {"媒介"}) + line("◆備考／", {"南道路"});
+    EXPECT_EQ(with.at("自動作成"_sj).at(0), house);
+    // The land has no building: its outline leaves the building's items out.
+    const std::string land = with.at("参考ルール3（売買土地）"_sj).at(2);
+    EXPECT_NE(land.find(line("◆土地面積／", {"165.30㎡"})), std::string::npos) << land;
+    EXPECT_EQ(land.find("建物面積"), std::string::npos) << land;
+    const std::string flat = with.at("参考ルール2（売買マンション）"_sj).at(1);
+    EXPECT_NE(flat.find(line("◆専有面積／", {"68.12㎡"})), std::string::npos) << flat;
 }
 
 // The sample list as code page 932, UTF-8 and UTF-8 with a byte-order mark

@@ -55,6 +55,7 @@ TEST(OutlineText, OneTableOfRulesRecordsAndOptions)
         Row({"種別", "名称", "価格", "設備", "最寄駅", "駅徒歩"}),
         Row({"戸建", "A邸", "3500", "1", "港南台", "8分"}),
         Row({"土地", "B地", "", "10", "", "15分"}),
+        Row({"戸建", "表", "3500万円", "", "港南台駅", "8"}),
     };
     const RuleItem price = Item("◆価格／", {{2, "万円"}});
     RuleItem kit = Item("◆設備／", {{3, "式"}});
@@ -66,6 +67,10 @@ TEST(OutlineText, OneTableOfRulesRecordsAndOptions)
     station.columns[0].column = kRuleHeaderColumns;
     station.columns[0].headerText = S("駅");
     station.columns[0].unit = S("★");
+    RuleItem stationUnits = station;
+    stationUnits.columns[0].unit = S("駅");
+    // 表 ends in the byte of a backslash: a unit "\" is no part of it.
+    const RuleItem name = Item("◆名称／", {{1, "\\"}});
 
     const struct {
         const char* name;
@@ -93,6 +98,12 @@ TEST(OutlineText, OneTableOfRulesRecordsAndOptions)
          "◆駅／港南台★8分★" + Spaces(6) + "\r\n"},
         {"without names list row 0 is table row 0", {price}, 0, {false, true, false},
          "◆価格／価格万円" + Spaces(6) + "\r\n"},
+        {"a value that ends in its unit keeps it once", {price}, 2, {true, true, false},
+         "◆価格／3500万円" + Spaces(6) + "\r\n"},
+        {"so does each cell of a header slot", {stationUnits}, 2, {true, true, false},
+         "◆駅／港南台駅8駅" + Spaces(6) + "\r\n"},
+        {"a unit that matches only the trail byte is added", {name}, 2, {true, true, false},
+         "◆名称／表\\" + Spaces(6) + "\r\n"},
         {"items in list order", {price, kit}, 0, {true, false, false},
          "◆価格／3500万円" + Spaces(6) + " ◆設備／有式" + Spaces(6) + " "},
     };
