@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -566,6 +567,14 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
     // A face named with a leading @ sets its vertical-writing alternates,
     // as glyphs on every target: the characters have no code of their own.
     const bool verticalForms = fd && fd->lf.lfFaceName[0] == '@';
+    // A PDF names the text of a glyph through the face's character map,
+    // where an alternate has no entry: a reader would find nothing there.
+    // Each alternate there gets its character as well, drawn where the
+    // alternate stands but clipped to a speck off the page, so that it is
+    // searched and copied and never seen (no transparency either, which an
+    // EPS made from the PDF would turn into a picture).
+    const bool nameForms = verticalForms && p->paintEngine() && p->paintEngine()->type() == QPaintEngine::Pdf;
+    std::vector<int> named;
     std::shared_ptr<const RawFace> regularFace;
     if (verticalForms && ownBold != OwnBold::None) {
         QFont regular = font;
@@ -602,6 +611,8 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
         const quint32 glyph = alternate ? alternate : runs || alone ? face->GlyphOf(text + offsets[i], lengths[i]) : 0;
         if (glyph && reach && !reach->contains(base.map(QPointF(ref))))
             continue;
+        if (alternate && nameForms)
+            named.push_back(i);
         if (glyph && runs) {
             glyphs.push_back(glyph);
             positions.push_back(QPointF(ref));
@@ -627,6 +638,20 @@ BOOL CDC::GlyphRunOut(const POINT* points, const char* text, const int* offsets,
         run.setPositions(positions);
         p->setTransform(base);
         p->drawGlyphRun(QPointF(0, 0), run);
+    }
+    if (!named.empty()) {
+        p->setTransform(QTransform());
+        p->setClipRect(QRectF(-16, -16, 1, 1), Qt::ReplaceClip);
+        p->setFont(font);
+        for (int i : named) {
+            const QPoint ref = ToOutput(points[i]);
+            QTransform at = base;
+            at.translate(ref.x(), ref.y());
+            if (esc != 0.0)
+                at.rotate(-esc);
+            p->setTransform(at);
+            p->drawText(QPointF(0, 0), TextOf(text + offsets[i], lengths[i]));
+        }
     }
     p->restore();
     Touched();

@@ -4,6 +4,7 @@
 #include "PdfFixtures.h"
 #include "PixelCompare.h"
 #include "TextDrawSupport.h"
+#include "RunTool.h"
 #include "VerticalReference.h"
 
 #include "platform/gdi/VerticalGlyphs.h"
@@ -12,8 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRawFont>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -48,6 +54,43 @@ QImage Reference(const char* utf8)
 TEST(VerticalForms, TheSampleIsSetAsTheFontSetsItVertically)
 {
     pixelcompare::ExpectAlike(Reference(kSample), Drawn(kSample), QStringLiteral("vertical-sample"), 0.02);
+}
+
+// A PDF (a printed page) keeps the forms, and each reads back as its own
+// character: a search or a copy finds the whole line, in order.
+TEST(VerticalForms, APdfKeepsTheFormsAndReadsBackEveryCharacter)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("vertical.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(96);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(60 * 25.4 / 96, 700 * 25.4 / 96), QPageSize::Millimeter),
+                                         QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        const CString text(Utf8ToCp932(kSample));
+        CDC dc;
+        ASSERT_TRUE(dc.CreateForPdf(&writer));
+        dc.StartDoc("vertical");
+        dc.StartPage();
+        TextDrawParams p = Params(&dc, text, RECT{10, 10, 50, 690}, 40);
+        p.direction = textdraw::kDirectionVertical;
+        qelDrawText(&p, 0);
+        dc.EndPage();
+        dc.EndDoc();
+    }
+    bool ok = false;
+    QString words = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &ok);
+    ASSERT_TRUE(ok) << words.toStdString();
+    words.remove(QRegularExpression(QStringLiteral("\\s")));
+    EXPECT_EQ(words.toStdString(), std::string(kSample));
+
+    const QString picture = dir.filePath(QStringLiteral("page"));
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-singlefile"),
+                                         QStringLiteral("-png"), pdf, picture},
+            &ok);
+    ASSERT_TRUE(ok);
+    const QImage page = QImage(picture + QStringLiteral(".png")).copy(0, 0, 60, 700);
+    pixelcompare::ExpectAlike(Reference(kSample), page, QStringLiteral("vertical-pdf"), 0.02);
 }
 
 TEST(VerticalForms, EachFormAloneStandsWhereTheFontPutsIt)
