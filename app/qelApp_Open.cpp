@@ -196,6 +196,8 @@ BOOL qelApp::OpenTemplate(const char* path, int width, int height)
         return FALSE;
     doc->SetTemplateDocument(FALSE);
     if (m_pMainWnd) {
+        // The printer's paper and the select bar follow the template's page.
+        m_pMainWnd->OnCurrentPageChanged();
         m_pMainWnd->KillAutoSaveTimer();
         if (m_nAutoSaveInterval > 0)
             m_pMainWnd->StartAutoSaveTimer(m_nAutoSaveInterval);

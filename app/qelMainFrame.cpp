@@ -25,6 +25,7 @@
 #include "platform/system/DesktopMetrics.h"
 #include "platform/ui/MessageBox.h"
 #include "propbars/qelDialogBars.h"
+#include "propbars/qelSelectToolBar.h"
 #include "resources/AppIds.h"
 #include "resources/DocumentIds.h"
 #include "resources/MainMenu.h"
@@ -464,6 +465,10 @@ void qelMainFrame::OnCurrentPageChanged()
     kvoCanvas* canvas = m_pDocument ? m_pDocument->GetCanvas() : nullptr;
     if (!canvas)
         return;
+    // The select bar names the paper of the page now current: it stays up
+    // while another document, template or page takes the window.
+    if (qelSelectToolBar* select = GetSelectToolBar())
+        select->UpdateDocumentInfo();
     const CSize page = canvas->GetPageSize();
     const SIZE size{page.cx, page.cy};
     // The installed printer's device mode, when there is one; the paper the

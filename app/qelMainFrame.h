@@ -59,6 +59,8 @@ public:
 // work. Posted messages reach WindowProc; commands go along the route view,
 // document, frame, application. It applies the settings its windows show
 // and hands them back when they are saved; it is the editing view's host.
+class qelSelectToolBar;
+
 class qelMainFrame : public kvoFrameWnd,
                      public qelMessageTarget,
                      public qelSettingsSource,
@@ -232,6 +234,8 @@ public:
 
     // The printer's paper follows the current page's size and orientation.
     void OnCurrentPageChanged() override;
+    // The current property bar when it is the select tool's, else NULL.
+    qelSelectToolBar* GetSelectToolBar() const;
     // The paper the next print starts on.
     const QPageLayout& GetPrinterPaper() const { return m_printerPaper; }
     // The menu bar (qelMainFrame_Menu.cpp); null before it is made.

@@ -12,6 +12,7 @@
 #include "propbars/qelDialogBar.h"
 #include "propbars/qelDialogBars.h"
 #include "propbars/qelPaletteBar.h"
+#include "propbars/qelSelectToolBar.h"
 
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -142,6 +143,12 @@ void qelMainFrame::CreatePropertyBars()
     qelDialogBars* owner = area->m_host->Owner();
     owner->Initialize();
     owner->ShowBar(owner->GetCurrentBar(), FALSE);
+}
+
+qelSelectToolBar* qelMainFrame::GetSelectToolBar() const
+{
+    kvoPropertyBarServices* bars = GetPropertyBarServices();
+    return bars ? dynamic_cast<qelSelectToolBar*>(bars->GetCurrentBar()) : nullptr;
 }
 
 BOOL qelMainFrame::TakePaletteDrag()

@@ -23,8 +23,11 @@
 #include "platform/ui/FileDialog.h"
 #include "propbars/qelDialogBar.h"
 #include "propbars/qelDialogBars.h"
+#include "propbars/qelSelectToolBar.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -220,6 +223,49 @@ TEST_F(StartScreenDriver, CommandsReturnToTheStartScreenOnTheirPage)
     frame->OnCommand(1188);
     for (UINT id : {33029u, 33033u, 33034u, 33035u})
         EXPECT_TRUE(frame->GetRoute().IsEnabled(id)) << id;
+}
+
+// The select bar stays up while one document after another takes the
+// window: each template of the starter set, opened from the window through
+// the start screen, shows its own paper there, and so does the blank page
+// after them.
+TEST_F(StartScreenDriver, TheSelectBarNamesThePaperOfEachTemplateOpenedFromTheWindow)
+{
+    app->OnFileNew();
+    qelMainFrame* frame = app->GetMainWnd();
+    ASSERT_TRUE(frame->isVisible());
+    ASSERT_NE(frame->GetSelectToolBar(), nullptr);
+    const QString set = QFileInfo(QStringLiteral(BRINKELT_BINARY)).path() + QStringLiteral("/commondata/サンプル/");
+    const struct {
+        const char* file;
+        const char* paper;
+    } templates[] = {
+        {"007物件管理表.kzb", "B5(縦)"},
+        {"002売地.kzb", "B4(縦)"},
+        {"008現地案内板.kzb", "A3(縦)"},
+        {"005オープンハウス.kzb", "A3(横)"},
+        {"001新築戸建て.kzb", "A4(縦)"},
+    };
+    const auto shown = [frame] {
+        qelSelectToolBar* bar = frame->GetSelectToolBar();
+        return bar ? bar->GetInfoBox()->text().section(QLatin1Char('\n'), 0, 0) : QString();
+    };
+    for (const auto& t : templates) {
+        SCOPED_TRACE(t.file);
+        const CString path = FromQString(set + QString::fromUtf8(t.file));
+        app->SetStartScreenRunner([&](int, BOOL, int& r, BOOL& changed) {
+            EXPECT_TRUE(app->OpenTemplate(path, 0, 0));
+            r = 1;
+            changed = FALSE;
+            return TRUE;
+        });
+        EXPECT_TRUE(frame->OnCommand(33033));
+        EXPECT_EQ(shown(), QStringLiteral("用紙サイズ：") + QString::fromUtf8(t.paper));
+    }
+    screen.paper = RECT{0, 0, 3640, 2570};
+    screen.Install(*app);
+    EXPECT_TRUE(frame->OnCommand(33029));
+    EXPECT_EQ(shown(), QStringLiteral("用紙サイズ：B4(横)"));
 }
 
 TEST_F(StartScreenDriver, TheBlankButtonMakesABlankDocumentWithItsPaper)
