@@ -5,6 +5,7 @@
 #include "library/qelOrderFile.h"
 #include "platform/system/FileSystem.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/FileDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -91,6 +92,7 @@ qelSaveObjectDialog::qelSaveObjectDialog(QWidget* parent, const CString& folder)
     setFileMode(QFileDialog::AnyFile);
     setAccessibleName(windowTitle());
     SetDlgCtrlID(this, int(IDD_SAVE_OBJECT));
+    FitFileDialogColumns(*this);
     m_title = new QLineEdit(this);
     SetDlgCtrlID(m_title, IDC_SAVE_OBJECT_TITLE);
     m_title->setAccessibleName(QStringLiteral("タイトル:"));

@@ -2,6 +2,7 @@
 
 #include "controls/CCustomEdit.h"
 #include "platform/ui/ControlId.h"
+#include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QButtonGroup>
@@ -88,6 +89,7 @@ qelSaveImgSelDPI::qelSaveImgSelDPI(QWidget* parent, const CString& title, const 
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     SetDlgCtrlID(this, int(IDD_SAVEIMG_SELDPI));
+    FitFileDialogColumns(*this);
     // The dialog's own labels in the program's language.
     setLabelText(QFileDialog::LookIn, QStringLiteral("保存する場所:"));
     setLabelText(QFileDialog::FileName, QStringLiteral("ファイル名(&N):"));

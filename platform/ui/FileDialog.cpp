@@ -2,10 +2,19 @@
 
 #include "platform/system/FileSystem.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QPointer>
+#include <QScreen>
 #include <QStringList>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 namespace {
 
@@ -58,7 +67,80 @@ public:
     }
 };
 
+// The columns after the name, each as wide as its title and its widest
+// text; a dialog the user may size grows, within its screen, until all of
+// them show side by side.
+void FitColumns(QFileDialog* dialog, QTreeView* list)
+{
+    QHeaderView* header = list->header();
+    const QAbstractItemView* view = list;
+    for (int column = 1; column < header->count(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int want = std::max(header->sectionSizeHint(column), view->sizeHintForColumn(column)) + 8;
+        if (header->sectionSize(column) < want)
+            header->resizeSection(column, want);
+    }
+    const int missing = header->length() - list->viewport()->width();
+    if (missing <= 0 || dialog->minimumWidth() == dialog->maximumWidth() || !dialog->screen())
+        return;
+    const QRect screen = dialog->screen()->availableGeometry();
+    const QRect now = dialog->frameGeometry();
+    const int width = std::min(dialog->width() + missing, screen.width() - (now.width() - dialog->width()));
+    if (width <= dialog->width())
+        return;
+    const int grown = now.width() + width - dialog->width();
+    const int left = std::clamp(now.left() - (width - dialog->width()) / 2, screen.left(), screen.right() + 1 - grown);
+    dialog->resize(width, dialog->height());
+    dialog->move(left, now.top());
+}
+
+// Fits the columns once the dialog has made its widgets and shows, and
+// again after every folder it lists.
+class ColumnFitter : public QObject {
+public:
+    explicit ColumnFitter(QFileDialog* dialog) : QObject(dialog), m_dialog(dialog)
+    {
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_dialog && event->type() == QEvent::Show)
+            Attach();
+        return false;
+    }
+    void Attach()
+    {
+        auto* list = m_dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!list)
+            return;
+        if (!m_model)
+            if ((m_model = qobject_cast<QFileSystemModel*>(list->model())))
+                connect(m_model, &QFileSystemModel::directoryLoaded, this, [this, list] {
+                    // The rows of the folder come in after the signal.
+                    QTimer::singleShot(0, list, [this, list] { FitColumns(m_dialog, list); });
+                });
+        FitColumns(m_dialog, list);
+    }
+
+private:
+    QFileDialog* m_dialog;
+    QPointer<QFileSystemModel> m_model;
+};
+
 } // namespace
+
+void FitFileDialogColumns(QFileDialog& dialog)
+{
+    // Once per dialog, however many of its makers ask.
+    constexpr const char* kFitted = "brinkeltColumnsFitted";
+    if (dialog.property(kFitted).toBool())
+        return;
+    dialog.setProperty(kFitted, true);
+    auto* fitter = new ColumnFitter(&dialog);
+    if (dialog.isVisible())
+        fitter->Attach();
+}
 
 void SetFileDialogHook(FileDialogHook h)
 {
@@ -111,6 +193,7 @@ bool ShowFileDialog(const FileDialogCall& call, CString& chosen)
             dialog.setSizeGripEnabled(false);
         }
     }
+    FitFileDialogColumns(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     chosen = FromQString(dialog.selectedFiles().first());

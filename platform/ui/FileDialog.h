@@ -52,3 +52,9 @@ bool IsFileDialogScripted();
 
 // True with the chosen path (code page 932, '/' as separator).
 bool ShowFileDialog(const FileDialogCall& call, CString& chosen);
+
+// Widens the size, type and date columns of the dialog's detail list to
+// their titles and the texts of the folder shown, now and whenever it
+// lists a folder: the toolkit measures them on Latin samples, too narrow
+// for the Japanese of ours. Every file dialog of the program goes through it.
+void FitFileDialogColumns(QFileDialog& dialog);
