@@ -24,6 +24,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "propbars/qelBarHost.h"
+#include "propbars/qelBarTemplate.h"
 #include "propbars/qelDialogBars.h"
 
 #include <QComboBox>
@@ -198,6 +199,7 @@ void qelSymbolToolBar::CreateFloorPlanControls()
         auto* button = new QPushButton(QString::fromUtf8(b.text), this);
         SetDlgCtrlID(button, b.id);
         button->setAccessibleName(QString::fromUtf8(b.text).replace('\n', QString()));
+        KeepButtonTextWhole(button);
         button->hide();
         const auto handler = b.handler;
         connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });

@@ -10,12 +10,14 @@
 #include "propbars/qelNumberComboBox.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -188,6 +190,50 @@ const qelBarTemplate kTemplates[] = {
     QEL_TEMPLATE(289, 80, 351, kBannerItems),
 };
 
+// The font of a button, from the one it was made with, made smaller until
+// its text fits; see KeepButtonTextWhole.
+class ButtonTextFitter : public QObject {
+public:
+    explicit ButtonTextFitter(QPushButton* button) : QObject(button), m_button(button), m_font(button->font())
+    {
+        button->installEventFilter(this);
+        Fit();
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            Fit();
+        return false;
+    }
+
+private:
+    // Room on either side of the text: the button's frame and a margin.
+    static constexpr int kSide = 6;
+    static constexpr double kSmallest = 6.0;
+
+    bool Fits(const QFont& font) const
+    {
+        const QFontMetrics fm(font);
+        const QStringList lines = QString(m_button->text()).remove(QLatin1Char('&')).split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, fm.horizontalAdvance(line));
+        return widest + 2 * kSide <= m_button->width() &&
+               int(lines.size()) * fm.lineSpacing() <= m_button->height() - 2;
+    }
+    void Fit()
+    {
+        QFont font = m_font;
+        while (!Fits(font) && font.pointSizeF() > kSmallest)
+            font.setPointSizeF(std::max(kSmallest, font.pointSizeF() - 0.5));
+        if (font != m_button->font())
+            m_button->setFont(font);
+    }
+
+    QPushButton* m_button;
+    const QFont m_font;
+};
+
 // Controls that make their own window through Create, as the class library's do.
 template <typename Control, typename... Args>
 QWidget* Made(const RECT& rect, QWidget* bar, int id, Args... args)
@@ -265,10 +311,22 @@ QWidget* MakeItem(const qelBarItem& item, QWidget* bar, const QRect& px)
         w->setToolTip(text);
     if (item.id)
         SetDlgCtrlID(w, item.id);
+    if (item.kind == K::PushButton)
+        KeepButtonTextWhole(static_cast<QPushButton*>(w));
     return w;
 }
 
 } // namespace
+
+void KeepButtonTextWhole(QPushButton* button)
+{
+    // Once per button, however many of its makers ask.
+    constexpr const char* kFitted = "brinkeltTextKeptWhole";
+    if (!button || button->property(kFitted).toBool())
+        return;
+    button->setProperty(kFitted, true);
+    new ButtonTextFitter(button);
+}
 
 const qelBarTemplate* FindBarTemplate(UINT id)
 {

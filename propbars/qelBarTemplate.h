@@ -9,6 +9,7 @@
 
 #include <QRect>
 
+class QPushButton;
 class QWidget;
 
 enum class qelBarItemKind {
@@ -50,6 +51,13 @@ const qelBarTemplate* FindBarTemplate(UINT id);
 
 // Dialog units to pixels with the bars' font, as the platform converts them.
 QRect DialogUnitsToPixels(const QWidget* w, int x, int y, int cx, int cy);
+
+// Keeps the whole text of a push button in sight: whenever the button is
+// sized, its font is made smaller, as far as needed and down to 6 points,
+// until every line of its text fits between its edges. Our faces are wider
+// than the ones the templates were measured with. Every push button of the
+// bars takes it.
+void KeepButtonTextWhole(QPushButton* button);
 
 // Creates the items of the table as children of bar and sizes the bar.
 // FALSE for an id without a table.

@@ -23,6 +23,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -175,6 +176,15 @@ TEST_F(PaletteBar, EachPaletteToolListsItsCategoriesAndControls)
             EXPECT_TRUE(Shown(id)) << id;
         for (int id : row.hidden)
             EXPECT_FALSE(Shown(id)) << id;
+        // Each button shows its whole text: "QRコード" beside "スキャナ" too.
+        for (QPushButton* button : Palette()->findChildren<QPushButton*>()) {
+            if (!button->isVisible())
+                continue;
+            int widest = 0;
+            for (const QString& line : button->text().split(QLatin1Char('\n')))
+                widest = std::max(widest, QFontMetrics(button->font()).horizontalAdvance(line));
+            EXPECT_LE(widest + 12, button->width()) << button->text().toStdString();
+        }
     }
     Open(KVO_TOOL_SHAPE);
     EXPECT_EQ(Categories(), pictures);

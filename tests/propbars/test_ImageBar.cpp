@@ -8,12 +8,14 @@
 #include "platform/text/Cp932.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
+#include "propbars/qelBarTemplate.h"
 #include "propbars/qelImageToolBar.h"
 #include "propertydata/CLinkFileData.h"
 #include "propertydata/PropertyDataRecords.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTimer>
 
@@ -37,6 +39,27 @@ const char* const kTooBig =
     "画像が大きすぎるため貼り付けることが出来ません。\n再度[画像挿入(編集付き)]ボタンから画像を開き直してください。";
 
 } // namespace
+
+// Every push button of the bars shows its whole text between its edges, the
+// picture bar's "画像ファイル入替..." among them; one that would not keeps its
+// place and takes a smaller font.
+TEST(BarButtons, EachShowsItsWholeText)
+{
+    for (UINT id : {1025u, 11700u, 11707u, 11708u, 275u, 281u, 289u}) {
+        SCOPED_TRACE(id);
+        QWidget bar;
+        ASSERT_TRUE(BuildBarTemplate(&bar, id));
+        bar.show();
+        const QList<QPushButton*> buttons = bar.findChildren<QPushButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        for (QPushButton* button : buttons) {
+            const QFontMetrics fm(button->font());
+            const int text = fm.horizontalAdvance(button->text());
+            EXPECT_LE(text + 12, button->width()) << button->text().toStdString();
+            EXPECT_GE(button->font().pointSizeF(), 6.0) << button->text().toStdString();
+        }
+    }
+}
 
 TEST(PictureFileCheck, LimitsGoByTheEndingInAnyCase)
 {
