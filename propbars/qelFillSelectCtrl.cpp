@@ -336,10 +336,37 @@ void qelFillSelectPopup::paintEvent(QPaintEvent*)
 
 void qelFillSelectPopup::OnInitDialog()
 {
-    if (m_pOwner) {
-        const QRect button(m_pOwner->mapToGlobal(QPoint(0, 0)), m_pOwner->size());
-        move(Place(button));
-    }
+    // The tabs first: their row may widen the palette, which is then
+    // placed whole where it fits on the screen.
+    const int tabWidth = m_pTab->width();
     m_pTab->Initialize();
+    Widen(m_pTab->width() - tabWidth);
+    PlaceByOwner();
     m_pTab->SetFill(m_pOwner ? m_pOwner->GetFill() : nullptr);
+}
+
+void qelFillSelectPopup::Widen(int grown)
+{
+    if (grown <= 0)
+        return;
+    resize(width() + grown, height());
+    for (QWidget* button : {static_cast<QWidget*>(m_pOk), static_cast<QWidget*>(m_pCancel)})
+        button->move(button->x() + grown / 2, button->y());
+}
+
+void qelFillSelectPopup::PlaceByOwner()
+{
+    if (m_pOwner)
+        move(Place(QRect(m_pOwner->mapToGlobal(QPoint(0, 0)), m_pOwner->size())));
+}
+
+void qelFillSelectPopup::showEvent(QShowEvent* event)
+{
+    // The style's polish at the first show may set the tabs wider than
+    // measured before: the palette grows and is placed again.
+    if (const int grown = m_pTab->FitTabRow(); grown > 0) {
+        Widen(grown);
+        PlaceByOwner();
+    }
+    QDialog::showEvent(event);
 }

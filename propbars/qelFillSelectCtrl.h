@@ -86,6 +86,11 @@ public:
 protected:
     qelFillSelectPopup(qelFillSelectCtrl* owner, UINT templateId, qelFillTab* tab);
     virtual QPoint Place(const QRect& button) const;
+    // Wider by grown pixels, its buttons kept centred.
+    void Widen(int grown);
+    // Placed by the owner's button, where it fits on the screen.
+    void PlaceByOwner();
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool HasNestedDialog();

@@ -80,12 +80,30 @@ void qelFillTab::Initialize()
     }
     m_pTabBar->move(0, 0);
     m_pTabBar->resize(width(), m_pTabBar->sizeHint().height());
+    FitTabRow();
     m_pTabBar->show();
     // The pages sit 10 pixels inside the frame, below the row of tabs.
     const int row = m_pTabBar->sizeHint().height();
     m_rcPage = RECT{10, row + 10, width() - 10, height() - 10};
     EnsurePage(kColorPage);
     connect(m_pTabBar, &QTabBar::currentChanged, this, [this] { OnSelChange(); });
+}
+
+int qelFillTab::FitTabRow()
+{
+    if (!m_pTabBar)
+        return 0;
+    m_pTabBar->ensurePolished();
+    const int grown = m_pTabBar->sizeHint().width() - width();
+    if (grown <= 0)
+        return 0;
+    resize(width() + grown, height());
+    m_pTabBar->resize(width(), m_pTabBar->height());
+    m_rcPage.right += grown;
+    for (qelFillTabPage* page : m_pages)
+        if (page)
+            page->resize(page->width() + grown, page->height());
+    return grown;
 }
 
 void qelFillTab::paintEvent(QPaintEvent*)

@@ -85,6 +85,10 @@ public:
     void SetCurSel(int index);
     int GetTabCount() const;
     QTabBar* GetTabBar() const { return m_pTabBar; }
+    // A row of tabs wider than the frame widens the frame and its pages, so
+    // that every tab shows its whole name (our faces are wider than the
+    // template's); how many pixels it grew.
+    int FitTabRow();
     // NULL until the page was needed.
     qelFillTabPage* GetPage(int index) const;
     RECT GetPageArea() const { return m_rcPage; }

@@ -14,6 +14,8 @@
 #include "propbars/qelFillTab.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +23,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -300,6 +304,38 @@ TEST(FillSwatch, EachFillKindOpensItsPageAndComesBackOnOk)
     }
     kvoTextureDraw::SetTextureList(nullptr);
     kvoPatternDraw::SetPatternList(nullptr);
+}
+
+// Opened from a swatch at the screen's right edge, both palettes show each
+// tab's whole name and lie whole on the screen: a row of tabs wider than
+// the template widens the palette before it is placed.
+TEST(FillSwatch, APaletteAtTheRightEdgeShowsEveryTabOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second ? "with the file page" : "without");
+        std::unique_ptr<qelFillSelectCtrl> swatch(second ? new qelFillSelectCtrl2 : new qelFillSelectCtrl);
+        swatch->resize(123, 21);
+        swatch->move(screen.right() + 1 - 130, 250);
+        swatch->show();
+        QStringList faults;
+        RunPalette(swatch.get(), [&](qelFillSelectPopup* p) {
+            const QRect palette(p->pos(), p->size());
+            if (!screen.contains(palette))
+                faults << QStringLiteral("the palette at %1,%2 %3x%4 leaves the screen")
+                              .arg(palette.x()).arg(palette.y()).arg(palette.width()).arg(palette.height());
+            QTabBar* tabs = p->GetTab()->GetTabBar();
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QRect tab = tabs->tabRect(i);
+                if (tab.right() >= tabs->width() || tab.width() < tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+                    faults << tabs->tabText(i) + QStringLiteral(" is cut");
+            }
+            for (QWidget* w : {static_cast<QWidget*>(p->GetTab()), static_cast<QWidget*>(p->GetCancelButton())})
+                if (!QRect(QPoint(0, 0), p->size()).contains(w->geometry()))
+                    faults << w->accessibleName() + QStringLiteral(" leaves the palette");
+        });
+        EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
+    }
 }
 
 TEST(FillSwatch, SwitchingTabsKeepsTheHeldFill)
