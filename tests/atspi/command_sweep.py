@@ -463,17 +463,50 @@ def showing_windows(app):
     return names
 
 
-def window_effect(app, windows, what):
-    """The window a command opened, closed again; None when none opened."""
+def answers(app):
+    """Whether the program answers a question now: its event loop turns.
+    While it builds a window it does not, and the question times out."""
     try:
-        opened = ui.wait_for("a window for %s" % what,
-                             lambda: (showing_windows(app) - windows) or None, timeout=30)
-        time.sleep(0.5)
-        close_window(app, opened)
-        ui.wait_for("the window to close", lambda: not (showing_windows(app) - windows), timeout=30)
-        return "window %s" % sorted(opened)
-    except ui.Failure:
+        app.app.get_child_count()
+        return True
+    except Exception:
+        return False
+
+
+def window_effect(app, windows, what, popup=None):
+    """The window a command opened, closed again; None when none opened.
+
+    What counts is the program's own state, not a time: a loaded machine
+    may take minutes to build a dialog, and meanwhile the program answers
+    nothing. A command done through a menu has been taken once the menu's
+    popup is closed; a program that has taken it, answers, and still shows
+    no new window for a while has opened none. A key gives no such sign:
+    the program must answer, showing nothing new, for longer."""
+    quiet_for = 3.0 if popup else 8.0
+    end = time.monotonic() + 600
+    quiet_since = None
+    opened = None
+    while time.monotonic() < end:
+        if not answers(app):
+            quiet_since = None
+            continue
+        opened = showing_windows(app) - windows
+        if opened:
+            break
+        taken = popup is None or not app._popup_open(app.popup(popup))
+        if not taken or not answers(app):
+            quiet_since = None
+        elif quiet_since is None:
+            quiet_since = time.monotonic()
+        elif time.monotonic() - quiet_since >= quiet_for:
+            return None
+        time.sleep(0.3)
+    if not opened:
         return None
+    time.sleep(0.5)
+    close_window(app, opened)
+    ui.wait_for("the window to close", lambda: answers(app) and not (showing_windows(app) - windows), timeout=300)
+    return "window %s" % sorted(opened)
 
 
 def gone_windows(before, after):
@@ -528,7 +561,7 @@ def one_effect(app, shots, report, failures, tmp, id_, kind, where, entry, do, l
     time.sleep(1.0)
     seen = None
     if kind == "window":
-        seen = window_effect(app, windows, id_)
+        seen = window_effect(app, windows, id_, None if where in ("toolbar", "navi") else where)
     elif kind == "tick":
         after = menu_states(app, where).get(entry, (False, False))[1]
         if after != checked_before:
