@@ -1,13 +1,16 @@
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
 
+#include "platform/gdi/CDC.h"
 #include "platform/gdi/DeviceCaps.h"
+#include "platform/image/CMetafileImage.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QImageReader>
 #include <QGuiApplication>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -100,6 +103,22 @@ std::string WriteScratch(const char* name, const uint8_t* data, size_t size)
         std::fclose(f);
     }
     return path;
+}
+
+int ReadAndDrawVectorPicture(const uint8_t* data, size_t size)
+{
+    CMetafileImage picture;
+    if (!picture.CreateFromFileBytes(data, size))
+        return 0;
+    Reached();
+    QImage target(48, 48, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    CDC dc;
+    dc.CreateForImage(&target);
+    picture.Draw(&dc, CPoint(0, 0), CSize(48, 48));
+    picture.Draw(&dc, CPoint(48, 0), CSize(-48, 48));
+    dc.Flush();
+    return 0;
 }
 
 } // namespace fuzz

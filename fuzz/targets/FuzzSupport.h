@@ -29,4 +29,8 @@ bool OverPixelLimit(const uint8_t* data, size_t size);
 // Whether so many pixels are more than the limit.
 bool OverPixelLimit(int64_t pixels);
 
+// A vector picture file (Windows metafile, DXF) read as the program reads
+// a picture file, by its content, then drawn straight and mirrored.
+int ReadAndDrawVectorPicture(const uint8_t* data, size_t size);
+
 } // namespace fuzz

@@ -103,12 +103,8 @@ public:
     }
     void Text(const Look& look, TextRun run)
     {
-        Item item;
-        item.kind = Item::Text;
-        item.look = look;
-        item.first = uint32_t(m_out.texts.size());
+        Add(Item::Text, look, m_out.texts.size());
         m_out.texts.push_back(std::move(run));
-        m_out.items.push_back(item);
     }
     void Dot(const Look& look, Pt p)
     {
@@ -118,15 +114,20 @@ public:
     }
     void Insert(const Look& look, Placement placement)
     {
-        Item item;
-        item.kind = Item::Insert;
-        item.look = look;
-        item.first = uint32_t(m_out.placements.size());
+        Add(Item::Insert, look, m_out.placements.size());
         m_out.placements.push_back(std::move(placement));
-        m_out.items.push_back(item);
     }
 
 private:
+    // An item that refers to an entry of its own list by index.
+    void Add(Item::Kind kind, const Look& look, size_t index)
+    {
+        Item item;
+        item.kind = kind;
+        item.look = look;
+        item.first = uint32_t(index);
+        m_out.items.push_back(item);
+    }
     void Put(std::initializer_list<double> values)
     {
         for (double v : values)
