@@ -15,6 +15,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -295,6 +297,44 @@ TEST_F(FloorPlanArchiveTest, ArchivesStatingGigabytesAreRefusedWithinAGigabyte)
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_LT(peak, 1024);
     }
+}
+
+// On a disk with little room an import that would leave less than its
+// spare is refused before anything is written, and one that fits comes in.
+// The disk is a small tmpfs mounted in a mount namespace of the child's own,
+// which needs the rights to make one: without them the test is skipped.
+TEST_F(FloorPlanArchiveTest, AnImportTheDiskHasNoRoomForWritesNothing)
+{
+    constexpr int kNoRights = 120;
+    const QString disk = dir.path() + "/small";
+    ASSERT_TRUE(QDir().mkpath(disk));
+    auto archiveOf = [&](const char* name, size_t bytes) {
+        const std::string packed = PackedWithZeros(U32(1) + U32(8) + "plan.rpz" + U32(uint32_t(bytes)), bytes);
+        const QString path = dir.path() + "/" + name + ".fqvt";
+        WriteBytes(path, QByteArray(packed.data(), qsizetype(packed.size())));
+        return path;
+    };
+    const QString fits = archiveOf("fits", size_t(4) << 20);
+    const QString tooLarge = archiveOf("large", size_t(12) << 20);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // 64 MiB of spare and 8 more: the 4 MiB plan fits, the 12 MiB one not.
+        const std::string options = "size=" + std::to_string((kImportSpareBytes >> 20) + 8) + "m";
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", disk.toLocal8Bit().constData(), "tmpfs", 0, options.c_str()) != 0)
+            _exit(kNoRights);
+        const ImportResult refused = ImportFloorPlanArchive(C(tooLarge), C(disk + "/large"), C("large"));
+        const bool nothingLeft = !QFileInfo::exists(disk + "/large");
+        const ImportResult taken = ImportFloorPlanArchive(C(fits), C(disk + "/fits"), C("fits"));
+        const bool whole = QFileInfo(disk + "/fits/fits.rpz").size() == qint64(4) << 20;
+        _exit(refused == ImportResult::NoSpace && nothingLeft && taken == ImportResult::Ok && whole ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kNoRights)
+        GTEST_SKIP() << "no rights to mount a small disk in a namespace of the test's own";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // An entry as large as a plan's file may be still comes in whole.
