@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,7 +82,8 @@ QUARRIX_EXPORT int QUARRIX_GetFileInfo(const char* path, int page, QuarrixFileIn
         return 0;
     info->width = int32_t(w);
     info->height = int32_t(h);
-    info->bitsPerPixel = int32_t(bits) * int32_t(samples);
+    // Both fields are the file's own: their product can pass an int.
+    info->bitsPerPixel = int32_t(std::min<int64_t>(int64_t(bits) * samples, INT32_MAX));
     info->xDpi = toDpi(xres, unit);
     info->yDpi = toDpi(yres, unit);
     info->pageCount = pages;
