@@ -1,10 +1,12 @@
 // The page view on the A4 flyer mix (or the drivers' mix) of 2,000 and
-// 10,000 objects in a 1280 x 900 window at zoom 100: a full repaint with no
-// pixels kept and one from the kept pixels, each on every core, on one
-// thread and with the whole process pinned to one core, the repaint after
-// moving one object, a scroll step, and a hit test of a point under the
-// pointer, each the median of at least 15 rounds after a warm one, printed
-// beside its goal.
+// 10,000 objects in a 1280 x 900 window at zoom 100: the first paint of the
+// document in a fresh process (a child per round, nothing kept from any
+// earlier paint), the first paint at a zoom never seen in a running
+// program, a full repaint with no pixels kept and one from the kept pixels,
+// each on every core, on one thread and with the whole process pinned to one
+// core, the repaint after moving one object, a scroll step, and a hit test
+// of a point under the pointer, each the median of at least 15 rounds after
+// a warm one, printed beside its goal.
 
 #include "BenchSupport.h"
 #include "FlyerPage.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -37,8 +40,10 @@
 namespace {
 
 // The goals as the README states them; a count without goals prints bare figures.
+// The first paints (of a document, at a new zoom) are the ones a user
+// waits for: on all cores, and with the process on one core.
 struct Goals {
-    double repaint = 0, oneCore = 0, move = 0, scroll = 0, hit = 0; // 0: none set
+    double first = 0, firstOneCore = 0, move = 0, scroll = 0, hit = 0; // 0: none set
 };
 
 Goals GoalsFor(int objects)
@@ -48,6 +53,19 @@ Goals GoalsFor(int objects)
     if (objects == flyer::kA4FlyerLargeObjects)
         return {0, 0, 0, 0, 50};
     return {};
+}
+
+// The first of the cores this process may run on, alone.
+cpu_set_t FirstCore(const cpu_set_t& all)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    return one;
 }
 
 // Every thread of this process onto the cores of set: sched_setaffinity
@@ -132,19 +150,75 @@ __attribute__((noinline)) void ScrollStep(kvoView& view, QScrollBar* bar, int st
     view.GetClientImage();
 }
 
+// The first paint of a document in this fresh process: the page made, the
+// view shown at zoom 100, the first paint timed; printed as "first <ms>".
+int FirstPaintChild(int objects, bool drivers)
+{
+    kvoView view;
+    view.resize(1280, 900);
+    view.show();
+    kvoDocument doc;
+    doc.Initialize();
+    if (drivers)
+        flyer::MakeDriversMix(doc, objects);
+    else
+        flyer::MakeA4Flyer(doc, objects);
+    view.SetDocument(&doc);
+    view.SetZoom(100.0);
+    const auto t = std::chrono::steady_clock::now();
+    view.GetClientImage();
+    std::printf("first %.3f\n", Seconds(t) * 1000.0);
+    view.SetDocument(nullptr);
+    return 0;
+}
+
+// The median first paint over rounds fresh processes of this program, each
+// on all cores or on one from its start.
+double FirstPaintInFreshProcesses(int objects, bool drivers, bool oneCore, int rounds)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < rounds; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--first-paint"), QString::number(objects),
+                     drivers ? QStringLiteral("mix") : QStringLiteral("flyer"),
+                     oneCore ? QStringLiteral("one") : QStringLiteral("all")});
+        child.waitForFinished(-1);
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype at = out.lastIndexOf("first ");
+        if (at < 0) {
+            std::fprintf(stderr, "the child painted nothing: %s\n", child.readAllStandardError().constData());
+            return -1;
+        }
+        ms.push_back(out.mid(at + 6).trimmed().toDouble());
+    }
+    return Median(ms);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool child = argc == 5 && std::string(argv[1]) == "--first-paint";
+    // On one core before any thread of the process starts.
+    if (child && std::string(argv[4]) == "one") {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        sched_getaffinity(0, sizeof all, &all);
+        const cpu_set_t one = FirstCore(all);
+        sched_setaffinity(0, sizeof one, &one);
+    }
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     SetScreenMetrics(ScreenMetrics{});
     kvoObjectFactory::GetInstance()->CreateDefaultPrototypes(0);
+    if (child)
+        return FirstPaintChild(std::atoi(argv[2]), std::string(argv[3]) == "mix");
 
     // Optional arguments: object counts to run, the figures to time
-    // ("repaint", "move", "scroll", "hit"; all without any; "cold" the cold
+    // ("first", "repaint", "move", "scroll", "hit"; all without any; "cold" the cold
     // repaint on one thread alone, "unseen" the first paint at a new zoom
     // alone, with the processor time it took), for profiling
     // one, and "mix" for the drivers' mix in place of the A4 flyer.
@@ -187,6 +261,15 @@ int main(int argc, char** argv)
         // rather than the making of the page.
         const int rounds = std::max(15, qEnvironmentVariableIntValue("BENCH_ROUNDS"));
         std::printf("%d objects\n", objects);
+
+        // The first paint of the document, in a fresh process each round,
+        // on all cores and with the process on one core.
+        if (wanted("first")) {
+            Print("first paint, fresh process", FirstPaintInFreshProcesses(objects, drivers, false, rounds), "ms",
+                  goals.first);
+            Print("  pinned to one core", FirstPaintInFreshProcesses(objects, drivers, true, rounds), "ms",
+                  goals.firstOneCore);
+        }
 
         // "cold": the repaint with nothing kept on one thread alone, for a
         // profile of the goal's work.
@@ -238,13 +321,7 @@ int main(int argc, char** argv)
             // drawing from the kept pixels, beside it. Each on every core, on
             // the painting thread alone, and with every thread of the
             // process on one core, the view choosing its threads itself.
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-                if (CPU_ISSET(cpu, &all)) {
-                    CPU_SET(cpu, &one);
-                    break;
-                }
+            const cpu_set_t one = FirstCore(all);
             const size_t budget = kvoSetKeptPixelsBudget(0);
             kvoSetKeptPixelsBudget(budget);
             struct Way {
@@ -253,9 +330,9 @@ int main(int argc, char** argv)
                 int threads; // 0: as the view chooses
                 bool pinned;
             };
-            const Way ways[] = {{"full repaint, all cores", goals.repaint, 0, false},
+            const Way ways[] = {{"full repaint, all cores", goals.first, 0, false},
                                 {"  on one thread", 0, 1, false},
-                                {"  pinned to one core", goals.oneCore, 0, true}};
+                                {"  pinned to one core", goals.firstOneCore, 0, true}};
             // A zoom not seen before in this run: nothing drawn there is
             // kept anywhere, neither pixels nor strokes nor dashes.
             double unseen = 99.0;
@@ -287,11 +364,10 @@ int main(int argc, char** argv)
                 view.Redraw();
                 PinProcess(all);
                 kvoView::SetPaintThreads(threads);
-                PrintBeside(way.name, cold, way.goal, "warm", warm);
-                std::sort(first.begin(), first.end());
-                std::sort(second.begin(), second.end());
-                PrintBeside("    first paint, zoom never seen", first[first.size() / 2], 0, "second",
-                            second[second.size() / 2]);
+                // The goal is the paint at a zoom never seen; the repaints
+                // with no pixels kept and from kept pixels beside it.
+                PrintBeside(way.name, cold, 0, "warm", warm);
+                PrintBeside("    first paint, zoom never seen", Median(first), way.goal, "second", Median(second));
             }
             std::printf("  %-34s %9.1f MiB\n", "pixels kept", kvoKeptPixelsBytes() / 1048576.0);
             view.Redraw();
