@@ -150,8 +150,17 @@ __attribute__((noinline)) void ScrollStep(kvoView& view, QScrollBar* bar, int st
     view.GetClientImage();
 }
 
+// The processor time of all threads of this process.
+double ProcessMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // The first paint of a document in this fresh process: the page made, the
-// view shown at zoom 100, the first paint timed; printed as "first <ms>".
+// view shown at zoom 100, the first paint timed; printed as "first <ms>
+// <processor ms>".
 int FirstPaintChild(int objects, bool drivers)
 {
     kvoView view;
@@ -165,18 +174,25 @@ int FirstPaintChild(int objects, bool drivers)
         flyer::MakeA4Flyer(doc, objects);
     view.SetDocument(&doc);
     view.SetZoom(100.0);
+    const double processor = ProcessMs();
     const auto t = std::chrono::steady_clock::now();
     view.GetClientImage();
-    std::printf("first %.3f\n", Seconds(t) * 1000.0);
+    const double wall = Seconds(t) * 1000.0;
+    std::printf("first %.3f %.3f\n", wall, ProcessMs() - processor);
     view.SetDocument(nullptr);
     return 0;
 }
 
 // The median first paint over rounds fresh processes of this program, each
-// on all cores or on one from its start.
-double FirstPaintInFreshProcesses(int objects, bool drivers, bool oneCore, int rounds)
+// on all cores or on one from its start, and the median processor time of
+// all its threads.
+struct FreshPaint {
+    double ms = -1, processorMs = -1;
+};
+
+FreshPaint FirstPaintInFreshProcesses(int objects, bool drivers, bool oneCore, int rounds)
 {
-    std::vector<double> ms;
+    std::vector<double> ms, processor;
     for (int i = 0; i < rounds; ++i) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
@@ -188,11 +204,13 @@ double FirstPaintInFreshProcesses(int objects, bool drivers, bool oneCore, int r
         const qsizetype at = out.lastIndexOf("first ");
         if (at < 0) {
             std::fprintf(stderr, "the child painted nothing: %s\n", child.readAllStandardError().constData());
-            return -1;
+            return {};
         }
-        ms.push_back(out.mid(at + 6).trimmed().toDouble());
+        const QList<QByteArray> figures = out.mid(at + 6).trimmed().split(' ');
+        ms.push_back(figures.value(0).toDouble());
+        processor.push_back(figures.value(1).toDouble());
     }
-    return Median(ms);
+    return {Median(ms), Median(processor)};
 }
 
 } // namespace
@@ -265,10 +283,11 @@ int main(int argc, char** argv)
         // The first paint of the document, in a fresh process each round,
         // on all cores and with the process on one core.
         if (wanted("first")) {
-            Print("first paint, fresh process", FirstPaintInFreshProcesses(objects, drivers, false, rounds), "ms",
-                  goals.first);
-            Print("  pinned to one core", FirstPaintInFreshProcesses(objects, drivers, true, rounds), "ms",
-                  goals.firstOneCore);
+            const FreshPaint all = FirstPaintInFreshProcesses(objects, drivers, false, rounds);
+            Print("first paint, fresh process", all.ms, "ms", goals.first);
+            Print("  processor, all threads", all.processorMs, "ms", 0);
+            const FreshPaint one = FirstPaintInFreshProcesses(objects, drivers, true, rounds);
+            Print("  pinned to one core", one.ms, "ms", goals.firstOneCore);
         }
 
         // "cold": the repaint with nothing kept on one thread alone, for a
@@ -286,11 +305,6 @@ int main(int argc, char** argv)
         if (std::find(only.begin(), only.end(), "unseen") != only.end()) {
             // The processor time of all threads beside it, which a loaded
             // machine leaves nearly as it is.
-            auto processMs = [] {
-                timespec t{};
-                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-                return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-            };
             double zoom = 99.0;
             const bool second = std::find(only.begin(), only.end(), "second") != only.end();
             for (const int threads : {0, 1}) {
@@ -302,9 +316,9 @@ int main(int argc, char** argv)
                     // "second": the paint after it, the first to keep pixels.
                     if (second)
                         view.Redraw();
-                    const double from = processMs();
+                    const double from = ProcessMs();
                     view.Redraw();
-                    cpu.push_back(processMs() - from);
+                    cpu.push_back(ProcessMs() - from);
                 });
                 std::sort(cpu.begin(), cpu.end());
                 std::printf("  %-34s %9.2f ms   processor %7.2f ms\n",

@@ -74,13 +74,15 @@ struct Band {
     std::vector<kvoGraphicObject*> children;
 };
 
-// The drawing thread's own picture, kept at the back buffer's size.
+// The drawing thread's own picture, kept at the back buffer's size. Only
+// its band's pixels are ever drawn and read: the rest is left unset and
+// never takes memory.
 CBitmap& ScratchOf(const QSize& size)
 {
     thread_local CBitmap scratch;
     if (!scratch.Bitmap() || scratch.Bitmap()->image.size() != size) {
         scratch.DeleteObject();
-        scratch.CreateBitmap(size.width(), size.height(), 1, 32, nullptr);
+        scratch.CreateUnset(size.width(), size.height());
     }
     return scratch;
 }

@@ -310,6 +310,27 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel
     return TRUE;
 }
 
+BOOL CBitmap::CreateUnset(int width, int height)
+{
+    if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
+        return FALSE;
+    const size_t bytesPerLine = size_t(width) * 4;
+    void* pixels = pixelmemory::Allocate(bytesPerLine * size_t(height));
+    if (!pixels)
+        return FALSE;
+    auto d = std::make_shared<BitmapData>();
+    d->image = QImage(
+        static_cast<uchar*>(pixels), width, height, qsizetype(bytesPerLine), QImage::Format_RGB32,
+        [](void* block) { std::free(block); }, pixels);
+    if (d->image.isNull()) {
+        std::free(pixels);
+        return FALSE;
+    }
+    d->bitsPixel = 32;
+    Adopt(d);
+    return TRUE;
+}
+
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height)
 {
     // A memory DC that still holds its first bitmap is monochrome, as on the platform.

@@ -136,6 +136,10 @@ public:
     // row first); may be NULL for a black bitmap.
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
+    // Our own: a 32-bit bitmap whose pixels are left unset, for a picture
+    // read only where it was drawn: a thread drawing a band of a
+    // window-sized picture takes the memory of that band's rows alone.
+    BOOL CreateUnset(int width, int height);
     // Our own: a colour bitmap holding a copy of the picture.
     BOOL CreateFromImage(const QImage& image);
     int GetBitmap(BITMAP* bm) const;
