@@ -227,7 +227,7 @@ CBaseImage* kvoImageDraw::GetDisplayImage(int w, int h)
         m_pDisplay->GetHeight() == copyH)
         return m_pDisplay.get();
     // Made from the packed picture when it is still packed, which it stays.
-    m_pDisplay = item->ReducedCopy(copyW, copyH);
+    m_pDisplay = item->SharedReducedCopy(copyW, copyH);
     m_pDisplaySource = item;
     return m_pDisplay ? m_pDisplay.get() : GetImage();
 }

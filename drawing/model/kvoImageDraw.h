@@ -97,7 +97,7 @@ private:
     kvoImagePool* m_pPool = nullptr;
     int m_nImageId = 0;
     std::unique_ptr<CBaseImage> m_pRotated;
-    std::unique_ptr<CBaseImage> m_pDisplay;
+    std::shared_ptr<CBaseImage> m_pDisplay;
     const kvoImagePoolItem* m_pDisplaySource = nullptr;
     CString m_strPath;
     kvoGeometryData m_deviceOutline;

@@ -252,6 +252,35 @@ BOOL kvoImagePoolItem::GetPixelSize(CSize& size) const
     return TRUE;
 }
 
+std::shared_ptr<CBaseImage> kvoImagePoolItem::SharedReducedCopy(int w, int h) const
+{
+    constexpr size_t kKeptSizes = 4;
+    const bool packed = IsPacked();
+    auto matches = [&](const Reduced& r) {
+        return r.fromPacked == packed && r.copy->GetWidth() == w && r.copy->GetHeight() == h;
+    };
+    {
+        std::lock_guard<std::mutex> hold(m_reducedLock);
+        for (auto it = m_reduced.begin(); it != m_reduced.end(); ++it)
+            if (matches(*it)) {
+                std::rotate(m_reduced.begin(), it, it + 1);
+                return m_reduced.front().copy;
+            }
+    }
+    std::shared_ptr<CBaseImage> made = ReducedCopy(w, h);
+    if (!made)
+        return nullptr;
+    std::lock_guard<std::mutex> hold(m_reducedLock);
+    // Another thread may have made the same meanwhile: its copy is the one kept.
+    for (const Reduced& r : m_reduced)
+        if (matches(r))
+            return r.copy;
+    m_reduced.insert(m_reduced.begin(), Reduced{made, packed});
+    if (m_reduced.size() > kKeptSizes)
+        m_reduced.pop_back();
+    return made;
+}
+
 std::unique_ptr<CBaseImage> kvoImagePoolItem::ReducedCopy(int w, int h) const
 {
     std::lock_guard<std::mutex> hold(m_unpacking);

@@ -60,6 +60,10 @@ public:
     // packed, so that pictures shown small never fill memory whole. NULL
     // without a bitmap.
     std::unique_ptr<CBaseImage> ReducedCopy(int w, int h) const;
+    // The same, shared by every object that shows the picture at that size:
+    // a picture placed many times is reduced (and converted for drawing)
+    // once. Copies of a few sizes are kept.
+    std::shared_ptr<CBaseImage> SharedReducedCopy(int w, int h) const;
 
     // Keeps a raster record packed until its picture is first asked for. The
     // record must have passed CheckPacked: the open has already told the
@@ -130,6 +134,15 @@ private:
     // by whichever thread asks first.
     mutable std::atomic<bool> m_deferred{false};
     mutable std::mutex m_unpacking;
+    // SharedReducedCopy's copies, the latest first, each with whether the
+    // picture was still packed when it was made: a copy made from the
+    // packed form is not handed out once the picture has been unpacked.
+    struct Reduced {
+        std::shared_ptr<CBaseImage> copy;
+        bool fromPacked;
+    };
+    mutable std::mutex m_reducedLock;
+    mutable std::vector<Reduced> m_reduced;
     mutable std::vector<BYTE> m_deferredBytes;
     // The deferred bytes are a JPEG file's (DeferDecoding), not a packed record.
     mutable bool m_deferredJpeg = false;

@@ -355,6 +355,26 @@ TEST(kvoImageDraw, AFarLargerPictureIsShownFromAReducedCopyKeptAcrossRepaints)
     EXPECT_EQ(strip.GetImageDraw()->GetDisplayImage(100000, 100000)->GetDimensions(), CSize(4096, 10));
 }
 
+// A picture placed many times is reduced once for each size it shows at:
+// every copy of the object draws from the same reduced copy, which goes
+// once no object shows it.
+TEST(kvoImageDraw, CopiesOfAPictureShareItsReducedCopies)
+{
+    QuadrantsObject object(2400, 1200);
+    std::unique_ptr<kvoGraphicObject> clone(object.image.Clone());
+    kvoImageDraw* first = object.image.GetImageDraw();
+    kvoImageDraw* second = static_cast<kvoImage*>(clone.get())->GetImageDraw();
+    CBaseImage* copy = first->GetDisplayImage(800, 400);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(second->GetDisplayImage(800, 400), copy);
+    CBaseImage* smaller = second->GetDisplayImage(200, 100);
+    EXPECT_NE(smaller, copy);
+    EXPECT_EQ(smaller->GetDimensions(), CSize(256, 128));
+    EXPECT_EQ(first->GetDisplayImage(200, 100), smaller);
+    // Back at the larger size, the copy made before is found again.
+    EXPECT_EQ(first->GetDisplayImage(800, 400), copy);
+}
+
 TEST(kvoImageDraw, APackedPictureShownSmallIsDrawnAsUnpackedAndStaysPacked)
 {
     QuadrantsObject unpacked(2400, 1200), packed(2400, 1200);
