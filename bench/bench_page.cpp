@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QScrollBar>
 
@@ -163,6 +164,9 @@ double ProcessMs()
 // <processor ms>".
 int FirstPaintChild(int objects, bool drivers)
 {
+    // The program's window has drawn its menus and bars before any document
+    // shows: the font database is read then, with the program's start.
+    (void)QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromUtf8("ファイル"));
     kvoView view;
     view.resize(1280, 900);
     view.show();
