@@ -127,7 +127,9 @@ public:
                 }
             }
         }
-        Entry entry{source.copy(), key, size, mode, hash, source.scaled(size, Qt::IgnoreAspectRatio, mode)};
+        // An unchanging picture is kept as it is, sharing its pixels.
+        Entry entry{key ? source : source.copy(), key, size, mode, hash,
+                    source.scaled(size, Qt::IgnoreAspectRatio, mode)};
         QImage scaled = entry.scaled;
         if (entry.source.isNull() || scaled.size() != size)
             return scaled; // out of memory: nothing to keep
@@ -155,7 +157,7 @@ private:
     static constexpr qint64 kCapacity = 16 << 20;
 
     struct Entry {
-        QImage source; // a copy of its own: the caller's may be changed in place
+        QImage source; // a copy of its own unless unchanging: the caller's may be changed in place
         qint64 sourceKey; // the cache key of the unchanging picture it was last found for; 0, none
         QSize size;
         Qt::TransformationMode mode;
