@@ -11,8 +11,9 @@
 // Run with --open FILE, the program is the fresh process: it opens the file
 // and prints its own figures; --save-timed FILE IDLE_MS makes the page,
 // waits so long in the event loop, saves and prints the save's seconds;
-// --drawn-after makes the page and prints the seconds until the idle
-// thumbnail is drawn; --save FILE only writes the document, for profiling
+// --drawn-after FILE opens the file, moves an object and prints the
+// seconds until the idle thumbnail is drawn and the longest the window's
+// thread was held meanwhile; --save FILE only writes the document, for profiling
 // by hand.
 
 #include "BenchSupport.h"
@@ -30,6 +31,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTimer>
@@ -52,6 +54,8 @@ namespace {
 // Goals.
 constexpr double kSaveGoal = 0.15;
 constexpr double kOpenGoal = 0.15;
+// No idle work holds the window's thread longer than a frame.
+constexpr double kFrame = 0.016;
 constexpr int kRounds = 15;
 // The pause a user makes between the last edit and Ctrl+S.
 constexpr int kUserIdleMs = 1000;
@@ -67,19 +71,36 @@ void Prepare()
 
 // The program's idle hook on doc, and the event loop run for ms, or with
 // untilDrawn until the hook has drawn the thumbnail of a document that held
-// none. Returns the seconds until then, or -1 when it was not drawn.
-double IdleFor(kvoDocument& doc, int ms, bool untilDrawn = false)
+// none or the one read. Returns the seconds until then, or -1 when it was
+// not drawn; with longestHold, the longest the loop was kept from a timer
+// that asks every millisecond, as a key the user pressed meanwhile would
+// wait.
+double IdleFor(kvoDocument& doc, int ms, bool untilDrawn = false, double* longestHold = nullptr)
 {
     if (ms <= 0)
         return -1;
     kvoThumbnailOnIdle hook([&]() -> kvoDocument* { return &doc; });
     QEventLoop loop;
     const auto start = std::chrono::steady_clock::now();
+    QTimer asking;
+    auto asked = start;
+    if (longestHold) {
+        *longestHold = 0;
+        asking.setTimerType(Qt::PreciseTimer);
+        asking.setInterval(1);
+        QObject::connect(&asking, &QTimer::timeout, [&] {
+            *longestHold = std::max(*longestHold, Seconds(asked));
+            asked = std::chrono::steady_clock::now();
+        });
+        asking.start();
+    }
     double drawn = -1;
+    // The thumbnail read with the document is not the one drawn.
+    const CDib* held = doc.GetThumbnail();
     // The hook draws a slice at a time: the loop waits for events only
     // once it stopped.
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
-        if (drawn < 0 && doc.GetThumbnail() && !doc.IsThumbnailUnderway()) {
+        if (drawn < 0 && doc.GetThumbnail() && doc.GetThumbnail() != held && !doc.IsThumbnailUnderway()) {
             drawn = Seconds(start);
             if (untilDrawn)
                 loop.quit();
@@ -104,14 +125,23 @@ bool SaveGenerated(kvoDocument& doc, const char* path)
     return MakeFlyer(doc) && doc.OnSaveDocument(path);
 }
 
-// The idle time a fresh program needs after making the page until the
-// thumbnail is drawn.
-int DrawnAfter()
+// The idle time a fresh program needs after opening the document and
+// moving its first object until the thumbnail is drawn, and the longest its
+// window's thread was held then.
+int DrawnAfter(const char* path)
 {
+    // The program's window has drawn its menus and bars before any document
+    // shows: the font database is read then, with the program's start.
+    (void)QFontMetrics(QGuiApplication::font()).horizontalAdvance(QString::fromUtf8("ファイル"));
     kvoDocument doc;
-    if (!MakeFlyer(doc))
+    if (!doc.OnOpenDocument(path))
         return 1;
-    std::printf("%.4f\n", IdleFor(doc, 30000, true));
+    const SIZE by{10, 0};
+    doc.GetCanvas()->GetPage(0)->GetChild(0)->MoveBy(&by);
+    doc.SetModifiedFlag();
+    double longestHold = 0;
+    const double drawn = IdleFor(doc, 30000, true, &longestHold);
+    std::printf("%.4f %.4f\n", drawn, longestHold);
     std::fflush(stdout);
     return 0;
 }
@@ -209,8 +239,8 @@ int main(int argc, char** argv)
     Prepare();
     if (argc == 4 && std::strcmp(argv[1], "--save-timed") == 0)
         return SaveTimed(argv[2], std::atoi(argv[3]));
-    if (argc == 2 && std::strcmp(argv[1], "--drawn-after") == 0)
-        return DrawnAfter();
+    if (argc == 3 && std::strcmp(argv[1], "--drawn-after") == 0)
+        return DrawnAfter(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--save") == 0) {
         kvoDocument doc;
         return SaveGenerated(doc, argv[2]) ? 0 : 1;
@@ -249,15 +279,17 @@ int main(int argc, char** argv)
     const std::vector<double> freshWorst = freshSaves(0, worstUnfinished);
     const std::vector<double> freshSave = freshSaves(kUserIdleMs, unfinished);
     // How long the idle drawing takes there, from the edit.
-    std::vector<double> drawnAfter;
+    std::vector<double> drawnAfter, freshHold;
     for (int i = 0; i <= kRounds && ok; ++i) {
         QProcess child;
-        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--drawn-after")});
-        double s = 0;
+        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--drawn-after"), QString::fromStdString(path)});
+        double s = 0, hold = 0;
         ok = child.waitForFinished(120000) && child.exitCode() == 0 &&
-             std::sscanf(child.readAllStandardOutput().constData(), "%lf", &s) == 1 && s >= 0;
-        if (i > 0)
+             std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &s, &hold) == 2 && s >= 0;
+        if (i > 0) {
             drawnAfter.push_back(s);
+            freshHold.push_back(hold);
+        }
     }
     if (!ok) {
         std::fprintf(stderr, "fresh save failed\n");
@@ -360,6 +392,8 @@ int main(int argc, char** argv)
     Line("save after a second idle, fresh", Median(freshSave), "s", kSaveGoal);
     Info("  rounds whose save found it unfinished", unfinished, "");
     Info("  the idle time its thumbnail takes", Median(drawnAfter), "s");
+    Line("  the longest it held the window", Median(freshHold), "s", kFrame);
+    Info("    the worst round", *std::max_element(freshHold.begin(), freshHold.end()), "s");
     Info("save straight after the edit, fresh", Median(freshWorst), "s");
     Info("  its slowest round (the worst case)", *std::max_element(freshWorst.begin(), freshWorst.end()), "s");
     Line("open, fresh process", Median(fresh), "s", kOpenGoal);
@@ -368,7 +402,7 @@ int main(int argc, char** argv)
     Info("  of which the thumbnail alone", thumbnail, "s");
     Info("the canvas recorded to see it shows", check, "s");
     Info("an idle slice, median", slice, "s");
-    Info("  the longest slice", longestSlice, "s");
+    Line("  the longest slice", longestSlice, "s", kFrame);
     Info("open, same process", open, "s");
     Info("  pages first touched by the open", double(freshFaults), "");
     Info("  peak memory of the opening process", freshPeak, "MiB");

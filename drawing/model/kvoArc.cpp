@@ -3,6 +3,8 @@
 #include "drawing/model/kvoPolygon.h"
 #include "platform/io/CFile.h"
 
+#include <utility>
+
 kvoArc::kvoArc()
     : m_endLineEnd(kvoDrawLineEnd::FindLineEndRecord(0)), m_startLineEnd(kvoDrawLineEnd::FindLineEndRecord(0))
 {
@@ -54,11 +56,11 @@ void kvoArc::DrawLine(CDC* dc, kvoLineDraw* line)
         ends.GetLineDraw()->CopyFrom(*line);
         ends.GetLastLineEnd()->Assign(m_endLineEnd);
         ends.GetFirstLineEnd()->Assign(m_startLineEnd);
-        const POINT& first = m_shape.GetAt(0);
+        const POINT& first = std::as_const(m_shape).GetAt(0);
         int k = 1;
-        while (k < n - 1 && m_shape.GetAt(k).x == first.x && m_shape.GetAt(k).y == first.y)
+        while (k < n - 1 && std::as_const(m_shape).GetAt(k).x == first.x && std::as_const(m_shape).GetAt(k).y == first.y)
             ++k;
-        const POINT points[4] = {first, m_shape.GetAt(k), m_shape.GetAt(n - 2), m_shape.GetAt(n - 1)};
+        const POINT points[4] = {first, std::as_const(m_shape).GetAt(k), std::as_const(m_shape).GetAt(n - 2), std::as_const(m_shape).GetAt(n - 1)};
         const int types[4] = {2, 2, 2, 2};
         ends.Create(points, types, 4, m_pViewport, ends.GetFlags());
         ends.DrawLineEnds(dc);

@@ -17,6 +17,7 @@
 #include "platform/io/FreshPages.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -69,12 +70,45 @@ uint64_t Digest(const std::vector<BYTE>& record)
 // A digest of record as Digest gives it with the ranges skipped left zero.
 uint64_t DigestSkipping(const std::vector<BYTE>& record, const kvoRecordRanges& skip)
 {
-    std::vector<BYTE> kept = record;
+    // Kept between records: a page's record is megabytes, new memory each
+    // time costs more than the copy.
+    thread_local std::vector<BYTE> kept;
+    kept.assign(record.begin(), record.end());
     for (const auto& [from, to] : skip)
         if (from < to && to <= kept.size())
             std::fill(kept.begin() + ptrdiff_t(from), kept.begin() + ptrdiff_t(to), BYTE(0));
     return Digest(kept);
 }
+
+// A memory file whose bytes are a vector's, made in room for the size
+// expected: the record of a page is had without a copy.
+class RecordFile : public CMemFile {
+public:
+    explicit RecordFile(size_t expected) : CMemFile(UINT(1) << 20) { m_bytes.reserve(expected); }
+    ~RecordFile() override { Detach(); }
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    std::vector<BYTE> Take()
+    {
+        const size_t size = size_t(GetLength());
+        Detach();
+        m_bytes.resize(size);
+        return std::move(m_bytes);
+    }
+
+protected:
+    BYTE* Alloc(size_t bytes) override { return Realloc(nullptr, bytes); }
+    BYTE* Realloc(BYTE*, size_t bytes) override
+    {
+        m_bytes.resize(std::max<size_t>(bytes, 1));
+        return m_bytes.data();
+    }
+    void Free(BYTE*) override {}
+
+private:
+    std::vector<BYTE> m_bytes;
+};
 
 } // namespace
 
@@ -340,7 +374,8 @@ void kvoDocument::ReadContents(CArchive& ar)
 std::vector<BYTE> kvoDocument::RecordCanvas(uint64_t* drawnAlike)
 {
     m_pHeader->SetDocument(this);
-    CMemFile memory(1 << 20);
+    // In room for the last record and a little more.
+    RecordFile memory(m_recordSize + m_recordSize / 8 + 4096);
     kvoRecordRanges drawn;
     {
         const kvoDrawnWordsNote note(drawn);
@@ -348,10 +383,9 @@ std::vector<BYTE> kvoDocument::RecordCanvas(uint64_t* drawnAlike)
         m_pCanvas->Serialize(ar, this);
         ar.Flush();
     }
-    const size_t size = size_t(memory.GetLength());
-    BYTE* bytes = memory.Detach();
-    std::vector<BYTE> record(bytes, bytes + size);
-    std::free(bytes);
+    std::vector<BYTE> record = memory.Take();
+
+    m_recordSize = record.size();
     if (drawnAlike)
         *drawnAlike = DigestSkipping(record, drawn);
     return record;
@@ -361,6 +395,7 @@ bool kvoDocument::PrepareThumbnail(double seconds)
 {
     if (!m_pCanvas || !m_pHeader || m_pHeader->GetVersion() < KVO_VERSION_THUMBNAIL)
         return true;
+    m_sliceStart = std::chrono::steady_clock::now();
     try {
         // A drawing under way goes on without a record of the canvas while
         // nothing was marked changed and the page holds as many objects as
@@ -382,6 +417,11 @@ bool kvoDocument::PrepareThumbnail(double seconds)
     }
 }
 
+double kvoDocument::SliceSpent() const
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_sliceStart).count();
+}
+
 bool kvoDocument::BringThumbnailUpToDate(std::vector<BYTE>& record, uint64_t drawnAlike, double seconds)
 {
     if (m_pThumbnail && Digest(record) == m_thumbnailStamp) {
@@ -393,10 +433,15 @@ bool kvoDocument::BringThumbnailUpToDate(std::vector<BYTE>& record, uint64_t dra
     // its own paints set in texts is no change.
     if (m_thumbnailDrawing && (drawnAlike != m_drawingStamp || m_thumbnailDrawing->GetPage() != page))
         m_thumbnailDrawing.reset();
-    if (!m_thumbnailDrawing && seconds >= 0)
+    if (!m_thumbnailDrawing && seconds >= 0) {
         BeginThumbnail(drawnAlike);
+        // The record of a full page may have taken the slice: the drawing
+        // then begins in the next one.
+        if (SliceSpent() >= seconds / 2)
+            return false;
+    }
     if (m_thumbnailDrawing)
-        return ContinueThumbnail(seconds, &record);
+        return ContinueThumbnail(seconds, &record, drawnAlike);
     CDib* made = MakeThumbnail(page, kThumbnailSize, kThumbnailSize);
     if (!made)
         return false;
@@ -405,12 +450,19 @@ bool kvoDocument::BringThumbnailUpToDate(std::vector<BYTE>& record, uint64_t dra
     return true;
 }
 
-bool kvoDocument::ContinueThumbnail(double seconds, std::vector<BYTE>* record)
+bool kvoDocument::ContinueThumbnail(double seconds, std::vector<BYTE>* record, uint64_t recordAlike)
 {
     kvoPaper* page = m_thumbnailDrawing->GetPage();
-    {
-        const kvoImageDraw::ExactPictures exact;
-        if (m_thumbnailDrawing->IsValid() && !m_thumbnailDrawing->Continue(seconds)) {
+    const bool drawing = m_thumbnailDrawing->IsValid() && !m_thumbnailDrawing->IsFinished();
+    if (drawing) {
+        bool finished;
+        {
+            const kvoImageDraw::ExactPictures exact;
+            finished = m_thumbnailDrawing->Continue(seconds < 0 ? seconds : std::max(0.0, seconds - SliceSpent()));
+        }
+        // In slices, what is left (the record of the page after it) takes
+        // a slice of its own unless this one has time to spare.
+        if (!finished || (seconds >= 0 && SliceSpent() >= seconds / 2)) {
             m_drawingMarks = m_marks;
             m_drawingChildren = page->GetChildCount();
             return false;
@@ -418,8 +470,9 @@ bool kvoDocument::ContinueThumbnail(double seconds, std::vector<BYTE>* record)
     }
     std::unique_ptr<CDib> made(m_thumbnailDrawing->Take());
     m_thumbnailDrawing.reset();
-    uint64_t drawnAlike = 0;
-    std::vector<BYTE> after = RecordCanvas(&drawnAlike);
+    // The record made for this call still stands where nothing was drawn since.
+    uint64_t drawnAlike = recordAlike;
+    std::vector<BYTE> after = !drawing && record ? std::move(*record) : RecordCanvas(&drawnAlike);
     // A page changed unmarked between slices (and not put back) would be
     // shown half as it was: drawn again as it stands. A save draws with no
     // event between its record and its drawing.

@@ -10,6 +10,7 @@
 #include "platform/base/Types.h"
 #include "platform/text/CString.h"
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -117,12 +118,16 @@ private:
     // digest as RecordCanvas gives it); record becomes the one after drawing.
     bool BringThumbnailUpToDate(std::vector<BYTE>& record, uint64_t drawnAlike, double seconds);
     // Draws on with the drawing under way; once it is done, the thumbnail
-    // held and, with record, the canvas's record after it.
-    bool ContinueThumbnail(double seconds, std::vector<BYTE>* record = nullptr);
+    // held and, with record, the canvas's record after it. record, when
+    // given, is the canvas's record made in this call, recordAlike its
+    // digest as RecordCanvas gives it.
+    bool ContinueThumbnail(double seconds, std::vector<BYTE>* record = nullptr, uint64_t recordAlike = 0);
     void KeepThumbnail(CDib* made, std::vector<BYTE>&& record, std::vector<BYTE>* kept);
     // A drawing of page 1 in slices, begun on the canvas whose record has
     // stamp (less what painting sets in texts).
     void BeginThumbnail(uint64_t stamp);
+    // Seconds since the current call of PrepareThumbnail began.
+    double SliceSpent() const;
     void ReadContents(CArchive& ar);
     // The item list at the end of "Contents" and the storages beside it,
     // kept as read and written back unchanged.
@@ -145,6 +150,9 @@ private:
     uint64_t m_drawingStamp = 0;
     uint64_t m_drawingMarks = 0;
     int m_drawingChildren = 0;
+    std::chrono::steady_clock::time_point m_sliceStart;
+    // The size of the canvas's last record.
+    size_t m_recordSize = 0;
     uint64_t m_marks = 0;
     // Not owned: the store below owns the items.
     std::vector<kvoOleItem*> m_oleItems;

@@ -147,13 +147,17 @@ bool kvoThumbnailDrawing::Continue(double seconds)
         // bands save.
         const kvoBandLimits thin{.minPixels = 0, .minBandRows = 16, .clipToBand = false, .maxThreads = 4};
         if (!DrawPageContentInBands(&m_dc, m_page, m_next, count, thin)) {
-            FindHidden();
+            FindHidden(-1);
             DrawRun(m_next, count);
         }
         m_next = count;
     }
-    if (m_next < 0)
-        FindHidden();
+    if (!m_hiddenFound && m_next < count) {
+        // On a full page that takes slices of its own: drawing waits for the next.
+        if (!FindHidden(seconds < 0 ? seconds : seconds * 3 / 4) ||
+            (seconds >= 0 && std::chrono::duration<double>(Clock::now() - start).count() >= seconds / 2))
+            return false;
+    }
     // In slices, and to finish what slices began, on this thread alone: runs
     // of a few dozen objects would pay the bands' set-up (a copy of the
     // picture per band) more than they save, and every band thread would
@@ -169,20 +173,32 @@ bool kvoThumbnailDrawing::Continue(double seconds)
         const double run = std::chrono::duration<double>(now - runStart).count();
         // The next run sized to take a quarter of the time asked for.
         m_run = std::clamp(int(double(m_run) * (seconds / 4) / std::max(run, 1e-4)), 1, 4096);
-        if (std::chrono::duration<double>(now - start).count() >= seconds)
+        // Stopped where the next run would likely end past the time asked for.
+        if (std::chrono::duration<double>(now - start).count() + seconds / 4 > seconds)
             break;
     }
     m_dc.Flush();
     return m_next >= count;
 }
 
-void kvoThumbnailDrawing::FindHidden()
+bool kvoThumbnailDrawing::IsFinished() const
 {
-    const int count = m_page->GetChildCount();
-    m_hidden.assign(size_t(count), 0);
+    return m_old && m_next >= m_page->GetChildCount();
+}
+
+bool kvoThumbnailDrawing::FindHidden(double seconds)
+{
     // As the view leaves them out: under opaque rectangles drawn after them,
     // or off the picture.
-    const std::vector<kvoGraphicObject*> shown = m_page->ChildrenToDraw(&m_dc);
+    if (!m_search)
+        m_search = std::make_unique<kvoPaper::ChildrenToDrawSearch>(m_page, &m_dc);
+    if (!m_search->Step(seconds < 0 ? 1e9 : seconds))
+        return false;
+    const std::vector<kvoGraphicObject*> shown = m_search->Shown();
+    m_search.reset();
+    m_hiddenFound = true;
+    const int count = m_page->GetChildCount();
+    m_hidden.assign(size_t(count), 0);
     size_t next = 0;
     for (int c = 0; c < count; ++c) {
         kvoGraphicObject* child = m_page->GetChild(c);
@@ -191,6 +207,7 @@ void kvoThumbnailDrawing::FindHidden()
         else if (child)
             m_hidden[size_t(c)] = MayLeaveOut(child);
     }
+    return true;
 }
 
 void kvoThumbnailDrawing::DrawRun(int first, int end)

@@ -4,13 +4,14 @@
 // that the window's thread can draw it between the user's actions: the
 // pixels are those of drawing it at once.
 
+#include "drawing/model/kvoPaper.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/GdiObjects.h"
 
+#include <memory>
 #include <vector>
 
 class CDib;
-class kvoPaper;
 
 class kvoThumbnailDrawing {
 public:
@@ -28,13 +29,15 @@ public:
     // is negative; true once every object is drawn. The page must hold the
     // same objects throughout.
     bool Continue(double seconds);
+    bool IsFinished() const;
     // The picture, once Continue has drawn everything; NULL before.
     CDib* Take();
 
 private:
     // Which children need not be drawn: their pixels would all be painted
     // over, and what their drawing changes in them is had without it.
-    void FindHidden();
+    // Works for about `seconds` (all it takes when negative); true once found.
+    bool FindHidden(double seconds);
     // Children first .. end-1 but the hidden ones (a hidden text takes what
     // its drawing would leave in it), and the page's own part with first
     // below 0.
@@ -48,6 +51,8 @@ private:
     int m_next = -1;
     // Children drawn per run, grown or shrunk toward the time asked for;
     // few at first, as a fresh program's first objects load their fonts.
-    int m_run = 8;
+    int m_run = 2;
     std::vector<char> m_hidden;
+    bool m_hiddenFound = false;
+    std::unique_ptr<kvoPaper::ChildrenToDrawSearch> m_search;
 };

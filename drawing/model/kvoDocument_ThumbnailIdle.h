@@ -18,8 +18,9 @@ public:
     // How long the program stays idle after an edit before the thumbnail
     // is drawn: a user pausing, not one between two keys.
     static constexpr int kQuietMs = 250;
-    // How long the window's thread draws at a time.
-    static constexpr double kSliceSeconds = 0.025;
+    // How long the window's thread draws at a time: half a frame, so that
+    // a key or a drag that comes meanwhile is answered within one.
+    static constexpr double kSliceSeconds = 0.008;
 
     // document: the document being edited at the time, or NULL.
     explicit kvoThumbnailOnIdle(std::function<kvoDocument*()> document, int quietMs = kQuietMs,

@@ -4,6 +4,8 @@
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRgn.h"
 
+#include <utility>
+
 kvoEllipse::kvoEllipse()
 {
     m_dwKind = KIND;
@@ -31,7 +33,7 @@ void kvoEllipse::DrawLine(CDC* dc, kvoLineDraw* line)
     if (!line || m_shape.GetCount() == 0)
         return;
     if (dc)
-        dc->MoveTo(m_shape.GetAt(0));
+        dc->MoveTo(std::as_const(m_shape).GetAt(0));
     line->DrawPolyline(dc, &m_shape, FALSE);
 }
 
@@ -52,6 +54,12 @@ BOOL kvoEllipse::GetDeviceRegion(CDC* dc, CRgn* rgn)
     RECT b;
     m_points.GetBoundRect(&b);
     return pen.GetEllipseRegion(dc, rgn, &b, TruncToInt(m_dRotation));
+}
+
+bool kvoEllipse::ShapeParameters(int64_t* parameters) const
+{
+    *parameters = 0;
+    return true;
 }
 
 void kvoEllipse::BuildShape(const kvoGeometryData* corners, kvoGeometryData* out)

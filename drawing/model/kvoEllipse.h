@@ -19,4 +19,5 @@ public:
     BOOL GetRegion(CDC* dc, CRgn* rgn) override;
     BOOL GetDeviceRegion(CDC* dc, CRgn* rgn) override;
     void BuildShape(const kvoGeometryData* corners, kvoGeometryData* out) override;
+    bool ShapeParameters(int64_t* parameters) const override;
 };

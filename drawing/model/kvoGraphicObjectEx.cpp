@@ -137,23 +137,44 @@ void kvoGraphicObjectEx::Recalc()
     RECT b;
     m_points.GetBoundRect(&b);
     const POINT corners[4] = {{b.left, b.top}, {b.left, b.bottom}, {b.right, b.bottom}, {b.right, b.top}};
-    m_points.SetPoints(corners, 4);
+    // Lists left as they are where nothing changes: every record of the
+    // page recalculates every object, and a list rewritten is a change to
+    // the caches and hit indexes that hold its stamp.
+    const kvoGeometryData cornerList(corners, 4);
+    if (m_points != cornerList)
+        m_points.SetPoints(corners, 4);
     // The frame outline follows the corners even without handles: drawing
     // culls by it and the centre is taken from it.
-    GetRotatedFrame(&m_frameOutline);
+    kvoGeometryData frame;
+    GetRotatedFrame(&frame);
+    if (m_frameOutline != frame)
+        m_frameOutline.Copy(frame);
     // Without handles the object keeps the shape its set-up gave it.
     if (m_frameHandles.GetCount() == 0)
         return;
-    BuildShape(&m_points, &m_shape);
     const int n = std::min(m_frameHandles.GetCount(), m_frameOutline.GetCount());
     for (int i = 0; i < n; ++i)
-        m_frameHandles.MoveHandleTo(i, &m_frameOutline.GetAt(i));
+        m_frameHandles.MoveHandleTo(i, &std::as_const(m_frameOutline).GetAt(i));
     const int a = TruncToInt(m_dRotation);
+    // The shape built for these bounds, turn and parameters stands while
+    // nothing else has changed it.
+    ShapeMade made{b, a, 0, 0};
+    if (ShapeParameters(&made.parameters) && m_shapeMade.stamp != 0 && made.Same(m_shapeMade) &&
+        m_shape.GetStamp(this) == m_shapeMade.stamp)
+        return;
+    BuildShape(&m_points, &m_shape);
     if (a % 360 != 0) {
         POINT c;
         m_points.GetCenter(&c);
         m_shape.Rotate(c.x, c.y, a);
     }
+    m_shapeMade = made;
+    m_shapeMade.stamp = ShapeParameters(&made.parameters) ? m_shape.GetStamp(this) : 0;
+}
+
+bool kvoGraphicObjectEx::ShapeParameters(int64_t*) const
+{
+    return false;
 }
 
 void kvoGraphicObjectEx::BuildShape(const kvoGeometryData*, kvoGeometryData*) {}

@@ -7,6 +7,8 @@
 
 #include "drawing/model/kvoRect.h"
 
+#include <cstdint>
+
 class kvoGraphicObjectEx : public kvoRect {
 public:
     static constexpr DWORD KIND = 0x10000;
@@ -33,6 +35,9 @@ public:
 
     // out becomes the class's outline for the bounds of corners, unturned.
     virtual void BuildShape(const kvoGeometryData* corners, kvoGeometryData* out);
+    // True where BuildShape depends on the bounds and *parameters alone,
+    // set here: a shape built once is then kept while they stay.
+    virtual bool ShapeParameters(int64_t* parameters) const;
 
     // Clock degrees brought into 0..359.
     static int NormalizeAngle(int degrees);
@@ -48,4 +53,19 @@ protected:
     static BOOL ReadInt32(CFile* file, int* v);
 
     kvoGeometryData m_shape;
+
+private:
+    // What the shape was last built from, and its stamp then (0: none kept).
+    struct ShapeMade {
+        RECT bounds;
+        int angle;
+        int64_t parameters;
+        uint64_t stamp;
+        bool Same(const ShapeMade& o) const
+        {
+            return bounds.left == o.bounds.left && bounds.top == o.bounds.top && bounds.right == o.bounds.right &&
+                   bounds.bottom == o.bounds.bottom && angle == o.angle && parameters == o.parameters;
+        }
+    };
+    ShapeMade m_shapeMade{};
 };

@@ -60,6 +60,23 @@ public:
     // holds dc's (a band's pick from the pick for the whole part).
     std::vector<kvoGraphicObject*> ChildrenToDraw(CDC* dc, const std::vector<kvoGraphicObject*>& among);
     static const std::vector<kvoGraphicObject*>* SetBandChildren(const std::vector<kvoGraphicObject*>* children);
+    // ChildrenToDraw(dc) found a part at a time, for a thread that must be
+    // free again soon: Step works on for about `seconds` (at least a little)
+    // and is true once Shown() holds what ChildrenToDraw gives. The page and
+    // dc stay as they are meanwhile.
+    class ChildrenToDrawSearch {
+    public:
+        ChildrenToDrawSearch(kvoPaper* page, CDC* dc);
+        ~ChildrenToDrawSearch();
+        ChildrenToDrawSearch(const ChildrenToDrawSearch&) = delete;
+        ChildrenToDrawSearch& operator=(const ChildrenToDrawSearch&) = delete;
+        bool Step(double seconds);
+        const std::vector<kvoGraphicObject*>& Shown() const;
+
+    private:
+        struct State;
+        std::unique_ptr<State> m;
+    };
 
     ~kvoPaper() override;
     // The child (or handle) under p, asking only the children whose boxes

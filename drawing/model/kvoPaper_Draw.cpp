@@ -15,10 +15,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <typeinfo>
 
 #include <QRegion>
@@ -168,38 +170,76 @@ QRegion OpaqueInside(CDC* dc, kvoGraphicObject* child)
 // Of `drawn` (in page order), those whose pixels in the part being drawn
 // are not all covered by opaque shapes drawn after them: what they
 // would draw there is painted over. On a view only: paper keeps every call.
+// Worked through from the last child back, a part at a time where asked.
+class HiddenScan {
+public:
+    HiddenScan(CDC* dc, std::vector<kvoGraphicObject*> drawn, const Cull& cull)
+        : m_dc(dc), m_drawn(std::move(drawn)), m_cull(cull), m_next(m_drawn.size())
+    {
+        if (!cull.on || m_drawn.size() < 2 || dc->IsPrinting() || !dc->RasterTarget() || dc->GetROP2() != R2_COPYPEN) {
+            m_next = 0;
+            return;
+        }
+        m_part = DeviceBox(dc, cull.clip.left, cull.clip.top, cull.clip.right, cull.clip.bottom).adjusted(-1, -1, 1, 1);
+        m_hidden.assign(m_drawn.size(), 0);
+    }
+
+    // Goes on until every child is seen or, with a deadline, until it has
+    // passed; true once every child is seen.
+    template <typename Clock = std::chrono::steady_clock>
+    bool Run(const typename Clock::time_point* deadline = nullptr)
+    {
+        for (size_t seen = 0; m_next > 0; ++seen) {
+            if (deadline && seen % 32 == 31 && Clock::now() >= *deadline)
+                return false;
+            const size_t i = --m_next;
+            kvoGraphicObject* child = m_drawn[i];
+            if (!m_covered.isEmpty()) {
+                int64_t l, t, r, b;
+                if (child->GetCullReach(m_cull.margin, &l, &t, &r, &b) &&
+                    (QRegion(DeviceBox(m_dc, l, t, r, b) & m_part) - m_covered).isEmpty()) {
+                    m_hidden[i] = 1;
+                    m_any = true;
+                    continue;
+                }
+            }
+            const QRegion inside = OpaqueInside(m_dc, child) & m_part;
+            if (!inside.isEmpty())
+                m_covered += inside;
+        }
+        return true;
+    }
+
+    // The children not hidden, in their order, once Run is done.
+    std::vector<kvoGraphicObject*> Shown()
+    {
+        if (!m_any)
+            return std::move(m_drawn);
+        std::vector<kvoGraphicObject*> shown;
+        shown.reserve(m_drawn.size());
+        for (size_t i = 0; i < m_drawn.size(); ++i)
+            if (!m_hidden[i])
+                shown.push_back(m_drawn[i]);
+        return shown;
+    }
+
+private:
+    CDC* m_dc;
+    std::vector<kvoGraphicObject*> m_drawn;
+    Cull m_cull;
+    // The child below the last one seen.
+    size_t m_next;
+    QRect m_part;
+    QRegion m_covered;
+    std::vector<char> m_hidden;
+    bool m_any = false;
+};
+
 std::vector<kvoGraphicObject*> Unhidden(CDC* dc, std::vector<kvoGraphicObject*> drawn, const Cull& cull)
 {
-    if (!cull.on || drawn.size() < 2 || dc->IsPrinting() || !dc->RasterTarget() || dc->GetROP2() != R2_COPYPEN)
-        return drawn;
-    const QRect part =
-        DeviceBox(dc, cull.clip.left, cull.clip.top, cull.clip.right, cull.clip.bottom).adjusted(-1, -1, 1, 1);
-    QRegion covered;
-    std::vector<char> hidden(drawn.size(), 0);
-    bool any = false;
-    for (size_t i = drawn.size(); i-- > 0;) {
-        kvoGraphicObject* child = drawn[i];
-        if (!covered.isEmpty()) {
-            int64_t l, t, r, b;
-            if (child->GetCullReach(cull.margin, &l, &t, &r, &b) &&
-                (QRegion(DeviceBox(dc, l, t, r, b) & part) - covered).isEmpty()) {
-                hidden[i] = 1;
-                any = true;
-                continue;
-            }
-        }
-        const QRegion inside = OpaqueInside(dc, child) & part;
-        if (!inside.isEmpty())
-            covered += inside;
-    }
-    if (!any)
-        return drawn;
-    std::vector<kvoGraphicObject*> shown;
-    shown.reserve(drawn.size());
-    for (size_t i = 0; i < drawn.size(); ++i)
-        if (!hidden[i])
-            shown.push_back(drawn[i]);
-    return shown;
+    HiddenScan scan(dc, std::move(drawn), cull);
+    scan.Run();
+    return scan.Shown();
 }
 
 // The objects of `list` that dc's clip (or pageClip) does not cull nor
@@ -311,6 +351,56 @@ std::vector<kvoGraphicObject*> kvoPaper::ChildrenToDraw(CDC* dc)
 std::vector<kvoGraphicObject*> kvoPaper::ChildrenToDraw(CDC* dc, const std::vector<kvoGraphicObject*>& among)
 {
     return Unculled(dc, among);
+}
+
+struct kvoPaper::ChildrenToDrawSearch::State {
+    kvoPaper* page;
+    CDC* dc;
+    Cull cull;
+    // The children not culled, gathered up to `culled`; then sorted out.
+    std::vector<kvoGraphicObject*> drawn;
+    int culled = 0;
+    std::optional<HiddenScan> scan;
+    std::vector<kvoGraphicObject*> shown;
+    bool done = false;
+};
+
+kvoPaper::ChildrenToDrawSearch::ChildrenToDrawSearch(kvoPaper* page, CDC* dc)
+    : m(std::make_unique<State>(State{page, dc, Cull(dc, nullptr), {}, 0, std::nullopt, {}, false}))
+{
+}
+
+kvoPaper::ChildrenToDrawSearch::~ChildrenToDrawSearch() = default;
+
+bool kvoPaper::ChildrenToDrawSearch::Step(double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    if (m->done)
+        return true;
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const qelOwnedPtrArray<kvoGraphicObject>& children = m->page->m_children;
+    const int n = children.GetCount();
+    while (m->culled < n) {
+        kvoGraphicObject* child = children.GetAt(m->culled++);
+        if (!m->cull.Skips(child))
+            m->drawn.push_back(child);
+        if (m->culled % 256 == 0 && Clock::now() >= deadline)
+            return false;
+    }
+    if (!m->scan)
+        m->scan.emplace(m->dc, std::move(m->drawn), m->cull);
+    if (!m->scan->Run(&deadline))
+        return false;
+    m->shown = m->scan->Shown();
+    m->scan.reset();
+    m->done = true;
+    return true;
+}
+
+const std::vector<kvoGraphicObject*>& kvoPaper::ChildrenToDrawSearch::Shown() const
+{
+    return m->shown;
 }
 
 void kvoPaper::OnDraw(CDC* dc)

@@ -85,9 +85,9 @@ void kvoRoundRect::DrawLine(CDC* dc, kvoLineDraw* line)
     if (!line || m_shape.GetCount() == 0)
         return;
     if (dc)
-        dc->MoveTo(m_shape.GetAt(0));
+        dc->MoveTo(std::as_const(m_shape).GetAt(0));
     line->DrawBezierGeometry(dc, &m_shape, TRUE);
-    line->DrawLine(dc, &m_shape.GetAt(0), &m_shape.GetAt(m_shape.GetCount() - 1));
+    line->DrawLine(dc, &std::as_const(m_shape).GetAt(0), &std::as_const(m_shape).GetAt(m_shape.GetCount() - 1));
 }
 
 kvoGraphicObject* kvoRoundRect::Clone()
@@ -101,6 +101,12 @@ BOOL kvoRoundRect::GetDeviceRegion(CDC* dc, CRgn* rgn)
     RECT b;
     m_points.GetBoundRect(&b);
     return pen.GetRoundRectRegion(dc, rgn, &b, m_cornerWidth, m_cornerHeight, TruncToInt(m_dRotation));
+}
+
+bool kvoRoundRect::ShapeParameters(int64_t* parameters) const
+{
+    *parameters = int64_t(uint64_t(uint32_t(m_cornerWidth)) << 32 | uint32_t(m_cornerHeight));
+    return true;
 }
 
 void kvoRoundRect::BuildShape(const kvoGeometryData* corners, kvoGeometryData* out)

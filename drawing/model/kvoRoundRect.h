@@ -29,6 +29,7 @@ public:
     BOOL Read(CFile* file, kvoFileHeader* header) override;
     BOOL Write(CFile* file, kvoFileHeader* header) override;
     void BuildShape(const kvoGeometryData* corners, kvoGeometryData* out) override;
+    bool ShapeParameters(int64_t* parameters) const override;
 
 private:
     int m_cornerWidth = -1;

@@ -276,3 +276,61 @@ TEST(kvoFrameShapeOutline, HandleDragRegeneratesTheShape)
 }
 
 } // namespace
+
+namespace {
+
+// A recalculation with nothing changed leaves the shape as it is (a record
+// of the page recalculates every object, and a shape rewritten is a change
+// to every cache and hit index holding it); anything that shapes it builds
+// it anew, as a fresh object with the same set-up has it.
+TEST(kvoFrameShapeOutline, AShapeIsBuiltAgainOnlyWhenWhatShapesItChanged)
+{
+    QImage image(400, 300, QImage::Format_RGB32);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateForImage(&image));
+    struct Case {
+        const char* what;
+        void (*change)(kvoGraphicObjectEx&);
+        bool changes;
+    };
+    const Case cases[] = {
+        {"recalculated", [](kvoGraphicObjectEx& o) { o.Recalc(); }, false},
+        {"drawn", nullptr, false},
+        {"moved", [](kvoGraphicObjectEx& o) { const SIZE d{7, -3}; o.MoveBy(&d); }, true},
+        {"turned", [](kvoGraphicObjectEx& o) { o.Rotate(30); }, true},
+        {"corners", [](kvoGraphicObjectEx& o) {
+             if (auto* r = dynamic_cast<kvoRoundRect*>(&o))
+                 r->SetCornerRadius(12);
+             else
+                 o.Rotate(45);
+         }, true},
+    };
+    auto make = [](bool rounded) -> std::unique_ptr<kvoGraphicObjectEx> {
+        if (rounded) {
+            auto r = std::make_unique<kvoRoundRect>(&kFrame, nullptr, kNew);
+            r->SetCornerRadius(30);
+            return r;
+        }
+        return std::make_unique<kvoEllipse>(&kFrame, nullptr, kNew);
+    };
+    for (const bool rounded : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(rounded ? "rounded rectangle " : "ellipse ") + c.what);
+            auto o = make(rounded), twin = make(rounded);
+            o->Recalc();
+            const uint64_t before = o->GetShape().GetStamp(o.get());
+            if (c.change) {
+                c.change(*o);
+                c.change(*twin);
+            } else {
+                o->OnDraw(&dc);
+            }
+            o->Recalc();
+            EXPECT_EQ(o->GetShape().GetStamp(o.get()) != before, c.changes);
+            twin->Recalc();
+            EXPECT_TRUE(o->GetShape() == twin->GetShape());
+        }
+    }
+}
+
+} // namespace

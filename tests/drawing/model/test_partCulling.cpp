@@ -399,6 +399,14 @@ TEST(PartCulling, WhatOpaqueShapesCoverIsSkippedAndThePixelsStayTheSame)
             const auto s = surface(), each = surface();
             for (PartSurface* p : {s.get(), each.get()})
                 p->Part(part.left(), part.top(), part.right() + 1, part.bottom() + 1);
+            // Found a little at a time, the children to draw are those found at once.
+            const std::vector<kvoGraphicObject*> atOnce = page.ChildrenToDraw(&s->dc);
+            kvoPaper::ChildrenToDrawSearch search(&page, &s->dc);
+            int steps = 1;
+            while (!search.Step(0))
+                ++steps;
+            EXPECT_TRUE(search.Shown() == atOnce) << "seed " << seed;
+            EXPECT_GT(steps, 1) << "seed " << seed;
             page.OnDraw(&s->dc);
             s->dc.Flush();
             bare.OnDraw(&each->dc);
