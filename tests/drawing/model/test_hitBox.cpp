@@ -17,6 +17,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <random>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -402,6 +404,61 @@ TEST_F(HitBox, SmallEditsMendThePagesIndexWhichAnswersAsAskingEveryChild)
                 const POINT p{x, y};
                 ASSERT_EQ(paper.HitTest(&p), paper.HitTestEvery(&p)) << c.what << " at (" << x << "," << y << ")";
             }
+    }
+}
+
+TEST_F(HitBox, ThePagesIndexFollowsObjectsAddedAndDeletedOneByOne)
+{
+    // An empty page filled one object at a time, every pen then widened, and
+    // the objects deleted one at a time in a shuffled order, a pen widened
+    // between: after each step the index asks the child touched alone, the
+    // names of children it knew growing and shrinking far past those of the
+    // build, and answers as asking every child does.
+    CountingView counting;
+    vp.m_pOwnerView = &counting;
+    const RECT page{-1000, -1000, 3000, 3000};
+    kvoPaper paper(&page, &vp);
+    std::mt19937 random(5);
+    const POINT away{-3000, -3000};
+    int step = 0;
+    auto check = [&](const char* what) {
+        counting.m_asked = 0;
+        paper.HitTest(&away);
+        EXPECT_LE(counting.m_asked, 4) << what << " " << step;
+        if (++step % 5 != 0)
+            return;
+        for (int y = -1100; y <= 1200; y += 97)
+            for (int x = -1100; x <= 3100; x += 113) {
+                const POINT p{x, y};
+                ASSERT_EQ(paper.HitTest(&p), paper.HitTestEvery(&p)) << what << " " << step << " at (" << x << "," << y << ")";
+            }
+    };
+    paper.HitTest(&away);
+    std::vector<kvoGraphicObject*> objects;
+    for (int i = 0; i < 60; ++i) {
+        kvoGraphicObject* o = Make(kKinds[i % int(std::size(kKinds))]);
+        const SIZE d{(i % 10) * 200 - 900, (i / 10) * 150 - 900};
+        o->MoveBy(&d);
+        o->GetLineDraw()->SetWidth(i + 1);
+        paper.AddChild(o);
+        objects.push_back(o);
+        check("added");
+    }
+    std::shuffle(objects.begin(), objects.end(), random);
+    for (kvoGraphicObject* o : objects) {
+        o->GetLineDraw()->SetWidth(o->GetLineDraw()->GetWidth() + 200);
+        check("widened");
+    }
+    std::shuffle(objects.begin(), objects.end(), random);
+    while (!objects.empty()) {
+        paper.RemoveChild(objects.back(), 1);
+        objects.pop_back();
+        check("deleted");
+        if (objects.empty())
+            break;
+        kvoLineDraw* pen = objects[std::uniform_int_distribution<size_t>(0, objects.size() - 1)(random)]->GetLineDraw();
+        pen->SetWidth(pen->GetWidth() + 50);
+        check("widened after a delete");
     }
 }
 
