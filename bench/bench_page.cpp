@@ -442,7 +442,10 @@ int main(int argc, char** argv)
         int hits = 0;
         const double hitMs = MedianMs(rounds, [&] { hits += HitPoints(view, doc.GetCanvas(), random, kHits); });
         Print("hit test per point", hitMs * 1e3 / kHits, "us", goals.hit);
-        // The first hit test after an edit, which builds the page's index anew.
+        // The first hit test after an edit, which mends the page's index: a
+        // move, a pen width, an object added on top and deleted again (each
+        // round the same object, taken out of the list, not freed). The edit
+        // is timed with it.
         if (moved) {
             const double afterEdit = MedianMs(rounds, [&] {
                 const SIZE d{20 * sign, 10 * sign};
@@ -450,7 +453,34 @@ int main(int argc, char** argv)
                 moved->MoveBy(&d);
                 hits += HitPoints(view, doc.GetCanvas(), random, 1);
             });
-            Print("  the first after an edit", afterEdit * 1e3, "us", 0);
+            Print("  the first after an edit", afterEdit * 1e3, "us", goals.hit);
+            kvoLineDraw* pen = moved->GetLineDraw();
+            const int width = pen->GetWidth();
+            const double afterWidth = MedianMs(rounds, [&] {
+                pen->SetWidth(pen->GetWidth() == width ? width + 20 : width);
+                hits += HitPoints(view, doc.GetCanvas(), random, 1);
+            });
+            pen->SetWidth(width);
+            Print("  the first after a pen width", afterWidth * 1e3, "us", goals.hit);
+            kvoGraphicObject* added = moved->Clone();
+            std::vector<double> afterAdd, afterDelete;
+            for (int round = 0; round <= rounds; ++round) {
+                auto t = std::chrono::steady_clock::now();
+                page->AddChild(added);
+                hits += HitPoints(view, doc.GetCanvas(), random, 1);
+                const double add = Seconds(t) * 1e6;
+                t = std::chrono::steady_clock::now();
+                page->RemoveChild(added, 0);
+                hits += HitPoints(view, doc.GetCanvas(), random, 1);
+                const double del = Seconds(t) * 1e6;
+                if (round > 0) { // the first warm
+                    afterAdd.push_back(add);
+                    afterDelete.push_back(del);
+                }
+            }
+            delete added;
+            Print("  the first after adding on top", Median(afterAdd), "us", goals.hit);
+            Print("  the first after deleting it", Median(afterDelete), "us", goals.hit);
         }
         std::printf("  load %.1f\n", LoadAverage());
         view.SetDocument(nullptr);

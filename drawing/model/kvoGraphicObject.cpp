@@ -3,6 +3,8 @@
 #include "drawing/model/FloatToInt.h"
 #include "drawing/model/ScaledMeasures.h"
 #include "drawing/model/kvoFillDraw.h"
+#include "drawing/model/kvoHitEpoch.h"
+#include "drawing/model/kvoKinds.h"
 
 #include <utility>
 #include <algorithm>
@@ -22,6 +24,10 @@ kvoGraphicObject::kvoGraphicObject(const kvoGraphicObject& other)
 
 kvoGraphicObject::~kvoGraphicObject()
 {
+    // A hit index keeps its children and their pens by address; a handle
+    // is never a child.
+    if (!(m_dwKind & KVO_KIND_HANDLE_BIT))
+        kvoHitEpoch::Gone(this, &m_lineDraw);
     m_pParent = nullptr;
     delete m_pFillDraw;
     m_pFillDraw = nullptr;

@@ -129,7 +129,7 @@ kvoLineDraw* kvoLineDraw::CopyFrom(const kvoLineDraw& other)
     if (&other == this)
         return this;
     if (m_logPen.lopnWidth.x != other.m_logPen.lopnWidth.x)
-        kvoHitEpoch::Bump();
+        kvoHitEpoch::Bump(this);
     m_logPen = other.m_logPen;
     m_useRop = other.m_useRop;
     m_rop2 = other.m_rop2;
@@ -543,7 +543,8 @@ BOOL kvoLineDraw::Read(CFile* file, kvoFileHeader*)
             return FALSE;
         m_logPen.lopnStyle = GetLE32(buf);
         m_logPen.lopnWidth = POINT{LONG(int32_t(GetLE32(buf + 4))), LONG(int32_t(GetLE32(buf + 8)))};
-        kvoHitEpoch::Bump();
+        // Pasted objects read their pens too, between two hit tests.
+        kvoHitEpoch::Bump(this);
         m_logPen.lopnColor = GetLE32(buf + 12);
         if (file->Read(buf + 16, 4) != 4)
             return FALSE;

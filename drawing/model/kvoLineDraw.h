@@ -38,9 +38,10 @@ public:
     COLORREF GetColor() const { return m_logPen.lopnColor; }
     void SetWidth(int w)
     {
-        // The width sets an outline's near zone for hit tests.
+        // The width sets an outline's near zone for hit tests. The pen names
+        // itself: a page's index knows its children's pens.
         if (m_logPen.lopnWidth.x != w)
-            kvoHitEpoch::Bump();
+            kvoHitEpoch::Bump(this);
         m_logPen.lopnWidth = POINT{w, w};
     }
     int GetWidth() const { return m_logPen.lopnWidth.x; }

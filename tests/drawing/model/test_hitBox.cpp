@@ -3,6 +3,7 @@
 #include "ModelTestDoubles.h"
 
 #include "drawing/model/kvoEllipse.h"
+#include "drawing/model/kvoGroup.h"
 #include "drawing/model/kvoImage.h"
 #include "drawing/model/kvoImageDraw.h"
 #include "drawing/model/kvoImagePool.h"
@@ -16,11 +17,15 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <random>
 #include <string>
+#include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -75,6 +80,21 @@ protected:
 };
 
 const char* const kKinds[] = {"rect", "ellipse", "round rect", "polygon", "polyline", "picture"};
+
+// Counts the zoom questions. A child's reach takes one for each pen width
+// not yet asked in the same hit test, so with a width of its own for every
+// child the count says how many children a hit test asked.
+class CountingView : public FakeView {
+public:
+    CountingView() : FakeView(1, 1) {}
+    CSize* LogicalToDeviceSize(CSize* out, SIZE* s) override
+    {
+        ++m_asked;
+        return FakeView::LogicalToDeviceSize(out, s);
+    }
+
+    int m_asked = 0;
+};
 
 } // namespace
 
@@ -261,6 +281,184 @@ TEST_F(HitBox, ThePagesKeptIndexAnswersAsAskingEveryChild)
                 const POINT p{x, y};
                 ASSERT_EQ(paper.HitTest(&p), paper.HitTestEvery(&p)) << "round " << round << " at (" << x << "," << y << ")";
             }
+    }
+}
+
+TEST_F(HitBox, SmallEditsMendThePagesIndexWhichAnswersAsAskingEveryChild)
+{
+    // Each edit on a page of 120 overlapping children, each with a pen
+    // width of its own, and a group: the first hit test after it asks only
+    // the children the edit touched where it can, and everywhere the index
+    // answers as asking every child does.
+    CountingView counting;
+    vp.m_pOwnerView = &counting;
+    constexpr int kChildren = 120;
+    enum class Asks { Few, All, Any };
+    struct Case {
+        const char* what;
+        std::function<void(kvoPaper&, kvoGroup&)> edit;
+        Asks asks;
+    };
+    auto make = [&](int i) {
+        kvoGraphicObject* o = Make(kKinds[i % int(std::size(kKinds))]);
+        const SIZE d{(i % 12) * 170 - 900, (i / 12) * 90 - 900};
+        o->MoveBy(&d);
+        o->GetLineDraw()->SetWidth(i + 1);
+        return o;
+    };
+    const SIZE down{300, 200};
+    const Case cases[] = {
+        {"a pen widened", [](kvoPaper& p, kvoGroup&) { p.GetChild(40)->GetLineDraw()->SetWidth(400); }, Asks::Few},
+        {"a pen narrowed", [](kvoPaper& p, kvoGroup&) { p.GetChild(41)->GetLineDraw()->SetWidth(0); }, Asks::Few},
+        {"a pen copied", [](kvoPaper& p, kvoGroup&) { p.GetChild(42)->GetLineDraw()->CopyFrom(*p.GetChild(90)->GetLineDraw()); },
+         Asks::Few},
+        // The index knows no child of a group: it asks every child.
+        {"a pen in a group widened", [](kvoPaper&, kvoGroup& g) { g.GetChild(0)->GetLineDraw()->SetWidth(600); },
+         Asks::All},
+        {"one moved", [&](kvoPaper& p, kvoGroup&) { p.GetChild(50)->MoveBy(&down); }, Asks::Few},
+        {"one selected", [](kvoPaper& p, kvoGroup&) { p.GetChild(31)->SetFlags(p.GetChild(31)->GetFlags() | KVO_SELECTED); },
+         Asks::Few},
+        {"one deselected",
+         [](kvoPaper& p, kvoGroup&) { p.GetChild(30)->SetFlags(p.GetChild(30)->GetFlags() & ~KVO_SELECTED); }, Asks::Few},
+        {"one added on top", [&](kvoPaper& p, kvoGroup&) { p.AddChild(make(200)); }, Asks::Few},
+        {"one inserted in the middle", [&](kvoPaper& p, kvoGroup&) { p.InsertChild(59, make(201)); }, Asks::Few},
+        {"the first deleted", [](kvoPaper& p, kvoGroup&) { p.RemoveChild(p.GetChild(0), 1); }, Asks::Few},
+        {"one in the middle deleted", [](kvoPaper& p, kvoGroup&) { p.RemoveChild(p.GetChild(60), 1); }, Asks::Few},
+        {"the last deleted", [](kvoPaper& p, kvoGroup&) { p.RemoveChild(p.GetChild(p.GetChildCount() - 1), 1); },
+         Asks::Few},
+        {"one added on top and deleted",
+         [&](kvoPaper& p, kvoGroup&) {
+             kvoGraphicObject* o = make(202);
+             p.AddChild(o);
+             p.RemoveChild(o, 1);
+         },
+         Asks::Few},
+        {"three added on top, two of them deleted",
+         [&](kvoPaper& p, kvoGroup&) {
+             kvoGraphicObject* added[] = {make(203), make(204), make(205)};
+             for (kvoGraphicObject* o : added)
+                 p.AddChild(o);
+             p.RemoveChild(added[0], 1);
+             p.RemoveChild(added[2], 1);
+         },
+         Asks::Few},
+        {"one taken out and put back in its place",
+         [](kvoPaper& p, kvoGroup&) {
+             kvoGraphicObject* o = p.GetChild(70);
+             p.RemoveChild(o, 0);
+             p.InsertChild(69, o);
+         },
+         Asks::Few},
+        // A new object at a deleted one's address, in its place: the list
+        // holds the same pointers as before.
+        {"one deleted and another made at its address in its place",
+         [&](kvoPaper& p, kvoGroup&) {
+             auto* o = static_cast<kvoRect*>(p.GetChild(72));
+             ASSERT_TRUE(typeid(*o) == typeid(kvoRect));
+             p.RemoveChild(o, 0);
+             o->~kvoRect();
+             const RECT far{2500, -900, 3000, -100};
+             new (o) kvoRect(&far, &vp, kNew);
+             o->SetFillDraw(new FakeFill);
+             p.InsertChild(71, o);
+         },
+         Asks::Few},
+        {"the bottom one brought to the front",
+         [](kvoPaper& p, kvoGroup&) {
+             kvoGraphicObject* o = p.GetChild(0);
+             p.RemoveChild(o, 0);
+             p.AddChild(o);
+         },
+         Asks::Any},
+        {"the zoom changed", [&](kvoPaper&, kvoGroup&) { counting.m_den = 3; }, Asks::All},
+    };
+    for (const Case& c : cases) {
+        counting.m_den = 1;
+        const RECT page{-1000, -1000, 3000, 3000};
+        kvoPaper paper(&page, &vp);
+        for (int i = 0; i < kChildren; ++i)
+            paper.AddChild(make(i));
+        paper.GetChild(30)->SetFlags(paper.GetChild(30)->GetFlags() | KVO_SELECTED);
+        auto* group = new kvoGroup;
+        for (int i : {500, 501}) {
+            kvoGraphicObject* o = make(i % 12);
+            o->GetLineDraw()->SetWidth(i);
+            group->AddChild(o);
+        }
+        group->SetFlags(0x301);
+        paper.AddChild(group);
+        // Far from every child: the count is the index's own questions.
+        const POINT away{-3000, -3000};
+        paper.HitTest(&away);
+        c.edit(paper, *group);
+        counting.m_asked = 0;
+        paper.HitTest(&away);
+        const int asked = counting.m_asked;
+        if (c.asks == Asks::Few) {
+            EXPECT_LE(asked, 10) << c.what;
+        } else if (c.asks == Asks::All) {
+            EXPECT_GE(asked, kChildren - 10) << c.what;
+        }
+        for (int y = -1100; y <= 1200; y += 47)
+            for (int x = -1100; x <= 3100; x += 101) {
+                const POINT p{x, y};
+                ASSERT_EQ(paper.HitTest(&p), paper.HitTestEvery(&p)) << c.what << " at (" << x << "," << y << ")";
+            }
+    }
+}
+
+TEST_F(HitBox, ThePagesIndexFollowsObjectsAddedAndDeletedOneByOne)
+{
+    // An empty page filled one object at a time, every pen then widened, and
+    // the objects deleted one at a time in a shuffled order, a pen widened
+    // between: after each step the index asks the child touched alone, the
+    // names of children it knew growing and shrinking far past those of the
+    // build, and answers as asking every child does.
+    CountingView counting;
+    vp.m_pOwnerView = &counting;
+    const RECT page{-1000, -1000, 3000, 3000};
+    kvoPaper paper(&page, &vp);
+    std::mt19937 random(5);
+    const POINT away{-3000, -3000};
+    int step = 0;
+    auto check = [&](const char* what) {
+        counting.m_asked = 0;
+        paper.HitTest(&away);
+        EXPECT_LE(counting.m_asked, 4) << what << " " << step;
+        if (++step % 5 != 0)
+            return;
+        for (int y = -1100; y <= 1200; y += 97)
+            for (int x = -1100; x <= 3100; x += 113) {
+                const POINT p{x, y};
+                ASSERT_EQ(paper.HitTest(&p), paper.HitTestEvery(&p)) << what << " " << step << " at (" << x << "," << y << ")";
+            }
+    };
+    paper.HitTest(&away);
+    std::vector<kvoGraphicObject*> objects;
+    for (int i = 0; i < 60; ++i) {
+        kvoGraphicObject* o = Make(kKinds[i % int(std::size(kKinds))]);
+        const SIZE d{(i % 10) * 200 - 900, (i / 10) * 150 - 900};
+        o->MoveBy(&d);
+        o->GetLineDraw()->SetWidth(i + 1);
+        paper.AddChild(o);
+        objects.push_back(o);
+        check("added");
+    }
+    std::shuffle(objects.begin(), objects.end(), random);
+    for (kvoGraphicObject* o : objects) {
+        o->GetLineDraw()->SetWidth(o->GetLineDraw()->GetWidth() + 200);
+        check("widened");
+    }
+    std::shuffle(objects.begin(), objects.end(), random);
+    while (!objects.empty()) {
+        paper.RemoveChild(objects.back(), 1);
+        objects.pop_back();
+        check("deleted");
+        if (objects.empty())
+            break;
+        kvoLineDraw* pen = objects[std::uniform_int_distribution<size_t>(0, objects.size() - 1)(random)]->GetLineDraw();
+        pen->SetWidth(pen->GetWidth() + 50);
+        check("widened after a delete");
     }
 }
 
