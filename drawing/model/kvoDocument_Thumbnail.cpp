@@ -162,20 +162,22 @@ bool kvoThumbnailDrawing::Continue(double seconds)
     // of a few dozen objects would pay the bands' set-up (a copy of the
     // picture per band) more than they save, and every band thread would
     // load the fonts this one has loaded again, under that lock.
-    while (m_next < count) {
-        const int end = seconds < 0 ? count : std::min(count, std::max(m_next, 0) + m_run);
-        const Clock::time_point runStart = Clock::now();
-        DrawRun(m_next, end);
-        m_next = end;
-        if (seconds < 0)
-            break;
-        const Clock::time_point now = Clock::now();
-        const double run = std::chrono::duration<double>(now - runStart).count();
-        // The next run sized to take a quarter of the time asked for.
-        m_run = std::clamp(int(double(m_run) * (seconds / 4) / std::max(run, 1e-4)), 1, 4096);
-        // Stopped where the next run would likely end past the time asked for.
-        if (std::chrono::duration<double>(now - start).count() + seconds / 4 > seconds)
-            break;
+    if (seconds < 0) {
+        DrawRun(m_next, count);
+        m_next = count;
+    } else if (m_next < count) {
+        // An object at a time until the time asked for is spent: objects
+        // differ a hundredfold, a text at a new size from a plain box.
+        const auto deadline = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+        if (m_next < 0) {
+            DrawRun(-1, 0);
+            m_next = 0;
+        }
+        while (m_next < count) {
+            DrawRun(m_next, m_next + 1);
+            if (++m_next < count && Clock::now() >= deadline)
+                break;
+        }
     }
     m_dc.Flush();
     return m_next >= count;

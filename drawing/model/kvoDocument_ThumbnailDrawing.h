@@ -49,9 +49,6 @@ private:
     CBitmap* m_old = nullptr;
     // The next child to draw; -1 before the page's own part.
     int m_next = -1;
-    // Children drawn per run, grown or shrunk toward the time asked for;
-    // few at first, as a fresh program's first objects load their fonts.
-    int m_run = 2;
     std::vector<char> m_hidden;
     bool m_hiddenFound = false;
     std::unique_ptr<kvoPaper::ChildrenToDrawSearch> m_search;
