@@ -3,7 +3,6 @@
 #include "app/qelProgramServices.h"
 #include "app/qelStartScreenGlue.h"
 #include "controls/CContextMenuAccessible.h"
-#include "platform/base/ProcessStart.h"
 #include "platform/text/Cp932.h"
 #include "platform/ui/FolderListAccessible.h"
 #include "platform/ui/MessageBox.h"
@@ -49,7 +48,6 @@ bool ConvertArguments(std::vector<CString>& args)
 
 int main(int argc, char** argv)
 {
-    RestartWithHugePageMemory(argv);
     QApplication qtApp(argc, argv);
     // Before any window: the view and the rulers show their context menus
     // to assistive technology from their first query on.

@@ -17,7 +17,6 @@
 #include "drawing/model/kvoObjectFactory.h"
 #include "drawing/model/kvoPaper.h"
 #include "drawing/view/kvoView.h"
-#include "platform/base/ProcessStart.h"
 #include "platform/gdi/DeviceCaps.h"
 
 #include <QApplication>
@@ -222,8 +221,6 @@ FreshPaint FirstPaintInFreshProcesses(int objects, bool drivers, bool oneCore, i
 
 int main(int argc, char** argv)
 {
-    // As the program starts: the first paint is timed with its allocator.
-    RestartWithHugePageMemory(argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool child = argc == 5 && std::string(argv[1]) == "--first-paint";
