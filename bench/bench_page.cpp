@@ -162,15 +162,11 @@ double ProcessMs()
 // The first paint of a document in this fresh process: the page made, the
 // view shown at zoom 100, the first paint timed; printed as "first <ms>
 // <processor ms>".
-int FirstPaintChild(int objects, bool drivers)
+// The page made and shown as the window shows it: 1280 x 900 at zoom 100.
+void ShowPage(kvoView& view, kvoDocument& doc, int objects, bool drivers)
 {
-    // The program's window has drawn its menus and bars before any document
-    // shows: the font database is read then, with the program's start.
-    (void)QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromUtf8("ファイル"));
-    kvoView view;
     view.resize(1280, 900);
     view.show();
-    kvoDocument doc;
     doc.Initialize();
     if (drivers)
         flyer::MakeDriversMix(doc, objects);
@@ -178,6 +174,16 @@ int FirstPaintChild(int objects, bool drivers)
         flyer::MakeA4Flyer(doc, objects);
     view.SetDocument(&doc);
     view.SetZoom(100.0);
+}
+
+int FirstPaintChild(int objects, bool drivers)
+{
+    // The program's window has drawn its menus and bars before any document
+    // shows: the font database is read then, with the program's start.
+    (void)QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromUtf8("ファイル"));
+    kvoView view;
+    kvoDocument doc;
+    ShowPage(view, doc, objects, drivers);
     const double processor = ProcessMs();
     const auto t = std::chrono::steady_clock::now();
     view.GetClientImage();
@@ -267,16 +273,8 @@ int main(int argc, char** argv)
                 LoadAverage());
     for (int objects : counts) {
         kvoView view;
-        view.resize(1280, 900);
-        view.show();
         kvoDocument doc;
-        doc.Initialize();
-        if (drivers)
-            flyer::MakeDriversMix(doc, objects);
-        else
-            flyer::MakeA4Flyer(doc, objects);
-        view.SetDocument(&doc);
-        view.SetZoom(100.0);
+        ShowPage(view, doc, objects, drivers);
         view.GetClientImage();
         const Goals goals = GoalsFor(objects);
         // BENCH_ROUNDS raises the rounds, so that a profile sees the figure
