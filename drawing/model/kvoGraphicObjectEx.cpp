@@ -159,8 +159,8 @@ void kvoGraphicObjectEx::Recalc()
     // The shape built for these bounds, turn and parameters stands while
     // nothing else has changed it.
     ShapeMade made{b, a, 0, 0};
-    if (ShapeParameters(&made.parameters) && m_shapeMade.stamp != 0 && made.Same(m_shapeMade) &&
-        m_shape.GetStamp(this) == m_shapeMade.stamp)
+    const bool keepable = ShapeParameters(&made.parameters);
+    if (keepable && m_shapeMade.stamp != 0 && made.Same(m_shapeMade) && m_shape.GetStamp(this) == m_shapeMade.stamp)
         return;
     BuildShape(&m_points, &m_shape);
     if (a % 360 != 0) {
@@ -168,8 +168,8 @@ void kvoGraphicObjectEx::Recalc()
         m_points.GetCenter(&c);
         m_shape.Rotate(c.x, c.y, a);
     }
+    made.stamp = keepable ? m_shape.GetStamp(this) : 0;
     m_shapeMade = made;
-    m_shapeMade.stamp = ShapeParameters(&made.parameters) ? m_shape.GetStamp(this) : 0;
 }
 
 bool kvoGraphicObjectEx::ShapeParameters(int64_t*) const
