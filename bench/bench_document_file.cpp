@@ -6,15 +6,20 @@
 // the thumbnail. A save is timed as a user makes it, the page edited and
 // the program left idle for a second (the thumbnail is drawn then, as the
 // program does) before Ctrl+S, and straight after the edit, where the save
-// draws the thumbnail itself; also how much idle time a fresh program needs
-// to draw it, and how long each slice of the idle drawing stops the window.
+// draws again what the edit changed in the thumbnail: a document opened and
+// one object moved in a fresh process, and an object moved in one process
+// after its thumbnail was drawn, another each round. Also a page made whole
+// and saved at once, how much idle time a fresh program needs to draw the
+// thumbnail, and how long each slice of the idle drawing stops the window.
 // Run with --open FILE, the program is the fresh process: it opens the file
 // and prints its own figures; --save-timed FILE IDLE_MS makes the page,
 // waits so long in the event loop, saves and prints the save's seconds;
-// --drawn-after FILE opens the file, moves an object and prints the
-// seconds until the idle thumbnail is drawn and the longest the window's
-// thread was held meanwhile; --save FILE only writes the document, for profiling
-// by hand.
+// --edit-save FILE OUT N opens the file, moves its object N and saves it to
+// OUT at once, printing the save's seconds; --drawn-after FILE opens the
+// file, moves an object and prints the seconds until the idle thumbnail is
+// drawn and the longest the window's thread was held meanwhile. --save FILE
+// only writes the document and --thumbnails FILE N opens it and draws its
+// thumbnail N times, for profiling by hand.
 
 #include "BenchSupport.h"
 #include "FlyerPage.h"
@@ -146,6 +151,28 @@ int DrawnAfter(const char* path)
     return 0;
 }
 
+// Opens the document, moves its object `which` a millimetre and saves it at
+// once to out, as a user's Ctrl+S straight after an edit; prints the save's
+// seconds.
+int EditSave(const char* path, const char* out, int which)
+{
+    kvoDocument doc;
+    if (!doc.OnOpenDocument(path))
+        return 1;
+    kvoPaper* page = doc.GetCanvas()->GetPage(0);
+    if (page->GetChildCount() == 0)
+        return 1;
+    const SIZE by{10, 0};
+    page->GetChild(which % page->GetChildCount())->MoveBy(&by);
+    doc.SetModifiedFlag();
+    const auto t = std::chrono::steady_clock::now();
+    if (!doc.OnSaveDocument(out))
+        return 1;
+    std::printf("%.4f\n", Seconds(t));
+    std::fflush(stdout);
+    return 0;
+}
+
 int SaveTimed(const char* path, int idleMs)
 {
     kvoDocument doc;
@@ -239,8 +266,19 @@ int main(int argc, char** argv)
     Prepare();
     if (argc == 4 && std::strcmp(argv[1], "--save-timed") == 0)
         return SaveTimed(argv[2], std::atoi(argv[3]));
+    if (argc == 5 && std::strcmp(argv[1], "--edit-save") == 0)
+        return EditSave(argv[2], argv[3], std::atoi(argv[4]));
     if (argc == 3 && std::strcmp(argv[1], "--drawn-after") == 0)
         return DrawnAfter(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--thumbnails") == 0) {
+        kvoDocument doc;
+        if (!doc.OnOpenDocument(argv[2]))
+            return 1;
+        kvoPaper* page = doc.GetCanvas()->GetPage(0);
+        for (int i = 0; i < std::atoi(argv[3]); ++i)
+            delete doc.MakeThumbnail(page, kvoDocument::kThumbnailSize, kvoDocument::kThumbnailSize);
+        return 0;
+    }
     if (argc == 3 && std::strcmp(argv[1], "--save") == 0) {
         kvoDocument doc;
         return SaveGenerated(doc, argv[2]) ? 0 : 1;
@@ -275,9 +313,23 @@ int main(int argc, char** argv)
         }
         return seconds;
     };
-    int worstUnfinished = 0, unfinished = 0;
-    const std::vector<double> freshWorst = freshSaves(0, worstUnfinished);
+    int madeUnfinished = 0, unfinished = 0;
+    const std::vector<double> freshMade = freshSaves(0, madeUnfinished);
     const std::vector<double> freshSave = freshSaves(kUserIdleMs, unfinished);
+    // Opened, an object moved and saved at once: a different object each
+    // round, small and large.
+    std::vector<double> freshEdited;
+    const std::string edited = path + ".edited.kzb";
+    for (int i = 0; i <= kRounds && ok; ++i) {
+        QProcess child;
+        child.start(QString::fromLocal8Bit(argv[0]), {QStringLiteral("--edit-save"), QString::fromStdString(path),
+                                                      QString::fromStdString(edited), QString::number(i * 773)});
+        double s = 0;
+        ok = child.waitForFinished(120000) && child.exitCode() == 0 &&
+             std::sscanf(child.readAllStandardOutput().constData(), "%lf", &s) == 1;
+        if (i > 0)
+            freshEdited.push_back(s);
+    }
     // How long the idle drawing takes there, from the edit.
     std::vector<double> drawnAfter, freshHold;
     for (int i = 0; i <= kRounds && ok; ++i) {
@@ -326,21 +378,29 @@ int main(int argc, char** argv)
         freshFaults = std::max(freshFaults, faults);
     }
 
-    double save = 0, worst = 0, open = 0, thumbnail = 0, check = 0, longestSlice = 0, slice = 0;
+    double save = 0, worst = 0, worstSlowest = 0, open = 0, thumbnail = 0, check = 0, longestSlice = 0, slice = 0;
     {
         kvoDocument doc;
         ok = MakeFlyer(doc);
-        // An edit: the first object moved one unit, back and forth.
-        int step = 1;
+        // An edit: an object moved a millimetre, another one each time.
+        int round = 0;
         auto edit = [&] {
-            kvoGraphicObject* first = doc.GetCanvas()->GetPage(0)->GetChild(0);
-            const SIZE by{step, 0};
-            first->MoveBy(&by);
-            step = -step;
+            kvoPaper* page = doc.GetCanvas()->GetPage(0);
+            const SIZE by{10, 0};
+            page->GetChild(round++ * 773 % page->GetChildCount())->MoveBy(&by);
             doc.SetModifiedFlag();
         };
         auto saveOnce = [&] { ok = ok && doc.OnSaveDocument(path.c_str()); };
-        worst = MedianSecondsAfter(edit, saveOnce);
+        std::vector<double> straight;
+        for (int i = 0; i <= kRounds; ++i) {
+            edit();
+            const auto t = std::chrono::steady_clock::now();
+            saveOnce();
+            if (i > 0)
+                straight.push_back(Seconds(t));
+        }
+        worst = Median(straight);
+        worstSlowest = *std::max_element(straight.begin(), straight.end());
         save = MedianSecondsAfter(
             [&] {
                 edit();
@@ -394,11 +454,13 @@ int main(int argc, char** argv)
     Info("  the idle time its thumbnail takes", Median(drawnAfter), "s");
     Line("  the longest it held the window", Median(freshHold), "s", kFrame);
     Info("    the worst round", *std::max_element(freshHold.begin(), freshHold.end()), "s");
-    Info("save straight after the edit, fresh", Median(freshWorst), "s");
-    Info("  its slowest round (the worst case)", *std::max_element(freshWorst.begin(), freshWorst.end()), "s");
+    Line("opened, edited and saved at once", Median(freshEdited), "s", kSaveGoal);
+    Info("  its slowest round", *std::max_element(freshEdited.begin(), freshEdited.end()), "s");
+    Info("a page made and saved at once, fresh", Median(freshMade), "s");
     Line("open, fresh process", Median(fresh), "s", kOpenGoal);
     Info("save after a second idle, same proc.", save, "s");
-    Info("save straight after an edit, same p.", worst, "s");
+    Line("save straight after an edit, same p.", worst, "s", kSaveGoal);
+    Info("  its slowest round", worstSlowest, "s");
     Info("  of which the thumbnail alone", thumbnail, "s");
     Info("the canvas recorded to see it shows", check, "s");
     Info("an idle slice, median", slice, "s");

@@ -133,6 +133,7 @@ void kvoDocument::ClearContents()
     m_pThumbnail = nullptr;
     m_thumbnailStamp = 0;
     m_thumbnailDrawing.reset();
+    m_thumbnailMap.reset();
     m_oleItems.clear();
     m_oleStore.reset();
 }
@@ -341,16 +342,39 @@ void kvoDocument::ReadContents(CArchive& ar)
     if (!(DWORD(kind) & KVO_KIND_CANVAS_BIT))
         ThrowDamaged(file);
     m_pCanvas->RemovePages(TRUE);
-    m_pCanvas->Serialize(ar, this);
+    kvoRecordLayout layout;
+    const kvoGroup* notedPage = nullptr;
+    {
+        const kvoPageChildrenNote note(layout.children);
+        const kvoDrawnWordsNote words(layout.drawn);
+        m_pCanvas->Serialize(ar, this);
+        notedPage = note.Page();
+        layout.countAt = note.CountAt();
+    }
     ar.Flush();
     // The thumbnail read shows the canvas read: a save of the page unchanged
-    // writes it again rather than draw it.
+    // writes it again rather than draw it, and one of a page changed draws
+    // only what changed.
     if (m_pThumbnail) {
         const ULONGLONG recordEnd = file->GetPosition();
         std::vector<BYTE> record(size_t(recordEnd - recordStart));
         file->Seek(LONGLONG(recordStart), CFile::begin);
-        if (file->Read(record.data(), UINT(record.size())) == record.size())
+        if (file->Read(record.data(), UINT(record.size())) == record.size()) {
             m_thumbnailStamp = Digest(record);
+            kvoPaper* page = m_pCanvas->GetPage(0);
+            if (page && notedPage == page) {
+                for (kvoRecordRanges* ranges : {&layout.children, &layout.drawn})
+                    for (auto& [from, to] : *ranges) {
+                        from -= recordStart;
+                        to -= recordStart;
+                    }
+                layout.countAt -= recordStart;
+                auto map = std::make_unique<kvoThumbnailMap>(
+                    kvoThumbnailMap::Of(page, kThumbnailSize, kThumbnailSize, record, layout));
+                if (map->page)
+                    m_thumbnailMap = std::move(map);
+            }
+        }
         file->Seek(LONGLONG(recordEnd), CFile::begin);
     }
     if (version >= KVO_VERSION_IMAGE_POOL) {
@@ -374,16 +398,23 @@ void kvoDocument::ReadContents(CArchive& ar)
 std::vector<BYTE> kvoDocument::RecordCanvas(uint64_t* drawnAlike)
 {
     m_pHeader->SetDocument(this);
+    const auto started = std::chrono::steady_clock::now();
     // In room for the last record and a little more.
     RecordFile memory(m_recordSize + m_recordSize / 8 + 4096);
-    kvoRecordRanges drawn;
+    kvoRecordRanges& drawn = m_recordLayout.drawn;
+    drawn.clear();
     {
         const kvoDrawnWordsNote note(drawn);
+        const kvoPageChildrenNote children(m_recordLayout.children);
         CArchive ar(&memory, CArchive::store);
         m_pCanvas->Serialize(ar, this);
         ar.Flush();
+        m_recordPage = children.Page();
+        m_recordLayout.countAt = children.CountAt();
     }
     std::vector<BYTE> record = memory.Take();
+    m_recordBytes = record.data();
+    m_recordSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     m_recordSize = record.size();
     if (drawnAlike)
@@ -433,12 +464,21 @@ bool kvoDocument::BringThumbnailUpToDate(std::vector<BYTE>& record, uint64_t dra
     // its own paints set in texts is no change.
     if (m_thumbnailDrawing && (drawnAlike != m_drawingStamp || m_thumbnailDrawing->GetPage() != page))
         m_thumbnailDrawing.reset();
-    if (!m_thumbnailDrawing && seconds >= 0) {
-        BeginThumbnail(drawnAlike);
-        // The record of a full page may have taken the slice: the drawing
-        // then begins in the next one.
-        if (SliceSpent() >= seconds / 2)
+    if (!m_thumbnailDrawing) {
+        if (seconds >= 0 && SliceSpent() >= seconds / 2) {
+            // The record of a full page may have taken the slice: what to
+            // draw is planned in the next one.
+            BeginThumbnail(drawnAlike);
+            m_unplannedRecord = std::move(record);
             return false;
+        }
+        const bool patch = BeginThumbnail(drawnAlike, &record);
+        if (seconds < 0 && !patch) {
+            // All of it at once: drawn below, in bands.
+            m_thumbnailDrawing.reset();
+        } else if (seconds >= 0 && SliceSpent() >= seconds / 2) {
+            return false;
+        }
     }
     if (m_thumbnailDrawing)
         return ContinueThumbnail(seconds, &record, drawnAlike);
@@ -453,6 +493,14 @@ bool kvoDocument::BringThumbnailUpToDate(std::vector<BYTE>& record, uint64_t dra
 bool kvoDocument::ContinueThumbnail(double seconds, std::vector<BYTE>* record, uint64_t recordAlike)
 {
     kvoPaper* page = m_thumbnailDrawing->GetPage();
+    if (!m_unplannedRecord.empty()) {
+        const std::vector<BYTE> unplanned = std::move(m_unplannedRecord);
+        m_unplannedRecord.clear();
+        // A record made since is the one to go by.
+        PlanPatch(record ? *record : unplanned);
+        if (seconds >= 0 && SliceSpent() >= seconds / 2)
+            return false;
+    }
     const bool drawing = m_thumbnailDrawing->IsValid() && !m_thumbnailDrawing->IsFinished();
     if (drawing) {
         bool finished;
@@ -461,14 +509,15 @@ bool kvoDocument::ContinueThumbnail(double seconds, std::vector<BYTE>* record, u
             finished = m_thumbnailDrawing->Continue(seconds < 0 ? seconds : std::max(0.0, seconds - SliceSpent()));
         }
         // In slices, what is left (the record of the page after it) takes
-        // a slice of its own unless this one has time to spare.
-        if (!finished || (seconds >= 0 && SliceSpent() >= seconds / 2)) {
+        // a slice of its own unless this one has time to spare for it.
+        if (!finished || (seconds >= 0 && SliceSpent() + m_recordSeconds > seconds)) {
             m_drawingMarks = m_marks;
             m_drawingChildren = page->GetChildCount();
             return false;
         }
     }
     std::unique_ptr<CDib> made(m_thumbnailDrawing->Take());
+    std::unique_ptr<kvoThumbnailMap> planned = m_thumbnailDrawing->TakeMap();
     m_thumbnailDrawing.reset();
     // The record made for this call still stands where nothing was drawn since.
     uint64_t drawnAlike = recordAlike;
@@ -477,31 +526,65 @@ bool kvoDocument::ContinueThumbnail(double seconds, std::vector<BYTE>* record, u
     // shown half as it was: drawn again as it stands. A save draws with no
     // event between its record and its drawing.
     if (seconds >= 0 && drawnAlike != m_drawingStamp) {
-        BeginThumbnail(drawnAlike);
+        BeginThumbnail(drawnAlike, &after);
         return false;
     }
     if (!made && seconds < 0)
         made.reset(MakeThumbnail(page, kThumbnailSize, kThumbnailSize));
     if (!made)
         return false;
-    KeepThumbnail(made.release(), std::move(after), record);
+    KeepThumbnail(made.release(), std::move(after), record, std::move(planned));
     return true;
 }
 
-void kvoDocument::BeginThumbnail(uint64_t stamp)
+bool kvoDocument::BeginThumbnail(uint64_t stamp, const std::vector<BYTE>* record)
 {
     kvoPaper* page = m_pCanvas->GetPage(0);
     m_thumbnailDrawing = std::make_unique<kvoThumbnailDrawing>(page, kThumbnailSize, kThumbnailSize);
     m_drawingStamp = stamp;
     m_drawingMarks = m_marks;
     m_drawingChildren = page ? page->GetChildCount() : 0;
+    m_unplannedRecord.clear();
+    return record && PlanPatch(*record);
 }
 
-void kvoDocument::KeepThumbnail(CDib* made, std::vector<BYTE>&& record, std::vector<BYTE>* kept)
+bool kvoDocument::PlanPatch(const std::vector<BYTE>& record)
+{
+    kvoPaper* page = m_thumbnailDrawing ? m_thumbnailDrawing->GetPage() : nullptr;
+    if (!page || record.data() != m_recordBytes || m_recordPage != page)
+        return false;
+    // The map of what is drawn now, which the thumbnail made will have.
+    auto now = std::make_unique<kvoThumbnailMap>(
+        kvoThumbnailMap::Of(page, kThumbnailSize, kThumbnailSize, record, m_recordLayout, m_thumbnailMap.get()));
+    if (!now->page)
+        return false;
+    std::optional<QRect> damage;
+    if (m_pThumbnail && m_thumbnailMap)
+        damage = kvoThumbnailMap::Damage(*m_thumbnailMap, *now);
+    m_thumbnailDrawing->SetMap(std::move(now));
+    // Over a quarter of the picture, the whole of it drawn in bands is as quick.
+    if (!damage || int64_t(damage->width()) * damage->height() * 4 > int64_t(kThumbnailSize) * kThumbnailSize)
+        return false;
+    return m_thumbnailDrawing->Patch(*m_pThumbnail, *damage);
+}
+
+void kvoDocument::KeepThumbnail(CDib* made, std::vector<BYTE>&& record, std::vector<BYTE>* kept,
+                                std::unique_ptr<kvoThumbnailMap> planned)
 {
     delete m_pThumbnail;
     m_pThumbnail = made;
     m_thumbnailStamp = Digest(record);
+    kvoPaper* page = m_pCanvas ? m_pCanvas->GetPage(0) : nullptr;
+    std::unique_ptr<kvoThumbnailMap> map = std::move(planned);
+    if (map && map->page != page)
+        map.reset();
+    if (!map && page && record.data() == m_recordBytes && m_recordPage == page) {
+        map = std::make_unique<kvoThumbnailMap>(
+            kvoThumbnailMap::Of(page, kThumbnailSize, kThumbnailSize, record, m_recordLayout, m_thumbnailMap.get()));
+        if (!map->page)
+            map.reset();
+    }
+    m_thumbnailMap = std::move(map);
     if (kept)
         *kept = std::move(record);
 }

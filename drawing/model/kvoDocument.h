@@ -7,6 +7,7 @@
 
 #include "drawing/model/kvoFileHeader.h"
 #include "drawing/model/kvoImagePool.h"
+#include "drawing/model/kvoRecordRanges.h"
 #include "platform/base/Types.h"
 #include "platform/text/CString.h"
 
@@ -19,9 +20,11 @@ class CDib;
 class CStorage;
 class kvoCanvas;
 class kvoGraphicObject;
+class kvoGroup;
 class kvoOleItem;
 class kvoPaper;
 class kvoThumbnailDrawing;
+struct kvoThumbnailMap;
 struct kvoOleStore;
 template <class T> class qelOwnedPtrArray;
 
@@ -122,10 +125,17 @@ private:
     // given, is the canvas's record made in this call, recordAlike its
     // digest as RecordCanvas gives it.
     bool ContinueThumbnail(double seconds, std::vector<BYTE>* record = nullptr, uint64_t recordAlike = 0);
-    void KeepThumbnail(CDib* made, std::vector<BYTE>&& record, std::vector<BYTE>* kept);
+    // made shows the canvas whose record is `record`; planned, when known,
+    // is its map.
+    void KeepThumbnail(CDib* made, std::vector<BYTE>&& record, std::vector<BYTE>* kept,
+                       std::unique_ptr<kvoThumbnailMap> planned = nullptr);
     // A drawing of page 1 in slices, begun on the canvas whose record has
-    // stamp (less what painting sets in texts).
-    void BeginThumbnail(uint64_t stamp);
+    // stamp (less what painting sets in texts). With record, the canvas's
+    // last record, only what changed since the thumbnail held is drawn
+    // where that is little; true then.
+    bool BeginThumbnail(uint64_t stamp, const std::vector<BYTE>* record = nullptr);
+    // That for the drawing just begun; true when it draws only what changed.
+    bool PlanPatch(const std::vector<BYTE>& record);
     // Seconds since the current call of PrepareThumbnail began.
     double SliceSpent() const;
     void ReadContents(CArchive& ar);
@@ -151,8 +161,19 @@ private:
     uint64_t m_drawingMarks = 0;
     int m_drawingChildren = 0;
     std::chrono::steady_clock::time_point m_sliceStart;
-    // The size of the canvas's last record.
+    // What the thumbnail held was drawn from; NULL when unknown.
+    std::unique_ptr<kvoThumbnailMap> m_thumbnailMap;
+    // The record a drawing in slices began on, while what it draws is not
+    // yet planned: that takes the slice after the record's.
+    std::vector<BYTE> m_unplannedRecord;
+    // How the canvas's last record is laid out, which page was page 1 in it
+    // and the record's bytes, to know it by.
+    kvoRecordLayout m_recordLayout;
+    const kvoGroup* m_recordPage = nullptr;
+    const BYTE* m_recordBytes = nullptr;
+    // The size of the canvas's last record, and the seconds it took.
     size_t m_recordSize = 0;
+    double m_recordSeconds = 0;
     uint64_t m_marks = 0;
     // Not owned: the store below owns the items.
     std::vector<kvoOleItem*> m_oleItems;

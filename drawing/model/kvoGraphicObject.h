@@ -187,6 +187,9 @@ public:
     // The box IsCulled keeps to, grown by the pen and `margin`: the object
     // is culled in a clip that misses it. FALSE where it is never culled.
     BOOL GetCullReach(int margin, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom);
+    // The same for what OnDrawContent draws, which leaves out a selected
+    // object's frame and handles.
+    BOOL GetContentReach(int margin, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom);
     // The part of dc being drawn (logical, normalised) and a margin of 16
     // pixels in logical units, for IsCulled; FALSE on paper, which keeps
     // every call.

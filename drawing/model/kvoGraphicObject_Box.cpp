@@ -155,8 +155,10 @@ namespace {
 
 // A plain group draws its own outline with its pen, then its children: it
 // reaches as far as they all do, and is never culled where one of them is
-// not (a kind without a known extent, a selected child).
-BOOL GroupCullReach(kvoGroup* group, int margin, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom)
+// not (a kind without a known extent, a selected child unless only the
+// content counts).
+BOOL GroupCullReach(kvoGroup* group, bool content, int margin, int64_t* left, int64_t* top, int64_t* right,
+                    int64_t* bottom)
 {
     const kvoGroupDepth depth;
     if (depth.TooDeep())
@@ -173,7 +175,7 @@ BOOL GroupCullReach(kvoGroup* group, int margin, int64_t* left, int64_t* top, in
         if (!child)
             continue;
         int64_t l, t, r, b;
-        if (!child->GetCullReach(margin, &l, &t, &r, &b))
+        if (!(content ? child->GetContentReach(margin, &l, &t, &r, &b) : child->GetCullReach(margin, &l, &t, &r, &b)))
             return FALSE;
         *left = std::min(*left, l);
         *top = std::min(*top, t);
@@ -199,7 +201,14 @@ BOOL kvoGraphicObject::GetCullReach(int margin, int64_t* left, int64_t* top, int
     if (m_dwFlags & KVO_SELECTED)
         return FALSE;
     if (m_dwKind == KVO_KIND_GROUP)
-        return GroupCullReach(static_cast<kvoGroup*>(this), margin, left, top, right, bottom);
+        return GroupCullReach(static_cast<kvoGroup*>(this), false, margin, left, top, right, bottom);
+    return GetContentReach(margin, left, top, right, bottom);
+}
+
+BOOL kvoGraphicObject::GetContentReach(int margin, int64_t* left, int64_t* top, int64_t* right, int64_t* bottom)
+{
+    if (m_dwKind == KVO_KIND_GROUP)
+        return GroupCullReach(static_cast<kvoGroup*>(this), true, margin, left, top, right, bottom);
     RECT box;
     int64_t ends = 0;
     if (!GetExtentBox(&box) && !GetOpenLineBox(&box, &ends))

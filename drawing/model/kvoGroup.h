@@ -6,6 +6,7 @@
 
 #include "drawing/model/kvoRect.h"
 #include "drawing/model/kvoKinds.h"
+#include "drawing/model/kvoRecordRanges.h"
 
 #include <vector>
 
@@ -26,6 +27,28 @@ public:
 
 private:
     bool m_counted;
+};
+
+// While one lives, the first page a group record is written or read for on
+// its thread notes where its children's records lie in the file, in order:
+// what in a record of the canvas belongs to which object of page 1.
+class kvoPageChildrenNote {
+public:
+    explicit kvoPageChildrenNote(kvoRecordRanges& ranges);
+    ~kvoPageChildrenNote();
+    kvoPageChildrenNote(const kvoPageChildrenNote&) = delete;
+    kvoPageChildrenNote& operator=(const kvoPageChildrenNote&) = delete;
+    // The page noted, NULL before one, and where its count of children lies.
+    const class kvoGroup* Page() const { return m_page; }
+    uint64_t CountAt() const { return m_countAt; }
+
+private:
+    kvoRecordRanges* m_ranges;
+    const class kvoGroup* m_page = nullptr;
+    uint64_t m_countAt = 0;
+    bool m_taken = false;
+    kvoPageChildrenNote* m_previous;
+    friend class kvoGroup;
 };
 
 class kvoGroup : public kvoRect {

@@ -15,6 +15,8 @@ namespace {
 // The smallest stored child: its kind word.
 constexpr ULONGLONG kMinChildBytes = 4;
 
+thread_local kvoPageChildrenNote* t_pageChildren = nullptr;
+
 void WriteInt32(CFile* file, uint32_t v)
 {
     BYTE b[4];
@@ -75,6 +77,17 @@ bool FitsUnder(DWORD parentKind, DWORD childKind)
 }
 
 } // namespace
+
+kvoPageChildrenNote::kvoPageChildrenNote(kvoRecordRanges& ranges) : m_ranges(&ranges), m_previous(t_pageChildren)
+{
+    m_ranges->clear();
+    t_pageChildren = this;
+}
+
+kvoPageChildrenNote::~kvoPageChildrenNote()
+{
+    t_pageChildren = m_previous;
+}
 
 BOOL kvoGroup::Write(CFile* file, kvoFileHeader* header)
 {
@@ -164,6 +177,12 @@ void kvoGroup::Serialize(CArchive& ar, kvoDocument* doc)
     const kvoGroupDepth depth(!(GetKind() & (KVO_KIND_PAPER_BIT | KVO_KIND_CANVAS_BIT)));
     if (depth.TooDeep())
         ThrowDamaged();
+    kvoRecordRanges* noted = nullptr;
+    if (t_pageChildren && !t_pageChildren->m_taken && (GetKind() & KVO_KIND_PAPER_BIT)) {
+        t_pageChildren->m_taken = true;
+        t_pageChildren->m_page = this;
+        noted = t_pageChildren->m_ranges;
+    }
     if (ar.IsStoring()) {
         if (!kvoGraphicObject::Write(file, header))
             throw CArchiveException(CArchiveException::genericException);
@@ -172,12 +191,17 @@ void kvoGroup::Serialize(CArchive& ar, kvoDocument* doc)
         for (kvoGraphicObject* child : m_children)
             if (child && (child->GetFlags() & KVO_LIVE))
                 ++live;
+        if (noted)
+            t_pageChildren->m_countAt = file->GetPosition();
         WriteInt32(file, uint32_t(live));
         for (kvoGraphicObject* child : m_children) {
             if (!child || !(child->GetFlags() & KVO_LIVE))
                 continue;
+            const ULONGLONG start = file->GetPosition();
             child->Serialize(ar, doc);
             ar.Flush();
+            if (noted)
+                noted->emplace_back(start, file->GetPosition());
         }
         return;
     }
@@ -185,12 +209,15 @@ void kvoGroup::Serialize(CArchive& ar, kvoDocument* doc)
     if (!kvoGraphicObject::Read(file, header))
         ThrowDamaged();
     kvoReadTrace trace(this, file, "child count");
+    if (noted)
+        t_pageChildren->m_countAt = file->GetPosition();
     int count;
     if (!ReadChildCount(file, &count))
         ThrowDamaged();
     for (int i = 0; i < count; ++i) {
         GetShellServices()->RefreshWaitDialog();
         trace.Field("child kind");
+        const ULONGLONG start = file->GetPosition();
         uint32_t kind;
         if (!ReadInt32(file, &kind))
             ThrowDamaged();
@@ -203,6 +230,8 @@ void kvoGroup::Serialize(CArchive& ar, kvoDocument* doc)
             ThrowDamaged();
         child->Serialize(ar, doc);
         ar.Flush();
+        if (noted)
+            noted->emplace_back(start, file->GetPosition());
         child->SetParent(this);
         kvoGraphicObject* added = child.release();
         m_children.Add(added);

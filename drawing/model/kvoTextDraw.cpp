@@ -308,6 +308,12 @@ BOOL kvoTextDraw::Read(CFile* file, kvoFileHeader* header)
     if (!file)
         return FALSE;
     try {
+        if (t_drawnWords) {
+            // As Write notes them, the kind word read before.
+            const uint64_t at = file->GetPosition();
+            t_drawnWords->emplace_back(at + 9 * 4, at + 11 * 4);
+            t_drawnWords->emplace_back(at + 12 * 4, at + 16 * 4);
+        }
         uint32_t words[kBlockWords];
         uint32_t length = 0;
         CString face, text;

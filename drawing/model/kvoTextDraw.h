@@ -6,6 +6,7 @@
 
 #include "drawing/model/kvoFillDraw.h"
 #include "drawing/model/kvoLibrary.h"
+#include "drawing/model/kvoRecordRanges.h"
 #include "platform/text/CString.h"
 #include "platform/textdraw/TextDrawParams.h"
 
@@ -22,12 +23,9 @@ struct Layout;
 // Kind word of the text painter's record.
 constexpr DWORD KVO_TEXTDRAW_KIND = KVO_FILL_BASE | KVO_FILL_TEXT;
 
-// Byte ranges [first, second) of a record.
-using kvoRecordRanges = std::vector<std::pair<uint64_t, uint64_t>>;
-
-// While one lives, text records written on its thread note where the words
-// lie that a paint sets from the object (direction, rotation, rectangle):
-// two records of a page that differ only there draw alike.
+// While one lives, text records written or read on its thread note where
+// the words lie that a paint sets from the object (direction, rotation,
+// rectangle): two records of a page that differ only there draw alike.
 class kvoDrawnWordsNote {
 public:
     explicit kvoDrawnWordsNote(kvoRecordRanges& ranges);

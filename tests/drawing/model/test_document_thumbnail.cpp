@@ -403,3 +403,180 @@ TEST(DocumentThumbnail, ObjectsPaintedOverAreLeftOutWithThePixelsAndRecordOfOneD
     ASSERT_TRUE(twin.OnSaveDocument(twinPath.c_str()));
     EXPECT_EQ(ReadContents(path), ReadContents(twinPath));
 }
+
+namespace {
+
+// A rectangle that counts how often it is drawn.
+class CountedRect : public kvoRect {
+public:
+    CountedRect(const RECT& r, int* drawn) : kvoRect(&r, nullptr, 0x311), m_drawn(drawn) {}
+    void OnDrawContent(CDC* dc) override
+    {
+        ++*m_drawn;
+        kvoRect::OnDrawContent(dc);
+    }
+
+private:
+    int* m_drawn;
+};
+
+// A page of every kind over one another, with the objects the edits below
+// take in its upper half, and on top in the lower right corner a rectangle
+// far from all of them that counts its drawings.
+struct Mixed {
+    kvoPaper* page = nullptr;
+    kvoRect* box = nullptr;
+    kvoText* text = nullptr;
+    kvoRoundRect* rounded = nullptr;
+    kvoPolygon* line = nullptr;
+};
+
+Mixed MakeMixed(kvoDocument& doc, int* drawnFar)
+{
+    const TextDrawParams params = SampleTextParams();
+    Mixed m;
+    m.page = BlankA4(doc);
+    AddOverlapping(m.page, 300);
+    const RECT box{300, 400, 700, 700};
+    m.box = AddFilled(m.page, box);
+    const RECT t{250, 600, 1150, 900};
+    m.text = new kvoText(&t, nullptr, &params, 0x311);
+    m.page->AddChild(m.text);
+    const RECT rounded{800, 300, 1400, 800};
+    m.rounded = WithGradient(new kvoRoundRect(&rounded, nullptr, 0x311), 7, RGB(250, 10, 10), RGB(10, 10, 250));
+    m.page->AddChild(m.rounded);
+    m.line = new kvoPolygon(nullptr);
+    const POINT pts[3] = {{200, 200}, {900, 500}, {1500, 250}};
+    m.line->SetPoints(pts, 3, nullptr, 0x151);
+    m.line->GetLineDraw()->SetStyle(PS_DASH);
+    m.line->GetLineDraw()->SetWidth(8);
+    m.page->AddChild(m.line);
+    // Dashed hairlines across where the edits are, drawn whole: cut at the
+    // edge of what is drawn again, their dashes would count from the cut.
+    for (int i = 0; i < 6; ++i) {
+        auto* hairline = new kvoPolygon(nullptr);
+        const POINT ends[2] = {{30 + 7 * i, 90 + 113 * i}, {1990 - 11 * i, 1300 + 37 * i}};
+        hairline->SetPoints(ends, 2, nullptr, 0x151);
+        hairline->GetLineDraw()->SetStyle(i % 2 ? PS_DOT : PS_DASHDOT);
+        hairline->GetLineDraw()->SetWidth(i % 3);
+        m.page->AddChild(hairline);
+    }
+    auto* far = new CountedRect(RECT{1750, 2650, 2050, 2920}, drawnFar);
+    far->SetFillDraw(new kvoBrushDraw(RGB(90, 30, 160)));
+    m.page->AddChild(far);
+    return m;
+}
+
+struct Edit {
+    const char* name;
+    std::function<void(Mixed&)> apply;
+};
+
+const std::vector<Edit>& Edits()
+{
+    static const std::vector<Edit> edits = {
+        {"a rectangle moved", [](Mixed& m) { Move(m.box, 150); }},
+        {"a rectangle selected and moved",
+         [](Mixed& m) {
+             m.box->SetFlags(m.box->GetFlags() | KVO_SELECTED);
+             Move(m.box, -120);
+         }},
+        {"a fill recoloured",
+         [](Mixed& m) { static_cast<kvoBrushDraw*>(m.box->GetFillDraw())->SetColor(RGB(1, 2, 3)); }},
+        {"a pen widened", [](Mixed& m) { m.rounded->GetLineDraw()->SetWidth(25); }},
+        {"a rectangle deleted", [](Mixed& m) { m.page->RemoveChild(m.box, 1); }},
+        {"a rectangle added on top", [](Mixed& m) { AddFilled(m.page, RECT{900, 900, 1300, 1100}); }},
+        {"a shape brought to the front",
+         [](Mixed& m) {
+             m.page->RemoveChild(m.rounded, 0);
+             m.page->AddChild(m.rounded);
+         }},
+        {"a text sent to the back",
+         [](Mixed& m) {
+             m.page->RemoveChild(m.text, 0);
+             m.page->InsertChild(-1, m.text);
+         }},
+        {"a text moved", [](Mixed& m) { Move(m.text, 200); }},
+        {"a dashed line moved",
+         [](Mixed& m) {
+             const SIZE by{40, 90};
+             m.line->MoveBy(&by);
+         }},
+    };
+    return edits;
+}
+
+} // namespace
+
+// After an edit, a thumbnail drawn before is drawn again only where the edit
+// reaches: the far rectangle is not drawn again, and the file is the one a
+// save drawing the whole thumbnail writes, for each kind of edit.
+TEST(DocumentThumbnail, AfterAnEditOnlyWhatItReachesIsDrawnAgain)
+{
+    for (const Edit& edit : Edits()) {
+        SCOPED_TRACE(edit.name);
+        int drawnFar = 0, twinFar = 0;
+        kvoDocument doc, twin;
+        Mixed m = MakeMixed(doc, &drawnFar);
+        doc.PrepareThumbnail();
+        ASSERT_EQ(drawnFar, 1);
+        edit.apply(m);
+        doc.SetModifiedFlag();
+        const std::string path = TempPath("patched.kzb"), twinPath = TempPath("drawn-whole.kzb");
+        ASSERT_TRUE(doc.OnSaveDocument(path.c_str()));
+        EXPECT_EQ(drawnFar, 1) << "drawn again far from the edit";
+
+        Mixed t = MakeMixed(twin, &twinFar);
+        edit.apply(t);
+        ASSERT_TRUE(twin.OnSaveDocument(twinPath.c_str()));
+        EXPECT_EQ(twinFar, 1);
+        EXPECT_EQ(ReadContents(path), ReadContents(twinPath));
+    }
+}
+
+// The same from the thumbnail a document was opened with, an edit at a time
+// and in parts between the window's events.
+TEST(DocumentThumbnail, AnOpenedDocumentsThumbnailIsDrawnAgainOnlyWhereEditsReach)
+{
+    int drawn = 0;
+    kvoDocument made;
+    MakeMixed(made, &drawn);
+    const std::string path = TempPath("mixed.kzb");
+    ASSERT_TRUE(made.OnSaveDocument(path.c_str()));
+
+    kvoDocument doc, twin;
+    ASSERT_TRUE(doc.OnOpenDocument(path.c_str()));
+    ASSERT_TRUE(twin.OnOpenDocument(path.c_str()));
+    // The opened document's objects, found as MakeMixed placed them.
+    auto mixedOf = [](kvoDocument& d) {
+        kvoPaper* page = d.GetCanvas()->GetPage(0);
+        const int n = page->GetChildCount();
+        Mixed m;
+        m.page = page;
+        m.box = static_cast<kvoRect*>(page->GetChild(n - 11));
+        m.text = static_cast<kvoText*>(page->GetChild(n - 10));
+        m.rounded = static_cast<kvoRoundRect*>(page->GetChild(n - 9));
+        m.line = static_cast<kvoPolygon*>(page->GetChild(n - 8));
+        return m;
+    };
+    Mixed m = mixedOf(doc), t = mixedOf(twin);
+    int step = 0;
+    for (const Edit& edit : Edits()) {
+        SCOPED_TRACE(edit.name);
+        edit.apply(m);
+        edit.apply(t);
+        doc.SetModifiedFlag();
+        // Every other edit drawn in parts before the save.
+        if (++step % 2 == 0)
+            while (!doc.PrepareThumbnail(0))
+                ASSERT_TRUE(doc.IsThumbnailUnderway());
+        const std::string saved = TempPath("opened-patched.kzb");
+        ASSERT_TRUE(doc.OnSaveDocument(saved.c_str()));
+        EXPECT_TRUE(Pixels(*doc.GetThumbnail()) == DrawnNow(twin)) << "the pixels of a drawing of the whole page";
+    }
+    // The twin, saved once after all the edits, writes the same file.
+    const std::string saved = TempPath("opened-patched.kzb"), twinPath = TempPath("opened-edited-at-once.kzb");
+    ASSERT_TRUE(doc.OnSaveDocument(saved.c_str()));
+    ASSERT_TRUE(twin.OnSaveDocument(twinPath.c_str()));
+    EXPECT_EQ(ReadContents(saved), ReadContents(twinPath));
+}
