@@ -445,6 +445,26 @@ bool kvoThumbnailDrawing::FindHidden(double seconds)
         else if (child && patch && child->IsCulled(clip, margin))
             m_hidden[size_t(c)] = 2;
     }
+    // The search culls with a view's margin of 16 pixels, a large part of
+    // a thumbnail: what the patch was found from also tells which objects
+    // reach it.
+    if (patch && m_map) {
+        size_t live = 0;
+        for (int c = 0; c < count; ++c)
+            if (kvoGraphicObject* child = m_page->GetChild(c); child && child->HasFlags(KVO_LIVE))
+                ++live;
+        if (live == m_map->children.size()) {
+            live = 0;
+            for (int c = 0; c < count; ++c) {
+                kvoGraphicObject* child = m_page->GetChild(c);
+                if (!child || !child->HasFlags(KVO_LIVE))
+                    continue;
+                const QRect& reach = m_map->children[live++].reach;
+                if (m_hidden[size_t(c)] == 0 && !reach.isNull() && !reach.intersects(m_damage))
+                    m_hidden[size_t(c)] = typeid(*child) == typeid(kvoText) ? 1 : 2;
+            }
+        }
+    }
     // The clip only told what reaches the patch: the objects are drawn
     // whole, as one drawing of the page draws them (a dashed line cut at a
     // clip counts its dashes from the cut).
