@@ -23,6 +23,24 @@
 #include <functional>
 #include <string_view>
 
+uint64_t kvoDigestOf(const unsigned char* bytes, size_t size)
+{
+    const std::string_view view(reinterpret_cast<const char*>(bytes), size);
+    const uint64_t h = std::hash<std::string_view>{}(view) ^ (uint64_t(size) * 0x9E3779B97F4A7C15ull);
+    return h ? h : 1;
+}
+
+const std::vector<unsigned char>& kvoZeroedRecord(const std::vector<unsigned char>& record,
+                                                  const kvoRecordRanges& skip)
+{
+    thread_local std::vector<unsigned char> kept;
+    kept.assign(record.begin(), record.end());
+    for (const auto& [from, to] : skip)
+        if (from < to && to <= kept.size())
+            std::fill(kept.begin() + ptrdiff_t(from), kept.begin() + ptrdiff_t(to), 0);
+    return kept;
+}
+
 namespace {
 
 constexpr const char* kContents = "Contents";
@@ -59,25 +77,9 @@ void LogRefusal(const char* path, CFile* stream)
     GetShellServices()->WriteLog(line);
 }
 
-// Never 0, which stands for no digest.
 uint64_t Digest(const std::vector<BYTE>& record)
 {
-    const std::string_view bytes(reinterpret_cast<const char*>(record.data()), record.size());
-    const uint64_t h = std::hash<std::string_view>{}(bytes) ^ (uint64_t(record.size()) * 0x9E3779B97F4A7C15ull);
-    return h ? h : 1;
-}
-
-// A digest of record as Digest gives it with the ranges skipped left zero.
-uint64_t DigestSkipping(const std::vector<BYTE>& record, const kvoRecordRanges& skip)
-{
-    // Kept between records: a page's record is megabytes, new memory each
-    // time costs more than the copy.
-    thread_local std::vector<BYTE> kept;
-    kept.assign(record.begin(), record.end());
-    for (const auto& [from, to] : skip)
-        if (from < to && to <= kept.size())
-            std::fill(kept.begin() + ptrdiff_t(from), kept.begin() + ptrdiff_t(to), BYTE(0));
-    return Digest(kept);
+    return kvoDigestOf(record.data(), record.size());
 }
 
 // A memory file whose bytes are a vector's, made in room for the size
@@ -418,7 +420,7 @@ std::vector<BYTE> kvoDocument::RecordCanvas(uint64_t* drawnAlike)
 
     m_recordSize = record.size();
     if (drawnAlike)
-        *drawnAlike = DigestSkipping(record, drawn);
+        *drawnAlike = Digest(kvoZeroedRecord(record, drawn));
     return record;
 }
 

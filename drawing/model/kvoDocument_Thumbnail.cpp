@@ -29,10 +29,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <mutex>
-#include <string_view>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -126,14 +124,6 @@ void MapThumbnail(CDC& dc, kvoPaper* page, int cx, int cy)
 // is a pixel wide at any scale, and edges are rounded to pixels.
 constexpr int kReachPixels = 2;
 
-// Never 0, which stands for no digest.
-uint64_t DigestOf(const BYTE* bytes, size_t size)
-{
-    const uint64_t h = std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes), size)) ^
-                       (uint64_t(size) * 0x9E3779B97F4A7C15ull);
-    return h ? h : 1;
-}
-
 // The thumbnail pixels child's drawing can set; empty where it may draw anywhere.
 QRect ReachOf(CDC& dc, kvoGraphicObject* child, int margin)
 {
@@ -186,13 +176,8 @@ kvoThumbnailMap kvoThumbnailMap::Of(kvoPaper* page, int cx, int cy, const std::v
     const kvoRecordRanges& ranges = layout.children;
     if (live.size() != ranges.size())
         return map;
-    // The record with what painting sets in texts left zero. Kept between
-    // maps: new memory each time costs more than the copy.
-    thread_local std::vector<BYTE> zeroed;
-    zeroed.assign(record.begin(), record.end());
-    for (const auto& [from, to] : layout.drawn)
-        if (from < to && to <= zeroed.size())
-            std::fill(zeroed.begin() + ptrdiff_t(from), zeroed.begin() + ptrdiff_t(to), BYTE(0));
+    // The record with what painting sets in texts left zero.
+    const std::vector<BYTE>& zeroed = kvoZeroedRecord(record, layout.drawn);
     // What lies between the children's records but their count: the
     // canvas's and the pages' own words and the other pages.
     kvoRecordRanges skipped;
@@ -240,14 +225,14 @@ kvoThumbnailMap kvoThumbnailMap::Of(kvoPaper* page, int cx, int cy, const std::v
     map.children.resize(live.size());
     for (size_t i = 0; i < live.size(); ++i) {
         Child& child = map.children[i];
-        child.digest = DigestOf(zeroed.data() + ranges[i].first, size_t(ranges[i].second - ranges[i].first));
+        child.digest = kvoDigestOf(zeroed.data() + ranges[i].first, size_t(ranges[i].second - ranges[i].first));
         const QRect* reach = knownReach(i, child.digest);
         child.reach = reach ? *reach : ReachOf(dc, live[i], margin);
     }
     map.page = page;
     map.cx = cx;
     map.cy = cy;
-    map.rest = DigestOf(rest.data(), rest.size());
+    map.rest = kvoDigestOf(rest.data(), rest.size());
     return map;
 }
 
