@@ -185,9 +185,14 @@ int FirstPaintChild(int objects, bool drivers)
     kvoDocument doc;
     ShowPage(view, doc, objects, drivers);
     const double processor = ProcessMs();
+    timespec mark{};
+    clock_gettime(CLOCK_MONOTONIC, &mark);
     const auto t = std::chrono::steady_clock::now();
     view.GetClientImage();
     const double wall = Seconds(t) * 1000.0;
+    // The paint's start, for a profile recorded on CLOCK_MONOTONIC
+    // (perf record -k CLOCK_MONOTONIC; perf report --time).
+    std::fprintf(stderr, "painted from %ld.%06ld\n", long(mark.tv_sec), long(mark.tv_nsec / 1000));
     std::printf("first %.3f %.3f\n", wall, ProcessMs() - processor);
     view.SetDocument(nullptr);
     return 0;

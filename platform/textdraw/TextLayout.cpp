@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QRawFont>
 #include <QTransform>
 
 #include <algorithm>
@@ -52,18 +53,61 @@ struct CharMeasure {
 };
 
 struct FaceCache {
-    QFont font;
-    QRawFont raw; // the face that draws the Japanese, made when first asked
     FaceMeasure face;
     std::unordered_map<char16_t, CharMeasure> chars;
 };
 
+// Guards the caches of all threads' measures; measuring is done outside it.
 std::mutex g_cacheMutex;
 
 QString CacheKey(const FontSpec& fontSpec)
 {
     return fontSpec.families.join(QLatin1Char('|')) + QLatin1String(fontSpec.bold ? "|b" : "|")
            + QLatin1String(fontSpec.italic ? "i" : "");
+}
+
+QFont MeasuringFont(const FontSpec& fontSpec)
+{
+    QFont font;
+    font.setFamilies(fontSpec.families);
+    font.setPixelSize(int(kMeasureSize));
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setWeight(fontSpec.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(fontSpec.italic);
+    return font;
+}
+
+// This thread's font to measure with, and its faces. Qt's fonts keep their
+// engines per thread, and one font used by two threads at once is not safe;
+// each thread measures what it meets first with its own, so that no thread
+// waits on another's measuring.
+struct MeasuringFace {
+    QFont font;
+    QRawFont own; // the font's first face; both made when first asked
+    QRawFont raw; // the face that draws the Japanese
+    bool facesMade = false;
+};
+
+MeasuringFace& MeasuringFaceOf(const FontSpec& fontSpec, const QString& key)
+{
+    thread_local QHash<QString, MeasuringFace> faces;
+    auto it = faces.find(key);
+    if (it == faces.end())
+        it = faces.insert(key, MeasuringFace{MeasuringFont(fontSpec), QRawFont(), QRawFont(), false});
+    return *it;
+}
+
+// Characters Qt's shaping does not measure by their glyph alone: controls,
+// tabs, and those HarfBuzz hides (soft hyphen, joiners, marks of direction,
+// variation selectors, the byte-order mark).
+bool ShapedApart(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xAD || c == 0x34F || (c >= 0x115F && c <= 0x1160)
+           || (c >= 0x17B4 && c <= 0x17B5) || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F)
+           || (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164
+           || (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0
+           || c >= 0xFFF0;
 }
 
 FaceCache& CacheFor(const FontSpec& fontSpec, const QString& key)
@@ -73,19 +117,51 @@ FaceCache& CacheFor(const FontSpec& fontSpec, const QString& key)
     if (it != caches.end())
         return **it;
     auto c = std::make_shared<FaceCache>();
-    c->font.setFamilies(fontSpec.families);
-    c->font.setPixelSize(int(kMeasureSize));
-    c->font.setKerning(false);
-    c->font.setHintingPreference(QFont::PreferNoHinting);
-    c->font.setWeight(fontSpec.bold ? QFont::Bold : QFont::Normal);
-    c->font.setItalic(fontSpec.italic);
-    QFontMetricsF fm(c->font);
+    QFontMetricsF fm(MeasuringFaceOf(fontSpec, key).font);
     double asc = fm.ascent() / kMeasureSize;
     // The IPA faces put the ideographic em box 0.88 em above the baseline;
     // faces with odd metrics are held to a sane range.
     c->face.emAscent = std::clamp(asc, 0.75, 0.92);
     c->face.avgWidth = fm.averageCharWidth() > 0 ? fm.averageCharWidth() / kMeasureSize : 0.5;
     return **caches.insert(key, c);
+}
+
+CharMeasure Measure(MeasuringFace& measuring, char16_t c)
+{
+    if (!measuring.facesMade) {
+        measuring.own = QRawFont::fromFont(measuring.font);
+        measuring.raw = JapaneseRawFont(measuring.font, measuring.own);
+        measuring.facesMade = true;
+    }
+    const QString s{QChar(c)};
+    CharMeasure m;
+    QRectF ink;
+    // A character the first face has is measured on that face: what Qt's
+    // metrics give, without their shaping, which takes the lock of Qt's font
+    // database that every thread's text shares, at every call.
+    const QList<quint32> glyphs = ShapedApart(c) ? QList<quint32>() : measuring.own.glyphIndexesForString(s);
+    if (glyphs.size() == 1 && glyphs.front() != 0) {
+        const QList<QPointF> advances = measuring.own.advancesForGlyphIndexes(glyphs);
+        m.advance = (advances.isEmpty() ? 0.0 : advances.front().x()) / kMeasureSize;
+        // Qt's tight box of a run reaches the origin both ways.
+        const QRectF box = measuring.own.boundingRect(glyphs.front());
+        ink = QRectF(box.x(), box.y(), std::max(0.0, box.right()) - box.x(), std::max(0.0, box.bottom()) - box.y());
+    } else {
+        // Another face of the font's families draws it, or none does.
+        QFontMetricsF fm(measuring.font);
+        m.advance = fm.horizontalAdvance(s) / kMeasureSize;
+        ink = fm.tightBoundingRect(s);
+    }
+    m.ink = QRectF(ink.x() / kMeasureSize, ink.y() / kMeasureSize, ink.width() / kMeasureSize,
+                   ink.height() / kMeasureSize);
+    if (c >= 0x100) {
+        if (const quint32 glyph = VerticalGlyphOf(measuring.raw, c)) {
+            const QList<QPointF> advances = measuring.raw.advancesForGlyphIndexes(QList<quint32>{glyph});
+            m.vertical = true;
+            m.verticalAdvance = advances.isEmpty() ? 1.0 : advances.front().x() / measuring.raw.pixelSize();
+        }
+    }
+    return m;
 }
 
 CharMeasure MeasureChar(const FontSpec& fontSpec, char16_t c)
@@ -97,28 +173,16 @@ CharMeasure MeasureChar(const FontSpec& fontSpec, char16_t c)
     std::unordered_map<char16_t, CharMeasure>& mine = known[key];
     if (auto it = mine.find(c); it != mine.end())
         return it->second;
-    std::lock_guard lock(g_cacheMutex);
-    FaceCache& cache = CacheFor(fontSpec, key);
-    auto it = cache.chars.find(c);
-    if (it != cache.chars.end())
-        return mine.emplace(c, it->second).first->second;
-    QFontMetricsF fm(cache.font);
-    const QString s{QChar(c)};
-    CharMeasure m;
-    m.advance = fm.horizontalAdvance(s) / kMeasureSize;
-    QRectF ink = fm.tightBoundingRect(s);
-    m.ink = QRectF(ink.x() / kMeasureSize, ink.y() / kMeasureSize, ink.width() / kMeasureSize,
-                   ink.height() / kMeasureSize);
-    if (c >= 0x100) {
-        if (!cache.raw.isValid())
-            cache.raw = JapaneseRawFont(cache.font);
-        if (const quint32 glyph = VerticalGlyphOf(cache.raw, c)) {
-            const QList<QPointF> advances = cache.raw.advancesForGlyphIndexes(QList<quint32>{glyph});
-            m.vertical = true;
-            m.verticalAdvance = advances.isEmpty() ? 1.0 : advances.front().x() / cache.raw.pixelSize();
-        }
+    {
+        std::lock_guard lock(g_cacheMutex);
+        const FaceCache& cache = CacheFor(fontSpec, key);
+        if (auto it = cache.chars.find(c); it != cache.chars.end())
+            return mine.emplace(c, it->second).first->second;
     }
-    cache.chars.emplace(c, m);
+    // Two threads may measure one character at once; both find the same.
+    const CharMeasure m = Measure(MeasuringFaceOf(fontSpec, key), c);
+    std::lock_guard lock(g_cacheMutex);
+    CacheFor(fontSpec, key).chars.emplace(c, m);
     return mine.emplace(c, m).first->second;
 }
 

@@ -5,9 +5,14 @@
 #include "platform/text/Cp932.h"
 #include "platform/textdraw/TextLayout.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -221,6 +226,80 @@ TEST(FitSize, LargestSizeThatFits)
     EXPECT_EQ(p.charWidth, 100);
     p.charWidth = 0;
     EXPECT_EQ(qelGetFitSize(&p), 0);
+}
+
+// Every character text can hold: the single bytes and each double-byte code
+// CP932 maps.
+std::vector<char16_t> Cp932Characters()
+{
+    std::vector<char16_t> out;
+    for (int b = 0x20; b < 0x7F; ++b)
+        out.push_back(char16_t(b));
+    for (int b = 0xA1; b <= 0xDF; ++b)
+        out.push_back(char16_t(0xFF61 + b - 0xA1));
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const char code[3] = {char(lead), char(trail), 0};
+            const std::u16string u = Cp932ToUtf16(code);
+            if (u.size() == 1 && u[0] != 0xFFFD)
+                out.push_back(u[0]);
+        }
+    }
+    return out;
+}
+
+// Characters are measured as Qt's shaping measures them at 256 pixels,
+// unhinted, in whichever face of the families draws them: every character
+// of the faces pages use, in both weights and slants, measured on several
+// threads at once as bands are drawn.
+TEST(Measures, EveryCharacterAsQtShapesItOnEveryThread)
+{
+    const std::vector<char16_t> chars = Cp932Characters();
+    ASSERT_GT(chars.size(), 7000u);
+    for (const char* face : {"ＭＳ 明朝", "ＭＳ Ｐゴシック", "Arial"}) {
+        for (int style : {textdraw::kStyleNormal, textdraw::kStyleBold, textdraw::kStyleItalic}) {
+            const CString name = CStringFromUtf8(face);
+            const textdraw::FontSpec spec = textdraw::FontSpecOf(name.GetString(), style);
+            // Four threads share out the characters, so that each measures
+            // some first and takes the rest from the others.
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 4; ++t)
+                threads.emplace_back([&, t] {
+                    for (size_t i = size_t(t); i < chars.size(); i += 4)
+                        (void)textdraw::AdvanceOf(spec, chars[i]);
+                });
+            for (std::thread& t : threads)
+                t.join();
+
+            QFont font;
+            font.setFamilies(spec.families);
+            font.setPixelSize(256);
+            font.setKerning(false);
+            font.setHintingPreference(QFont::PreferNoHinting);
+            font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
+            font.setItalic(spec.italic);
+            const QFontMetricsF fm(font);
+            int differ = 0;
+            for (char16_t c : chars) {
+                const QString s{QChar(c)};
+                const QRectF ink = fm.tightBoundingRect(s);
+                const QRectF want(ink.x() / 256, ink.y() / 256, ink.width() / 256, ink.height() / 256);
+                const QRectF got = textdraw::InkOf(spec, c);
+                const bool same = textdraw::AdvanceOf(spec, c) == fm.horizontalAdvance(s) / 256
+                                  && got.x() == want.x() && got.y() == want.y()
+                                  && got.width() == want.width() && got.height() == want.height();
+                if (!same && ++differ <= 5)
+                    ADD_FAILURE() << face << " style " << style << ": U+" << std::hex << int(c) << std::dec
+                                  << " advance " << textdraw::AdvanceOf(spec, c) << " against "
+                                  << fm.horizontalAdvance(s) / 256 << " ink " << got.x() << "," << got.y() << "," << got.width() << "," << got.height() << " against " << want.x() << "," << want.y() << "," << want.width() << "," << want.height();
+            }
+            EXPECT_EQ(differ, 0) << face << " style " << style;
+        }
+    }
 }
 
 } // namespace
