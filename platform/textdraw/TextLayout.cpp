@@ -52,13 +52,10 @@ struct CharMeasure {
     double verticalAdvance = 0;
 };
 
-struct FaceCache {
-    FaceMeasure face;
-    std::unordered_map<char16_t, CharMeasure> chars;
-};
-
-// Guards the caches of all threads' measures; measuring is done outside it.
+// The characters any thread measured, by font; measuring is done outside
+// the lock.
 std::mutex g_cacheMutex;
+QHash<QString, std::unordered_map<char16_t, CharMeasure>> g_measured;
 
 QString CacheKey(const FontSpec& fontSpec)
 {
@@ -110,20 +107,23 @@ bool ShapedApart(char16_t c)
            || c >= 0xFFF0;
 }
 
-FaceCache& CacheFor(const FontSpec& fontSpec, const QString& key)
+// The measures of the face, taken once in the process, under a lock of its
+// own: the characters' measures are not held up while a thread sets up the
+// font to take them.
+FaceMeasure FaceMeasureOf(const FontSpec& fontSpec, const QString& key)
 {
-    static QHash<QString, std::shared_ptr<FaceCache>> caches;
-    auto it = caches.find(key);
-    if (it != caches.end())
-        return **it;
-    auto c = std::make_shared<FaceCache>();
-    QFontMetricsF fm(MeasuringFaceOf(fontSpec, key).font);
-    double asc = fm.ascent() / kMeasureSize;
+    static std::mutex mutex;
+    static QHash<QString, FaceMeasure> known;
+    std::lock_guard lock(mutex);
+    if (auto it = known.find(key); it != known.end())
+        return *it;
+    const QFontMetricsF fm(MeasuringFaceOf(fontSpec, key).font);
+    FaceMeasure face;
     // The IPA faces put the ideographic em box 0.88 em above the baseline;
     // faces with odd metrics are held to a sane range.
-    c->face.emAscent = std::clamp(asc, 0.75, 0.92);
-    c->face.avgWidth = fm.averageCharWidth() > 0 ? fm.averageCharWidth() / kMeasureSize : 0.5;
-    return **caches.insert(key, c);
+    face.emAscent = std::clamp(fm.ascent() / kMeasureSize, 0.75, 0.92);
+    face.avgWidth = fm.averageCharWidth() > 0 ? fm.averageCharWidth() / kMeasureSize : 0.5;
+    return *known.insert(key, face);
 }
 
 CharMeasure Measure(MeasuringFace& measuring, char16_t c)
@@ -175,14 +175,14 @@ CharMeasure MeasureChar(const FontSpec& fontSpec, char16_t c)
         return it->second;
     {
         std::lock_guard lock(g_cacheMutex);
-        const FaceCache& cache = CacheFor(fontSpec, key);
-        if (auto it = cache.chars.find(c); it != cache.chars.end())
+        const std::unordered_map<char16_t, CharMeasure>& measured = g_measured[key];
+        if (auto it = measured.find(c); it != measured.end())
             return mine.emplace(c, it->second).first->second;
     }
     // Two threads may measure one character at once; both find the same.
     const CharMeasure m = Measure(MeasuringFaceOf(fontSpec, key), c);
     std::lock_guard lock(g_cacheMutex);
-    CacheFor(fontSpec, key).chars.emplace(c, m);
+    g_measured[key].emplace(c, m);
     return mine.emplace(c, m).first->second;
 }
 
@@ -366,9 +366,7 @@ std::vector<TextUnit> DecodeCp932(const char* text)
 
 FaceMeasure MeasureFace(const FontSpec& font)
 {
-    const QString key = CacheKey(font);
-    std::lock_guard lock(g_cacheMutex);
-    return CacheFor(font, key).face;
+    return FaceMeasureOf(font, CacheKey(font));
 }
 
 double AdvanceOf(const FontSpec& font, char16_t c)

@@ -14,6 +14,7 @@
 #include <QGlyphRun>
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -105,9 +106,11 @@ QImage DrawnGlyphs(const QRawFont& raw, const QString& text, double degrees)
     return image;
 }
 
-// Faces are set up once and derived at each pixel size: at every size they
-// must measure and draw as faces Qt sets up at that size, across the sizes
-// where Qt's set-up changes (its synthetic bold stops at 64 pixels).
+// Faces are set up once and derived at each pixel size and width: at every
+// size they must measure and draw as faces Qt sets up at that size, across
+// the sizes where Qt's set-up changes (its synthetic bold stops at 64
+// pixels), and a stretched font as Qt stretches it (a family with widths of
+// its own, which Qt may pick instead, is set up as Qt sets it up).
 TEST(Fonts, FacesDerivedAtASizeMeasureAndDrawAsFacesSetUpThere)
 {
     // A family without Japanese draws its Japanese with a fallback face.
@@ -129,9 +132,15 @@ TEST(Fonts, FacesDerivedAtASizeMeasureAndDrawAsFacesSetUpThere)
     std::vector<Case> cases = {
         {mincho, QFont::Normal, false, 0},   {mincho, QFont::Bold, false, 0},   {gothic, QFont::Normal, true, 0},
         {gothic, QFont::Bold, false, 62},    {mincho, QFont::Normal, false, 135}, {FaceFamilies("Arial"), QFont::Bold, true, 0},
+        {mincho, QFont::Bold, true, 40},     {gothic, QFont::Normal, false, 310},
     };
     if (!latin.isEmpty())
         cases.push_back({FaceFamilies(latin), QFont::Bold, false, 80});
+    for (const QString& family : QFontDatabase::families())
+        for (const QString& style : QFontDatabase::styles(family))
+            if (style.contains(QLatin1String("Condensed")) && QFontDatabase::isSmoothlyScalable(family)
+                && std::none_of(cases.begin(), cases.end(), [&](const Case& c) { return c.families.front() == family; }))
+                cases.push_back({FaceFamilies(family), QFont::Normal, false, 70});
     const QString text = QString::fromUtf8("駅A、ー");
     for (const Case& c : cases) {
         QFont font;
