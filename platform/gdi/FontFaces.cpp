@@ -4,9 +4,10 @@
 
 #include <QFontDatabase>
 #include <QHash>
-
 #include <QtGui/private/qfontengine_ft_p.h>
 #include <QtGui/private/qrawfont_p.h>
+
+#include <mutex>
 
 namespace {
 
@@ -25,7 +26,11 @@ QRawFont AtSize(const QRawFont& face, int pixelSize)
 // stretched font with it rather than stretch the plain one.
 bool FamilyHasWidths(const QString& family)
 {
-    thread_local QHash<QString, bool> known;
+    // Asked once in the process: the font database's lock is the one every
+    // thread's set-up waits on.
+    static std::mutex mutex;
+    static QHash<QString, bool> known;
+    std::lock_guard lock(mutex);
     if (auto it = known.find(family); it != known.end())
         return *it;
     static const QStringList kWidths{QStringLiteral("condensed"), QStringLiteral("narrow"), QStringLiteral("compressed"),
@@ -82,9 +87,10 @@ FontFaces FacesOf(const QFont& font)
     constexpr qsizetype kMaxSetUp = 1024;
     thread_local QHash<QFont, FontFaces> setUp;
     // What decides the set-up: every field but the size, the side of the
-    // synthetic-bold limit apart, and the lines drawn with the text.
+    // synthetic-bold limit apart for a bold font, and the lines drawn with
+    // the text.
     QFont key = font;
-    key.setPixelSize(pixelSize < kSyntheticBoldLimit ? 1 : kSyntheticBoldLimit);
+    key.setPixelSize(font.weight() >= QFont::Bold && pixelSize >= kSyntheticBoldLimit ? kSyntheticBoldLimit : 1);
     key.setUnderline(false);
     key.setStrikeOut(false);
     // A stretched font is made from its plain one, where the family has no

@@ -1,5 +1,6 @@
 #include "platform/textdraw/TextLayout.h"
 
+#include "platform/gdi/FontFaces.h"
 #include "platform/gdi/FontSubstitution.h"
 #include "platform/gdi/VerticalGlyphs.h"
 #include "platform/text/Cp932.h"
@@ -129,8 +130,10 @@ FaceMeasure FaceMeasureOf(const FontSpec& fontSpec, const QString& key)
 CharMeasure Measure(MeasuringFace& measuring, char16_t c)
 {
     if (!measuring.facesMade) {
-        measuring.own = QRawFont::fromFont(measuring.font);
-        measuring.raw = JapaneseRawFont(measuring.font, measuring.own);
+        // Derived from the faces this thread draws the font with.
+        const FontFaces faces = FacesOf(measuring.font);
+        measuring.own = faces.own;
+        measuring.raw = faces.japanese;
         measuring.facesMade = true;
     }
     const QString s{QChar(c)};
