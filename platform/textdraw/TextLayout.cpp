@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -108,22 +107,19 @@ bool ShapedApart(char16_t c)
            || c >= 0xFFF0;
 }
 
-// The measures of the face, taken once in the process, under a lock of its
-// own: the characters' measures are not held up while a thread sets up the
-// font to take them.
+// The measures of the face, from this thread's faces of the font.
 FaceMeasure FaceMeasureOf(const FontSpec& fontSpec, const QString& key)
 {
-    static std::mutex mutex;
-    static QHash<QString, FaceMeasure> known;
-    std::lock_guard lock(mutex);
+    thread_local QHash<QString, FaceMeasure> known;
     if (auto it = known.find(key); it != known.end())
         return *it;
-    const QFontMetricsF fm(MeasuringFaceOf(fontSpec, key).font);
+    // The font's first face holds its metrics, as Qt's metrics of the font give them.
+    const QRawFont own = FacesOf(MeasuringFaceOf(fontSpec, key).font).own;
     FaceMeasure face;
     // The IPA faces put the ideographic em box 0.88 em above the baseline;
     // faces with odd metrics are held to a sane range.
-    face.emAscent = std::clamp(fm.ascent() / kMeasureSize, 0.75, 0.92);
-    face.avgWidth = fm.averageCharWidth() > 0 ? fm.averageCharWidth() / kMeasureSize : 0.5;
+    face.emAscent = std::clamp(own.ascent() / kMeasureSize, 0.75, 0.92);
+    face.avgWidth = own.averageCharWidth() > 0 ? own.averageCharWidth() / kMeasureSize : 0.5;
     return *known.insert(key, face);
 }
 

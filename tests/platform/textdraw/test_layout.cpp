@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -253,9 +254,10 @@ std::vector<char16_t> Cp932Characters()
 }
 
 // Characters are measured as Qt's shaping measures them at 256 pixels,
-// unhinted, in whichever face of the families draws them: every character
-// of the faces pages use, in both weights and slants, measured on several
-// threads at once as bands are drawn.
+// unhinted, in whichever face of the families draws them, and faces as Qt's
+// metrics give them: every character of the faces pages use, in both
+// weights and slants, measured on several threads at once as bands are
+// drawn.
 TEST(Measures, EveryCharacterAsQtShapesItOnEveryThread)
 {
     const std::vector<char16_t> chars = Cp932Characters();
@@ -283,6 +285,9 @@ TEST(Measures, EveryCharacterAsQtShapesItOnEveryThread)
             font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
             font.setItalic(spec.italic);
             const QFontMetricsF fm(font);
+            const textdraw::FaceMeasure measure = textdraw::MeasureFace(spec);
+            EXPECT_EQ(measure.emAscent, std::clamp(fm.ascent() / 256, 0.75, 0.92)) << face << " style " << style;
+            EXPECT_EQ(measure.avgWidth, fm.averageCharWidth() / 256) << face << " style " << style;
             int differ = 0;
             for (char16_t c : chars) {
                 const QString s{QChar(c)};
