@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -181,6 +182,75 @@ TEST(Fonts, FacesDerivedAtASizeMeasureAndDrawAsFacesSetUpThere)
                     << what << ", turned " << degrees;
             }
         }
+    }
+}
+
+// A face one thread set up through Qt's font database is made on the other
+// threads from what the database decided: it must measure and draw as the
+// face Qt sets up on that thread, synthetic bold and slant, a fallback face
+// for the Japanese and a stretched width included.
+TEST(Fonts, FacesSetUpOnOneThreadAreMadeOnAnotherAsQtSetsThemUp)
+{
+    QString latin;
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin))
+        if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese) &&
+            QFontDatabase::isSmoothlyScalable(family)) {
+            latin = family;
+            break;
+        }
+    struct Case {
+        QStringList families;
+        QFont::Weight weight;
+        bool italic;
+        int stretch; // 0: none asked
+    };
+    const QStringList mincho = FaceFamilies(QString::fromUtf8("ＭＳ 明朝"));
+    const QStringList gothic = FaceFamilies(QString::fromUtf8("ＭＳ Ｐゴシック"));
+    std::vector<Case> cases = {
+        {mincho, QFont::Normal, false, 0}, {gothic, QFont::Bold, false, 0}, {mincho, QFont::Normal, true, 0},
+        {gothic, QFont::Normal, false, 70},
+    };
+    if (!latin.isEmpty())
+        cases.push_back({FaceFamilies(latin), QFont::Bold, false, 0});
+    const QString text = QString::fromUtf8("駅A、ー");
+    for (const Case& c : cases) {
+        QFont font;
+        font.setFamilies(c.families);
+        font.setKerning(false);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setWeight(c.weight);
+        font.setItalic(c.italic);
+        if (c.stretch)
+            font.setStretch(c.stretch);
+        const std::string what = c.families.front().toStdString() + " weight " + std::to_string(c.weight) +
+                                 (c.italic ? " italic" : "") + " stretch " + std::to_string(c.stretch);
+        std::thread([font]() mutable {
+            font.setPixelSize(20);
+            (void)FacesOf(font);
+        }).join();
+        std::thread([&, font]() mutable {
+            for (int size : {9, 20, 47}) {
+                font.setPixelSize(size);
+                const FontFaces made = FacesOf(font);
+                const QRawFont own = QRawFont::fromFont(font);
+                const QRawFont japanese = JapaneseRawFont(font);
+                const std::string at = what + " at " + std::to_string(size) + " px";
+                ASSERT_TRUE(made.own.isValid()) << at;
+                EXPECT_EQ(made.own.familyName(), own.familyName()) << at;
+                EXPECT_EQ(made.japanese.familyName(), japanese.familyName()) << at;
+                EXPECT_EQ(made.own.ascent(), own.ascent()) << at;
+                EXPECT_EQ(made.own.descent(), own.descent()) << at;
+                EXPECT_EQ(made.own.averageCharWidth(), own.averageCharWidth()) << at;
+                for (double degrees : {0.0, 33.0}) {
+                    EXPECT_EQ(CountDifferent(DrawnGlyphs(made.own, text, degrees), DrawnGlyphs(own, text, degrees), 0), 0)
+                        << at << ", turned " << degrees;
+                    EXPECT_EQ(CountDifferent(DrawnGlyphs(made.japanese, text, degrees),
+                                             DrawnGlyphs(japanese, text, degrees), 0),
+                              0)
+                        << at << ", turned " << degrees;
+                }
+            }
+        }).join();
     }
 }
 
