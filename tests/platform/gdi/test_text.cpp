@@ -107,6 +107,78 @@ QImage DrawnGlyphs(const QRawFont& raw, const QString& text, double degrees)
     return image;
 }
 
+// A family without Japanese, which draws its Japanese with a fallback face;
+// empty where none is installed.
+QString LatinOnlyFamily()
+{
+    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin))
+        if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese) &&
+            QFontDatabase::isSmoothlyScalable(family))
+            return family;
+    return QString();
+}
+
+struct FaceCase {
+    QStringList families;
+    QFont::Weight weight;
+    bool italic;
+    int stretch; // 0: none asked
+
+    // The font as the program makes it, at no size yet.
+    QFont Font() const
+    {
+        QFont font;
+        font.setFamilies(families);
+        font.setKerning(false);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        font.setWeight(weight);
+        font.setItalic(italic);
+        if (stretch)
+            font.setStretch(stretch);
+        return font;
+    }
+    std::string Name(int size) const
+    {
+        return families.front().toStdString() + " weight " + std::to_string(weight) + (italic ? " italic" : "") +
+               " stretch " + std::to_string(stretch) + " at " + std::to_string(size) + " px";
+    }
+};
+
+const QStringList& Mincho()
+{
+    static const QStringList families = FaceFamilies(QString::fromUtf8("ＭＳ 明朝"));
+    return families;
+}
+
+const QStringList& Gothic()
+{
+    static const QStringList families = FaceFamilies(QString::fromUtf8("ＭＳ Ｐゴシック"));
+    return families;
+}
+
+// Faces made otherwise than through Qt's font database measure and draw as
+// the faces Qt sets up for font on this thread.
+void ExpectFacesAsQtSetsThemUp(const FontFaces& made, const QFont& font, const std::string& what)
+{
+    const QString text = QString::fromUtf8("駅A、ー");
+    const QRawFont own = QRawFont::fromFont(font);
+    const QRawFont japanese = JapaneseRawFont(font);
+    const QFontMetricsF metrics(font);
+    ASSERT_TRUE(made.own.isValid()) << what;
+    EXPECT_EQ(made.own.familyName(), QFontInfo(font).family()) << what;
+    EXPECT_EQ(made.japanese.familyName(), japanese.familyName()) << what;
+    EXPECT_EQ(made.own.ascent(), metrics.ascent()) << what;
+    EXPECT_EQ(made.own.descent(), metrics.descent()) << what;
+    EXPECT_EQ(made.own.averageCharWidth(), metrics.averageCharWidth()) << what;
+    EXPECT_EQ(made.japanese.glyphIndexesForString(text), japanese.glyphIndexesForString(text)) << what;
+    for (double degrees : {0.0, 33.0}) {
+        EXPECT_EQ(CountDifferent(DrawnGlyphs(made.own, text, degrees), DrawnGlyphs(own, text, degrees), 0), 0)
+            << what << ", turned " << degrees;
+        EXPECT_EQ(CountDifferent(DrawnGlyphs(made.japanese, text, degrees), DrawnGlyphs(japanese, text, degrees), 0), 0)
+            << what << ", turned " << degrees;
+    }
+}
+
 // Faces are set up once and derived at each pixel size and width: at every
 // size they must measure and draw as faces Qt sets up at that size, across
 // the sizes where Qt's set-up changes (its synthetic bold stops at 64
@@ -114,44 +186,21 @@ QImage DrawnGlyphs(const QRawFont& raw, const QString& text, double degrees)
 // its own, which Qt may pick instead, is set up as Qt sets it up).
 TEST(Fonts, FacesDerivedAtASizeMeasureAndDrawAsFacesSetUpThere)
 {
-    // A family without Japanese draws its Japanese with a fallback face.
-    QString latin;
-    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin))
-        if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese) &&
-            QFontDatabase::isSmoothlyScalable(family)) {
-            latin = family;
-            break;
-        }
-    struct Case {
-        QStringList families;
-        QFont::Weight weight;
-        bool italic;
-        int stretch; // 0: none asked
+    std::vector<FaceCase> cases = {
+        {Mincho(), QFont::Normal, false, 0},  {Mincho(), QFont::Bold, false, 0},
+        {Gothic(), QFont::Normal, true, 0},   {Gothic(), QFont::Bold, false, 62},
+        {Mincho(), QFont::Normal, false, 135}, {FaceFamilies("Arial"), QFont::Bold, true, 0},
+        {Mincho(), QFont::Bold, true, 40},    {Gothic(), QFont::Normal, false, 310},
     };
-    const QStringList mincho = FaceFamilies(QString::fromUtf8("ＭＳ 明朝"));
-    const QStringList gothic = FaceFamilies(QString::fromUtf8("ＭＳ Ｐゴシック"));
-    std::vector<Case> cases = {
-        {mincho, QFont::Normal, false, 0},   {mincho, QFont::Bold, false, 0},   {gothic, QFont::Normal, true, 0},
-        {gothic, QFont::Bold, false, 62},    {mincho, QFont::Normal, false, 135}, {FaceFamilies("Arial"), QFont::Bold, true, 0},
-        {mincho, QFont::Bold, true, 40},     {gothic, QFont::Normal, false, 310},
-    };
-    if (!latin.isEmpty())
+    if (const QString latin = LatinOnlyFamily(); !latin.isEmpty())
         cases.push_back({FaceFamilies(latin), QFont::Bold, false, 80});
     for (const QString& family : QFontDatabase::families())
         for (const QString& style : QFontDatabase::styles(family))
             if (style.contains(QLatin1String("Condensed")) && QFontDatabase::isSmoothlyScalable(family)
-                && std::none_of(cases.begin(), cases.end(), [&](const Case& c) { return c.families.front() == family; }))
+                && std::none_of(cases.begin(), cases.end(), [&](const FaceCase& c) { return c.families.front() == family; }))
                 cases.push_back({FaceFamilies(family), QFont::Normal, false, 70});
-    const QString text = QString::fromUtf8("駅A、ー");
-    for (const Case& c : cases) {
-        QFont font;
-        font.setFamilies(c.families);
-        font.setKerning(false);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setWeight(c.weight);
-        font.setItalic(c.italic);
-        if (c.stretch)
-            font.setStretch(c.stretch);
+    for (const FaceCase& c : cases) {
+        QFont font = c.Font();
         // The set-up at one size on each side of the synthetic-bold limit.
         for (int first : {17, 90}) {
             font.setPixelSize(first);
@@ -159,28 +208,7 @@ TEST(Fonts, FacesDerivedAtASizeMeasureAndDrawAsFacesSetUpThere)
         }
         for (int size : {1, 5, 17, 40, 63, 64, 65, 150}) {
             font.setPixelSize(size);
-            const FontFaces derived = FacesOf(font);
-            const QRawFont own = QRawFont::fromFont(font);
-            const QRawFont japanese = JapaneseRawFont(font);
-            const QFontMetricsF metrics(font);
-            const std::string what = c.families.front().toStdString() + " weight " + std::to_string(c.weight) +
-                                     (c.italic ? " italic" : "") + " stretch " + std::to_string(c.stretch) +
-                                     " at " + std::to_string(size) + " px";
-            ASSERT_TRUE(derived.own.isValid()) << what;
-            EXPECT_EQ(derived.own.familyName(), QFontInfo(font).family()) << what;
-            EXPECT_EQ(derived.japanese.familyName(), japanese.familyName()) << what;
-            EXPECT_EQ(derived.own.ascent(), metrics.ascent()) << what;
-            EXPECT_EQ(derived.own.descent(), metrics.descent()) << what;
-            EXPECT_EQ(derived.own.averageCharWidth(), metrics.averageCharWidth()) << what;
-            EXPECT_EQ(derived.japanese.glyphIndexesForString(text), japanese.glyphIndexesForString(text)) << what;
-            for (double degrees : {0.0, 33.0}) {
-                EXPECT_EQ(CountDifferent(DrawnGlyphs(derived.own, text, degrees), DrawnGlyphs(own, text, degrees), 0), 0)
-                    << what << ", turned " << degrees;
-                EXPECT_EQ(CountDifferent(DrawnGlyphs(derived.japanese, text, degrees),
-                                         DrawnGlyphs(japanese, text, degrees), 0),
-                          0)
-                    << what << ", turned " << degrees;
-            }
+            ExpectFacesAsQtSetsThemUp(FacesOf(font), font, c.Name(size));
         }
     }
 }
@@ -191,64 +219,25 @@ TEST(Fonts, FacesDerivedAtASizeMeasureAndDrawAsFacesSetUpThere)
 // for the Japanese and a stretched width included.
 TEST(Fonts, FacesSetUpOnOneThreadAreMadeOnAnotherAsQtSetsThemUp)
 {
-    QString latin;
-    for (const QString& family : QFontDatabase::families(QFontDatabase::Latin))
-        if (!QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese) &&
-            QFontDatabase::isSmoothlyScalable(family)) {
-            latin = family;
-            break;
-        }
-    struct Case {
-        QStringList families;
-        QFont::Weight weight;
-        bool italic;
-        int stretch; // 0: none asked
+    std::vector<FaceCase> cases = {
+        {Mincho(), QFont::Normal, false, 0},
+        {Gothic(), QFont::Bold, false, 0},
+        {Mincho(), QFont::Normal, true, 0},
+        {Gothic(), QFont::Normal, false, 70},
     };
-    const QStringList mincho = FaceFamilies(QString::fromUtf8("ＭＳ 明朝"));
-    const QStringList gothic = FaceFamilies(QString::fromUtf8("ＭＳ Ｐゴシック"));
-    std::vector<Case> cases = {
-        {mincho, QFont::Normal, false, 0}, {gothic, QFont::Bold, false, 0}, {mincho, QFont::Normal, true, 0},
-        {gothic, QFont::Normal, false, 70},
-    };
-    if (!latin.isEmpty())
+    if (const QString latin = LatinOnlyFamily(); !latin.isEmpty())
         cases.push_back({FaceFamilies(latin), QFont::Bold, false, 0});
-    const QString text = QString::fromUtf8("駅A、ー");
-    for (const Case& c : cases) {
-        QFont font;
-        font.setFamilies(c.families);
-        font.setKerning(false);
-        font.setHintingPreference(QFont::PreferNoHinting);
-        font.setWeight(c.weight);
-        font.setItalic(c.italic);
-        if (c.stretch)
-            font.setStretch(c.stretch);
-        const std::string what = c.families.front().toStdString() + " weight " + std::to_string(c.weight) +
-                                 (c.italic ? " italic" : "") + " stretch " + std::to_string(c.stretch);
-        std::thread([font]() mutable {
+    for (const FaceCase& c : cases) {
+        std::thread([&c] {
+            QFont font = c.Font();
             font.setPixelSize(20);
             (void)FacesOf(font);
         }).join();
-        std::thread([&, font]() mutable {
+        std::thread([&c] {
+            QFont font = c.Font();
             for (int size : {9, 20, 47}) {
                 font.setPixelSize(size);
-                const FontFaces made = FacesOf(font);
-                const QRawFont own = QRawFont::fromFont(font);
-                const QRawFont japanese = JapaneseRawFont(font);
-                const std::string at = what + " at " + std::to_string(size) + " px";
-                ASSERT_TRUE(made.own.isValid()) << at;
-                EXPECT_EQ(made.own.familyName(), own.familyName()) << at;
-                EXPECT_EQ(made.japanese.familyName(), japanese.familyName()) << at;
-                EXPECT_EQ(made.own.ascent(), own.ascent()) << at;
-                EXPECT_EQ(made.own.descent(), own.descent()) << at;
-                EXPECT_EQ(made.own.averageCharWidth(), own.averageCharWidth()) << at;
-                for (double degrees : {0.0, 33.0}) {
-                    EXPECT_EQ(CountDifferent(DrawnGlyphs(made.own, text, degrees), DrawnGlyphs(own, text, degrees), 0), 0)
-                        << at << ", turned " << degrees;
-                    EXPECT_EQ(CountDifferent(DrawnGlyphs(made.japanese, text, degrees),
-                                             DrawnGlyphs(japanese, text, degrees), 0),
-                              0)
-                        << at << ", turned " << degrees;
-                }
+                ExpectFacesAsQtSetsThemUp(FacesOf(font), font, c.Name(size));
             }
         }).join();
     }
