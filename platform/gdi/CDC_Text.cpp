@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -286,13 +287,25 @@ constexpr double kGlyphCullSlack = 8;
 // Whether the family has a bold style of its own; the IPA faces have not.
 bool FamilyHasBold(const QString& family)
 {
-    thread_local QHash<QString, bool> known;
-    if (auto it = known.find(family); it != known.end())
+    thread_local QHash<QString, bool> mine;
+    if (auto it = mine.find(family); it != mine.end())
         return *it;
+    // The font database is asked once in the process: its lock is the one
+    // every thread's font set-up waits on.
+    static std::mutex mutex;
+    static QHash<QString, bool> known;
     bool bold = false;
-    for (const QString& style : QFontDatabase::styles(family))
-        bold = bold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
-    return *known.insert(family, bold);
+    {
+        std::lock_guard lock(mutex);
+        if (auto it = known.find(family); it != known.end()) {
+            bold = *it;
+        } else {
+            for (const QString& style : QFontDatabase::styles(family))
+                bold = bold || QFontDatabase::weight(family, style) >= QFont::DemiBold;
+            known.insert(family, bold);
+        }
+    }
+    return *mine.insert(family, bold);
 }
 
 // How a bold font of a face without a bold style of its own is made bold.
