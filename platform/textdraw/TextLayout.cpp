@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 namespace textdraw {
@@ -81,9 +82,14 @@ QFont MeasuringFont(const FontSpec& fontSpec)
 // waits on another's measuring.
 struct MeasuringFace {
     QFont font;
-    QRawFont own; // the font's first face; both made when first asked
-    QRawFont raw; // the face that draws the Japanese
-    bool facesMade = false;
+    std::optional<FontFaces> faces; // derived from those the thread draws the font with, when first asked
+
+    const FontFaces& Faces()
+    {
+        if (!faces)
+            faces = FacesOf(font);
+        return *faces;
+    }
 };
 
 MeasuringFace& MeasuringFaceOf(const FontSpec& fontSpec, const QString& key)
@@ -91,7 +97,7 @@ MeasuringFace& MeasuringFaceOf(const FontSpec& fontSpec, const QString& key)
     thread_local QHash<QString, MeasuringFace> faces;
     auto it = faces.find(key);
     if (it == faces.end())
-        it = faces.insert(key, MeasuringFace{MeasuringFont(fontSpec), QRawFont(), QRawFont(), false});
+        it = faces.insert(key, MeasuringFace{MeasuringFont(fontSpec), std::nullopt});
     return *it;
 }
 
@@ -114,7 +120,7 @@ FaceMeasure FaceMeasureOf(const FontSpec& fontSpec, const QString& key)
     if (auto it = known.find(key); it != known.end())
         return *it;
     // The font's first face holds its metrics, as Qt's metrics of the font give them.
-    const QRawFont own = FacesOf(MeasuringFaceOf(fontSpec, key).font).own;
+    const QRawFont& own = MeasuringFaceOf(fontSpec, key).Faces().own;
     FaceMeasure face;
     // The IPA faces put the ideographic em box 0.88 em above the baseline;
     // faces with odd metrics are held to a sane range.
@@ -125,25 +131,20 @@ FaceMeasure FaceMeasureOf(const FontSpec& fontSpec, const QString& key)
 
 CharMeasure Measure(MeasuringFace& measuring, char16_t c)
 {
-    if (!measuring.facesMade) {
-        // Derived from the faces this thread draws the font with.
-        const FontFaces faces = FacesOf(measuring.font);
-        measuring.own = faces.own;
-        measuring.raw = faces.japanese;
-        measuring.facesMade = true;
-    }
+    const QRawFont& own = measuring.Faces().own;
+    const QRawFont& japanese = measuring.Faces().japanese;
     const QString s{QChar(c)};
     CharMeasure m;
     QRectF ink;
     // A character the first face has is measured on that face: what Qt's
     // metrics give, without their shaping, which takes the lock of Qt's font
     // database that every thread's text shares, at every call.
-    const QList<quint32> glyphs = ShapedApart(c) ? QList<quint32>() : measuring.own.glyphIndexesForString(s);
+    const QList<quint32> glyphs = ShapedApart(c) ? QList<quint32>() : own.glyphIndexesForString(s);
     if (glyphs.size() == 1 && glyphs.front() != 0) {
-        const QList<QPointF> advances = measuring.own.advancesForGlyphIndexes(glyphs);
+        const QList<QPointF> advances = own.advancesForGlyphIndexes(glyphs);
         m.advance = (advances.isEmpty() ? 0.0 : advances.front().x()) / kMeasureSize;
         // Qt's tight box of a run reaches the origin both ways.
-        const QRectF box = measuring.own.boundingRect(glyphs.front());
+        const QRectF box = own.boundingRect(glyphs.front());
         ink = QRectF(box.x(), box.y(), std::max(0.0, box.right()) - box.x(), std::max(0.0, box.bottom()) - box.y());
     } else {
         // Another face of the font's families draws it, or none does.
@@ -154,10 +155,10 @@ CharMeasure Measure(MeasuringFace& measuring, char16_t c)
     m.ink = QRectF(ink.x() / kMeasureSize, ink.y() / kMeasureSize, ink.width() / kMeasureSize,
                    ink.height() / kMeasureSize);
     if (c >= 0x100) {
-        if (const quint32 glyph = VerticalGlyphOf(measuring.raw, c)) {
-            const QList<QPointF> advances = measuring.raw.advancesForGlyphIndexes(QList<quint32>{glyph});
+        if (const quint32 glyph = VerticalGlyphOf(japanese, c)) {
+            const QList<QPointF> advances = japanese.advancesForGlyphIndexes(QList<quint32>{glyph});
             m.vertical = true;
-            m.verticalAdvance = advances.isEmpty() ? 1.0 : advances.front().x() / measuring.raw.pixelSize();
+            m.verticalAdvance = advances.isEmpty() ? 1.0 : advances.front().x() / japanese.pixelSize();
         }
     }
     return m;

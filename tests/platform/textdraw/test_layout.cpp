@@ -265,27 +265,27 @@ TEST(Measures, EveryCharacterAsQtShapesItOnEveryThread)
     for (const char* face : {"ＭＳ 明朝", "ＭＳ Ｐゴシック", "Arial"}) {
         for (int style : {textdraw::kStyleNormal, textdraw::kStyleBold, textdraw::kStyleItalic}) {
             const CString name = CStringFromUtf8(face);
-            const textdraw::FontSpec spec = textdraw::FontSpecOf(name.GetString(), style);
+            const textdraw::FontSpec measured = textdraw::FontSpecOf(name.GetString(), style);
             // Four threads share out the characters, so that each measures
             // some first and takes the rest from the others.
             std::vector<std::thread> threads;
             for (int t = 0; t < 4; ++t)
                 threads.emplace_back([&, t] {
                     for (size_t i = size_t(t); i < chars.size(); i += 4)
-                        (void)textdraw::AdvanceOf(spec, chars[i]);
+                        (void)textdraw::AdvanceOf(measured, chars[i]);
                 });
             for (std::thread& t : threads)
                 t.join();
 
             QFont font;
-            font.setFamilies(spec.families);
+            font.setFamilies(measured.families);
             font.setPixelSize(256);
             font.setKerning(false);
             font.setHintingPreference(QFont::PreferNoHinting);
-            font.setWeight(spec.bold ? QFont::Bold : QFont::Normal);
-            font.setItalic(spec.italic);
+            font.setWeight(measured.bold ? QFont::Bold : QFont::Normal);
+            font.setItalic(measured.italic);
             const QFontMetricsF fm(font);
-            const textdraw::FaceMeasure measure = textdraw::MeasureFace(spec);
+            const textdraw::FaceMeasure measure = textdraw::MeasureFace(measured);
             EXPECT_EQ(measure.emAscent, std::clamp(fm.ascent() / 256, 0.75, 0.92)) << face << " style " << style;
             EXPECT_EQ(measure.avgWidth, fm.averageCharWidth() / 256) << face << " style " << style;
             int differ = 0;
@@ -293,13 +293,13 @@ TEST(Measures, EveryCharacterAsQtShapesItOnEveryThread)
                 const QString s{QChar(c)};
                 const QRectF ink = fm.tightBoundingRect(s);
                 const QRectF want(ink.x() / 256, ink.y() / 256, ink.width() / 256, ink.height() / 256);
-                const QRectF got = textdraw::InkOf(spec, c);
-                const bool same = textdraw::AdvanceOf(spec, c) == fm.horizontalAdvance(s) / 256
+                const QRectF got = textdraw::InkOf(measured, c);
+                const bool same = textdraw::AdvanceOf(measured, c) == fm.horizontalAdvance(s) / 256
                                   && got.x() == want.x() && got.y() == want.y()
                                   && got.width() == want.width() && got.height() == want.height();
                 if (!same && ++differ <= 5)
                     ADD_FAILURE() << face << " style " << style << ": U+" << std::hex << int(c) << std::dec
-                                  << " advance " << textdraw::AdvanceOf(spec, c) << " against "
+                                  << " advance " << textdraw::AdvanceOf(measured, c) << " against "
                                   << fm.horizontalAdvance(s) / 256 << " ink " << got.x() << "," << got.y() << "," << got.width() << "," << got.height() << " against " << want.x() << "," << want.y() << "," << want.width() << "," << want.height();
             }
             EXPECT_EQ(differ, 0) << face << " style " << style;
