@@ -442,21 +442,30 @@ TEST(ServerKit, ManySmallEntriesCannotTakeAGroupPastItsQuotaOnDisk)
 }
 
 // The processor time the server (its main process and its workers) has
-// spent so far, in clock ticks.
-long long ServerTicks(pid_t server)
+// spent so far, in nanoseconds: the scheduler's own count for each of their
+// threads. The clock ticks of /proc/PID/stat round each process's time to
+// 10 ms at every reading, which over a few dozen requests of a few ticks
+// each is as large as the difference looked for.
+long long ServerNanoseconds(pid_t server)
 {
-    long long ticks = 0;
+    long long ns = 0;
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat("/proc/" + entry + "/stat");
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QByteArray text = stat.readAll();
-        // After the command's closing bracket: state, ppid, ..., utime (14th), stime (15th).
+        // After the command's closing bracket: state, ppid, ...
         const QList<QByteArray> f = text.mid(text.lastIndexOf(')') + 2).split(' ');
-        if (f.size() > 12 && (entry.toLongLong() == server || f[1].toLongLong() == server))
-            ticks += f[11].toLongLong() + f[12].toLongLong();
+        if (f.size() < 2 || (entry.toLongLong() != server && f[1].toLongLong() != server))
+            continue;
+        const QString tasks = "/proc/" + entry + "/task";
+        for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile schedstat(tasks + "/" + task + "/schedstat");
+            if (schedstat.open(QIODevice::ReadOnly))
+                ns += schedstat.readAll().split(' ').value(0).toLongLong();
+        }
     }
-    return ticks;
+    return ns;
 }
 
 // A wrong password costs the server the same work whether the group id
@@ -491,13 +500,13 @@ TEST(ServerKit, MissingAndExistingIdsTakeTheSameTime)
         const std::pair<QByteArray, long long*> kinds[] = {{"realgroup", &existing}, {"nosuchgroup", &missing}};
         for (int i = 0; i < 48; ++i) {
             const auto& [group, spent] = kinds[(i + i / 2) % 2];
-            const long long before = ServerTicks(server.pid());
+            const long long before = ServerNanoseconds(server.pid());
             EXPECT_EQ(ask(group).status, 401) << group.constData();
-            *spent += ServerTicks(server.pid()) - before;
+            *spent += ServerNanoseconds(server.pid()) - before;
         }
         EXPECT_GT(existing, 0);
         EXPECT_LE(std::abs(existing - missing), std::max(existing, missing) / 10)
-            << "existing " << existing << " ticks, missing " << missing << " ticks";
+            << "existing " << existing << " ns, missing " << missing << " ns";
     }
 }
 
