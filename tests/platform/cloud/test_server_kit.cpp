@@ -444,8 +444,7 @@ TEST(ServerKit, ManySmallEntriesCannotTakeAGroupPastItsQuotaOnDisk)
 // The processor time the server (its main process and its workers) has
 // spent so far, in nanoseconds: the scheduler's own count for each of their
 // threads. The clock ticks of /proc/PID/stat round each process's time to
-// 10 ms at every reading, which over a few dozen requests of a few ticks
-// each is as large as the difference looked for.
+// 10 ms at every reading, an eighth of what a request costs.
 long long ServerNanoseconds(pid_t server)
 {
     long long ns = 0;
@@ -495,15 +494,23 @@ TEST(ServerKit, MissingAndExistingIdsTakeTheSameTime)
                                           + "\r\nContent-Length: 0\r\n\r\n");
         };
         // One request at a time, the two kinds taking turns, so that a
-        // machine growing busier weighs on both alike.
-        long long existing = 0, missing = 0;
-        const std::pair<QByteArray, long long*> kinds[] = {{"realgroup", &existing}, {"nosuchgroup", &missing}};
+        // machine growing busier weighs on both alike; the median request of
+        // each kind, which the few requests slowed down by a burst of other
+        // work on a busy machine do not move.
+        std::vector<long long> existingSpent, missingSpent;
+        const std::pair<QByteArray, std::vector<long long>*> kinds[] = {{"realgroup", &existingSpent},
+                                                                       {"nosuchgroup", &missingSpent}};
         for (int i = 0; i < 48; ++i) {
             const auto& [group, spent] = kinds[(i + i / 2) % 2];
             const long long before = ServerNanoseconds(server.pid());
             EXPECT_EQ(ask(group).status, 401) << group.constData();
-            *spent += ServerNanoseconds(server.pid()) - before;
+            spent->push_back(ServerNanoseconds(server.pid()) - before);
         }
+        auto median = [](std::vector<long long> v) {
+            std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+            return v[v.size() / 2];
+        };
+        const long long existing = median(existingSpent), missing = median(missingSpent);
         EXPECT_GT(existing, 0);
         EXPECT_LE(std::abs(existing - missing), std::max(existing, missing) / 10)
             << "existing " << existing << " ns, missing " << missing << " ns";
