@@ -47,7 +47,9 @@ void kvoView::EnsureBackBuffer()
         return;
     m_backBufferSize = CSize(std::max(cx, int(m_backBufferSize.cx)), std::max(cy, int(m_backBufferSize.cy)));
     m_backBuffer.DeleteObject();
-    m_backBuffer.CreateCompatibleBitmap(&m_displayDC, m_backBufferSize.cx, m_backBufferSize.cy);
+    // Left unset: a paint draws every pixel it shows, and the first touch
+    // of the memory falls to the drawing threads rather than to a fill here.
+    m_backBuffer.CreateUnset(m_backBufferSize.cx, m_backBufferSize.cy);
 }
 
 void kvoView::RenderInvalid()
@@ -233,7 +235,8 @@ void kvoView::DrawScreen(CDC* dc)
     const CPoint scroll = GetScrollPosition();
     if (!m_kept.Bitmap() || m_kept.GetSize() != CSize(clientRect.width(), clientRect.height())) {
         m_kept.DeleteObject();
-        m_kept.CreateBitmap(clientRect.width(), clientRect.height(), 1, 32, nullptr);
+        // Unset as the back buffer, and all of it stale.
+        m_kept.CreateUnset(clientRect.width(), clientRect.height());
         ForgetKept();
     }
     if (!(m_keptMapping == m_mappingKey) || m_keptPage != GetCurrentPage() || m_keptScroll != scroll)

@@ -315,7 +315,7 @@ BOOL CBitmap::CreateUnset(int width, int height)
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
         return FALSE;
     const size_t bytesPerLine = size_t(width) * 4;
-    void* pixels = pixelmemory::Allocate(bytesPerLine * size_t(height));
+    void* pixels = std::malloc(bytesPerLine * size_t(height));
     if (!pixels)
         return FALSE;
     auto d = std::make_shared<BitmapData>();

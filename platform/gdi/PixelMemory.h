@@ -5,6 +5,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 
@@ -26,6 +27,21 @@ inline void* Allocate(size_t bytes)
     void* block = std::aligned_alloc(kHugePage, rounded);
     if (block)
         madvise(block, rounded, MADV_HUGEPAGE); // advice only: 4 KB pages still work
+    return block;
+}
+
+// A block of at least `bytes`, freed with std::free; not cleared; kept in
+// 4 KB pages even where huge pages are the system's default. For a block
+// of which each user touches a part (a window-sized picture a thread draws
+// one band of): a huge page is cleared whole at its first touch, and a band
+// of half a megabyte would cost each thread a few megabytes cleared.
+inline void* AllocateInSmallPages(size_t bytes)
+{
+    constexpr size_t kPage = 4096;
+    const size_t rounded = (std::max<size_t>(bytes, 1) + kPage - 1) / kPage * kPage;
+    void* block = std::aligned_alloc(kPage, rounded);
+    if (block && rounded >= kLarge)
+        madvise(block, rounded, MADV_NOHUGEPAGE);
     return block;
 }
 
