@@ -277,6 +277,7 @@ std::shared_ptr<const RawFace> RawFaceOf(const QFont& font)
 void ForgetSizedFaces()
 {
     t_rawFaces.clear();
+    ForgetSharedGlyphs();
 }
 
 namespace {

@@ -7,8 +7,14 @@
 #include <QtGui/private/qfontengine_ft_p.h>
 #include <QtGui/private/qrawfont_p.h>
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -43,6 +49,187 @@ bool FamilyHasWidths(const QString& family)
     return *known.insert(family, widths);
 }
 
+// How one of our engines was made: engines made alike on any thread draw
+// the same glyphs. `settings` names a set-up shared between the threads
+// (0: none, the engine shares nothing).
+struct Recipe {
+    uint64_t settings = 0;
+    bool derived = false; // from another of ours, at another size or width
+    qreal pixelSize = 0;
+    int stretch = 0;
+    bool operator==(const Recipe&) const = default;
+};
+
+// A glyph as an engine of a recipe draws it: at a sub-pixel position, in
+// a format, under the 2 x 2 part of a transform (the part Qt's engine
+// draws with; it moves the glyph by the rest).
+struct GlyphKey {
+    Recipe recipe;
+    glyph_t glyph = 0;
+    int x = 0, y = 0; // the sub-pixel position, in 1/64 pixels
+    int format = 0;
+    qreal m11 = 1, m12 = 0, m21 = 0, m22 = 1;
+    bool operator==(const GlyphKey&) const = default;
+};
+
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& k) const
+    {
+        // + 0.0: -0.0 is equal to 0.0 and must hash alike.
+        return qHashMulti(0, k.recipe.settings, k.recipe.derived, k.recipe.pixelSize + 0.0, k.recipe.stretch, k.glyph,
+                          k.x, k.y, k.format, k.m11 + 0.0, k.m12 + 0.0, k.m21 + 0.0, k.m22 + 0.0);
+    }
+};
+
+// The glyphs the threads' engines drew, for the other threads' engines made
+// alike: each band of a paint draws with faces of its own thread, and would
+// rasterise every glyph its text shares with the other bands again.
+class SharedGlyphs {
+public:
+    static SharedGlyphs& Instance()
+    {
+        static auto* glyphs = new SharedGlyphs();
+        return *glyphs;
+    }
+
+    // Copies the glyph into `to`, an engine's own, where another drew it.
+    bool CopyTo(const GlyphKey& key, QFontEngine::Glyph* to)
+    {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_glyphs.find(key);
+        if (it == m_glyphs.end())
+            return false;
+        const Kept& kept = it->second;
+        delete[] to->data;
+        to->data = new uchar[kept.data.size()];
+        std::memcpy(to->data, kept.data.data(), kept.data.size());
+        to->linearAdvance = kept.linearAdvance;
+        to->width = kept.width;
+        to->height = kept.height;
+        to->x = kept.x;
+        to->y = kept.y;
+        to->advance = kept.advance;
+        to->format = kept.format;
+        return true;
+    }
+
+    void Add(const GlyphKey& key, const QFontEngine::Glyph& glyph)
+    {
+        const size_t bytes = BytesOf(glyph);
+        if (!bytes)
+            return;
+        Kept kept{glyph.linearAdvance, glyph.width, glyph.height, glyph.x, glyph.y, glyph.advance, glyph.format,
+                  std::vector<uchar>(glyph.data, glyph.data + bytes)};
+        std::lock_guard lock(m_mutex);
+        // A bound for prints at high resolution and documents of many faces.
+        if (m_bytes + bytes > kMaxBytes)
+            ForgetLocked();
+        if (m_glyphs.emplace(key, std::move(kept)).second)
+            m_bytes += bytes;
+    }
+
+    void Forget()
+    {
+        std::lock_guard lock(m_mutex);
+        ForgetLocked();
+    }
+
+private:
+    static constexpr size_t kMaxBytes = size_t(64) << 20;
+
+    struct Kept {
+        short linearAdvance;
+        unsigned short width, height;
+        short x, y, advance;
+        signed char format;
+        std::vector<uchar> data;
+    };
+
+    // The bytes of a glyph's bitmap, rows as Qt's FreeType engine lays them
+    // out for its format; 0 for a glyph without one.
+    static size_t BytesOf(const QFontEngine::Glyph& glyph)
+    {
+        if (!glyph.data || !glyph.width || !glyph.height)
+            return 0;
+        size_t line = 0;
+        switch (glyph.format) {
+        case QFontEngine::Format_Mono:
+            line = ((size_t(glyph.width) + 31) & ~size_t(31)) >> 3;
+            break;
+        case QFontEngine::Format_A8:
+            line = (size_t(glyph.width) + 3) & ~size_t(3);
+            break;
+        case QFontEngine::Format_A32:
+        case QFontEngine::Format_ARGB:
+            line = size_t(glyph.width) * 4;
+            break;
+        default:
+            return 0;
+        }
+        return line * glyph.height;
+    }
+
+    void ForgetLocked()
+    {
+        m_glyphs.clear();
+        m_bytes = 0;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<GlyphKey, Kept, GlyphKeyHash> m_glyphs;
+    size_t m_bytes = 0;
+};
+
+// Qt's FreeType engine, taking the glyphs it has not drawn yet from the
+// engines made alike on other threads, and giving them its own.
+class SharingEngine final : public QFontEngineFT {
+public:
+    SharingEngine(const QFontDef& def, const Recipe& recipe) : QFontEngineFT(def), m_recipe(recipe) {}
+
+    const Recipe& MadeAs() const { return m_recipe; }
+
+    Glyph* glyphData(glyph_t glyph, const QFixedPoint& position, GlyphFormat format, const QTransform& t) override
+    {
+        QGlyphSet* set = m_recipe.settings && cacheEnabled ? loadGlyphSet(t) : nullptr;
+        Glyph* own = set ? set->getGlyph(glyph, position) : nullptr;
+        // Drawn here already, or drawn as a path: as Qt's engine does.
+        if (!set || set->outline_drawing || (own && own->data))
+            return QFontEngineFT::glyphData(glyph, position, format, t);
+        const GlyphKey key{m_recipe, glyph, position.x.value(), position.y.value(), int(format),
+                           t.m11(),  t.m12(), t.m21(), t.m22()};
+        // Where only the glyph's metrics were loaded, its entry is filled
+        // as Qt's engine fills it when it draws the glyph.
+        std::unique_ptr<Glyph> made = own ? nullptr : std::make_unique<Glyph>();
+        if (SharedGlyphs::Instance().CopyTo(key, own ? own : made.get())) {
+            if (made) {
+                own = made.get();
+                set->setGlyph(glyph, position, made.release());
+            }
+            return own;
+        }
+        Glyph* drawn = QFontEngineFT::glyphData(glyph, position, format, t);
+        if (drawn)
+            SharedGlyphs::Instance().Add(key, *drawn);
+        return drawn;
+    }
+
+    // As Qt's engine clones itself, into one of ours.
+    QFontEngine* cloneWithSize(qreal pixelSize) const override
+    {
+        QFontDef def(fontDef);
+        def.pixelSize = pixelSize;
+        auto* clone = new SharingEngine(def, Recipe{m_recipe.settings, true, pixelSize, int(def.stretch)});
+        if (!clone->initFromFontEngine(this)) {
+            delete clone;
+            return nullptr;
+        }
+        return clone;
+    }
+
+private:
+    Recipe m_recipe;
+};
+
 // The face stretched and at pixelSize, made as Qt makes a face at another
 // size: from the one set up, sharing its FreeType face and its settings
 // (hinting, antialiasing, synthetic bold and slant). Qt would set up each
@@ -56,7 +243,9 @@ QRawFont Stretched(const QRawFont& face, int stretch, int pixelSize)
     QFontDef def = engine->fontDef;
     def.stretch = stretch;
     def.pixelSize = pixelSize;
-    auto* stretched = new QFontEngineFT(def);
+    const auto* ours = dynamic_cast<const SharingEngine*>(engine);
+    auto* stretched = ours ? new SharingEngine(def, Recipe{ours->MadeAs().settings, true, qreal(pixelSize), stretch})
+                           : new QFontEngineFT(def);
     if (!stretched->initFromFontEngine(static_cast<QFontEngineFT*>(engine))) {
         delete stretched;
         return QRawFont();
@@ -83,6 +272,7 @@ struct EngineFields : QFontEngineFT {
 // the database makes it, without asking fontconfig again under the lock all
 // threads' set-ups share.
 struct FaceSettings {
+    uint64_t id = 0; // the same on every thread; 0 until shared
     QFontDef def;
     QFontEngine::FaceId faceId;
     QFontEngine::GlyphFormat format = QFontEngine::Format_None;
@@ -120,7 +310,7 @@ std::optional<FaceSettings> SettingsOf(const QRawFont& face)
 // The face the settings describe, made on this thread.
 QRawFont FaceFrom(const FaceSettings& s)
 {
-    auto* engine = new QFontEngineFT(s.def);
+    auto* engine = new SharingEngine(s.def, Recipe{s.id, false, s.def.pixelSize, int(s.def.stretch)});
     engine->setDefaultHintStyle(s.hintStyle);
     engine->*EngineFields::ForceAutoHint() = s.forceAutoHint;
     engine->*EngineFields::LcdFilterType() = s.lcdFilterType;
@@ -149,11 +339,23 @@ FontFaces SetUp(const QFont& font, const QFont& key)
 {
     static std::mutex mutex;
     static QHash<QFont, SharedSetUp> shared;
-    std::optional<SharedSetUp> known;
-    {
+    auto find = [&key]() -> std::optional<SharedSetUp> {
         std::lock_guard lock(mutex);
         if (auto it = shared.constFind(key); it != shared.constEnd())
-            known = *it;
+            return *it;
+        return std::nullopt;
+    };
+    std::optional<SharedSetUp> known = find();
+    // One thread sets fonts up at a time, as the font database lets them
+    // anyway: threads that ask for a font at once then make their faces
+    // from one set-up, and share their glyphs.
+    static std::mutex settingUp;
+    std::unique_lock<std::mutex> turn;
+    if (!known) {
+        turn = std::unique_lock<std::mutex>(settingUp);
+        known = find();
+        if (known)
+            turn.unlock();
     }
     if (known) {
         FontFaces faces;
@@ -171,11 +373,25 @@ FontFaces SetUp(const QFont& font, const QFont& key)
     const std::optional<FaceSettings> japanese =
         faces.japanese == faces.own ? std::nullopt : SettingsOf(faces.japanese);
     if (own && (japanese || faces.japanese == faces.own)) {
-        std::lock_guard lock(mutex);
-        // Fonts added to the program while it runs match other files.
-        if (shared.size() >= 1024)
-            shared.clear();
-        shared.insert(key, SharedSetUp{*own, japanese});
+        static std::atomic<uint64_t> ids{0};
+        SharedSetUp setUp{*own, japanese};
+        setUp.own.id = ++ids;
+        if (setUp.japanese)
+            setUp.japanese->id = ++ids;
+        {
+            std::lock_guard lock(mutex);
+            // Fonts added to the program while it runs match other files.
+            if (shared.size() >= 1024)
+                shared.clear();
+            shared.insert(key, setUp);
+        }
+        // This thread's faces made as the others make theirs, to share
+        // their glyphs.
+        FontFaces made;
+        made.own = FaceFrom(setUp.own);
+        made.japanese = setUp.japanese ? FaceFrom(*setUp.japanese) : made.own;
+        if (made.own.isValid() && made.japanese.isValid())
+            return made;
     }
     return faces;
 }
@@ -227,4 +443,9 @@ FontFaces FacesOf(const QFont& font)
     if (sized.own.isValid() != it->own.isValid() || sized.japanese.isValid() != it->japanese.isValid())
         return SetUp(font, font);
     return sized;
+}
+
+void ForgetSharedGlyphs()
+{
+    SharedGlyphs::Instance().Forget();
 }

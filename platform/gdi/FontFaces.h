@@ -23,3 +23,6 @@ FontFaces FacesOf(const QFont& font);
 // in each thread that drew it, which no screen paint uses again; the faces
 // set up for each font are kept.
 void ForgetSizedFaces();
+
+// Lets go of the glyphs the threads' faces share; a face keeps those it drew.
+void ForgetSharedGlyphs();

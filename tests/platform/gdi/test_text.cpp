@@ -243,6 +243,38 @@ TEST(Fonts, FacesSetUpOnOneThreadAreMadeOnAnotherAsQtSetsThemUp)
     }
 }
 
+// Each thread draws with faces of its own and takes the glyphs that faces
+// made alike on other threads drew: at every size, weight, width, turn and
+// sub-pixel position they must be the glyphs Qt draws there.
+TEST(Fonts, GlyphsDrawnOnOneThreadAreDrawnOnAnotherAsQtDrawsThem)
+{
+    const std::vector<FaceCase> cases = {
+        {Mincho(), QFont::Normal, false, 0},
+        {Mincho(), QFont::Bold, false, 0},
+        {Gothic(), QFont::Normal, true, 0},
+        {Gothic(), QFont::Normal, false, 70},
+    };
+    // Letters repeated at places a fraction of a pixel apart.
+    const QString text = QString::fromUtf8("AAAA駅A、ー");
+    auto draw = [&](bool compare) {
+        for (const FaceCase& c : cases) {
+            QFont font = c.Font();
+            for (int size : {9, 20, 47, 90}) {
+                font.setPixelSize(size);
+                const FontFaces faces = FacesOf(font);
+                for (double degrees : {0.0, 33.0}) {
+                    const QImage drawn = DrawnGlyphs(faces.japanese, text, degrees);
+                    if (compare)
+                        EXPECT_EQ(CountDifferent(drawn, DrawnGlyphs(JapaneseRawFont(font), text, degrees), 0), 0)
+                            << c.Name(size) << ", turned " << degrees;
+                }
+            }
+        }
+    };
+    std::thread([&] { draw(false); }).join();
+    std::thread([&] { draw(true); }).join();
+}
+
 TEST(Text, TopAndBaselineAlignmentPlaceTheText)
 {
     ImageDC t(200, 80);
