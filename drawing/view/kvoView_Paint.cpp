@@ -47,9 +47,7 @@ void kvoView::EnsureBackBuffer()
         return;
     m_backBufferSize = CSize(std::max(cx, int(m_backBufferSize.cx)), std::max(cy, int(m_backBufferSize.cy)));
     m_backBuffer.DeleteObject();
-    // Left unset: a paint draws every pixel it shows, and the first touch
-    // of the memory falls to the drawing threads rather than to a fill here.
-    m_backBuffer.CreateUnset(m_backBufferSize.cx, m_backBufferSize.cy);
+    m_backBuffer.CreateCompatibleBitmap(&m_displayDC, m_backBufferSize.cx, m_backBufferSize.cy);
 }
 
 void kvoView::RenderInvalid()
@@ -235,8 +233,10 @@ void kvoView::DrawScreen(CDC* dc)
     const CPoint scroll = GetScrollPosition();
     if (!m_kept.Bitmap() || m_kept.GetSize() != CSize(clientRect.width(), clientRect.height())) {
         m_kept.DeleteObject();
-        // Unset as the back buffer, and all of it stale.
-        m_kept.CreateUnset(clientRect.width(), clientRect.height());
+        // Left unset, and all of it stale: a paint draws every pixel it
+        // keeps, and the drawing threads touch the memory first rather than
+        // a fill here, before the bands start.
+        m_kept.CreateUnset(clientRect.width(), clientRect.height(), true);
         ForgetKept();
     }
     if (!(m_keptMapping == m_mappingKey) || m_keptPage != GetCurrentPage() || m_keptScroll != scroll)

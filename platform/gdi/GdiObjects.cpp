@@ -310,12 +310,13 @@ BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel
     return TRUE;
 }
 
-BOOL CBitmap::CreateUnset(int width, int height)
+BOOL CBitmap::CreateUnset(int width, int height, bool whole)
 {
     if (width <= 0 || height <= 0 || width > 32767 || height > 32767)
         return FALSE;
     const size_t bytesPerLine = size_t(width) * 4;
-    void* pixels = std::malloc(bytesPerLine * size_t(height));
+    const size_t bytes = bytesPerLine * size_t(height);
+    void* pixels = whole ? pixelmemory::Allocate(bytes) : pixelmemory::AllocateInSmallPages(bytes);
     if (!pixels)
         return FALSE;
     auto d = std::make_shared<BitmapData>();

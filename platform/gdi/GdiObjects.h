@@ -137,9 +137,10 @@ public:
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
     // Our own: a 32-bit bitmap whose pixels are left unset, for a picture
-    // read only where it was drawn: a thread drawing a band of a
-    // window-sized picture takes the memory of that band's rows alone.
-    BOOL CreateUnset(int width, int height);
+    // read only where it was drawn. In 4 KB pages: a thread drawing a band
+    // of a window-sized picture takes the memory of that band's rows alone;
+    // with `whole`, a picture drawn all over takes huge pages, fewer faults.
+    BOOL CreateUnset(int width, int height, bool whole = false);
     // Our own: a colour bitmap holding a copy of the picture.
     BOOL CreateFromImage(const QImage& image);
     int GetBitmap(BITMAP* bm) const;
