@@ -279,9 +279,9 @@ private:
     void ScrollKept(int dx, int dy);
     void ForgetKept();
     void RenderKept(CDC* dc, const QRect& part);
-    // Draws the page's objects over part of the back buffer in horizontal
-    // bands on several threads; false (nothing drawn) when part is too small
-    // for threads to pay.
+    // Draws the page's objects over part of the kept image in bands on
+    // several threads, each band's pixels straight into it; false (nothing
+    // drawn) when part is too small for threads to pay.
     bool RenderBands(CDC* dc, const QRect& part);
     // The pixels of area from one picture to the same place in another, a
     // large area on the band threads: a scroll copies the window's pixels

@@ -1,11 +1,13 @@
 // The page's objects drawn in bands on several threads: rows or columns,
 // whichever holds the objects more evenly (kvoBandCuts). Each thread draws
-// into a picture of its own the size of the back buffer, with
-// the view's mapping and a clip of its band, and copies the band's pixels
-// to the back buffer. The same device size matters: the painter cuts lines
-// at the device's edges, and a dash pattern or a slanted line cut elsewhere
-// lands on other pixels; a band-sized picture sharing the back buffer's
-// rows would cut them at the band's edges.
+// into a picture of its own the size of the back buffer, with the view's
+// mapping and a clip of its band, and copies the band's pixels to the kept
+// image as soon as it is drawn: a copy of the whole part after the bands
+// would touch the kept image's memory for the first time on every thread at
+// once. The same device size matters: the painter cuts lines at the
+// device's edges, and a dash pattern or a slanted line cut elsewhere lands
+// on other pixels; a band-sized picture sharing the back buffer's rows
+// would cut them at the band's edges.
 #include "drawing/view/kvoView.h"
 
 #include "drawing/model/kvoBandCuts.h"
@@ -126,7 +128,8 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
     kvoCanvas* canvas = GetCanvas();
     kvoPaper* page = GetCurrentPage();
     QImage& back = m_backBuffer.Bitmap()->image;
-    const QRect area = part & back.rect();
+    QImage& kept = m_kept.Bitmap()->image;
+    const QRect area = part & back.rect() & kept.rect();
     const int threads = DrawingThreads();
     if (!canvas || !page || threads < 2 || qint64(area.width()) * area.height() < kMinBandedPixels)
         return false;
@@ -213,8 +216,8 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
     const COLORREF backgroundColour = m_background;
     const QSize size = back.size();
     // Taken here: scanLine on a thread would count a detach in the picture.
-    uchar* const backBits = back.bits();
-    const qsizetype backLine = back.bytesPerLine();
+    uchar* const keptBits = kept.bits();
+    const qsizetype keptLine = kept.bytesPerLine();
     // Each thread starts with the band of its own slot, which it drew at the
     // last paint too, and then takes any band not yet taken.
     std::vector<std::atomic<bool>> taken(static_cast<size_t>(count));
@@ -241,7 +244,7 @@ bool kvoView::RenderBands(CDC* dc, const QRect& part)
             band.dc.Flush();
             const QRect& own = band.own;
             for (int y = own.top(); y <= own.bottom(); ++y)
-                std::memcpy(backBits + y * backLine + own.left() * 4, pixels.constScanLine(y) + own.left() * 4,
+                std::memcpy(keptBits + y * keptLine + own.left() * 4, pixels.constScanLine(y) + own.left() * 4,
                             size_t(own.width()) * 4);
         }
     };

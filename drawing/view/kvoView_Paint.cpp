@@ -174,10 +174,8 @@ void kvoView::ScrollKept(int dx, int dy)
 
 void kvoView::RenderKept(CDC* dc, const QRect& part)
 {
-    if (RenderBands(dc, part)) {
-        CopyPixels(m_kept.Bitmap()->image, m_backBuffer.Bitmap()->image, part);
+    if (RenderBands(dc, part))
         return;
-    }
     CDC mem;
     mem.CreateCompatibleDC(dc);
     // The page is drawn here again at every scroll and edit.
