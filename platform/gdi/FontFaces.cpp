@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 // Qt makes a face without a bold style of its own bold only below this many
@@ -184,13 +186,16 @@ private:
 // engines made alike on other threads, and giving them its own.
 class SharingEngine final : public QFontEngineFT {
 public:
-    SharingEngine(const QFontDef& def, const Recipe& recipe) : QFontEngineFT(def), m_recipe(recipe) {}
+    SharingEngine(const QFontDef& def, const Recipe& recipe)
+        : QFontEngineFT(def), m_recipe(recipe), m_share(recipe.settings && SeveralCores())
+    {
+    }
 
     const Recipe& MadeAs() const { return m_recipe; }
 
     Glyph* glyphData(glyph_t glyph, const QFixedPoint& position, GlyphFormat format, const QTransform& t) override
     {
-        QGlyphSet* set = m_recipe.settings && cacheEnabled ? loadGlyphSet(t) : nullptr;
+        QGlyphSet* set = m_share && cacheEnabled ? loadGlyphSet(t) : nullptr;
         Glyph* own = set ? set->getGlyph(glyph, position) : nullptr;
         // Drawn here already, or drawn as a path: as Qt's engine does.
         if (!set || set->outline_drawing || (own && own->data))
@@ -227,7 +232,17 @@ public:
     }
 
 private:
+    // Whether other threads may draw at once: a process kept to one core
+    // draws on one thread, and copying each glyph out would only cost.
+    static bool SeveralCores()
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        return sched_getaffinity(0, sizeof set, &set) != 0 || CPU_COUNT(&set) > 1;
+    }
+
     Recipe m_recipe;
+    bool m_share;
 };
 
 // The face stretched and at pixelSize, made as Qt makes a face at another
