@@ -219,17 +219,7 @@ public:
     }
 
     // As Qt's engine clones itself, into one of ours.
-    QFontEngine* cloneWithSize(qreal pixelSize) const override
-    {
-        QFontDef def(fontDef);
-        def.pixelSize = pixelSize;
-        auto* clone = new SharingEngine(def, Recipe{m_recipe.settings, true, pixelSize, int(def.stretch)});
-        if (!clone->initFromFontEngine(this)) {
-            delete clone;
-            return nullptr;
-        }
-        return clone;
-    }
+    QFontEngine* cloneWithSize(qreal pixelSize) const override;
 
 private:
     // Whether other threads may draw at once: a process kept to one core
@@ -245,6 +235,38 @@ private:
     bool m_share;
 };
 
+// An engine of def made from `from` as Qt's engine clones itself at
+// another size; one of ours from one of ours. Null where it cannot be.
+QFontEngineFT* Derived(const QFontEngineFT* from, const QFontDef& def)
+{
+    const auto* ours = dynamic_cast<const SharingEngine*>(from);
+    QFontEngineFT* made =
+        ours ? new SharingEngine(def, Recipe{ours->MadeAs().settings, true, def.pixelSize, int(def.stretch)})
+             : new QFontEngineFT(def);
+    if (!made->initFromFontEngine(from)) {
+        delete made;
+        return nullptr;
+    }
+    return made;
+}
+
+QFontEngine* SharingEngine::cloneWithSize(qreal pixelSize) const
+{
+    QFontDef def(fontDef);
+    def.pixelSize = pixelSize;
+    return Derived(this, def);
+}
+
+// A raw font drawing with engine, which it takes.
+QRawFont RawFontOf(QFontEngine* engine, QFont::HintingPreference hinting)
+{
+    QRawFont made;
+    QRawFontPrivate* d = QRawFontPrivate::get(made);
+    d->setFontEngine(engine);
+    d->hintingPreference = hinting;
+    return made;
+}
+
 // The face stretched and at pixelSize, made as Qt makes a face at another
 // size: from the one set up, sharing its FreeType face and its settings
 // (hinting, antialiasing, synthetic bold and slant). Qt would set up each
@@ -258,18 +280,8 @@ QRawFont Stretched(const QRawFont& face, int stretch, int pixelSize)
     QFontDef def = engine->fontDef;
     def.stretch = stretch;
     def.pixelSize = pixelSize;
-    const auto* ours = dynamic_cast<const SharingEngine*>(engine);
-    auto* stretched = ours ? new SharingEngine(def, Recipe{ours->MadeAs().settings, true, qreal(pixelSize), stretch})
-                           : new QFontEngineFT(def);
-    if (!stretched->initFromFontEngine(static_cast<QFontEngineFT*>(engine))) {
-        delete stretched;
-        return QRawFont();
-    }
-    QRawFont made;
-    QRawFontPrivate* d = QRawFontPrivate::get(made);
-    d->setFontEngine(stretched);
-    d->hintingPreference = QRawFontPrivate::get(face)->hintingPreference;
-    return made;
+    QFontEngineFT* stretched = Derived(static_cast<QFontEngineFT*>(engine), def);
+    return stretched ? RawFontOf(stretched, QRawFontPrivate::get(face)->hintingPreference) : QRawFont();
 }
 
 // Fields of Qt's FreeType engine its font database sets, reached as a class
@@ -335,11 +347,7 @@ QRawFont FaceFrom(const FaceSettings& s)
         return QRawFont();
     }
     engine->isSmoothlyScalable = s.smoothlyScalable;
-    QRawFont made;
-    QRawFontPrivate* d = QRawFontPrivate::get(made);
-    d->setFontEngine(engine);
-    d->hintingPreference = s.hinting;
-    return made;
+    return RawFontOf(engine, s.hinting);
 }
 
 struct SharedSetUp {
